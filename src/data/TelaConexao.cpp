@@ -1,0 +1,62 @@
+#include "data/TelaConexao.h"
+#include "data/Configuracao.h"
+
+TfrmTelaConexao* frmTelaConexao = nullptr;
+
+TfrmTelaConexao::TfrmTelaConexao(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Tela Conexao"));
+}
+
+TfrmTelaConexao::~TfrmTelaConexao()
+{
+    if (frmTelaConexao == this)
+        frmTelaConexao = nullptr;
+}
+
+bool TfrmTelaConexao::BancoIsConnected() const
+{
+    return !Banco.Param(QStringLiteral("Database")).isEmpty();
+}
+
+TResultado TfrmTelaConexao::QryResult(const QString& AConsultaSQL)
+{
+    return Banco.Consultar(AConsultaSQL);
+}
+
+TResultado TfrmTelaConexao::QryResultAlt(const QString& AConsultaSql)
+{
+    return Banco.Consultar(AConsultaSql);
+}
+
+bool TfrmTelaConexao::ExecutarComando(const QString& AComando)
+{
+    Banco.Executar(AComando);
+    return true;
+}
+
+QList<QStringList> TfrmTelaConexao::GetQueryResults(const QString& AConsultaSQL)
+{
+    return QryResult(AConsultaSQL).Linhas();
+}
+
+void TfrmTelaConexao::AplicarDados(const DadosArqIni& dados)
+{
+    // Server and Port are only ever added together, Server first.
+    if (Banco.TemParam(QStringLiteral("Port"))) {
+        Banco.RemoverParam(QStringLiteral("Port"));
+        Banco.RemoverParam(QStringLiteral("Server"));
+    }
+    if (dados.TipoDeConexao != 0) {
+        Banco.AddParam(QStringLiteral("Server"), dados.Servidor);
+        Banco.AddParam(QStringLiteral("Port"), dados.Porta);
+    }
+    Banco.SetParam(QStringLiteral("User_Name"), dados.Usuario);
+    Banco.SetParam(QStringLiteral("Password"), dados.Senha);
+    Banco.SetParam(QStringLiteral("Database"), dados.CaminhoBancoDeDados);
+}
+
+bool ExecutarComando(const QString& AComando)
+{
+    return frmTelaConexao->ExecutarComando(AComando);
+}

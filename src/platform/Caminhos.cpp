@@ -1,0 +1,28 @@
+#include "platform/Caminhos.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;
+QString g_pasta;
+}
+
+QString PastaDoExecutavel()
+{
+    std::lock_guard lock(g_mutex);
+    if (g_pasta.isEmpty())
+        g_pasta = QCoreApplication::applicationDirPath();
+    return g_pasta;
+}
+
+void DefinirPastaDoExecutavel(const QString& pasta)
+{
+    std::lock_guard lock(g_mutex);
+    g_pasta = pasta;
+}
+
+QString CaminhoNaPastaDoExecutavel(const QString& nome)
+{
+    return QDir(PastaDoExecutavel()).filePath(nome);
+}

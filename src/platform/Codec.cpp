@@ -1,0 +1,71 @@
+#include "platform/Codec.h"
+#include "platform/Erros.h"
+
+#include <QByteArray>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <memory>
+
+namespace {
+
+constexpr int kTamanhoIv = 16;
+constexpr int kIteracoes = 10000;
+const QByteArray kSal = QByteArrayLiteral("Molvarin.CONFIG");
+
+QByteArray DerivarChave(const QString& fraseSenha)
+{
+    const QByteArray frase = fraseSenha.toUtf8();
+    QByteArray chave(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(frase.constData(), int(frase.size()),
+                          reinterpret_cast<const unsigned char*>(kSal.constData()), int(kSal.size()),
+                          kIteracoes, EVP_sha256(), int(chave.size()),
+                          reinterpret_cast<unsigned char*>(chave.data())) != 1)
+        throw Erro(QStringLiteral("Falha ao derivar a chave de criptografia."));
+    return chave;
+}
+
+using Contexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+QByteArray Aplicar(bool cifrar, const QByteArray& chave, const QByteArray& iv, const QByteArray& entrada)
+{
+    Contexto ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                          reinterpret_cast<const unsigned char*>(chave.constData()),
+                          reinterpret_cast<const unsigned char*>(iv.constData()), cifrar ? 1 : 0) != 1)
+        return {};
+    QByteArray saida(entrada.size() + 32, '\0');
+    int n1 = 0, n2 = 0;
+    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()), &n1,
+                         reinterpret_cast<const unsigned char*>(entrada.constData()), int(entrada.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()) + n1, &n2) != 1)
+        throw Erro(QStringLiteral("Texto criptografado inválido para esta chave."));
+    saida.resize(n1 + n2);
+    return saida;
+}
+
+} // namespace
+
+QString CifrarTexto(const QString& texto, const QString& fraseSenha)
+{
+    if (texto.isEmpty())
+        return {};
+    QByteArray iv(kTamanhoIv, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kTamanhoIv) != 1)
+        throw Erro(QStringLiteral("Falha ao gerar o vetor de inicialização."));
+    const QByteArray cifrado = Aplicar(true, DerivarChave(fraseSenha), iv, texto.toUtf8());
+    return QString::fromLatin1((iv + cifrado).toBase64());
+}
+
+QString DecifrarTexto(const QString& textoCifrado, const QString& fraseSenha)
+{
+    if (textoCifrado.isEmpty())
+        return {};
+    const auto decodificado = QByteArray::fromBase64Encoding(textoCifrado.trimmed().toLatin1(),
+                                                             QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray bytes = decodificado ? decodificado.decoded : QByteArray();
+    if (bytes.size() <= kTamanhoIv || (bytes.size() - kTamanhoIv) % 16 != 0)
+        throw Erro(QStringLiteral("Texto criptografado inválido: \"%1\".").arg(textoCifrado.left(40)));
+    const QByteArray texto = Aplicar(false, DerivarChave(fraseSenha), bytes.left(kTamanhoIv), bytes.mid(kTamanhoIv));
+    return QString::fromUtf8(texto);
+}

@@ -1,0 +1,84 @@
+#include "platform/Dialogos.h"
+#include "platform/Tarefas.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <atomic>
+
+namespace {
+
+QWidget* JanelaAtiva()
+{
+    return QApplication::activeWindow();
+}
+
+class DialogosReais : public IDialogos {
+public:
+    void Mensagem(const QString& texto) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), texto,
+                        QMessageBox::Ok, JanelaAtiva());
+        box.exec();
+    }
+
+    void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) override
+    {
+        QMessageBox::Icon icone = QMessageBox::NoIcon;
+        switch (tipo) {
+        case TipoDialogo::Aviso: icone = QMessageBox::Warning; break;
+        case TipoDialogo::Erro: icone = QMessageBox::Critical; break;
+        case TipoDialogo::Informacao: icone = QMessageBox::Information; break;
+        case TipoDialogo::Confirmacao: icone = QMessageBox::Question; break;
+        case TipoDialogo::Personalizado: break;
+        }
+        QMessageBox box(icone, titulo, texto, QMessageBox::Ok, JanelaAtiva());
+        box.exec();
+    }
+
+    bool Confirmar(const QString& titulo, const QString& texto) override
+    {
+        QMessageBox box(QMessageBox::Question, titulo, texto,
+                        QMessageBox::Ok | QMessageBox::Cancel, JanelaAtiva());
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    void Erro(const QString& texto) override
+    {
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), texto,
+                        QMessageBox::Ok, JanelaAtiva());
+        box.exec();
+    }
+};
+
+DialogosReais g_reais;
+std::atomic<IDialogos*> g_instalados{nullptr};
+
+} // namespace
+
+IDialogos& Dialogos()
+{
+    IDialogos* d = g_instalados.load();
+    return d ? *d : g_reais;
+}
+
+void InstalarDialogos(IDialogos* dialogos)
+{
+    g_instalados = dialogos;
+}
+
+void MostrarMensagem(const QString& texto)
+{
+    Sincronizar([&] { Dialogos().Mensagem(texto); });
+}
+
+void MostrarErro(const QString& texto)
+{
+    Sincronizar([&] { Dialogos().Erro(texto); });
+}
+
+void MostrarMensagemSemEsperar(const QString& texto)
+{
+    NaThreadPrincipal([texto] { Dialogos().Mensagem(texto); });
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+
+enum class TipoDialogo { Aviso, Erro, Informacao, Confirmacao, Personalizado };
+
+// Every message box of the system goes through this interface. The program
+// shows real boxes; tests install a responder that records and answers them.
+class IDialogos {
+public:
+    virtual ~IDialogos() = default;
+    // The plain box: the text and one OK button, no title, no icon.
+    virtual void Mensagem(const QString& texto) = 0;
+    // An OK box with a title and an icon.
+    virtual void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) = 0;
+    // OK/Cancel with a question icon; true on OK.
+    virtual bool Confirmar(const QString& titulo, const QString& texto) = 0;
+    // The application's standard error box.
+    virtual void Erro(const QString& texto) = 0;
+};
+
+IDialogos& Dialogos();
+// Installs a responder (null restores the real boxes); the caller keeps ownership.
+void InstalarDialogos(IDialogos* dialogos);
+
+// From any thread: shown on the main thread, the caller waits for the operator.
+void MostrarMensagem(const QString& texto);
+void MostrarErro(const QString& texto);
+// From any thread: posted to the main thread; the caller does not wait.
+void MostrarMensagemSemEsperar(const QString& texto);
+
+// Runs an event handler and shows what it raises in the standard error box,
+// so that an error never escapes into the event loop.
+template <typename Fn>
+void Protegido(Fn&& fn);
+
+#include "platform/Erros.h"
+template <typename Fn>
+void Protegido(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        MostrarErro(TextoDoErro(e));
+    }
+}

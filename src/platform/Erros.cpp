@@ -1,0 +1,8 @@
+#include "platform/Erros.h"
+
+QString TextoDoErro(const std::exception& e)
+{
+    if (auto* erro = dynamic_cast<const Erro*>(&e))
+        return erro->Texto();
+    return QString::fromUtf8(e.what());
+}

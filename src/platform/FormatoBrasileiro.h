@@ -1,0 +1,22 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// The system's text forms are Brazilian whatever the host says: dates
+// "dd/mm/yyyy", decimal comma, no thousands separator.
+
+QString FormatarData(const QDate& data);
+QString FormatarDataHora(const QDateTime& dataHora);
+// Short number text: 2.5 -> "2,5", 10 -> "10".
+QString FormatarNumero(double valor);
+// Two decimals: 2.5 -> "2,50".
+QString FormatarDuasCasas(double valor);
+
+// Conversions that fail with ErroConversao, naming the text, as the operator
+// should see it.
+QDate StrToDate(const QString& texto);
+double StrToFloat(const QString& texto);
+int StrToInt(const QString& texto);
+bool TryStrToDate(const QString& texto, QDate& data);
+bool TryStrToInt(const QString& texto, int& valor);

@@ -1,0 +1,34 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The rows of one SELECT, held as values: every column as text (NULL as an
+// empty text), looked up by name without regard to case. It stays valid
+// whatever other statements run afterwards.
+class TResultado {
+public:
+    TResultado() = default;
+    TResultado(QStringList colunas, QList<QStringList> linhas);
+
+    bool Eof() const { return m_atual >= m_linhas.size(); }
+    bool IsEmpty() const { return m_linhas.isEmpty(); }
+    int RecordCount() const { return int(m_linhas.size()); }
+    void First() { m_atual = 0; }
+    void Next() { if (!Eof()) ++m_atual; }
+
+    // Text of a column of the current row; empty at the end. A column that
+    // the result does not have is an error.
+    QString FieldByName(const QString& nome) const;
+    bool TemCampo(const QString& nome) const { return Indice(nome) >= 0; }
+
+    const QStringList& Colunas() const { return m_colunas; }
+    const QList<QStringList>& Linhas() const { return m_linhas; }
+
+private:
+    int Indice(const QString& nome) const;
+
+    QStringList m_colunas;
+    QList<QStringList> m_linhas;
+    qsizetype m_atual = 0;
+};

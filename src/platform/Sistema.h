@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+// The four-number version compiled into the executable.
+QString VersaoDoPrograma();
+
+// A named lock held for the life of the process. Nothing tests whether another
+// process holds it too.
+class TMutexNomeado {
+public:
+    explicit TMutexNomeado(const QString& nome);
+    ~TMutexNomeado();
+    TMutexNomeado(const TMutexNomeado&) = delete;
+    TMutexNomeado& operator=(const TMutexNomeado&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Opens a web page in the default browser.
+void AbrirPaginaWeb(const QString& endereco);

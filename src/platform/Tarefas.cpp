@@ -1,0 +1,82 @@
+#include "platform/Tarefas.h"
+#include "platform/Dialogos.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <exception>
+
+void IniciarTarefa(std::function<void()> tarefa)
+{
+    QThreadPool::globalInstance()->start([tarefa = std::move(tarefa)] {
+        try {
+            tarefa();
+        } catch (const std::exception& e) {
+            const QString texto = TextoDoErro(e);
+            NaThreadPrincipal([texto] { Dialogos().Erro(texto); });
+        }
+    });
+}
+
+bool NaThreadPrincipalAgora()
+{
+    auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void Sincronizar(const std::function<void()>& fn)
+{
+    if (NaThreadPrincipalAgora()) {
+        fn();
+        return;
+    }
+    std::exception_ptr erro;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            try {
+                fn();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void NaThreadPrincipal(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+void AguardarTarefas()
+{
+    while (!QThreadPool::globalInstance()->waitForDone(10))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+namespace {
+
+class DormidorReal : public IDormidor {
+public:
+    void Dormir(int milissegundos) override { QThread::msleep(milissegundos); }
+};
+
+DormidorReal g_real;
+std::atomic<IDormidor*> g_dormidor{nullptr};
+
+} // namespace
+
+void InstalarDormidor(IDormidor* dormidor)
+{
+    g_dormidor = dormidor;
+}
+
+void Dormir(int milissegundos)
+{
+    IDormidor* d = g_dormidor.load();
+    (d ? *d : static_cast<IDormidor&>(g_real)).Dormir(milissegundos);
+}

@@ -1,0 +1,57 @@
+#include "support/BancoDeTeste.h"
+#include "data/TelaConexao.h"
+#include "platform/Caminhos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <mutex>
+
+QString ModeloDoBancoDeTeste()
+{
+    static std::once_flag once;
+    static QTemporaryDir pasta;
+    static QString caminho;
+    std::call_once(once, [] {
+        caminho = pasta.filePath(QStringLiteral("modelo.fdb"));
+        QProcess p;
+        p.start(QStringLiteral(MOLVARIN_FIXTURES_DIR "/make-database.sh"), {caminho});
+        p.waitForFinished(60000);
+        if (p.exitCode() != 0 || !QFile::exists(caminho))
+            throw std::runtime_error("could not make the fixture database: " +
+                                     p.readAllStandardError().toStdString());
+    });
+    return caminho;
+}
+
+BancoDeTeste::BancoDeTeste()
+{
+    m_caminho = m_pasta.filePath(QStringLiteral("teste.fdb"));
+    if (!QFile::copy(ModeloDoBancoDeTeste(), m_caminho))
+        throw std::runtime_error("could not copy the fixture database");
+    QFile::setPermissions(m_caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    DefinirPastaDoExecutavel(m_pasta.path());
+    m_conexao = std::make_unique<TfrmTelaConexao>();
+    frmTelaConexao = m_conexao.get();
+    m_conexao->Banco.SetParam(QStringLiteral("Database"), m_caminho);
+    m_conexao->Banco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+}
+
+BancoDeTeste::~BancoDeTeste()
+{
+    if (frmTelaConexao == m_conexao.get())
+        frmTelaConexao = nullptr;
+    m_conexao.reset();
+}
+
+void BancoDeTeste::Executar(const QString& sql)
+{
+    m_conexao->ExecutarComando(sql);
+}
+
+QString BancoDeTeste::Valor(const QString& sql)
+{
+    TResultado r = m_conexao->QryResult(sql);
+    return r.IsEmpty() ? QString() : r.Linhas().first().value(0);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class TfrmTelaConexao;
+
+// A fresh embedded database made from tests/fixtures, in a folder of its own
+// that also serves as the executable's folder, and a connection container
+// (the form variable frmTelaConexao) pointed at it.
+class BancoDeTeste {
+public:
+    BancoDeTeste();
+    ~BancoDeTeste();
+
+    QString Caminho() const { return m_caminho; }
+    QString Pasta() const { return m_pasta.path(); }
+    TfrmTelaConexao& Conexao() { return *m_conexao; }
+
+    // Shortcuts for test set-up and checks.
+    void Executar(const QString& sql);
+    QString Valor(const QString& sql);
+
+private:
+    QTemporaryDir m_pasta;
+    QString m_caminho;
+    std::unique_ptr<TfrmTelaConexao> m_conexao;
+};
+
+// A copy of the fixture database made once per test program.
+QString ModeloDoBancoDeTeste();

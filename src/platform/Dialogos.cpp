@@ -2,6 +2,7 @@
 #include "platform/Tarefas.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <atomic>
 
@@ -49,6 +50,11 @@ public:
         QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), texto,
                         QMessageBox::Ok, JanelaAtiva());
         box.exec();
+    }
+
+    QString EscolherArquivo(const QString& titulo, const QString& filtro) override
+    {
+        return QFileDialog::getOpenFileName(JanelaAtiva(), titulo, QString(), filtro);
     }
 };
 

@@ -16,6 +16,8 @@ public:
     virtual bool Confirmar(const QString& titulo, const QString& texto) = 0;
     // The application's standard error box.
     virtual void Erro(const QString& texto) = 0;
+    // A file-open dialog; an empty text when cancelled.
+    virtual QString EscolherArquivo(const QString& titulo, const QString& filtro) = 0;
 };
 
 IDialogos& Dialogos();

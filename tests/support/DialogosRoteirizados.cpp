@@ -55,3 +55,16 @@ bool DialogosRoteirizados::Confirmar(const QString& titulo, const QString& texto
 }
 
 void DialogosRoteirizados::Erro(const QString& texto) { Registrar({Tipo::Erro, {}, texto}); }
+
+void DialogosRoteirizados::EscolherArquivoResponde(const QString& caminho)
+{
+    std::lock_guard lock(m_mutex);
+    m_arquivo = caminho;
+}
+
+QString DialogosRoteirizados::EscolherArquivo(const QString& titulo, const QString& filtro)
+{
+    Registrar({Tipo::Arquivo, titulo, filtro});
+    std::lock_guard lock(m_mutex);
+    return m_arquivo;
+}

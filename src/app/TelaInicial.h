@@ -1,0 +1,20 @@
+#pragma once
+#include <QWidget>
+#include <memory>
+
+namespace Ui { class TfrmTelaInicial; }
+
+// The home screen: the branding picture; a right click offers the version.
+class TfrmTelaInicial : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmTelaInicial(QWidget* parent = nullptr);
+    ~TfrmTelaInicial() override;
+
+    std::unique_ptr<Ui::TfrmTelaInicial> ui;
+
+private:
+    void MostrarMenu(const QPoint& posicao);
+};
+
+extern TfrmTelaInicial* frmTelaInicial;

@@ -1,0 +1,101 @@
+#include "data/dmUtils.h"
+#include "platform/Erros.h"
+
+#include <QTreeWidget>
+
+TdtmUtils* dtmUtils = nullptr;
+
+namespace {
+
+// An optional sign followed by at least one ASCII digit, nothing else.
+bool InteiroEscrito(const QString& texto)
+{
+    qsizetype i = (texto.startsWith(QLatin1Char('+')) || texto.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (i == texto.size())
+        return false;
+    for (; i < texto.size(); ++i)
+        if (texto[i] < QLatin1Char('0') || texto[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool NomeSimples(const QString& nome)
+{
+    if (nome.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        const char16_t c = nome[i].unicode();
+        const bool letra = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool digito = (c >= u'0' && c <= u'9') || c == u'$';
+        if (!letra && !(i > 0 && digito))
+            return false;
+    }
+    return true;
+}
+
+QString DoisDigitos(int valor)
+{
+    return (valor < 10 ? QStringLiteral("0") : QString()) + QString::number(valor);
+}
+
+} // namespace
+
+std::optional<QString> TdtmUtils::NumeroSql(const QString& AId)
+{
+    if (!InteiroEscrito(AId))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong valor = AId.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(valor);
+}
+
+QString TdtmUtils::NomeSql(const QString& ANome)
+{
+    if (!NomeSimples(ANome))
+        throw Erro(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(ANome));
+    return ANome;
+}
+
+QString TdtmUtils::ConvertNumber(const QString& ANumber)
+{
+    if (ANumber.size() == 11 && ANumber[2] == QLatin1Char('9'))
+        return QStringLiteral("55") + ANumber.left(2) + ANumber.mid(3);
+    if (ANumber.size() == 10)
+        return QStringLiteral("55") + ANumber;
+    return {};
+}
+
+QString TdtmUtils::ConvertSegundosToMinutos(int ASegundos)
+{
+    return DoisDigitos(ASegundos / 60) + QLatin1Char(':') + DoisDigitos(ASegundos % 60);
+}
+
+bool TdtmUtils::IsNumber(const QString& ANumber)
+{
+    QString texto = ANumber;
+    texto.remove(QLatin1Char('.'));
+    if (texto.isEmpty())
+        return true;
+    if (!InteiroEscrito(texto))
+        return false;
+    bool ok = false;
+    texto.toInt(&ok);
+    return ok;
+}
+
+bool TdtmUtils::MyContains(const QString& AContain, const QStringList& ALista)
+{
+    return ALista.contains(AContain, Qt::CaseSensitive);
+}
+
+bool TdtmUtils::TemCheckBoxMarcado(const QTreeWidget* ALista)
+{
+    if (!ALista)
+        return false;
+    for (int i = 0; i < ALista->topLevelItemCount(); ++i)
+        if (ALista->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    return false;
+}

@@ -1,0 +1,97 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QTreeWidget;
+
+// One queued message as the panels and send loops read it; every field is text.
+struct TQueryBase {
+    QString Id;
+    QString Codcli;
+    QString Nomcli;
+    // WhatsApp: the converted phones joined by ";"; e-mail: the address.
+    QString Destinatario;
+    QString Tempo;
+    QString Enviado;
+    QString NumeroDocumento;
+    QString TentativaDeEnvio;
+    QString LogDeFalha;
+    QString LogDeFalha2;
+    QString StatusTelcel1;
+    QString StatusTelcel2;
+};
+
+struct TQueryCheckagem {
+    QString Enviado;
+    QString Destinatario;
+};
+
+struct TQueryLinhaDigitavel {
+    QString LinhaDigitavel;
+};
+
+struct TQueryCobranca {
+    QString Cobranca;
+    QString TipoDaCobranca;
+    QString NomCli;
+};
+
+struct TQueryMensagemBase {
+    QString MensagemBase;
+};
+
+struct TQueryTempoMensagemBase {
+    QString TempoMensagemBase;
+};
+
+// Readers of the queue, customer and base-message tables, the small
+// conversions the screens share, and the filling of collection messages.
+// It keeps no state: the readers are called from the main thread and from
+// the send and reply-check tasks at once, and the connection runs their
+// statements one at a time.
+class TdtmUtils {
+public:
+    // Queue readers. The statement comes from the caller; ID, CODCLI, NOMCLI
+    // (and TEMPO for WhatsApp) must be in it, the other columns are optional.
+    QList<TQueryBase> GetQueryResults(const QString& AConsultaSQL) const;
+    QList<TQueryBase> GetQueryResultEmail(const QString& AConsultaSql) const;
+
+    // First-row readers; with no row every field is empty.
+    TQueryCheckagem GetCheckagem(const QString& AConsultaSQL) const;
+    TQueryCobranca GetCobranca(const QString& AConsultaSQL) const;
+    QString GetEmailEnvio(const QString& AId) const;
+    // With a queue row id, the line of the installment that row was queued
+    // for; without one, the first title with the document number.
+    TQueryLinhaDigitavel GetLinhaDigitavel(const QString& ANumeroDaPromissoria, const QString& AId,
+                                           const QString& ATabela) const;
+    QString GetNumeroDaPromissoria(const QString& AId, const QString& ATabela) const;
+    // The customer's usable phones in gateway form: empty, one, or two joined by ";".
+    QString GetNumeroDeTelefoneEnvio(const QString& AId) const;
+
+    static QString ConvertNumber(const QString& ANumber);
+    static QString ConvertSegundosToMinutos(int ASegundos);
+    static bool IsNumber(const QString& ANumber);
+    static bool MyContains(const QString& AContain, const QStringList& ALista);
+    static bool TemCheckBoxMarcado(const QTreeWidget* ALista);
+
+    // Collection message templates.
+    TQueryMensagemBase GetMensagemBase(const QString& AConsultaSQL) const;
+    QString PegarMensagemDeCobranca(const QString& AId, const QString& ALinhaDigitavel,
+                                    const QString& ATabelaCobranca, const QString& ATabelaMensagemBase,
+                                    const QString& ATabelaMensagemBasePromissoria,
+                                    const QString& ANomCli) const;
+    // The greeting: first name and the next word, one more when that word is
+    // a preposition, after dropping a leading customer code.
+    static QString GetNameFormated(const QStringList& AName);
+
+private:
+    // An id written unquoted into a statement: a whole number, or nothing.
+    static std::optional<QString> NumeroSql(const QString& AId);
+    // A table or column name written into a statement: a plain name, else an error.
+    static QString NomeSql(const QString& ANome);
+};
+
+// The data module created at start-up.
+extern TdtmUtils* dtmUtils;

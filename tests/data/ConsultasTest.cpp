@@ -1,0 +1,319 @@
+#include "data/TelaConexao.h"
+#include "data/dmUtils.h"
+#include "platform/Erros.h"
+#include "support/BancoDeTeste.h"
+#include "support/ImpressaoQt.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kLinha1001 = QStringLiteral("75691432730100123456700000001018100000015000");
+const QString kLinha2001Parcela1 = QStringLiteral("75691432730100123456700000003014100000030000");
+const QString kLinha2001Parcela2 = QStringLiteral("75691432730100123456700000003022100000030000");
+const QString kLinha6001 = QStringLiteral("75691432730100123456700000006018100000012000");
+
+class DmUtilsConsultas : public ::testing::Test {
+protected:
+    // Queues one row in the given table and returns its id.
+    QString Enfileirar(const QString& tabela, int codcli, const QString& documento, const QString& cobranca,
+                       const QString& extras = {}, const QString& valoresExtras = {})
+    {
+        const bool zap = tabela == QLatin1String("mensagens_zap");
+        db.Executar(QStringLiteral("insert into %1 (codcli, cobranca, enviado, tipo_da_cobranca, n_documento%2%3) "
+                                   "values (%4, '%5', 'False', 'uma_por_vez', '%6'%7%8)")
+                        .arg(tabela, zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), extras)
+                        .arg(codcli)
+                        .arg(cobranca, documento, zap ? QStringLiteral(", 7, 3") : QString(), valoresExtras));
+        return db.Valor(QStringLiteral("select max(id) from %1").arg(tabela));
+    }
+
+    QString Vencimento(const QString& numero, int parcela)
+    {
+        return db.Valor(QStringLiteral("select datvenc from np where numero = '%1' and parcela = %2").arg(numero).arg(parcela));
+    }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+};
+
+} // namespace
+
+TEST_F(DmUtilsConsultas, PhoneCombinations)
+{
+    const struct {
+        const char* telcel;   // nullptr: NULL
+        const char* telcel2;
+        const char* esperado;
+    } casos[] = {
+        {"62987654321", "", "556287654321"},
+        {"62987654321", nullptr, "556287654321"},
+        {"6233334444", "6244445555", "556233334444"},          // a 10-character second phone is not added
+        {"62987654321", "6244445555", "556287654321"},
+        {"", "62987654321", "556287654321"},
+        {"123", "6244445555", "556244445555"},                 // unusable first: second alone
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+        {"62387654321", "62987654321", ""},                    // 11 without the 9: the second is not looked at
+        {"62987654321", "62977776666", "556287654321;556277776666"},
+        {"6233334444", "62977776666", "556233334444;556277776666"},
+        {"62987654321", "62377776666", "556287654321"},        // unconvertible second: no empty recipient
+        {"62 9876 54321", "62 97777 6666", "556287654321;556277776666"},
+        {"62-8765432", "", "5562-8765432"},                     // hyphens are kept and counted
+        {"(62)987654321", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf8(c.telcel), QString::fromUtf8(c.telcel2)).toStdString());
+        auto valor = [](const char* t) { return t ? QStringLiteral("'%1'").arg(QString::fromUtf8(t)) : QStringLiteral("NULL"); };
+        db.Executar(QStringLiteral("update clientes set telcel = %1, telcel2 = %2 where id = 3").arg(valor(c.telcel), valor(c.telcel2)));
+        EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("3")), QString::fromUtf8(c.esperado));
+    }
+}
+
+TEST_F(DmUtilsConsultas, PhonesOfTheSampleCustomers)
+{
+    EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("1")), QStringLiteral("551187654321"));
+    EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("4")), QStringLiteral("556288887777;556277776666"));
+    EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("6")), QStringLiteral("556295554444"));
+    EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("99")), QString());
+    EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("1 or 1=1")), QString());
+}
+
+TEST_F(DmUtilsConsultas, EmailAddress)
+{
+    EXPECT_EQ(utils.GetEmailEnvio(QStringLiteral("2")), QStringLiteral("joao@example.com;financeiro@example.com"));
+    EXPECT_EQ(utils.GetEmailEnvio(QStringLiteral("3")), QString());   // NULL
+    EXPECT_EQ(utils.GetEmailEnvio(QStringLiteral("99")), QString());
+    // Unchecked, this id would pick the first customer's address.
+    EXPECT_EQ(utils.GetEmailEnvio(QStringLiteral("0 or 1=1")), QString());
+    EXPECT_EQ(utils.GetEmailEnvio(QString()), QString());
+}
+
+TEST_F(DmUtilsConsultas, WhatsappQueueWithEveryColumn)
+{
+    const QString id1 = Enfileirar(QStringLiteral("mensagens_zap"), 4, QStringLiteral("4002"), QStringLiteral("10/05/2030"),
+                                   QStringLiteral(", tentativa_de_envio, log_erro, log_erro2, status_telcel1, status_telcel2"),
+                                   QStringLiteral(", '2030-05-10 08:00:00', 'erro 1', 'erro ''2''', 'Sucesso', 'Falha'"));
+    const QString id2 = Enfileirar(QStringLiteral("mensagens_zap"), 2, QStringLiteral("2001"), QStringLiteral("11/05/2030"));
+
+    const QList<TQueryBase> filas = utils.GetQueryResults(QStringLiteral(
+        "select z.id, z.codcli, c.nomcli, z.tempo, z.enviado, z.n_documento, z.tentativa_de_envio, "
+        "z.log_erro, z.log_erro2, z.status_telcel1, z.status_telcel2 "
+        "from mensagens_zap z join clientes c on c.id = z.codcli order by z.id"));
+    ASSERT_EQ(filas.size(), 2);
+
+    const TQueryBase& a = filas[0];
+    EXPECT_EQ(a.Id, id1);
+    EXPECT_EQ(a.Codcli, QStringLiteral("4"));
+    EXPECT_EQ(a.Nomcli, QStringLiteral("ANA PAULA DOS REIS"));
+    EXPECT_EQ(a.Destinatario, QStringLiteral("556288887777;556277776666"));
+    EXPECT_EQ(a.Tempo, QStringLiteral("7"));
+    EXPECT_EQ(a.Enviado, QStringLiteral("False"));
+    EXPECT_EQ(a.NumeroDocumento, QStringLiteral("4002"));
+    EXPECT_EQ(a.TentativaDeEnvio, QStringLiteral("2030-05-10 08:00:00"));
+    EXPECT_EQ(a.LogDeFalha, QStringLiteral("erro 1"));
+    EXPECT_EQ(a.LogDeFalha2, QStringLiteral("erro '2'"));
+    EXPECT_EQ(a.StatusTelcel1, QStringLiteral("Sucesso"));
+    EXPECT_EQ(a.StatusTelcel2, QStringLiteral("Falha"));
+
+    const TQueryBase& b = filas[1];
+    EXPECT_EQ(b.Id, id2);
+    EXPECT_EQ(b.Nomcli, QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO"));
+    EXPECT_EQ(b.Destinatario, QStringLiteral("556299998888"));
+    EXPECT_EQ(b.LogDeFalha, QString());
+    EXPECT_EQ(b.StatusTelcel2, QString());
+}
+
+TEST_F(DmUtilsConsultas, WhatsappQueueOptionalGroupsStopAtTheirFirstMissingColumn)
+{
+    Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), QStringLiteral("10/05/2030"),
+               QStringLiteral(", tentativa_de_envio, log_erro, log_erro2, status_telcel1, status_telcel2"),
+               QStringLiteral(", '2030-05-10 08:00:00', 'e1', 'e2', 'Sucesso', 'Falha'"));
+
+    // Group 1 without N_DOCUMENTO, group 2 complete, group 3 cut after LOG_ERRO.
+    QList<TQueryBase> filas = utils.GetQueryResults(QStringLiteral(
+        "select z.id, z.codcli, c.nomcli, z.tempo, z.enviado, z.tentativa_de_envio, z.log_erro, "
+        "z.status_telcel1, z.status_telcel2 from mensagens_zap z join clientes c on c.id = z.codcli"));
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0].Enviado, QStringLiteral("False"));
+    EXPECT_EQ(filas[0].NumeroDocumento, QString());
+    EXPECT_EQ(filas[0].TentativaDeEnvio, QStringLiteral("2030-05-10 08:00:00"));
+    EXPECT_EQ(filas[0].LogDeFalha, QStringLiteral("e1"));
+    EXPECT_EQ(filas[0].LogDeFalha2, QString());
+    EXPECT_EQ(filas[0].StatusTelcel1, QString());
+    EXPECT_EQ(filas[0].StatusTelcel2, QString());
+
+    // Group 1 without its first column: nothing of it is read.
+    filas = utils.GetQueryResults(QStringLiteral(
+        "select z.id, z.codcli, c.nomcli, z.tempo, z.n_documento from mensagens_zap z join clientes c on c.id = z.codcli"));
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0].Enviado, QString());
+    EXPECT_EQ(filas[0].NumeroDocumento, QString());
+    EXPECT_EQ(filas[0].Destinatario, QStringLiteral("551187654321"));
+}
+
+TEST_F(DmUtilsConsultas, WhatsappQueueRequiredColumnsAndEmptyResult)
+{
+    const QString sem = QStringLiteral("select z.id, z.codcli, c.nomcli from mensagens_zap z join clientes c on c.id = z.codcli");
+    EXPECT_TRUE(utils.GetQueryResults(sem).isEmpty());
+
+    Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), QStringLiteral("10/05/2030"));
+    EXPECT_THROW(utils.GetQueryResults(sem), Erro);   // TEMPO missing
+    EXPECT_THROW(utils.GetQueryResults(QStringLiteral("select id, codcli, tempo from mensagens_zap")), Erro);
+    EXPECT_THROW(utils.GetQueryResults(QStringLiteral("select nada from mensagens_zap")), ErroBanco);
+}
+
+TEST_F(DmUtilsConsultas, EmailQueueReadsGroupsOneAndTwoOnly)
+{
+    const QString id = Enfileirar(QStringLiteral("mensagens_email"), 2, QStringLiteral("2001"), QStringLiteral("10/05/2030"),
+                                  QStringLiteral(", tentativa_de_envio"), QStringLiteral(", '2030-05-10 09:00:00'"));
+    Enfileirar(QStringLiteral("mensagens_email"), 3, QStringLiteral("3001"), QStringLiteral("11/05/2030"));
+
+    const QList<TQueryBase> filas = utils.GetQueryResultEmail(QStringLiteral(
+        "select e.id, e.codcli, c.nomcli, e.enviado, e.n_documento, e.tentativa_de_envio, "
+        "'5' as tempo, 'x' as log_erro, 'Sucesso' as status_telcel1 "
+        "from mensagens_email e join clientes c on c.id = e.codcli order by e.id"));
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_EQ(filas[0].Id, id);
+    EXPECT_EQ(filas[0].Nomcli, QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO"));
+    EXPECT_EQ(filas[0].Destinatario, QStringLiteral("joao@example.com;financeiro@example.com"));
+    EXPECT_EQ(filas[0].Enviado, QStringLiteral("False"));
+    EXPECT_EQ(filas[0].NumeroDocumento, QStringLiteral("2001"));
+    EXPECT_EQ(filas[0].TentativaDeEnvio, QStringLiteral("2030-05-10 09:00:00"));
+    EXPECT_EQ(filas[0].Tempo, QString());
+    EXPECT_EQ(filas[0].LogDeFalha, QString());
+    EXPECT_EQ(filas[0].StatusTelcel1, QString());
+    EXPECT_EQ(filas[1].Destinatario, QString());   // customer without an address
+
+    const QList<TQueryBase> semGrupos = utils.GetQueryResultEmail(QStringLiteral(
+        "select e.id, e.codcli, c.nomcli, e.enviado from mensagens_email e join clientes c on c.id = e.codcli"));
+    ASSERT_EQ(semGrupos.size(), 2);
+    EXPECT_EQ(semGrupos[0].Enviado, QStringLiteral("False"));
+    EXPECT_EQ(semGrupos[0].NumeroDocumento, QString());
+    EXPECT_EQ(semGrupos[0].TentativaDeEnvio, QString());
+
+    EXPECT_THROW(utils.GetQueryResultEmail(QStringLiteral("select id, codcli from mensagens_email")), Erro);
+}
+
+TEST_F(DmUtilsConsultas, CheckagemAndCobranca)
+{
+    const QString id = Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), QStringLiteral("10/05/2030"));
+
+    TQueryCheckagem c = utils.GetCheckagem(QStringLiteral("select enviado from mensagens_zap where id = %1").arg(id));
+    EXPECT_EQ(c.Enviado, QStringLiteral("False"));
+    EXPECT_EQ(c.Destinatario, QString());
+    c = utils.GetCheckagem(QStringLiteral("select z.enviado, c.email as destinatario from mensagens_zap z join clientes c on c.id = z.codcli where z.id = %1").arg(id));
+    EXPECT_EQ(c.Destinatario, QStringLiteral("maria@example.com"));
+    c = utils.GetCheckagem(QStringLiteral("select enviado from mensagens_zap where id = -1"));
+    EXPECT_EQ(c.Enviado, QString());
+    EXPECT_THROW(utils.GetCheckagem(QStringLiteral("select codcli from mensagens_zap")), Erro);
+
+    TQueryCobranca cob = utils.GetCobranca(
+        QStringLiteral("select cobranca, tipo_da_cobranca from mensagens_zap where id = %1").arg(id));
+    EXPECT_EQ(cob.Cobranca, QStringLiteral("10/05/2030"));
+    EXPECT_EQ(cob.TipoDaCobranca, QStringLiteral("uma_por_vez"));
+    EXPECT_EQ(cob.NomCli, QString());
+    cob = utils.GetCobranca(QStringLiteral("select cobranca, tipo_da_cobranca from mensagens_zap where id = -1"));
+    EXPECT_EQ(cob.Cobranca, QString());
+    EXPECT_THROW(utils.GetCobranca(QStringLiteral("select cobranca from mensagens_zap")), Erro);
+}
+
+TEST_F(DmUtilsConsultas, DocumentNumberOfAQueueRow)
+{
+    const QString id = Enfileirar(QStringLiteral("mensagens_email"), 6, QStringLiteral("6001"), QStringLiteral("10/05/2030"));
+    EXPECT_EQ(utils.GetNumeroDaPromissoria(id, QStringLiteral("mensagens_email")), QStringLiteral("6001"));
+    EXPECT_EQ(utils.GetNumeroDaPromissoria(QStringLiteral("-1"), QStringLiteral("mensagens_email")), QString());
+    EXPECT_EQ(utils.GetNumeroDaPromissoria(QStringLiteral("0 or 1=1"), QStringLiteral("mensagens_email")), QString());
+    EXPECT_THROW(utils.GetNumeroDaPromissoria(id, QStringLiteral("mensagens_email where 1=1 --")), Erro);
+}
+
+TEST_F(DmUtilsConsultas, TypeableLineByDocumentNumber)
+{
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), {}, {}).LinhaDigitavel, kLinha1001);
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("3001"), {}, {}).LinhaDigitavel, QString());   // promissory note
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("9999"), {}, {}).LinhaDigitavel, QString());
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001' or '1'='1"), {}, {}).LinhaDigitavel, QString());
+
+    // With no queue row, a shared number gives one of its installments' lines.
+    const QString linha = utils.GetLinhaDigitavel(QStringLiteral("2001"), {}, {}).LinhaDigitavel;
+    EXPECT_TRUE(linha == kLinha2001Parcela1 || linha == kLinha2001Parcela2) << linha.toStdString();
+}
+
+TEST_F(DmUtilsConsultas, TypeableLineOfAQueueRowIsThatOfItsInstallment)
+{
+    for (const QString& tabela : {QStringLiteral("mensagens_zap"), QStringLiteral("mensagens_email")}) {
+        SCOPED_TRACE(tabela.toStdString());
+        const QString parcela1 = Enfileirar(tabela, 2, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 1));
+        const QString parcela2 = Enfileirar(tabela, 2, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 2));
+        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), parcela1, tabela).LinhaDigitavel, kLinha2001Parcela1);
+        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), parcela2, tabela).LinhaDigitavel, kLinha2001Parcela2);
+
+        // The row's document number wins over the one passed in.
+        const QString outra = Enfileirar(tabela, 6, QStringLiteral("6001"), Vencimento(QStringLiteral("6001"), 1));
+        EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), outra, tabela).LinhaDigitavel, kLinha6001);
+
+        // A due date that no installment has any more: the number alone decides.
+        const QString mudou = Enfileirar(tabela, 1, QStringLiteral("1001"), QStringLiteral("01/01/2001"));
+        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), mudou, tabela).LinhaDigitavel, kLinha1001);
+    }
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), QStringLiteral("-1"), QStringLiteral("mensagens_zap")).LinhaDigitavel,
+              QString());
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), QStringLiteral("1 or 1=1"), QStringLiteral("mensagens_zap")).LinhaDigitavel,
+              QString());
+}
+
+TEST_F(DmUtilsConsultas, ReadersFromSeveralThreadsAtOnce)
+{
+    const QString zap = Enfileirar(QStringLiteral("mensagens_zap"), 4, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 2));
+    Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), Vencimento(QStringLiteral("1001"), 1));
+    Enfileirar(QStringLiteral("mensagens_email"), 2, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 1));
+    const QString filaZap = QStringLiteral(
+        "select z.id, z.codcli, c.nomcli, z.tempo, z.enviado, z.n_documento from mensagens_zap z "
+        "join clientes c on c.id = z.codcli order by z.id");
+    const QString filaEmail = QStringLiteral(
+        "select e.id, e.codcli, c.nomcli, e.enviado, e.n_documento from mensagens_email e "
+        "join clientes c on c.id = e.codcli order by e.id");
+
+    std::atomic<int> erros = 0;
+    std::atomic<int> feitos = 0;
+    auto conferir = [&](bool ok) { ok ? ++feitos : ++erros; };
+    auto trabalho = [&](int n) {
+        for (int i = 0; i < 15; ++i) {
+            try {
+                switch ((n + i) % 4) {
+                case 0: {
+                    const QList<TQueryBase> f = utils.GetQueryResults(filaZap);
+                    conferir(f.size() == 2 && f[0].Destinatario == QLatin1String("556288887777;556277776666") &&
+                             f[1].Destinatario == QLatin1String("551187654321"));
+                    break;
+                }
+                case 1: {
+                    const QList<TQueryBase> f = utils.GetQueryResultEmail(filaEmail);
+                    conferir(f.size() == 1 && f[0].Destinatario == QLatin1String("joao@example.com;financeiro@example.com"));
+                    break;
+                }
+                case 2:
+                    conferir(utils.GetLinhaDigitavel({}, zap, QStringLiteral("mensagens_zap")).LinhaDigitavel == kLinha2001Parcela2);
+                    break;
+                default:
+                    conferir(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("6")) == QLatin1String("556295554444"));
+                }
+            } catch (const std::exception&) {
+                ++erros;
+            }
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 6; ++n)
+        threads.emplace_back(trabalho, n);
+    trabalho(6);   // the main thread reads at the same time
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(erros.load(), 0);
+    EXPECT_EQ(feitos.load(), 7 * 15);
+}

@@ -1,0 +1,341 @@
+#include "platform/Smtp.h"
+
+#include <QDateTime>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+constexpr auto HostEmbutido = "smtp.gmail.com";
+constexpr int PortaEmbutida = 587;
+constexpr long SegundosParaConectar = 30;
+// A transfer slower than one byte a second for this long is given up.
+constexpr long SegundosSemProgresso = 60;
+// Encoded-words stay within the 76 characters a header line should keep to.
+constexpr int BytesPorPalavraCodificada = 39;
+constexpr int CaracteresPorTrechoDeParametro = 60;
+
+std::mutex g_mutexServidor;
+std::optional<TServidorSmtp> g_servidor;
+
+TServidorSmtp ServidorDoAmbiente()
+{
+    TServidorSmtp s{QString::fromLatin1(HostEmbutido), PortaEmbutida, QString()};
+    if (const QString host = qEnvironmentVariable("MOLVARIN_SMTP_HOST"); !host.isEmpty())
+        s.Host = host;
+    bool ok = false;
+    if (const int porta = qEnvironmentVariable("MOLVARIN_SMTP_PORT").toInt(&ok); ok)
+        s.Porta = porta;
+    s.ArquivoCa = qEnvironmentVariable("MOLVARIN_CA_FILE");
+    return s;
+}
+
+void IniciarCurl()
+{
+    static std::once_flag iniciado;
+    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// --- Header text -----------------------------------------------------------
+
+bool AsciiImprimivel(const QString& texto)
+{
+    for (QChar ch : texto)
+        if (ch.unicode() < 0x20 || ch.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+// RFC 2047 "B" encoded-words, folded onto continuation lines. A word never
+// splits a UTF-8 sequence, as each must decode on its own.
+QByteArray PalavrasCodificadas(const QString& texto)
+{
+    const QByteArray utf8 = texto.toUtf8();
+    QByteArray saida;
+    qsizetype inicio = 0;
+    while (inicio < utf8.size()) {
+        qsizetype fim = qMin(inicio + BytesPorPalavraCodificada, utf8.size());
+        while (fim < utf8.size() && (quint8(utf8[fim]) & 0xC0) == 0x80)
+            --fim;
+        if (!saida.isEmpty())
+            saida += "\r\n ";
+        saida += "=?UTF-8?B?" + utf8.mid(inicio, fim - inicio).toBase64() + "?=";
+        inicio = fim;
+    }
+    return saida;
+}
+
+QByteArray TextoDeCabecalho(const QString& texto, qsizetype espacoNaLinha)
+{
+    if (AsciiImprimivel(texto) && !texto.contains(QLatin1String("=?")) && texto.size() <= espacoNaLinha)
+        return texto.toLatin1();
+    return PalavrasCodificadas(texto);
+}
+
+bool SoAtomosEEspacos(const QString& texto)
+{
+    static const QString especiaisPermitidos = QStringLiteral("!#$%&'*+-/=?^_`{|}~ ");
+    for (QChar ch : texto)
+        if (!(ch.isLetterOrNumber() || especiaisPermitidos.contains(ch)))
+            return false;
+    return true;
+}
+
+QByteArray EntreAspas(const QString& texto)
+{
+    QByteArray s = texto.toLatin1();
+    s.replace("\\", "\\\\").replace("\"", "\\\"");
+    return '"' + s + '"';
+}
+
+QByteArray NomeDeExibicao(const QString& nome)
+{
+    if (!AsciiImprimivel(nome) || nome.contains(QLatin1String("=?")))
+        return PalavrasCodificadas(nome);
+    return SoAtomosEEspacos(nome) ? nome.toLatin1() : EntreAspas(nome);
+}
+
+// The attachment's name as a Content-Disposition parameter: plain when it is
+// printable ASCII, otherwise RFC 2231 percent-encoded UTF-8, cut into
+// numbered pieces on lines of their own when long.
+QByteArray ParametroNomeDoArquivo(const QString& nome)
+{
+    if (AsciiImprimivel(nome))
+        return "filename=" + EntreAspas(nome);
+    const QByteArray codificado =
+        nome.toUtf8().toPercentEncoding(QByteArray("!#$&+.^_`|~"), QByteArray(), '%');
+    if (codificado.size() <= CaracteresPorTrechoDeParametro)
+        return "filename*=UTF-8''" + codificado;
+    QByteArray saida;
+    qsizetype inicio = 0;
+    for (int n = 0; inicio < codificado.size(); ++n) {
+        qsizetype fim = qMin(inicio + CaracteresPorTrechoDeParametro, codificado.size());
+        // Never split a %XX escape.
+        if (fim < codificado.size()) {
+            if (codificado[fim - 1] == '%')
+                fim -= 1;
+            else if (fim >= 2 && codificado[fim - 2] == '%')
+                fim -= 2;
+        }
+        if (n > 0)
+            saida += ";\r\n ";
+        saida += "filename*" + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "") +
+                 codificado.mid(inicio, fim - inicio);
+        inicio = fim;
+    }
+    return saida;
+}
+
+// --- Addresses -------------------------------------------------------------
+
+// A bare address the envelope can carry: no spaces, controls or brackets
+// (which would let a text break out of the SMTP command), and an "@"
+// between a local part and a domain.
+bool EnderecoUtilizavel(const QString& endereco)
+{
+    for (QChar ch : endereco)
+        if (ch.unicode() <= 0x20 || ch.unicode() == 0x7F || ch == u'<' || ch == u'>')
+            return false;
+    const qsizetype arroba = endereco.lastIndexOf(u'@');
+    return arroba > 0 && arroba < endereco.size() - 1;
+}
+
+// --- The libcurl session ---------------------------------------------------
+
+// What the protocol trace tells about a failure: whether the last command
+// was a RCPT, and the server's answer to it. The QUIT that closes a failed
+// session is left out, so it does not hide what failed.
+struct Rastro {
+    bool UltimoComandoFoiRcpt = false;
+    QByteArray UltimaResposta;
+    bool Saindo = false;
+
+    int CodigoDaResposta() const { return UltimaResposta.left(3).toInt(); }
+};
+
+int GuardarRastro(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* destino)
+{
+    auto* rastro = static_cast<Rastro*>(destino);
+    const QByteArray linha = QByteArray(dados, qsizetype(tamanho)).trimmed();
+    if (rastro->Saindo || linha.isEmpty())
+        return 0;
+    if (tipo == CURLINFO_HEADER_OUT) {
+        rastro->Saindo = linha == "QUIT";
+        if (!rastro->Saindo) {
+            rastro->UltimoComandoFoiRcpt = linha.startsWith("RCPT ");
+            rastro->UltimaResposta.clear();
+        }
+    } else if (tipo == CURLINFO_HEADER_IN) {
+        rastro->UltimaResposta = linha;
+    }
+    return 0;
+}
+
+// Owns what one send allocates; the easy handle goes first, as it uses the
+// others until it is cleaned up (it sends QUIT then).
+struct Sessao {
+    CURL* Curl = nullptr;
+    curl_mime* Mime = nullptr;
+    curl_slist* Cabecalhos = nullptr;
+    curl_slist* Destinatarios = nullptr;
+
+    Sessao() = default;
+    Sessao(const Sessao&) = delete;
+    Sessao& operator=(const Sessao&) = delete;
+    ~Sessao()
+    {
+        if (Curl)
+            curl_easy_cleanup(Curl);
+        curl_mime_free(Mime);
+        curl_slist_free_all(Cabecalhos);
+        curl_slist_free_all(Destinatarios);
+    }
+};
+
+curl_slist* Acrescentar(curl_slist* lista, const QByteArray& item)
+{
+    curl_slist* nova = curl_slist_append(lista, item.constData());
+    if (!nova)
+        throw ErroSmtp(QStringLiteral("Memória insuficiente para montar o e-mail."), false);
+    return nova;
+}
+
+QByteArray Entre(const QString& endereco)
+{
+    return '<' + endereco.toUtf8() + '>';
+}
+
+void MontarCorpo(Sessao& s, const TMensagemSmtp& m)
+{
+    s.Mime = curl_mime_init(s.Curl);
+    curl_mimepart* html = curl_mime_addpart(s.Mime);
+    const QByteArray corpo = m.Html.toUtf8();
+    curl_mime_data(html, corpo.constData(), size_t(corpo.size()));
+    curl_mime_type(html, "text/html; charset=utf-8");
+    curl_mime_encoder(html, "quoted-printable");
+
+    if (m.Anexo) {
+        curl_mimepart* pdf = curl_mime_addpart(s.Mime);
+        curl_mime_data(pdf, m.Anexo->Conteudo.constData(), size_t(m.Anexo->Conteudo.size()));
+        curl_mime_type(pdf, "application/pdf");
+        curl_mime_encoder(pdf, "base64");
+        // Given here rather than through curl_mime_filename, which would
+        // write a non-ASCII name as raw bytes.
+        curl_slist* cabecalho = Acrescentar(
+            nullptr, "Content-Disposition: attachment;\r\n " + ParametroNomeDoArquivo(m.Anexo->NomeDoArquivo));
+        curl_mime_headers(pdf, cabecalho, 1);
+    }
+    curl_easy_setopt(s.Curl, CURLOPT_MIMEPOST, s.Mime);
+}
+
+void MontarCabecalhos(Sessao& s, const TMensagemSmtp& m)
+{
+    QByteArray de = "From: ";
+    if (!m.NomeRemetente.isEmpty())
+        de += NomeDeExibicao(m.NomeRemetente) + ' ';
+    de += Entre(m.Remetente);
+    QByteArrayList para;
+    for (const QString& d : m.Destinatarios)
+        para += d.toUtf8();
+    const QByteArray rotuloAssunto = "Subject: ";
+    s.Cabecalhos = Acrescentar(s.Cabecalhos, de);
+    s.Cabecalhos = Acrescentar(s.Cabecalhos, "To: " + para.join(", "));
+    s.Cabecalhos = Acrescentar(s.Cabecalhos,
+                               rotuloAssunto + TextoDeCabecalho(m.Assunto, 78 - rotuloAssunto.size()));
+    s.Cabecalhos = Acrescentar(s.Cabecalhos,
+                               "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    curl_easy_setopt(s.Curl, CURLOPT_HTTPHEADER, s.Cabecalhos);
+}
+
+void Validar(const TMensagemSmtp& m)
+{
+    if (!m.Remetente.isEmpty() && !EnderecoUtilizavel(m.Remetente))
+        throw ErroSmtp(QStringLiteral("Endereço do remetente inválido: \"%1\"").arg(m.Remetente), false);
+    if (m.Destinatarios.isEmpty())
+        throw ErroSmtp(QStringLiteral("Nenhum destinatário informado."), true);
+    for (const QString& d : m.Destinatarios)
+        if (!EnderecoUtilizavel(d))
+            throw ErroSmtp(QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(d), true);
+}
+
+QByteArray UrlDoServidor(const TServidorSmtp& servidor)
+{
+    const QString host = servidor.Host.contains(u':') ? u'[' + servidor.Host + u']' : servidor.Host;
+    return QStringLiteral("smtp://%1:%2").arg(host).arg(servidor.Porta).toUtf8();
+}
+
+} // namespace
+
+TServidorSmtp ServidorSmtp()
+{
+    std::lock_guard trava(g_mutexServidor);
+    if (!g_servidor)
+        g_servidor = ServidorDoAmbiente();
+    return *g_servidor;
+}
+
+void DefinirServidorSmtp(const TServidorSmtp& servidor)
+{
+    std::lock_guard trava(g_mutexServidor);
+    g_servidor = servidor;
+}
+
+void EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
+                        const TMensagemSmtp& mensagem)
+{
+    Validar(mensagem);
+    IniciarCurl();
+
+    Rastro rastro;
+    char detalhe[CURL_ERROR_SIZE] = {};
+    Sessao s;
+    s.Curl = curl_easy_init();
+    if (!s.Curl)
+        throw ErroSmtp(QStringLiteral("Não foi possível iniciar o cliente de e-mail."), false);
+    CURL* c = s.Curl;
+
+    const QByteArray url = UrlDoServidor(servidor);
+    const QByteArray ca = servidor.ArquivoCa.toLocal8Bit();
+    const QByteArray login = usuario.toUtf8();
+    const QByteArray palavraPasse = senha.toUtf8();
+    const QByteArray remetente = Entre(mensagem.Remetente);
+
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, SegundosParaConectar);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, SegundosSemProgresso);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(c, CURLOPT_USERNAME, login.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, palavraPasse.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.constData());
+    for (const QString& d : mensagem.Destinatarios)
+        s.Destinatarios = Acrescentar(s.Destinatarios, Entre(d));
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, s.Destinatarios);
+    MontarCabecalhos(s, mensagem);
+    MontarCorpo(s, mensagem);
+
+    // The trace only serves to tell a refused recipient apart; it needs
+    // VERBOSE, and goes nowhere else.
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, GuardarRastro);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &rastro);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
+
+    const CURLcode codigo = curl_easy_perform(c);
+    if (codigo == CURLE_OK)
+        return;
+
+    const int resposta = rastro.CodigoDaResposta();
+    QString texto = detalhe[0] ? QString::fromLocal8Bit(detalhe) : QString::fromUtf8(curl_easy_strerror(codigo));
+    if (resposta >= 400)
+        texto += QStringLiteral(" (%1)").arg(QString::fromUtf8(rastro.UltimaResposta));
+    const bool recusado = rastro.UltimoComandoFoiRcpt && resposta >= 500 && resposta < 600;
+    throw ErroSmtp(texto, recusado);
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/Smtp.h"
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct OpcoesServidorSmtp {
+    bool SemStarttls = false;    // STARTTLS not offered at all
+    bool RecusarLogin = false;   // every AUTH answered 535
+    QStringList DestinatariosRecusados;  // RCPT answered 550
+};
+
+struct ParteRecebida {
+    QString Tipo;         // "text/html", "application/pdf"
+    QString Charset;
+    QString Disposicao;   // "attachment", "inline" or empty
+    QString NomeDoArquivo;
+    QString Texto;        // decoded, for text parts
+    QByteArray Conteudo;  // decoded bytes
+};
+
+// A message as the server's standard mail parser read it.
+struct MensagemRecebida {
+    QString RemetenteEnvelope;
+    QStringList DestinatariosEnvelope;
+    QString Login;
+    QString Senha;
+    bool Tls = false;
+    QByteArray Bruta;
+    QString NomeRemetente;
+    QString EnderecoRemetente;
+    QStringList Para;
+    QString Assunto;
+    QString Tipo;
+    QList<ParteRecebida> Partes;
+    QStringList Defeitos;  // what the parser found malformed
+};
+
+// A local SMTP server on 127.0.0.1 (tests/fakes/servidor_smtp.py) with STARTTLS
+// over the tests' self-signed certificate and AUTH. Started in the
+// constructor, which returns once it listens; stopped by the destructor.
+class ServidorSmtpDeTeste {
+public:
+    explicit ServidorSmtpDeTeste(OpcoesServidorSmtp opcoes = {});
+    ~ServidorSmtpDeTeste();
+    ServidorSmtpDeTeste(const ServidorSmtpDeTeste&) = delete;
+    ServidorSmtpDeTeste& operator=(const ServidorSmtpDeTeste&) = delete;
+
+    int Porta() const { return m_porta; }
+    // 127.0.0.1, this port, and the certificate as the one CA to trust.
+    TServidorSmtp Endereco() const;
+    QList<MensagemRecebida> Recebidas() const;
+    // One entry per AUTH command received: whether TLS was on at the time.
+    QList<bool> AuthsRecebidos() const;
+
+private:
+    QTemporaryDir m_pasta;
+    QProcess m_processo;
+    int m_porta = 0;
+};
+
+// The self-signed certificate for 127.0.0.1 and localhost, and its key, made
+// once per test program.
+struct ArquivosDoCertificado {
+    QString Certificado;
+    QString Chave;
+};
+const ArquivosDoCertificado& CertificadoDeTeste();
+
+// A port on 127.0.0.1 where nothing listens.
+int PortaSemServidor();

@@ -1,0 +1,214 @@
+#include "platform/Smtp.h"
+#include "fakes/ServidorSmtpDeTeste.h"
+#include "support/ImpressaoQt.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QByteArray PdfDeTeste()
+{
+    // Every byte value, CR and LF alone and in pairs, and more than one line
+    // of Base64: whatever the transfer encoding does must come back exact.
+    QByteArray pdf("%PDF-1.4\n%\xE2\xE3\xCF\xD3\r\n");
+    for (int volta = 0; volta < 200; ++volta)
+        for (int b = 0; b < 256; ++b)
+            pdf += char(b);
+    pdf += "\r\n\r\n\n\r%%EOF\n";
+    return pdf;
+}
+
+TMensagemSmtp MensagemBasica()
+{
+    TMensagemSmtp m;
+    m.Remetente = QStringLiteral("cobranca@empresa.com.br");
+    m.NomeRemetente = QStringLiteral("Empresa");
+    m.Destinatarios = {QStringLiteral("cliente@example.com")};
+    m.Assunto = QStringLiteral("Boleto");
+    m.Html = QStringLiteral("<p>Olá</p>\r\n");
+    return m;
+}
+
+bool SeteBits(const QByteArray& bytes)
+{
+    for (char ch : bytes)
+        if (quint8(ch) > 0x7F)
+            return false;
+    return true;
+}
+
+QString SemCr(QString texto)
+{
+    return texto.remove(u'\r');
+}
+
+class SmtpEnvio : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_servidor = std::make_unique<ServidorSmtpDeTeste>(); }
+    static void TearDownTestSuite() { s_servidor.reset(); }
+
+    static MensagemRecebida EnviarEReceber(const TMensagemSmtp& m)
+    {
+        const qsizetype antes = s_servidor->Recebidas().size();
+        EnviarMensagemSmtp(s_servidor->Endereco(), QStringLiteral("cobranca@empresa.com.br"),
+                           QStringLiteral("s3nh@ 'secreta'"), m);
+        const QList<MensagemRecebida> recebidas = s_servidor->Recebidas();
+        if (recebidas.size() != antes + 1)
+            throw std::runtime_error("the server did not receive exactly one message");
+        return recebidas.last();
+    }
+
+    static std::unique_ptr<ServidorSmtpDeTeste> s_servidor;
+};
+std::unique_ptr<ServidorSmtpDeTeste> SmtpEnvio::s_servidor;
+
+TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
+{
+    TMensagemSmtp m = MensagemBasica();
+    m.Destinatarios = {QStringLiteral("a@example.com"), QStringLiteral("b@example.org")};
+    m.Html = QStringLiteral("<html><body>\r\n<p>Olá, João! Você deve R$ 1.234,56 — vencimento 05/01.</p>\r\n"
+                            "<p>%1</p>\r\n</body></html>\r\n")
+                 .arg(QString(300, u'x'));  // a line longer than SMTP allows raw
+    m.Anexo = TAnexoPdf{QStringLiteral("boleto.pdf"), PdfDeTeste()};
+
+    const MensagemRecebida r = EnviarEReceber(m);
+
+    EXPECT_TRUE(r.Tls);
+    EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
+    EXPECT_EQ(r.Senha, QStringLiteral("s3nh@ 'secreta'"));
+    EXPECT_EQ(r.RemetenteEnvelope, QStringLiteral("cobranca@empresa.com.br"));
+    EXPECT_EQ(r.DestinatariosEnvelope, m.Destinatarios);
+    EXPECT_EQ(r.Para, m.Destinatarios);
+    EXPECT_EQ(r.EnderecoRemetente, QStringLiteral("cobranca@empresa.com.br"));
+    EXPECT_EQ(r.Tipo, QStringLiteral("multipart/mixed"));
+    EXPECT_TRUE(r.Defeitos.isEmpty()) << r.Defeitos.join(u'\n').toStdString();
+    EXPECT_TRUE(SeteBits(r.Bruta));
+    EXPECT_TRUE(r.Bruta.contains("\r\nDate: ")) << r.Bruta.left(600).toStdString();
+    ASSERT_EQ(r.Partes.size(), 2);
+    EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
+    EXPECT_EQ(r.Partes[0].Charset, QStringLiteral("utf-8"));
+    EXPECT_EQ(SemCr(r.Partes[0].Texto), SemCr(m.Html));
+    EXPECT_EQ(r.Partes[1].Tipo, QStringLiteral("application/pdf"));
+    EXPECT_EQ(r.Partes[1].Disposicao, QStringLiteral("attachment"));
+    EXPECT_EQ(r.Partes[1].NomeDoArquivo, QStringLiteral("boleto.pdf"));
+    EXPECT_TRUE(r.Partes[1].Conteudo == m.Anexo->Conteudo) << "the attachment's bytes changed";
+}
+
+TEST_F(SmtpEnvio, WithoutAttachmentSendsTheHtmlAlone)
+{
+    const MensagemRecebida r = EnviarEReceber(MensagemBasica());
+    ASSERT_EQ(r.Partes.size(), 1);
+    EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
+}
+
+// Display name, subject and attachment name as a standard mail reader
+// decodes them, with the raw message kept to 7 bits.
+struct CasoDeCabecalho {
+    const char* descricao;
+    QString nome;
+    QString assunto;
+    QString arquivo;
+};
+
+TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
+{
+    const QList<CasoDeCabecalho> casos = {
+        {"plain ASCII", QStringLiteral("Empresa Modelo"), QStringLiteral("Boleto de cobranca"),
+         QStringLiteral("MARIA.pdf")},
+        {"ASCII specials", QStringLiteral("Silva, Souza \"&\" Cia. (Matriz)"),
+         QStringLiteral("Aviso: =?nao e palavra codificada?="), QStringLiteral("a \"b\" \\ c;d.pdf")},
+        {"accents", QStringLiteral("Comércio Molvarin Ltda"), QStringLiteral("Cobrança – Ação necessária"),
+         QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO.pdf")},
+        {"long, with four-byte characters",
+         QStringLiteral("Distribuidora São João das Águas Claras de Goiânia e Região Metropolitana 🚚"),
+         QStringLiteral("Lembrete de vencimento: sua parcela de número 12 vence amanhã, não esqueça 📅✅ "
+                        "— atenção às condições de pagamento após o vencimento"),
+         QStringLiteral("Boleto João D'Ávila Conceição — parcela 1 de 2 — vencimento em março 📄 e mais "
+                        "um texto para passar de uma linha.pdf")},
+        {"empty name and subject", QString(), QString(), QStringLiteral("x.pdf")},
+    };
+    for (const CasoDeCabecalho& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        TMensagemSmtp m = MensagemBasica();
+        m.NomeRemetente = caso.nome;
+        m.Assunto = caso.assunto;
+        m.Anexo = TAnexoPdf{caso.arquivo, QByteArray("%PDF-1.4 x")};
+
+        const MensagemRecebida r = EnviarEReceber(m);
+
+        EXPECT_EQ(r.NomeRemetente, caso.nome);
+        EXPECT_EQ(r.EnderecoRemetente, m.Remetente);
+        EXPECT_EQ(r.Assunto, caso.assunto);
+        ASSERT_EQ(r.Partes.size(), 2);
+        EXPECT_EQ(r.Partes[1].NomeDoArquivo, caso.arquivo);
+        EXPECT_TRUE(r.Defeitos.isEmpty()) << r.Defeitos.join(u'\n').toStdString();
+        EXPECT_TRUE(SeteBits(r.Bruta)) << r.Bruta.left(800).toStdString();
+        for (const QByteArray& linha : r.Bruta.split('\n'))
+            EXPECT_LE(linha.size(), 998) << "a line longer than SMTP allows";
+    }
+}
+
+// Every way a send can fail: nothing is delivered, the error carries the
+// library's text, and only a refused or unusable recipient says so.
+struct CasoDeFalha {
+    const char* descricao;
+    OpcoesServidorSmtp opcoes;
+    QStringList destinatarios;
+    bool confiarNoCertificado;
+    bool servidorNoAr;
+    bool destinatarioRecusado;
+    QString trechoDoTexto;
+};
+
+TEST(SmtpFalhas, TellARefusedRecipientFromEveryOtherFailure)
+{
+    const QStringList umBom = {QStringLiteral("cliente@example.com")};
+    const QList<CasoDeFalha> casos = {
+        {"recipient refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
+         {QStringLiteral("nao.existe@example.com")}, true, true, true, QStringLiteral("550")},
+        {"second of two recipients refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
+         {QStringLiteral("cliente@example.com"), QStringLiteral("nao.existe@example.com")}, true, true, true,
+         QStringLiteral("550")},
+        {"address without a domain", {}, {QStringLiteral("fulano sem arroba")}, true, true, true,
+         QStringLiteral("fulano sem arroba")},
+        {"address smuggling a command", {},
+         {QStringLiteral("a@example.com>\r\nRCPT TO:<b@example.com")}, true, true, true, QString()},
+        {"no recipient at all", {}, {}, true, true, true, QString()},
+        {"login refused", {false, true, {}}, umBom, true, true, false, QStringLiteral("535")},
+        {"STARTTLS not offered", {true, false, {}}, umBom, true, true, false, QStringLiteral("STARTTLS")},
+        {"certificate not trusted", {}, umBom, false, true, false, QStringLiteral("certificate")},
+        {"server down", {}, umBom, true, false, false, QStringLiteral("onnect")},
+    };
+    for (const CasoDeFalha& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        ServidorSmtpDeTeste servidor(caso.opcoes);
+        TServidorSmtp endereco = servidor.Endereco();
+        if (!caso.confiarNoCertificado)
+            endereco.ArquivoCa.clear();
+        if (!caso.servidorNoAr)
+            endereco.Porta = PortaSemServidor();
+        TMensagemSmtp m = MensagemBasica();
+        m.Destinatarios = caso.destinatarios;
+        m.Anexo = TAnexoPdf{QStringLiteral("boleto.pdf"), PdfDeTeste()};
+
+        try {
+            EnviarMensagemSmtp(endereco, QStringLiteral("cobranca@empresa.com.br"), QStringLiteral("senha"), m);
+            ADD_FAILURE() << "the send did not fail";
+        } catch (const ErroSmtp& e) {
+            EXPECT_EQ(e.DestinatarioRecusado(), caso.destinatarioRecusado);
+            EXPECT_FALSE(e.Texto().isEmpty());
+            EXPECT_TRUE(e.Texto().contains(caso.trechoDoTexto, Qt::CaseInsensitive)) << e.Texto().toStdString();
+        }
+        EXPECT_TRUE(servidor.Recebidas().isEmpty());
+        // The password never crosses a connection that is not encrypted,
+        // nor one to a server whose certificate failed.
+        for (bool comTls : servidor.AuthsRecebidos()) {
+            EXPECT_TRUE(comTls);
+        }
+        if (!caso.confiarNoCertificado)
+            EXPECT_TRUE(servidor.AuthsRecebidos().isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// Time to make one title's boleto PDF, database read included. Target: under
+// 30 ms per PDF.
+#include "data/BoletoPdf.h"
+#include "support/BancoDeTeste.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_GerarPdf(benchmark::State& state)
+{
+    BancoDeTeste db;
+    TBoletoPdf boleto;
+    // The fixture's stored lines differ from the computed ones; their
+    // warnings would only time the console.
+    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(boleto.GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf")));
+    qInstallMessageHandler(anterior);
+}
+BENCHMARK(BM_GerarPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr long SegundosParaConectar = 15;
+constexpr long SegundosNoTotal = 120;
+
+std::mutex g_mutexCertificados;
+QString g_arquivoDeCertificados;
+
+void IniciarCurl()
+{
+    static std::once_flag iniciado;
+    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t GuardarConteudo(char* dados, size_t tamanho, size_t quantidade, void* destino)
+{
+    static_cast<QByteArray*>(destino)->append(dados, qsizetype(tamanho * quantidade));
+    return tamanho * quantidade;
+}
+
+struct LiberarCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct LiberarLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+void DefinirArquivoDeCertificados(const QString& caminho)
+{
+    std::lock_guard trava(g_mutexCertificados);
+    g_arquivoDeCertificados = caminho;
+}
+
+QString ArquivoDeCertificados()
+{
+    std::lock_guard trava(g_mutexCertificados);
+    return g_arquivoDeCertificados;
+}
+
+RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
+{
+    IniciarCurl();
+    std::unique_ptr<CURL, LiberarCurl> curl(curl_easy_init());
+    if (!curl)
+        throw ErroHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+    CURL* c = curl.get();
+
+    const QByteArray url = requisicao.Url.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, SegundosParaConectar);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, SegundosNoTotal);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    const QByteArray certificados = ArquivoDeCertificados().toLocal8Bit();
+    if (!certificados.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, certificados.constData());
+
+    switch (requisicao.Metodo) {
+    case MetodoHttp::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
+    case MetodoHttp::Post: curl_easy_setopt(c, CURLOPT_POST, 1L); break;
+    case MetodoHttp::Delete: curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    }
+
+    curl_slist* cabecalhos = nullptr;
+    for (const auto& [nome, valor] : requisicao.Cabecalhos)
+        cabecalhos = curl_slist_append(cabecalhos, (nome + ": " + valor).constData());
+    if (requisicao.CorpoJson) {
+        cabecalhos = curl_slist_append(cabecalhos, "Content-Type: application/json");
+        // Large bodies (a PDF) would otherwise wait for a "100 Continue".
+        cabecalhos = curl_slist_append(cabecalhos, "Expect:");
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requisicao.CorpoJson->size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, requisicao.CorpoJson->constData());
+    } else if (requisicao.Metodo == MetodoHttp::Post) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+    }
+    std::unique_ptr<curl_slist, LiberarLista> lista(cabecalhos);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos);
+
+    RespostaRest resposta;
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, GuardarConteudo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Conteudo);
+    char detalhe[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
+
+    const CURLcode codigo = curl_easy_perform(c);
+    if (codigo != CURLE_OK)
+        throw ErroHttp(detalhe[0] ? QString::fromLocal8Bit(detalhe)
+                                  : QString::fromUtf8(curl_easy_strerror(codigo)));
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    resposta.StatusCode = int(status);
+    return resposta;
+}

@@ -1,0 +1,169 @@
+#include "fakes/FakeGateway.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <httplib.h>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+struct Regra {
+    QString metodo;
+    QRegularExpression caminho;
+    std::function<FakeGateway::Resposta(const FakeGateway::Requisicao&)> roteiro;
+};
+
+// A self-signed certificate for 127.0.0.1, which is also the CA to trust.
+void CriarCertificado(const QString& certificado, const QString& chave)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), chave, QStringLiteral("-out"), certificado});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        throw std::runtime_error("openssl could not make the test certificate: "
+                                 + openssl.readAllStandardError().toStdString());
+}
+
+} // namespace
+
+struct FakeGateway::Impl {
+    QTemporaryDir pasta;
+    QString certificado;
+    std::unique_ptr<httplib::Server> servidor;
+    std::thread thread;
+    QString url;
+
+    mutable std::mutex mutex;
+    QList<Regra> regras;
+    QList<Requisicao> requisicoes;
+
+    void Atender(const httplib::Request& req, httplib::Response& res)
+    {
+        Requisicao r;
+        r.Metodo = QString::fromStdString(req.method);
+        r.Caminho = QString::fromStdString(req.path);
+        for (const auto& [nome, valor] : req.headers)
+            r.Cabecalhos.insert(QString::fromStdString(nome).toLower(), QString::fromStdString(valor));
+        r.Corpo = QByteArray::fromStdString(req.body);
+        QJsonParseError erro;
+        r.Json = QJsonDocument::fromJson(r.Corpo, &erro);
+        r.JsonValido = erro.error == QJsonParseError::NoError;
+
+        std::function<Resposta(const Requisicao&)> roteiro;
+        {
+            std::lock_guard trava(mutex);
+            requisicoes.append(r);
+            for (auto regra = regras.crbegin(); regra != regras.crend(); ++regra)
+                if (regra->metodo == r.Metodo && regra->caminho.match(r.Caminho).hasMatch()) {
+                    roteiro = regra->roteiro;
+                    break;
+                }
+        }
+        const Resposta resposta = roteiro ? roteiro(r) : Json(404, R"({"error":"Not Found"})");
+        res.status = resposta.Status;
+        if (resposta.FecharConexao) {
+            // Announce a body and never send it.
+            res.set_content_provider(64, "application/json",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        res.set_content(resposta.Corpo.toStdString(), "application/json");
+    }
+};
+
+FakeGateway::FakeGateway(Protocolo protocolo) : d(std::make_unique<Impl>())
+{
+    if (protocolo == Protocolo::Https) {
+        d->certificado = d->pasta.filePath(QStringLiteral("gateway.crt"));
+        const QString chave = d->pasta.filePath(QStringLiteral("gateway.key"));
+        CriarCertificado(d->certificado, chave);
+        d->servidor = std::make_unique<httplib::SSLServer>(d->certificado.toLocal8Bit().constData(),
+                                                           chave.toLocal8Bit().constData());
+    } else {
+        d->servidor = std::make_unique<httplib::Server>();
+    }
+    if (!d->servidor->is_valid())
+        throw std::runtime_error("the fake gateway could not be set up");
+
+    auto atender = [this](const httplib::Request& req, httplib::Response& res) { d->Atender(req, res); };
+    d->servidor->Get(".*", atender);
+    d->servidor->Post(".*", atender);
+    d->servidor->Delete(".*", atender);
+
+    const int porta = d->servidor->bind_to_any_port("127.0.0.1");
+    if (porta <= 0)
+        throw std::runtime_error("the fake gateway could not bind a port");
+    d->url = QStringLiteral("%1://127.0.0.1:%2")
+                 .arg(protocolo == Protocolo::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                 .arg(porta);
+    d->thread = std::thread([this] { d->servidor->listen_after_bind(); });
+    // Until the loop runs, stop() would not reach it.
+    while (!d->servidor->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeGateway::~FakeGateway()
+{
+    d->servidor->stop();
+    d->thread.join();
+}
+
+QString FakeGateway::Url() const
+{
+    return d->url;
+}
+
+QString FakeGateway::ArquivoDoCertificado() const
+{
+    return d->certificado;
+}
+
+void FakeGateway::Responder(const QString& metodo, const QString& padraoCaminho, Resposta resposta)
+{
+    Responder(metodo, padraoCaminho, [resposta](const Requisicao&) { return resposta; });
+}
+
+void FakeGateway::ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
+                                       QList<Resposta> respostas)
+{
+    if (respostas.isEmpty())
+        throw std::invalid_argument("a sequence needs at least one answer");
+    auto proxima = std::make_shared<std::atomic<qsizetype>>(0);
+    Responder(metodo, padraoCaminho, [respostas, proxima](const Requisicao&) {
+        return respostas[std::min(qsizetype((*proxima)++), respostas.size() - 1)];
+    });
+}
+
+void FakeGateway::Responder(const QString& metodo, const QString& padraoCaminho,
+                            std::function<Resposta(const Requisicao&)> roteiro)
+{
+    std::lock_guard trava(d->mutex);
+    d->regras.append({metodo.toUpper(),
+                      QRegularExpression(QRegularExpression::anchoredPattern(padraoCaminho)),
+                      std::move(roteiro)});
+}
+
+QList<FakeGateway::Requisicao> FakeGateway::Requisicoes() const
+{
+    std::lock_guard trava(d->mutex);
+    return d->requisicoes;
+}
+
+QList<FakeGateway::Requisicao> FakeGateway::Requisicoes(const QString& metodo,
+                                                        const QString& padraoCaminho) const
+{
+    const QRegularExpression caminho(QRegularExpression::anchoredPattern(padraoCaminho));
+    QList<Requisicao> r;
+    for (const Requisicao& req : Requisicoes())
+        if (req.Metodo == metodo.toUpper() && caminho.match(req.Caminho).hasMatch())
+            r.append(req);
+    return r;
+}

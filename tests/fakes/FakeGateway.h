@@ -1,0 +1,68 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QMultiMap>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+// A WhatsApp gateway on 127.0.0.1 for tests: plain HTTP, or HTTPS with a
+// certificate of its own made for 127.0.0.1. Each test scripts the answers
+// per method and path and checks the requests it recorded.
+//
+// A request that no rule matches is answered 404. Rules added later win over
+// earlier ones, so a test can override a general rule for one case.
+class FakeGateway {
+public:
+    struct Requisicao {
+        QString Metodo;
+        QString Caminho;
+        // Header names in lower case.
+        QMultiMap<QString, QString> Cabecalhos;
+        QByteArray Corpo;
+        // The body parsed; null when the body is empty or is not valid JSON.
+        QJsonDocument Json;
+        bool JsonValido = false;
+        QString Cabecalho(const QString& nome) const { return Cabecalhos.value(nome.toLower()); }
+    };
+
+    struct Resposta {
+        int Status = 200;
+        QByteArray Corpo;
+        // Sends the status line and headers, then closes the connection
+        // before the announced body: the client gets no complete answer.
+        bool FecharConexao = false;
+    };
+    static Resposta Json(int status, const QByteArray& corpo) { return {status, corpo, false}; }
+    static Resposta FecharConexao() { return {200, {}, true}; }
+
+    enum class Protocolo { Http, Https };
+    explicit FakeGateway(Protocolo protocolo = Protocolo::Http);
+    ~FakeGateway();
+    FakeGateway(const FakeGateway&) = delete;
+    FakeGateway& operator=(const FakeGateway&) = delete;
+
+    // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>", no trailing "/".
+    QString Url() const;
+    // The certificate to trust for the HTTPS server.
+    QString ArquivoDoCertificado() const;
+
+    // `padraoCaminho` is a regular expression that must match the whole path.
+    void Responder(const QString& metodo, const QString& padraoCaminho, Resposta resposta);
+    // One answer per matching request in turn; the last one repeats.
+    void ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
+                              QList<Resposta> respostas);
+    // The answer decided from the request itself (its body, for instance).
+    void Responder(const QString& metodo, const QString& padraoCaminho,
+                   std::function<Resposta(const Requisicao&)> roteiro);
+
+    // Every request received, in order of arrival.
+    QList<Requisicao> Requisicoes() const;
+    QList<Requisicao> Requisicoes(const QString& metodo, const QString& padraoCaminho) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

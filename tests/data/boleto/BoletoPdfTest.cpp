@@ -176,8 +176,45 @@ TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
     ASSERT_TRUE(logo.save(QDir(db.Pasta()).filePath(QStringLiteral("img/756.bmp"))));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
     // pdfimages lists two header lines and one line per image: the logo on the stub and on the slip.
-    EXPECT_EQ(Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 4);
+    QStringList imagens = Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(imagens.size(), 4);
+    EXPECT_EQ(imagens[2].simplified().section(QLatin1Char(' '), 3, 4), QStringLiteral("120 40"));
     EXPECT_FALSE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob")));
+
+    // A PNG is preferred to the BMP.
+    QImage png(60, 20, QImage::Format_RGB32);
+    png.fill(Qt::darkGreen);
+    ASSERT_TRUE(png.save(QDir(db.Pasta()).filePath(QStringLiteral("img/756.png"))));
+    TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
+    imagens = Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(imagens.size(), 4);
+    EXPECT_EQ(imagens[2].simplified().section(QLatin1Char(' '), 3, 4), QStringLiteral("60 20"));
+}
+
+TEST(BoletoPdf, DuasChamadasDoisBoletosCadaUmComSeuBeneficiario)
+{
+    BancoDeTeste db;
+    db.Executar(QStringLiteral("INSERT INTO contasbanco VALUES (2, '3069', '1', 'OUTRA EMPRESA S/A', '98.765.432/0001-98', "
+                               "'Av. Central', '9', NULL, 'Setor Sul', 'Anápolis', '75000-000', 'GO')"));
+    db.Executar(QStringLiteral("UPDATE np SET id_contasbanco = 2 WHERE numero = '6001'"));
+    const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
+    TBoletoPdf boleto;
+
+    boleto.GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
+    QString texto = TextoDoPdf(pdf);
+    EXPECT_TRUE(texto.contains(QStringLiteral("COMÉRCIO MOLVARIN LTDA")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("OUTRA EMPRESA")));
+
+    boleto.GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
+    texto = TextoDoPdf(pdf);
+    EXPECT_TRUE(texto.contains(QStringLiteral("OUTRA EMPRESA S/A")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("3069 / 1234567")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("COMÉRCIO MOLVARIN")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("MARIA")));
+    // One boleto: one bar code, the second title's.
+    const QString lidos = CodigosLidos(pdf, db.Pasta());
+    EXPECT_EQ(lidos.split(QLatin1Char('\n')).size(), 1);
+    EXPECT_EQ(lidos.mid(19, 5), QStringLiteral("13069"));  // wallet and agency open the free field
 }
 
 TEST(BoletoPdf, LinhaGravadaDiferenteDaCalculadaFicaRegistrada)
@@ -285,6 +322,13 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
         EXPECT_FALSE(texto.contains(QStringLiteral("MARIA")));
         EXPECT_FALSE(texto.contains(QStringLiteral("CARLOS")));
     }
+}
+
+TEST(BoletoPdf, ArquivoQueNaoPodeSerGravadoEErro)
+{
+    BancoDeTeste db;
+    EXPECT_THROW(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("sem/pasta/boleto.pdf")), Erro);
+    EXPECT_FALSE(QDir(db.Pasta()).exists(QStringLiteral("sem")));
 }
 
 TEST(BoletoPdf, TituloAusenteDizQualFalta)

@@ -99,3 +99,13 @@ bool TdtmUtils::TemCheckBoxMarcado(const QTreeWidget* ALista)
             return true;
     return false;
 }
+
+TCamposPdf TdtmUtils::GetDadosPdf(const QString& ANumeroPromissoria) const
+{
+    return FBoletoPdf.GetDadosPdf(ANumeroPromissoria);
+}
+
+QString TdtmUtils::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo) const
+{
+    return FBoletoPdf.GerarPdf(ANumeroPromissoria, ANomeArquivo);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/BoletoPdf.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,10 +48,10 @@ struct TQueryTempoMensagemBase {
 };
 
 // Readers of the queue, customer and base-message tables, the small
-// conversions the screens share, and the filling of collection messages.
-// It keeps no state: the readers are called from the main thread and from
-// the send and reply-check tasks at once, and the connection runs their
-// statements one at a time.
+// conversions the screens share, the filling of collection messages and the
+// boleto PDF. Apart from the boleto it keeps no state: the readers are called
+// from the main thread and from the send and reply-check tasks at once, and
+// the connection runs their statements one at a time.
 class TdtmUtils {
 public:
     // Queue readers. The statement comes from the caller; ID, CODCLI, NOMCLI
@@ -86,11 +87,19 @@ public:
     // a preposition, after dropping a leading customer code.
     static QString GetNameFormated(const QStringList& AName);
 
+    // The boleto of one title.
+    TCamposPdf GetDadosPdf(const QString& ANumeroPromissoria) const;
+    // Writes it under ANomeArquivo in the executable's folder; returns the
+    // name it is sent under (the payer's name + ".pdf").
+    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo) const;
+
 private:
     // An id written unquoted into a statement: a whole number, or nothing.
     static std::optional<QString> NumeroSql(const QString& AId);
     // A table or column name written into a statement: a plain name, else an error.
     static QString NomeSql(const QString& ANome);
+
+    TBoletoPdf FBoletoPdf;
 };
 
 // The data module created at start-up.

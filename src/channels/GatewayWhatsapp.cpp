@@ -1,0 +1,192 @@
+#include "channels/GatewayWhatsapp.h"
+#include "data/TelaConexao.h"
+#include "data/dmUtils.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+QString GUrlDaApi;
+QString GChaveDaApi;
+
+const QString ConsultaTelefoneESenha = QStringLiteral("select numero_de_telefone, senha from numero_zap");
+
+namespace {
+
+const QString UrlDeFabrica = QStringLiteral("https://api.gatewayzap.com.br");
+const QString ChaveDeFabrica =
+    QStringLiteral("66bErXOorzPDwxSygL6y0jRiz3jc3MvSMeRt869NH4vCxIj3X42MGzwkdLUKIq7HtedF5cJyODN");
+// Where WhatsApp's user accounts live: a chat with a person is "<number>@<domain>".
+const QString DominioDeUsuarios = QStringLiteral("s.whatsapp.net");
+
+QString VariavelDeAmbiente(const char* nome, const QString& padrao)
+{
+    const QString valor = qEnvironmentVariable(nome);
+    return valor.isEmpty() ? padrao : valor;
+}
+
+RespostaRest Requisitar(MetodoHttp AMetodo, const QString& ACaminho,
+                        const std::optional<QJsonObject>& ACorpo = std::nullopt)
+{
+    RequisicaoRest r;
+    r.Metodo = AMetodo;
+    r.Url = GUrlDaApi + QLatin1Char('/') + ACaminho;
+    r.Cabecalhos = {{"apikey", GChaveDaApi.toUtf8()}};
+    if (ACorpo)
+        r.CorpoJson = QJsonDocument(*ACorpo).toJson(QJsonDocument::Compact);
+    return ExecutarRequisicao(r);
+}
+
+// The operator types messages with Windows line ends; WhatsApp wants one
+// line feed per break.
+QString QuebrasDeLinha(const QString& ATexto)
+{
+    QString t = ATexto;
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QJsonObject CorpoDeTexto(const QString& ANumero, const QString& ATexto)
+{
+    return {{"number", ANumero}, {"text", QuebrasDeLinha(ATexto)}};
+}
+
+} // namespace
+
+void IniciarValoresDoGateway()
+{
+    GUrlDaApi = VariavelDeAmbiente("MOLVARIN_GATEWAY_URL", UrlDeFabrica);
+    GChaveDaApi = VariavelDeAmbiente("MOLVARIN_GATEWAY_KEY", ChaveDeFabrica);
+    DefinirArquivoDeCertificados(qEnvironmentVariable("MOLVARIN_CA_FILE"));
+}
+
+QueryTelefoneSenha GetTelefoneESenha(const QString& AConsultaSQL)
+{
+    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
+    QueryTelefoneSenha conta;
+    if (!r.IsEmpty()) {
+        conta.NumeroDeTelefone = r.FieldByName(QStringLiteral("NUMERO_DE_TELEFONE"));
+        conta.Senha = r.FieldByName(QStringLiteral("SENHA"));
+    }
+    return conta;
+}
+
+QString NomeDaInstancia(const QueryTelefoneSenha& AConta)
+{
+    return TdtmUtils::ConvertNumber(AConta.NumeroDeTelefone) + QLatin1Char('-') + AConta.Senha;
+}
+
+QString GetInstancia()
+{
+    return NomeDaInstancia(GetTelefoneESenha(ConsultaTelefoneESenha));
+}
+
+RespostaRest GetEstadoDaConexao(const QString& AInstancia)
+{
+    return Requisitar(MetodoHttp::Get, QStringLiteral("instance/connectionState/") + AInstancia);
+}
+
+RespostaRest GetFotoDePerfil(const QString& AInstancia, const QString& ANumero)
+{
+    return Requisitar(MetodoHttp::Post, QStringLiteral("chat/fetchProfilePictureUrl/") + AInstancia,
+                      QJsonObject{{"number", ANumero}});
+}
+
+RespostaRest CriarInstancia(const QString& AInstancia)
+{
+    return Requisitar(MetodoHttp::Post, QStringLiteral("instance/create"),
+                      QJsonObject{{"instanceName", AInstancia},
+                                  {"qrcode", true},
+                                  {"integration", "WHATSAPP-BAILEYS"}});
+}
+
+RespostaRest ConectarInstancia(const QString& AInstancia)
+{
+    return Requisitar(MetodoHttp::Get, QStringLiteral("instance/connect/") + AInstancia);
+}
+
+RespostaRest DesconectarInstancia(const QString& AInstancia)
+{
+    return Requisitar(MetodoHttp::Delete, QStringLiteral("instance/logout/") + AInstancia);
+}
+
+RespostaRest VerificarNumero(const QString& AInstancia, const QString& ANumero)
+{
+    return Requisitar(MetodoHttp::Post, QStringLiteral("chat/fetchProfile/") + AInstancia,
+                      QJsonObject{{"number", ANumero}});
+}
+
+RespostaRest EnviarTexto(const QString& AInstancia, const QString& ANumero, const QString& ATexto)
+{
+    return Requisitar(MetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia,
+                      CorpoDeTexto(ANumero, ATexto));
+}
+
+RespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANumero, const QString& ATexto)
+{
+    QJsonObject corpo = CorpoDeTexto(ANumero, ATexto);
+    corpo.insert("delay", 1000);
+    return Requisitar(MetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia, corpo);
+}
+
+RespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero,
+                                const QByteArray& AConteudo, const QString& ANomeDoArquivo)
+{
+    return Requisitar(MetodoHttp::Post, QStringLiteral("message/sendMedia/") + AInstancia,
+                      QJsonObject{{"number", ANumero},
+                                  {"mediatype", "document"},
+                                  {"mimetype", "application/pdf"},
+                                  {"media", QString::fromLatin1(AConteudo.toBase64())},
+                                  {"fileName", ANomeDoArquivo}});
+}
+
+RespostaRest BuscarMensagens(const QString& AInstancia, const QString& ANumero)
+{
+    const QJsonObject chave{{"remoteJid", ANumero + QLatin1Char('@') + DominioDeUsuarios}};
+    return Requisitar(MetodoHttp::Post, QStringLiteral("chat/findMessages/") + AInstancia,
+                      QJsonObject{{"offset", 100}, {"where", QJsonObject{{"key", chave}}}});
+}
+
+namespace {
+
+QJsonValue LerMembro(const RespostaRest& AResposta, const QString& ACaminho)
+{
+    QJsonParseError erro;
+    const QJsonDocument doc = QJsonDocument::fromJson(AResposta.Conteudo, &erro);
+    if (erro.error != QJsonParseError::NoError || !doc.isObject())
+        throw Erro(QStringLiteral("A resposta da API não é um objeto JSON: %1").arg(AResposta.Texto().left(100)));
+    QJsonValue valor = doc.object();
+    for (const QString& nome : ACaminho.split(QLatin1Char('.'))) {
+        if (!valor.isObject() || !valor.toObject().contains(nome))
+            throw Erro(QStringLiteral("A resposta da API não tem o campo \"%1\".").arg(ACaminho));
+        valor = valor.toObject().value(nome);
+    }
+    return valor;
+}
+
+} // namespace
+
+QString LerTexto(const RespostaRest& AResposta, const QString& ACaminho)
+{
+    const QJsonValue valor = LerMembro(AResposta, ACaminho);
+    if (valor.isNull())
+        return QString();
+    if (valor.isObject() || valor.isArray())
+        throw Erro(QStringLiteral("O campo \"%1\" da resposta da API não é um texto.").arg(ACaminho));
+    return valor.toVariant().toString();
+}
+
+QJsonArray LerRegistrosDeMensagens(const RespostaRest& AResposta)
+{
+    const QString caminho = QStringLiteral("messages.records");
+    const QJsonValue valor = LerMembro(AResposta, caminho);
+    if (!valor.isArray())
+        throw Erro(QStringLiteral("O campo \"%1\" da resposta da API não é uma lista.").arg(caminho));
+    return valor.toArray();
+}
+
+QString ParteBase64DoQrCode(const QString& ATexto)
+{
+    const qsizetype virgula = ATexto.indexOf(QLatin1Char(','));
+    return virgula < 0 ? ATexto : ATexto.mid(virgula + 1);
+}

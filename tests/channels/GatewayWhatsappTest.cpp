@@ -1,0 +1,279 @@
+#include "channels/GatewayDeTeste.h"
+#include "channels/GatewayWhatsapp.h"
+#include "support/BancoDeTeste.h"
+#include "support/ImpressaoQt.h"
+
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Chamada = std::function<RespostaRest()>;
+
+struct CasoDeRequisicao {
+    const char* nome;
+    Chamada chamada;
+    QString metodo;
+    QString caminho;
+    std::optional<QJsonObject> corpo;
+};
+
+QJsonObject CorpoRecebido(const FakeGateway::Requisicao& r)
+{
+    EXPECT_TRUE(r.JsonValido) << r.Corpo.toStdString();
+    EXPECT_TRUE(r.Json.isObject()) << r.Corpo.toStdString();
+    return r.Json.object();
+}
+
+} // namespace
+
+TEST(GatewayWhatsapp, EachRequestHasItsMethodPathHeaderAndBody)
+{
+    GatewayDeTeste gateway;
+    const QString inst = "556299998888-1234";
+    const QList<CasoDeRequisicao> casos = {
+        {"connection state", [&] { return GetEstadoDaConexao(inst); }, "GET",
+         "/instance/connectionState/" + inst, std::nullopt},
+        {"profile picture", [&] { return GetFotoDePerfil(inst, "556299998888"); }, "POST",
+         "/chat/fetchProfilePictureUrl/" + inst, QJsonObject{{"number", "556299998888"}}},
+        {"create instance", [&] { return CriarInstancia(inst); }, "POST", "/instance/create",
+         QJsonObject{{"instanceName", inst}, {"qrcode", true}, {"integration", "WHATSAPP-BAILEYS"}}},
+        {"connect", [&] { return ConectarInstancia(inst); }, "GET", "/instance/connect/" + inst, std::nullopt},
+        {"logout", [&] { return DesconectarInstancia(inst); }, "DELETE", "/instance/logout/" + inst,
+         std::nullopt},
+        {"number check", [&] { return VerificarNumero(inst, "556287654321"); }, "POST",
+         "/chat/fetchProfile/" + inst, QJsonObject{{"number", "556287654321"}}},
+        {"number check, empty number", [&] { return VerificarNumero(inst, ""); }, "POST",
+         "/chat/fetchProfile/" + inst, QJsonObject{{"number", ""}}},
+        {"send text", [&] { return EnviarTexto(inst, "556287654321", "Olá"); }, "POST",
+         "/message/sendText/" + inst, QJsonObject{{"number", "556287654321"}, {"text", "Olá"}}},
+        {"send text with delay", [&] { return EnviarTextoComAtraso(inst, "556287654321", "Pesquisa"); }, "POST",
+         "/message/sendText/" + inst,
+         QJsonObject{{"number", "556287654321"}, {"text", "Pesquisa"}, {"delay", 1000}}},
+        {"send document", [&] { return EnviarDocumentoPdf(inst, "556287654321", "%PDF-1.4", "MARIA.pdf"); },
+         "POST", "/message/sendMedia/" + inst,
+         QJsonObject{{"number", "556287654321"},
+                     {"mediatype", "document"},
+                     {"mimetype", "application/pdf"},
+                     {"media", QString::fromLatin1(QByteArray("%PDF-1.4").toBase64())},
+                     {"fileName", "MARIA.pdf"}}},
+        {"find messages", [&] { return BuscarMensagens(inst, "556287654321"); }, "POST",
+         "/chat/findMessages/" + inst,
+         QJsonObject{{"offset", 100},
+                     {"where", QJsonObject{{"key", QJsonObject{{"remoteJid", "556287654321@s.whatsapp.net"}}}}}}},
+    };
+    gateway.Responder("GET", ".*", FakeGateway::Json(200, "{}"));
+    gateway.Responder("POST", ".*", FakeGateway::Json(201, "{}"));
+    gateway.Responder("DELETE", ".*", FakeGateway::Json(200, "{}"));
+
+    qsizetype vistas = 0;
+    for (const CasoDeRequisicao& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.chamada();
+        const auto recebidas = gateway.Requisicoes();
+        ASSERT_EQ(recebidas.size(), vistas + 1);
+        const auto& r = recebidas[vistas++];
+        EXPECT_EQ(r.Metodo, caso.metodo);
+        EXPECT_EQ(r.Caminho, caso.caminho);
+        EXPECT_EQ(r.Cabecalhos.values("apikey"), QStringList{GatewayDeTeste::Chave});
+        if (caso.corpo) {
+            EXPECT_EQ(r.Cabecalho("content-type"), "application/json");
+            EXPECT_EQ(CorpoRecebido(r), *caso.corpo);
+        } else {
+            EXPECT_FALSE(r.Cabecalhos.contains("content-type"));
+            EXPECT_TRUE(r.Corpo.isEmpty());
+        }
+    }
+    // The JSON literals stay literals, not texts.
+    const auto recebidas = gateway.Requisicoes();
+    EXPECT_TRUE(recebidas[2].Json["qrcode"].isBool());
+    EXPECT_TRUE(recebidas[8].Json["delay"].isDouble());
+    EXPECT_TRUE(recebidas[10].Json["offset"].isDouble());
+}
+
+TEST(GatewayWhatsapp, TextsWithBreaksQuotesBackslashesAndAccentsArriveIntact)
+{
+    GatewayDeTeste gateway;
+    gateway.Responder("POST", ".*", FakeGateway::Json(201, "{}"));
+    struct Caso {
+        QString enviado;
+        QString recebido;
+    };
+    const QList<Caso> casos = {
+        {"Olá Maria,\r\nseu boleto vence hoje.", "Olá Maria,\nseu boleto vence hoje."},
+        {"Linha 1\r\n\r\nLinha 3\r\n", "Linha 1\n\nLinha 3\n"},
+        {R"(Diga "SIM" ou "NÃO")", R"(Diga "SIM" ou "NÃO")"},
+        {R"(C:\boletos\n1001 \u0041)", R"(C:\boletos\n1001 \u0041)"},
+        {"tab\there, bell\x07, ç€ü", "tab\there, bell\x07, ç€ü"},
+        {"", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.enviado.toStdString());
+        EnviarTexto("-", "556299998888", caso.enviado);
+        EnviarTextoComAtraso("-", "556299998888", caso.enviado);
+        const auto recebidas = gateway.Requisicoes();
+        ASSERT_GE(recebidas.size(), 2);
+        for (const auto& r : {recebidas[recebidas.size() - 2], recebidas.last()}) {
+            EXPECT_EQ(CorpoRecebido(r).value("text").toString(), caso.recebido);
+            EXPECT_EQ(CorpoRecebido(r).value("number").toString(), "556299998888");
+        }
+    }
+}
+
+TEST(GatewayWhatsapp, DocumentIsOneLineOfStandardBase64)
+{
+    GatewayDeTeste gateway;
+    gateway.Responder("POST", ".*", FakeGateway::Json(201, "{}"));
+    // Every byte value, and a size whose Base64 needs padding and would be
+    // wrapped by an encoder that breaks lines.
+    QByteArray pdf;
+    for (int i = 0; i < 200002; ++i)
+        pdf.append(char(QRandomGenerator::global()->bounded(256)));
+
+    EnviarDocumentoPdf("-", "556299998888", pdf, "JOÃO D'ÁVILA.pdf");
+
+    ASSERT_EQ(gateway.Requisicoes().size(), 1);
+    const auto r = gateway.Requisicoes().first();
+    EXPECT_FALSE(r.Corpo.contains('\n'));
+    EXPECT_FALSE(r.Corpo.contains('\r'));
+    const QString media = CorpoRecebido(r).value("media").toString();
+    EXPECT_TRUE(media.endsWith('='));
+    EXPECT_EQ(QByteArray::fromBase64(media.toLatin1(), QByteArray::AbortOnBase64DecodingErrors), pdf);
+    EXPECT_EQ(CorpoRecebido(r).value("fileName").toString(), "JOÃO D'ÁVILA.pdf");
+}
+
+TEST(GatewayWhatsapp, InstanceNameComesFromTheAccountRow)
+{
+    BancoDeTeste db;
+    GatewayDeTeste gateway;
+    gateway.Responder("GET", ".*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+
+    // No row: both fields empty and the name is the hyphen alone.
+    const QueryTelefoneSenha vazia = GetTelefoneESenha(ConsultaTelefoneESenha);
+    EXPECT_EQ(vazia.NumeroDeTelefone, "");
+    EXPECT_EQ(vazia.Senha, "");
+    EXPECT_EQ(GetInstancia(), "-");
+    GetEstadoDaConexao(GetInstancia());
+    ASSERT_EQ(gateway.Requisicoes().size(), 1);
+    EXPECT_EQ(gateway.Requisicoes().first().Caminho, "/instance/connectionState/-");
+
+    struct Caso {
+        QString telefone;
+        QString instancia;
+    };
+    const QList<Caso> casos = {
+        {"62999998888", "556299998888-4321"},
+        {"6233334444", "556233334444-4321"},
+        {"62899998888", "-4321"},
+        {"999998888", "-4321"},
+    };
+    db.Executar("insert into numero_zap values ('', '4321')");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.telefone.toStdString());
+        db.Executar("update numero_zap set numero_de_telefone = '" + caso.telefone + "'");
+        const QueryTelefoneSenha conta = GetTelefoneESenha(ConsultaTelefoneESenha);
+        EXPECT_EQ(conta.NumeroDeTelefone, caso.telefone);
+        EXPECT_EQ(conta.Senha, "4321");
+        EXPECT_EQ(GetInstancia(), caso.instancia);
+    }
+}
+
+TEST(GatewayWhatsapp, ReadsTextMembersByPath)
+{
+    struct Caso {
+        const char* resposta;
+        const char* caminho;
+        QString texto;
+    };
+    const QList<Caso> casos = {
+        {R"({"instance":{"instanceName":"x","state":"open"}})", "instance.state", "open"},
+        {R"({"instance":{"state":"connecting"}})", "instance.state", "connecting"},
+        {R"({"profilePictureUrl":"https://pps.whatsapp.net/v/x.jpg"})", "profilePictureUrl",
+         "https://pps.whatsapp.net/v/x.jpg"},
+        {R"({"profilePictureUrl":null})", "profilePictureUrl", ""},
+        {R"({"qrcode":{"base64":"data:image/png;base64,iVBOR"}})", "qrcode.base64", "data:image/png;base64,iVBOR"},
+        {R"({"base64":"iVBOR"})", "base64", "iVBOR"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.resposta);
+        EXPECT_EQ(LerTexto({200, caso.resposta}, caso.caminho), caso.texto);
+    }
+
+    const QList<Caso> erros = {
+        {R"({"wuid":"x"})", "profilePictureUrl", ""},
+        {R"({"instance":"open"})", "instance.state", ""},
+        {R"({"instance":{}})", "instance.state", ""},
+        {R"(["open"])", "instance.state", ""},
+        {"Bad Gateway", "instance.state", ""},
+        {"", "base64", ""},
+        {R"({"instance":{"state":{"a":1}}})", "instance.state", ""},
+    };
+    for (const Caso& caso : erros) {
+        SCOPED_TRACE(caso.resposta);
+        EXPECT_THROW(LerTexto({200, caso.resposta}, caso.caminho), Erro);
+    }
+}
+
+TEST(GatewayWhatsapp, ReadsTheRecordsOfFoundMessages)
+{
+    const QJsonArray registros = LerRegistrosDeMensagens(
+        {200, R"({"messages":{"total":2,"records":[{"messageType":"conversation","message":{"conversation":"NÃO"}},)"
+              R"({"messageType":"documentMessage"}]}})"});
+    ASSERT_EQ(registros.size(), 2);
+    EXPECT_EQ(registros[0]["message"]["conversation"].toString(), "NÃO");
+    EXPECT_EQ(registros[1]["messageType"].toString(), "documentMessage");
+
+    EXPECT_THROW(LerRegistrosDeMensagens({200, R"({"messages":{}})"}), Erro);
+    EXPECT_THROW(LerRegistrosDeMensagens({200, R"({"messages":{"records":"x"}})"}), Erro);
+}
+
+TEST(GatewayWhatsapp, QrImageTextIsCutAfterTheFirstCommaOnly)
+{
+    EXPECT_EQ(ParteBase64DoQrCode("iVBORw0KGgo="), "iVBORw0KGgo=");
+    EXPECT_EQ(ParteBase64DoQrCode("data:image/png;base64,iVBORw0KGgo="), "iVBORw0KGgo=");
+    EXPECT_EQ(ParteBase64DoQrCode("a,b,c"), "b,c");
+    EXPECT_EQ(ParteBase64DoQrCode("abc,"), "");
+    EXPECT_EQ(ParteBase64DoQrCode(""), "");
+}
+
+TEST(GatewayWhatsapp, AnyStatusIsAnAnswerAndNoAnswerIsAnError)
+{
+    GatewayDeTeste gateway;
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(404, "Cannot POST"));
+    const RespostaRest resposta = VerificarNumero("-", "556299998888");
+    EXPECT_EQ(resposta.StatusCode, 404);
+    EXPECT_EQ(resposta.Texto(), "Cannot POST");
+
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::FecharConexao());
+    EXPECT_THROW(VerificarNumero("-", "556299998888"), ErroHttp);
+}
+
+TEST(GatewayWhatsapp, EnvironmentOverridesTheBuiltInValues)
+{
+    qunsetenv("MOLVARIN_GATEWAY_URL");
+    qunsetenv("MOLVARIN_GATEWAY_KEY");
+    qunsetenv("MOLVARIN_CA_FILE");
+    IniciarValoresDoGateway();
+    EXPECT_TRUE(GUrlDaApi.startsWith("https://"));
+    EXPECT_FALSE(GUrlDaApi.endsWith('/'));
+    EXPECT_EQ(GChaveDaApi.size(), 75);
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]+$").match(GChaveDaApi).hasMatch());
+    EXPECT_EQ(ArquivoDeCertificados(), "");
+
+    GatewayDeTeste gateway(FakeGateway::Protocolo::Https);
+    gateway.Responder("GET", ".*", FakeGateway::Json(200, "{}"));
+    qputenv("MOLVARIN_GATEWAY_URL", gateway.Url().toUtf8());
+    qputenv("MOLVARIN_GATEWAY_KEY", "OutraChave");
+    qputenv("MOLVARIN_CA_FILE", gateway.ArquivoDoCertificado().toUtf8());
+    IniciarValoresDoGateway();
+    qunsetenv("MOLVARIN_GATEWAY_URL");
+    qunsetenv("MOLVARIN_GATEWAY_KEY");
+    qunsetenv("MOLVARIN_CA_FILE");
+
+    EXPECT_EQ(GetEstadoDaConexao("-").StatusCode, 200);
+    DefinirArquivoDeCertificados(QString());
+    ASSERT_EQ(gateway.Requisicoes().size(), 1);
+    EXPECT_EQ(gateway.Requisicoes().first().Cabecalho("apikey"), "OutraChave");
+}

@@ -206,8 +206,9 @@ TEST(SmtpFalhas, TellARefusedRecipientFromEveryOtherFailure)
         for (bool comTls : servidor.AuthsRecebidos()) {
             EXPECT_TRUE(comTls);
         }
-        if (!caso.confiarNoCertificado)
+        if (!caso.confiarNoCertificado) {
             EXPECT_TRUE(servidor.AuthsRecebidos().isEmpty());
+        }
     }
 }
 

@@ -1,0 +1,185 @@
+#include "channels/EnviarEmail.h"
+#include "channels/ContaEmail.h"
+#include "data/TelaConexao.h"
+#include "platform/Caminhos.h"
+#include "platform/Dialogos.h"
+#include "platform/Smtp.h"
+#include "platform/TextoSql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <array>
+
+namespace {
+
+constexpr int QuantidadeDeSlots = 9;
+
+// The values of the template's slots, "{Msg1}" to "{Msg9}".
+struct TMensagensHtml {
+    std::array<QString, QuantidadeDeSlots> Msg;
+};
+
+QString Marcador(int n)
+{
+    return QStringLiteral("MSG%1=").arg(n);
+}
+
+QString Slot(int n)
+{
+    return QStringLiteral("{Msg%1}").arg(n);
+}
+
+// Trims spaces and control characters at both ends.
+QString Aparado(const QString& texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio].unicode() <= 0x20)
+        ++inicio;
+    while (fim > inicio && texto[fim - 1].unicode() <= 0x20)
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+QString CaminhoDoPdf()
+{
+    return CaminhoNaPastaDoExecutavel(QStringLiteral("boleto2.pdf"));
+}
+
+QString CaminhoDoTemplate()
+{
+    return CaminhoNaPastaDoExecutavel(QStringLiteral("templates/Email.html"));
+}
+
+QByteArray LerEApagar(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                       .arg(QDir::toNativeSeparators(caminho), f.errorString()));
+    const QByteArray conteudo = f.readAll();
+    f.close();
+    f.remove();
+    return conteudo;
+}
+
+void MarcarStatus(const QString& status, const QString& AId)
+{
+    ExecutarComando(QStringLiteral("update mensagens_email set enviado = %1 where id = %2")
+                        .arg(QuotedStr(status), QuotedStr(AId)));
+}
+
+bool Encerrando(const TAcompanhamentoEmail& acompanhamento)
+{
+    return acompanhamento.Encerrando && acompanhamento.Encerrando();
+}
+
+void MostrarFalha(const QString& texto)
+{
+    MostrarMensagemSemEsperar(QStringLiteral("Erro ao Enviar E-mail: ") + texto);
+}
+
+} // namespace
+
+QStringList SepararEnderecos(const QString& AEmail)
+{
+    static const QRegularExpression separadores(QStringLiteral("[,;]"));
+    QStringList enderecos;
+    for (const QString& parte : AEmail.split(separadores)) {
+        QString endereco = Aparado(parte);
+        const qsizetype abre = endereco.lastIndexOf(u'<');
+        const qsizetype fecha = endereco.lastIndexOf(u'>');
+        if (abre >= 0 && fecha > abre)
+            endereco = Aparado(endereco.mid(abre + 1, fecha - abre - 1));
+        if (!endereco.isEmpty())
+            enderecos << endereco;
+    }
+    return enderecos;
+}
+
+QString GetTemplateHtml(const QString& ACaminho)
+{
+    QFile f(ACaminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                       .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QString texto = QString::fromUtf8(bytes);
+    if (texto.isEmpty())
+        return texto;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    if (!texto.endsWith(u'\n'))
+        texto += u'\n';
+    return texto.replace(u'\n', QLatin1String("\r\n"));
+}
+
+QString SetarMensagensHtml(const QString& AMensagens, const QString& AHtml)
+{
+    static const QRegularExpression quebra(QStringLiteral("[\\r\\n]"));
+    TMensagensHtml mensagens;
+    for (const QString& trecho : AMensagens.split(quebra)) {
+        for (int n = 1; n <= QuantidadeDeSlots; ++n) {
+            const QString marcador = Marcador(n);
+            if (trecho.contains(marcador)) {
+                mensagens.Msg[n - 1] = QString(trecho).remove(marcador);
+                break;
+            }
+        }
+    }
+    QString html = AHtml;
+    for (int n = 1; n <= QuantidadeDeSlots; ++n)
+        html.replace(Slot(n), mensagens.Msg[n - 1]);
+    return html;
+}
+
+TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
+                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& acompanhamento)
+{
+    if (Aparado(AEmail).isEmpty()) {
+        QFile::remove(CaminhoDoPdf());
+        MarcarStatus(QStringLiteral("E-mail Invalido"), AId);
+        return TResultadoEmail::EmailInvalido;
+    }
+
+    try {
+        // Read for every e-mail, so that a change to the account counts from the next one.
+        const QueryDadosEmail conta = GetEmailESenha();
+        TMensagemSmtp mensagem;
+        mensagem.Remetente = conta.Email;
+        mensagem.NomeRemetente = conta.Titulo;
+        mensagem.Assunto = conta.SubTitulo;
+        mensagem.Destinatarios = SepararEnderecos(AEmail);
+        mensagem.Html = SetarMensagensHtml(AMensagemDeCobranca, GetTemplateHtml(CaminhoDoTemplate()));
+
+        if (Encerrando(acompanhamento))
+            return TResultadoEmail::Interrompido;
+        // Held in memory, so the file is gone whatever the network does.
+        if (GerarPdf)
+            mensagem.Anexo = TAnexoPdf{ANomePdf, LerEApagar(CaminhoDoPdf())};
+        if (Encerrando(acompanhamento))
+            return TResultadoEmail::Interrompido;
+
+        EnviarMensagemSmtp(ServidorSmtp(), conta.Email, conta.Senha, mensagem);
+        MarcarStatus(QStringLiteral("True"), AId);
+        if (acompanhamento.ContarEnvio)
+            acompanhamento.ContarEnvio();
+        return TResultadoEmail::Enviado;
+    } catch (const ErroSmtp& e) {
+        const QString texto = e.Texto();
+        if (!e.DestinatarioRecusado()) {
+            MostrarFalha(texto);
+            return TResultadoEmail::FalhaNoEnvio;
+        }
+        MarcarStatus(QStringLiteral("E-mail Invalido"), AId);
+        MostrarFalha(texto);
+        return TResultadoEmail::EmailInvalido;
+    } catch (const std::exception& e) {
+        // The account, the template, the PDF or the status could not be read
+        // or written: nothing to do with the recipient.
+        MostrarFalha(TextoDoErro(e));
+        return TResultadoEmail::FalhaNoEnvio;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// How one call of EnviarEmail ended. The send loop goes on after Enviado and
+// EmailInvalido; after FalhaNoEnvio it must stop, since the next e-mail would
+// fail the same way (wrong password, server or network down) and the row
+// waits, still pending, for the operator to put the cause right.
+enum class TResultadoEmail {
+    Enviado,        // sent; the row says "True"
+    EmailInvalido,  // blank or unusable address, or a recipient the server refused; the row says "E-mail Invalido"
+    FalhaNoEnvio,   // any other failure; the row is left pending
+    Interrompido,   // the program is closing; nothing sent, the row is left pending
+};
+
+// What the sender asks of the layers above it. Both may be left empty.
+struct TAcompanhamentoEmail {
+    // Counts one e-mail sent on the e-mail panel; called on the sending thread.
+    std::function<void()> ContarEnvio;
+    // True once the program is closing: nothing more is sent or written.
+    std::function<bool()> Encerrando;
+};
+
+// Sends one queued collection e-mail through the account in email_zap: the
+// HTML template beside the executable filled from AMensagemDeCobranca and,
+// when GerarPdf is set, "boleto2.pdf" attached as ANomePdf (the file is read
+// and deleted before the network work starts). Records the outcome in the
+// row AId of mensagens_email. A failure is shown to the operator as
+// "Erro ao Enviar E-mail: " with its text, without waiting for the box to be
+// closed; only a failing status statement inside that handling is raised.
+// Meant for the send task: it waits on the network.
+TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
+                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& acompanhamento = {});
+
+// The UTF-8 text of the file (a byte-order mark skipped), every line, the last
+// included, ended by CR LF. Raises Erro when the file cannot be read.
+QString GetTemplateHtml(const QString& ACaminho);
+
+// AHtml with its slots "{Msg1}" to "{Msg9}" filled from the lines of AMensagens
+// marked "MSG1=" to "MSG9="; slots without a line become empty.
+QString SetarMensagensHtml(const QString& AMensagens, const QString& AHtml);
+
+// The addresses of a recipient text: commas and semicolons both separate
+// them; "Name <address>" gives the address.
+QStringList SepararEnderecos(const QString& AEmail);

@@ -1,0 +1,474 @@
+#include "channels/ContaEmail.h"
+#include "channels/EnviarEmail.h"
+#include "fakes/ServidorSmtpDeTeste.h"
+#include "platform/Erros.h"
+#include "platform/Smtp.h"
+#include "platform/Tarefas.h"
+#include "support/BancoDeTeste.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+void PrintTo(TResultadoEmail r, std::ostream* os)
+{
+    static const char* const nomes[] = {"Enviado", "EmailInvalido", "FalhaNoEnvio", "Interrompido"};
+    *os << nomes[int(r)];
+}
+
+namespace {
+
+void Gravar(const QString& caminho, const QByteArray& conteudo)
+{
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
+        throw std::runtime_error("cannot write " + caminho.toStdString());
+}
+
+QString SemCr(QString texto)
+{
+    return texto.remove(u'\r');
+}
+
+// --- Filling the template --------------------------------------------------
+
+struct CasoDePreenchimento {
+    const char* descricao;
+    QString mensagens;
+    QString html;
+    QString esperado;
+};
+
+TEST(SetarMensagensHtml, FillsTheSlotsFromTheMarkedLines)
+{
+    const QString noveSlots = QStringLiteral("{Msg1}|{Msg2}|{Msg3}|{Msg4}|{Msg5}|{Msg6}|{Msg7}|{Msg8}|{Msg9}");
+    const QList<CasoDePreenchimento> casos = {
+        {"lines in order", QStringLiteral("MSG1=Olá Maria,\r\nMSG2=Seu boleto vence amanhã.\r\nMSG9=Fim"),
+         noveSlots, QStringLiteral("Olá Maria,|Seu boleto vence amanhã.|||||||Fim")},
+        {"no marker: every slot emptied", QStringLiteral("Olá\r\nTexto solto"), noveSlots,
+         QStringLiteral("||||||||")},
+        {"CR alone and LF alone separate lines too", QStringLiteral("MSG1=a\rMSG2=b\nMSG3=c"),
+         QStringLiteral("{Msg1}{Msg2}{Msg3}"), QStringLiteral("abc")},
+        {"marker in the middle of a line", QStringLiteral("Veja: MSG3=o boleto"), QStringLiteral("[{Msg3}]"),
+         QStringLiteral("[Veja: o boleto]")},
+        {"two markers in a line: the lower one decides, the other stays",
+         QStringLiteral("MSG2=dois MSG1=um"), QStringLiteral("{Msg1}/{Msg2}"), QStringLiteral("MSG2=dois um/")},
+        {"the deciding marker is removed everywhere in the line", QStringLiteral("MSG4=a MSG4=b"),
+         QStringLiteral("{Msg4}"), QStringLiteral("a b")},
+        {"the later line with the same marker wins", QStringLiteral("MSG1=primeira\r\nMSG1=segunda"),
+         QStringLiteral("{Msg1}"), QStringLiteral("segunda")},
+        {"lower-case markers are not markers", QStringLiteral("msg1=ignorada\r\nMsg2=ignorada"),
+         QStringLiteral("{Msg1}{Msg2}"), QString()},
+        {"a slot written twice is filled twice", QStringLiteral("MSG5=x"), QStringLiteral("{Msg5}-{Msg5}"),
+         QStringLiteral("x-x")},
+        {"slot names are case-sensitive", QStringLiteral("MSG1=x"), QStringLiteral("{msg1}{MSG1}{Msg1}"),
+         QStringLiteral("{msg1}{MSG1}x")},
+        {"a value naming a later slot is filled in turn", QStringLiteral("MSG1={Msg2}\r\nMSG2=dois"),
+         QStringLiteral("{Msg1}"), QStringLiteral("dois")},
+        {"a value naming an earlier slot stays as written", QStringLiteral("MSG1=um\r\nMSG2={Msg1}"),
+         QStringLiteral("{Msg2}"), QStringLiteral("{Msg1}")},
+        {"values go in as they stand, HTML included", QStringLiteral("MSG1=<b>R$ 10 & juros</b>"),
+         QStringLiteral("<p>{Msg1}</p>"), QStringLiteral("<p><b>R$ 10 & juros</b></p>")},
+        {"text outside the slots is untouched", QStringLiteral("MSG1=x"),
+         QStringLiteral("<p>\r\n {Msg10} {Msg} Msg1 </p>\r\n"), QStringLiteral("<p>\r\n {Msg10} {Msg} Msg1 </p>\r\n")},
+    };
+    for (const CasoDePreenchimento& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        EXPECT_EQ(SetarMensagensHtml(caso.mensagens, caso.html), caso.esperado);
+    }
+}
+
+TEST(SetarMensagensHtml, TheShippedTemplateHasAllNineSlots)
+{
+    const QString html = GetTemplateHtml(QStringLiteral(MOLVARIN_RESOURCES_DIR "/templates/Email.html"));
+    QString mensagens;
+    for (int n = 1; n <= 9; ++n)
+        mensagens += QStringLiteral("MSG%1=valor número %1\r\n").arg(n);
+
+    const QString preenchido = SetarMensagensHtml(mensagens, html);
+
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_EQ(preenchido.count(QStringLiteral("valor número %1<").arg(n)), 1) << n;
+    EXPECT_FALSE(preenchido.contains(QLatin1String("{Msg")));
+    EXPECT_TRUE(preenchido.contains(QLatin1String("charset=\"utf-8\"")) ||
+                preenchido.contains(QLatin1String("charset=utf-8")));
+}
+
+// --- Reading the template --------------------------------------------------
+
+struct CasoDeTemplate {
+    const char* descricao;
+    QByteArray arquivo;
+    QString esperado;
+};
+
+TEST(GetTemplateHtml, ReadsUtf8AndEndsEveryLineWithCrLf)
+{
+    const QList<CasoDeTemplate> casos = {
+        {"LF lines", "<p>a</p>\n<p>b</p>\n", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
+        {"last line without a break", "<p>a</p>\r\n<p>b</p>", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
+        {"CR, LF and CR LF mixed, empty lines kept", "a\rb\n\nc\r\n",
+         QStringLiteral("a\r\nb\r\n\r\nc\r\n")},
+        {"byte-order mark skipped", "\xEF\xBB\xBF<p>Olá</p>", QStringLiteral("<p>Olá</p>\r\n")},
+        {"UTF-8 text", "<p>Cobrança – não é 😀</p>\n", QStringLiteral("<p>Cobrança – não é 😀</p>\r\n")},
+        {"empty file", "", QString()},
+    };
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("Email.html"));
+    for (const CasoDeTemplate& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        Gravar(caminho, caso.arquivo);
+        EXPECT_EQ(GetTemplateHtml(caminho), caso.esperado);
+    }
+}
+
+TEST(GetTemplateHtml, AMissingFileIsAnErrorNamingIt)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("templates/Email.html"));
+    try {
+        GetTemplateHtml(caminho);
+        FAIL() << "no error";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.Texto().contains(caminho)) << e.Texto().toStdString();
+    }
+}
+
+// --- Addresses and the account ---------------------------------------------
+
+TEST(SepararEnderecos, CommasAndSemicolonsBothSeparate)
+{
+    const QList<std::pair<QString, QStringList>> casos = {
+        {QStringLiteral("maria@example.com"), {QStringLiteral("maria@example.com")}},
+        {QStringLiteral("joao@example.com;financeiro@example.com"),
+         {QStringLiteral("joao@example.com"), QStringLiteral("financeiro@example.com")}},
+        {QStringLiteral(" a@x.com , b@y.com;\tc@z.com ; "),
+         {QStringLiteral("a@x.com"), QStringLiteral("b@y.com"), QStringLiteral("c@z.com")}},
+        {QStringLiteral("Financeiro <fin@x.com>; a@y.com"), {QStringLiteral("fin@x.com"), QStringLiteral("a@y.com")}},
+        {QStringLiteral(" ;, ; "), {}},
+    };
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(SepararEnderecos(texto), esperado) << texto.toStdString();
+}
+
+TEST(GetEmailESenha, ReadsTheAccountRowOrNothing)
+{
+    BancoDeTeste db;
+    const QueryDadosEmail vazio = GetEmailESenha();
+    EXPECT_TRUE(vazio.Email.isEmpty() && vazio.Senha.isEmpty() && vazio.Titulo.isEmpty() &&
+                vazio.SubTitulo.isEmpty());
+
+    db.Executar(QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values "
+                               "('a@b.com', 'p''w', 'Comércio', 'Cobrança')"));
+    const QueryDadosEmail conta = GetEmailESenha();
+    EXPECT_EQ(conta.Email, QStringLiteral("a@b.com"));
+    EXPECT_EQ(conta.Senha, QStringLiteral("p'w"));
+    EXPECT_EQ(conta.Titulo, QStringLiteral("Comércio"));
+    EXPECT_EQ(conta.SubTitulo, QStringLiteral("Cobrança"));
+}
+
+// --- Sending one queued e-mail ---------------------------------------------
+
+const QString kMensagem = QStringLiteral("MSG1=Olá João D'Ávila,\r\nMSG2=Seu boleto vence em 05/01/2030.\r\n"
+                                         "MSG3=Linha digitável: 75691432730100123456700000003014100000030000");
+const QString kNomePdf = QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO.pdf");
+
+class EnvioDeEmail : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_servidorAnterior = ServidorSmtp();
+        db.Executar(QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values "
+                                   "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin Ltda', "
+                                   "'Cobrança – seu boleto chegou')"));
+        db.Executar(QStringLiteral("insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, "
+                                   "n_documento) values (2, '05/01/2030', 'False', 'uma_por_vez', '2001')"));
+        m_id = db.Valor(QStringLiteral("select max(id) from mensagens_email"));
+        Gravar(CaminhoDoTemplate(), "<p>{Msg1}</p>\n<p>{Msg2}</p>\n<p>{Msg3}</p>\n");
+        m_pdf = QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        for (int b = 0; b < 256 * 40; ++b)
+            m_pdf += char(b % 256);
+        m_pdf += "\n%%EOF\n";
+        Gravar(CaminhoDoPdf(), m_pdf);
+    }
+
+    void TearDown() override
+    {
+        // Boxes posted without waiting must reach the recorder, not a real box.
+        QCoreApplication::processEvents();
+        DefinirServidorSmtp(m_servidorAnterior);
+    }
+
+    QString CaminhoDoTemplate() const { return QDir(db.Pasta()).filePath(QStringLiteral("templates/Email.html")); }
+    QString CaminhoDoPdf() const { return QDir(db.Pasta()).filePath(QStringLiteral("boleto2.pdf")); }
+    QString Status() { return db.Valor(QStringLiteral("select enviado from mensagens_email where id = ") + m_id); }
+    QStringList Caixas()
+    {
+        QCoreApplication::processEvents();
+        return dialogos.Textos();
+    }
+
+    TResultadoEmail Enviar(const QString& email, bool gerarPdf = true)
+    {
+        return EnviarEmail(email, kMensagem, kNomePdf, gerarPdf, m_id, {[this] { ++m_enviados; }, {}});
+    }
+
+    BancoDeTeste db;
+    DialogosRoteirizados dialogos;
+    TServidorSmtp m_servidorAnterior;
+    QString m_id;
+    QByteArray m_pdf;
+    std::atomic<int> m_enviados{0};
+};
+
+TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
+{
+    ServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+
+    EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
+
+    EXPECT_EQ(Status(), QStringLiteral("True"));
+    EXPECT_EQ(m_enviados, 1);
+    EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
+    EXPECT_TRUE(Caixas().isEmpty());
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const MensagemRecebida& r = recebidas.first();
+    EXPECT_TRUE(r.Tls);
+    EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
+    EXPECT_EQ(r.Senha, QStringLiteral("senha secreta"));
+    EXPECT_EQ(r.EnderecoRemetente, QStringLiteral("cobranca@empresa.com.br"));
+    EXPECT_EQ(r.NomeRemetente, QStringLiteral("Comércio Molvarin Ltda"));
+    EXPECT_EQ(r.Assunto, QStringLiteral("Cobrança – seu boleto chegou"));
+    EXPECT_EQ(r.Para, QStringList{QStringLiteral("joao@example.com")});
+    EXPECT_EQ(r.Tipo, QStringLiteral("multipart/mixed"));
+    EXPECT_TRUE(r.Defeitos.isEmpty()) << r.Defeitos.join(u'\n').toStdString();
+    ASSERT_EQ(r.Partes.size(), 2);
+    EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
+    EXPECT_EQ(r.Partes[0].Charset, QStringLiteral("utf-8"));
+    EXPECT_EQ(SemCr(r.Partes[0].Texto),
+              QStringLiteral("<p>Olá João D'Ávila,</p>\n<p>Seu boleto vence em 05/01/2030.</p>\n"
+                             "<p>Linha digitável: 75691432730100123456700000003014100000030000</p>\n"));
+    EXPECT_EQ(r.Partes[1].Tipo, QStringLiteral("application/pdf"));
+    EXPECT_EQ(r.Partes[1].Disposicao, QStringLiteral("attachment"));
+    EXPECT_EQ(r.Partes[1].NomeDoArquivo, kNomePdf);
+    EXPECT_TRUE(r.Partes[1].Conteudo == m_pdf) << "the attachment's bytes changed";
+}
+
+TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
+{
+    ServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+
+    EXPECT_EQ(Enviar(QStringLiteral("joao@example.com;financeiro@example.com, socio@example.org")),
+              TResultadoEmail::Enviado);
+
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const QStringList todos = {QStringLiteral("joao@example.com"), QStringLiteral("financeiro@example.com"),
+                               QStringLiteral("socio@example.org")};
+    EXPECT_EQ(recebidas.first().DestinatariosEnvelope, todos);
+    EXPECT_EQ(recebidas.first().Para, todos);
+    EXPECT_EQ(m_enviados, 1);
+}
+
+TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
+{
+    ServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
+
+    db.Executar(QStringLiteral("update email_zap set titulo = 'Novo Nome', sub_titulo = 'Novo Assunto'"));
+    Gravar(CaminhoDoPdf(), m_pdf);
+    ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
+
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 2);
+    EXPECT_EQ(recebidas[1].NomeRemetente, QStringLiteral("Novo Nome"));
+    EXPECT_EQ(recebidas[1].Assunto, QStringLiteral("Novo Assunto"));
+    EXPECT_EQ(m_enviados, 2);
+}
+
+TEST_F(EnvioDeEmail, ABlankAddressMarksTheRowInvalidSilently)
+{
+    ServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    for (const QString& endereco : {QString(), QStringLiteral("   "), QStringLiteral("\t\r\n \x01")}) {
+        SCOPED_TRACE(endereco.toStdString());
+        db.Executar(QStringLiteral("update mensagens_email set enviado = 'False'"));
+        Gravar(CaminhoDoPdf(), m_pdf);
+
+        EXPECT_EQ(Enviar(endereco), TResultadoEmail::EmailInvalido);
+
+        EXPECT_EQ(Status(), QStringLiteral("E-mail Invalido"));
+        EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
+        EXPECT_TRUE(Caixas().isEmpty());
+    }
+    // No PDF to delete is no error either.
+    db.Executar(QStringLiteral("update mensagens_email set enviado = 'False'"));
+    EXPECT_EQ(Enviar(QStringLiteral(" ")), TResultadoEmail::EmailInvalido);
+    EXPECT_EQ(Status(), QStringLiteral("E-mail Invalido"));
+    EXPECT_TRUE(servidor.Recebidas().isEmpty());
+    EXPECT_EQ(m_enviados, 0);
+}
+
+TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheError)
+{
+    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    DefinirServidorSmtp(servidor.Endereco());
+    const QList<std::pair<QString, QString>> casos = {
+        {QStringLiteral("nao.existe@example.com"), QStringLiteral("550")},
+        {QStringLiteral("joao@example.com; nao.existe@example.com"), QStringLiteral("550")},
+        {QStringLiteral("joao arroba example.com"), QStringLiteral("joao arroba example.com")},
+        {QStringLiteral(" ; , "), QString()},
+    };
+    for (const auto& [endereco, trecho] : casos) {
+        SCOPED_TRACE(endereco.toStdString());
+        db.Executar(QStringLiteral("update mensagens_email set enviado = 'False'"));
+        dialogos.Limpar();
+        Gravar(CaminhoDoPdf(), m_pdf);
+
+        EXPECT_EQ(Enviar(endereco), TResultadoEmail::EmailInvalido);
+
+        EXPECT_EQ(Status(), QStringLiteral("E-mail Invalido"));
+        EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
+        const QStringList caixas = Caixas();
+        EXPECT_EQ(caixas.size(), 1);
+        EXPECT_TRUE(caixas.value(0).startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
+        EXPECT_TRUE(caixas.value(0).contains(trecho)) << caixas.value(0).toStdString();
+    }
+    EXPECT_TRUE(servidor.Recebidas().isEmpty());
+    EXPECT_EQ(m_enviados, 0);
+}
+
+// A failure that says nothing about the recipient leaves the row pending,
+// so that the loop can stop without spending the queue.
+TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheError)
+{
+    struct Caso {
+        const char* descricao;
+        OpcoesServidorSmtp opcoes;
+        bool confiarNoCertificado;
+        bool servidorNoAr;
+        QString trecho;
+    };
+    const QList<Caso> casos = {
+        {"login refused", {false, true, {}}, true, true, QStringLiteral("535")},
+        {"STARTTLS refused", {true, false, {}}, true, true, QStringLiteral("STARTTLS")},
+        {"certificate not trusted", {}, false, true, QStringLiteral("certificate")},
+        {"server down", {}, true, false, QStringLiteral("onnect")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        ServidorSmtpDeTeste servidor(caso.opcoes);
+        TServidorSmtp endereco = servidor.Endereco();
+        if (!caso.confiarNoCertificado)
+            endereco.ArquivoCa.clear();
+        if (!caso.servidorNoAr)
+            endereco.Porta = PortaSemServidor();
+        DefinirServidorSmtp(endereco);
+        dialogos.Limpar();
+        Gravar(CaminhoDoPdf(), m_pdf);
+
+        EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::FalhaNoEnvio);
+
+        EXPECT_EQ(Status(), QStringLiteral("False"));
+        EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
+        const QStringList caixas = Caixas();
+        EXPECT_EQ(caixas.size(), 1);
+        EXPECT_TRUE(caixas.value(0).startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
+        EXPECT_TRUE(caixas.value(0).contains(caso.trecho, Qt::CaseInsensitive)) << caixas.value(0).toStdString();
+        EXPECT_TRUE(servidor.Recebidas().isEmpty());
+    }
+    EXPECT_EQ(m_enviados, 0);
+}
+
+TEST_F(EnvioDeEmail, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
+{
+    ServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    QFile::remove(CaminhoDoTemplate());
+
+    EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::FalhaNoEnvio);
+
+    EXPECT_EQ(Status(), QStringLiteral("False"));
+    EXPECT_TRUE(QFile::exists(CaminhoDoPdf()));
+    const QStringList caixas = Caixas();
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas.first().startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
+    EXPECT_TRUE(caixas.first().contains(QStringLiteral("Email.html"))) << caixas.first().toStdString();
+    EXPECT_TRUE(servidor.Recebidas().isEmpty());
+}
+
+TEST_F(EnvioDeEmail, WithoutThePdfNothingIsAttachedAndTheFileStays)
+{
+    ServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+
+    EXPECT_EQ(Enviar(QStringLiteral("joao@example.com"), false), TResultadoEmail::Enviado);
+
+    EXPECT_EQ(Status(), QStringLiteral("True"));
+    EXPECT_TRUE(QFile::exists(CaminhoDoPdf()));
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    ASSERT_EQ(recebidas.first().Partes.size(), 1);
+    EXPECT_EQ(recebidas.first().Partes.first().Tipo, QStringLiteral("text/html"));
+}
+
+TEST_F(EnvioDeEmail, WhenTheProgramClosesNothingIsSentOrWritten)
+{
+    ServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    // Closing before the PDF is read leaves it; closing after leaves no file.
+    for (const auto& [abertas, pdfFica] : {std::pair{0, true}, std::pair{1, false}}) {
+        SCOPED_TRACE(abertas);
+        const int perguntasAbertas = abertas;
+        Gravar(CaminhoDoPdf(), m_pdf);
+        int perguntas = 0;
+        const TAcompanhamentoEmail acompanhamento{[this] { ++m_enviados; },
+                                                  [&] { return perguntas++ >= perguntasAbertas; }};
+
+        EXPECT_EQ(EnviarEmail(QStringLiteral("joao@example.com"), kMensagem, kNomePdf, true, m_id, acompanhamento),
+                  TResultadoEmail::Interrompido);
+
+        EXPECT_EQ(Status(), QStringLiteral("False"));
+        EXPECT_EQ(QFile::exists(CaminhoDoPdf()), pdfFica);
+        EXPECT_TRUE(Caixas().isEmpty());
+    }
+    EXPECT_TRUE(servidor.Recebidas().isEmpty());
+    EXPECT_EQ(m_enviados, 0);
+}
+
+TEST_F(EnvioDeEmail, TheErrorBoxDoesNotHoldUpTheSendTask)
+{
+    ServidorSmtpDeTeste servidor({false, true, {}});
+    DefinirServidorSmtp(servidor.Endereco());
+    std::atomic<bool> terminou{false};
+    IniciarTarefa([&] {
+        Enviar(QStringLiteral("joao@example.com"));
+        terminou = true;
+    });
+
+    // The main thread runs no events meanwhile: a sender that waited for its
+    // box would never end.
+    QDeadlineTimer prazo(15000);
+    while (!terminou && !prazo.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(terminou);
+    AguardarTarefas();
+
+    const QStringList caixas = Caixas();
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas.first().startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
+}
+
+} // namespace

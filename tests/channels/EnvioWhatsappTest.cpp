@@ -1,0 +1,448 @@
+#include "channels/EnvioWhatsapp.h"
+#include "channels/GatewayDeTeste.h"
+#include "data/TelaConexao.h"
+#include "data/dmUtils.h"
+#include "platform/Caminhos.h"
+#include "platform/Tarefas.h"
+#include "support/BancoDeTeste.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonObject>
+#include <atomic>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+const QString Fone1 = "556299998888";
+const QString Fone2 = "556233334444";
+const QString Mensagem = "Olá Maria, tudo bem?\r\nSeu boleto vence \"hoje\" (C:\\boletos).";
+const QString MensagemRecebida = "Olá Maria, tudo bem?\nSeu boleto vence \"hoje\" (C:\\boletos).";
+const QString Linha = "75691432730100123456700000001018100000015000";
+const QString Pesquisa = "Responda NÃO se não deseja mais receber nossas cobranças por aqui.";
+const QByteArray ConteudoDoPdf = "%PDF-1.4\n\x01\x02\xff boleto de teste\n%%EOF\n";
+
+class PainelDeTeste : public IPainelDeEnvio {
+public:
+    void ContarEnvio() override { ++envios; }
+    QString NomeDoCliente(const QString& AId) override
+    {
+        EXPECT_TRUE(NaThreadPrincipalAgora());
+        return "Cliente da linha " + AId;
+    }
+    std::atomic<int> envios{0};
+};
+
+class EnvioWhatsappTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        db.Executar("insert into numero_zap values ('62999990000', '1234')");
+        NovaLinhaComGatewayRespondendo();
+    }
+    void TearDown() override { dtmUtils = nullptr; }
+
+    // A fresh pending row, and a gateway that accepts everything.
+    void NovaLinhaComGatewayRespondendo()
+    {
+        db.Executar("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                    "tipo_da_cobranca, n_documento) values (1, '01/01/2030', 0, 0, 'False', 'uma_por_vez', '1001')");
+        id = db.Valor("select max(id) from mensagens_zap");
+        gateway.Responder("POST", "/chat/fetchProfile/" + Instancia, FakeGateway::Json(200, R"({"wuid":"x"})"));
+        gateway.Responder("POST", "/message/sendText/" + Instancia, FakeGateway::Json(201, R"({"key":{}})"));
+        gateway.Responder("POST", "/message/sendMedia/" + Instancia, FakeGateway::Json(201, R"({"key":{}})"));
+    }
+
+    // The PDF maker the panel supplies: writes the file the operation sends.
+    QString GerarPdf(const QString& ANumeroDoDocumento, const QString& ANomeDoArquivo)
+    {
+        std::lock_guard trava(mutex);
+        pdfsPedidos.append(ANumeroDoDocumento + "|" + ANomeDoArquivo);
+        EXPECT_TRUE(NaThreadPrincipalAgora());
+        if (escreverPdf) {
+            QFile f(CaminhoNaPastaDoExecutavel(ANomeDoArquivo));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(ConteudoDoPdf);
+        }
+        return "MARIA DA SILVA SANTOS.pdf";
+    }
+
+    // Runs the operation on a background thread, as the send loop does, while
+    // the main thread serves its synchronous calls and posted boxes.
+    void Enviar(int indexTelcel, const QString& fone, bool gerarPdf = true)
+    {
+        TEnvioWhatsapp envio(painel, [this](const QString& d, const QString& n) { return GerarPdf(d, n); });
+        auto tarefa = std::async(std::launch::async, [&] {
+            envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, gerarPdf, indexTelcel, fone);
+        });
+        while (tarefa.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        tarefa.get();
+    }
+
+    QString Coluna(const QString& coluna) { return db.Valor("select " + coluna + " from mensagens_zap where id = " + id); }
+
+    // The sendText requests whose text is `texto`.
+    QList<FakeGateway::Requisicao> Textos(const QString& texto)
+    {
+        QList<FakeGateway::Requisicao> r;
+        for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
+            if (req.Json["text"].toString() == texto)
+                r.append(req);
+        return r;
+    }
+    qsizetype Verificacoes() { return gateway.Requisicoes("POST", "/chat/fetchProfile/.*").size(); }
+    qsizetype Documentos() { return gateway.Requisicoes("POST", "/message/sendMedia/.*").size(); }
+
+    const QString Instancia = "556299990000-1234";
+    BancoDeTeste db;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+    GatewayDeTeste gateway;
+    PainelDeTeste painel;
+    QString id;
+    std::mutex mutex;
+    QStringList pdfsPedidos;
+    bool escreverPdf = true;
+};
+
+} // namespace
+
+TEST_F(EnvioWhatsappTest, DeliversTextLinePdfAndSurveyInOrder)
+{
+    Enviar(1, Fone1);
+
+    const auto r = gateway.Requisicoes();
+    ASSERT_EQ(r.size(), 5);
+    EXPECT_EQ(r[0].Caminho, "/chat/fetchProfile/" + Instancia);
+    EXPECT_EQ(r[0].Json.object(), (QJsonObject{{"number", Fone1}}));
+    EXPECT_EQ(r[1].Caminho, "/message/sendText/" + Instancia);
+    EXPECT_EQ(r[1].Json.object(), (QJsonObject{{"number", Fone1}, {"text", MensagemRecebida}}));
+    EXPECT_EQ(r[2].Caminho, "/message/sendText/" + Instancia);
+    EXPECT_EQ(r[2].Json.object(), (QJsonObject{{"number", Fone1}, {"text", Linha}}));
+    EXPECT_EQ(r[3].Caminho, "/message/sendMedia/" + Instancia);
+    EXPECT_EQ(r[3].Json["fileName"].toString(), "MARIA DA SILVA SANTOS.pdf");
+    EXPECT_EQ(r[3].Json["number"].toString(), Fone1);
+    EXPECT_FALSE(r[3].Corpo.contains('\n'));
+    EXPECT_EQ(QByteArray::fromBase64(r[3].Json["media"].toString().toLatin1()), ConteudoDoPdf);
+    EXPECT_EQ(r[4].Caminho, "/message/sendText/" + Instancia);
+    EXPECT_EQ(r[4].Json.object(), (QJsonObject{{"number", Fone1}, {"text", Pesquisa}, {"delay", 1000}}));
+    for (const auto& req : r)
+        EXPECT_TRUE(req.JsonValido);
+
+    EXPECT_EQ(pdfsPedidos, QStringList{"1001|boleto.pdf"});
+    EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
+    EXPECT_EQ(Coluna("enviado"), "True");
+    EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
+    EXPECT_EQ(Coluna("status_telcel2"), "");
+    EXPECT_EQ(Coluna("log_erro"), "");
+    EXPECT_EQ(painel.envios, 1);
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+}
+
+TEST_F(EnvioWhatsappTest, DocumentStepWithoutFileOrWithoutPdf)
+{
+    // The boleto maker wrote nothing: no document, and the survey still goes.
+    escreverPdf = false;
+    Enviar(1, Fone1);
+    EXPECT_EQ(pdfsPedidos.size(), 1);
+    EXPECT_EQ(Documentos(), 0);
+    EXPECT_EQ(Textos(Pesquisa).size(), 1);
+    EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
+
+    // No PDF asked for: the maker is not called.
+    Enviar(2, Fone2, false);
+    EXPECT_EQ(pdfsPedidos.size(), 1);
+    EXPECT_EQ(Documentos(), 0);
+    EXPECT_EQ(Coluna("status_telcel2"), "Sucesso");
+    EXPECT_EQ(painel.envios, 2);
+}
+
+TEST_F(EnvioWhatsappTest, SurveyWithoutRowGoesEmpty)
+{
+    db.Executar("delete from mensagem_pesquisa");
+    Enviar(1, Fone1);
+    EXPECT_EQ(Textos("").size(), 1);
+    EXPECT_EQ(Textos("").first().Json["delay"].toInt(), 1000);
+    EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
+}
+
+TEST_F(EnvioWhatsappTest, NumberCheckFailuresEndInNumeroInvalido)
+{
+    const QString longa = QString(300, 'x');
+    struct Caso {
+        const char* nome;
+        FakeGateway::Resposta resposta;
+        QString fone;
+        QString log; // empty: only the prefix is known (the HTTP client's text)
+    };
+    const QList<Caso> casos = {
+        {"400", FakeGateway::Json(400, R"({"exists":false})"), Fone1,
+         "Erro Desconhecido: Status Code: 400|Número não existe."},
+        {"400 with an empty number", FakeGateway::Json(400, "{}"), "",
+         "Erro Desconhecido: Status Code: 400|Número não existe."},
+        {"500", FakeGateway::Json(500, "{}"), Fone1,
+         "Erro Desconhecido: StatusCode: 500|Houve um erro interno com a API ao verificar se o número existia"},
+        {"404", FakeGateway::Json(404, "Cannot POST /chat/fetchProfile"), Fone1,
+         "Erro Desconhecido: StatusCode Desconhecido: 404|Cannot POST /chat/fetchProfile"},
+        {"404 with a long answer", FakeGateway::Json(404, longa.toUtf8()), Fone1,
+         "Erro Desconhecido: " + ("StatusCode Desconhecido: 404|" + longa).left(100)},
+        {"no answer", FakeGateway::FecharConexao(), Fone1, ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar("update mensagens_zap set enviado = 'False', log_erro = null, status_telcel1 = null");
+        const qsizetype antes = gateway.Requisicoes().size();
+        dialogos.Limpar();
+        gateway.Responder("POST", "/chat/fetchProfile/.*", caso.resposta);
+
+        Enviar(1, caso.fone);
+
+        EXPECT_EQ(Verificacoes(), antes + 3) << "one number check per attempt, nothing else";
+        EXPECT_EQ(gateway.Requisicoes().size(), antes + 3);
+        EXPECT_EQ(Coluna("enviado"), "Numero Invalido");
+        EXPECT_EQ(Coluna("status_telcel1"), "Falha");
+        if (caso.log.isEmpty()) {
+            EXPECT_TRUE(Coluna("log_erro").startsWith("Erro Desconhecido: "));
+            EXPECT_GT(Coluna("log_erro").size(), QString("Erro Desconhecido: ").size());
+        } else {
+            EXPECT_EQ(Coluna("log_erro"), caso.log);
+        }
+        const auto caixas = dialogos.Caixas();
+        if (caso.resposta.Status == 400 && !caso.resposta.FecharConexao) {
+            ASSERT_EQ(caixas.size(), 3);
+            for (const auto& c : caixas) {
+                EXPECT_EQ(c.tipo, DialogosRoteirizados::Tipo::Aviso);
+                EXPECT_EQ(c.icone, TipoDialogo::Aviso);
+                EXPECT_EQ(c.titulo, "Número Inexistente!");
+                EXPECT_EQ(c.texto, "A cobrança para o cliente |Cliente da linha " + id +
+                                       "| não foi realizada pois o número de telefone |" + caso.fone.mid(2) +
+                                       "| não existe!\r\nStatus Code: 400");
+            }
+        } else {
+            EXPECT_TRUE(caixas.isEmpty());
+        }
+    }
+    EXPECT_EQ(painel.envios, 0);
+    EXPECT_TRUE(pdfsPedidos.isEmpty());
+}
+
+TEST_F(EnvioWhatsappTest, ThirdFailureWritesStatusLogAndFalhaInThatOrder)
+{
+    db.Executar("create table ordem_de_escrita (n integer generated by default as identity, coluna varchar(40))");
+    db.Executar("create trigger registrar_escrita for mensagens_zap after update as begin "
+                "if (new.enviado is distinct from old.enviado) then "
+                "  insert into ordem_de_escrita (coluna) values ('enviado=' || new.enviado); "
+                "if (new.log_erro is distinct from old.log_erro) then "
+                "  insert into ordem_de_escrita (coluna) values ('log_erro'); "
+                "if (new.status_telcel1 is distinct from old.status_telcel1) then "
+                "  insert into ordem_de_escrita (coluna) values ('status_telcel1=' || new.status_telcel1); "
+                "end");
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(500, "{}"));
+
+    Enviar(1, Fone1);
+
+    QStringList ordem;
+    for (const QStringList& linha : db.Conexao().GetQueryResults("select coluna from ordem_de_escrita order by n"))
+        ordem.append(linha.value(0));
+    EXPECT_EQ(ordem, (QStringList{"enviado=Numero Invalido", "log_erro", "status_telcel1=Falha"}));
+}
+
+TEST_F(EnvioWhatsappTest, FailingLastStatementReachesTheCaller)
+{
+    // Index 3 names a column the table does not have: the status and the log
+    // (in log_erro2) are written, then the failing statement is raised.
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(500, "{}"));
+    EXPECT_ANY_THROW(Enviar(3, Fone1));
+    EXPECT_EQ(Coluna("enviado"), "Numero Invalido");
+    EXPECT_TRUE(Coluna("log_erro2").startsWith("Erro Desconhecido: StatusCode: 500|"));
+    EXPECT_EQ(Coluna("log_erro"), "");
+}
+
+TEST_F(EnvioWhatsappTest, TwoPhonesEachWithItsOwnOutcome)
+{
+    struct Caso {
+        const char* nome;
+        int status1;
+        int status2;
+        QString enviado;
+        QString telcel1, telcel2;
+        int envios;
+    };
+    const QList<Caso> casos = {
+        {"phone 1 reached, phone 2 not", 200, 400, "Numero Invalido", "Sucesso", "Falha", 1},
+        {"phone 1 not, phone 2 reached", 400, 200, "True", "Falha", "Sucesso", 1},
+        {"both reached", 200, 200, "True", "Sucesso", "Sucesso", 2},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar("update mensagens_zap set enviado = 'False', log_erro = null, log_erro2 = null, "
+                    "status_telcel1 = null, status_telcel2 = null");
+        painel.envios = 0;
+        dialogos.Limpar();
+        gateway.Responder("POST", "/chat/fetchProfile/.*", [&](const FakeGateway::Requisicao& r) {
+            const int status = r.Json["number"].toString() == Fone1 ? caso.status1 : caso.status2;
+            return FakeGateway::Json(status, "{}");
+        });
+
+        Enviar(1, Fone1);
+        Enviar(2, Fone2);
+
+        EXPECT_EQ(Coluna("enviado"), caso.enviado);
+        EXPECT_EQ(Coluna("status_telcel1"), caso.telcel1);
+        EXPECT_EQ(Coluna("status_telcel2"), caso.telcel2);
+        EXPECT_EQ(Coluna("log_erro").isEmpty(), caso.status1 == 200);
+        EXPECT_EQ(Coluna("log_erro2").isEmpty(), caso.status2 == 200);
+        EXPECT_EQ(painel.envios, caso.envios);
+        EXPECT_EQ(dialogos.Caixas().size(), caso.status1 == 400 || caso.status2 == 400 ? 3 : 0);
+    }
+}
+
+TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> roteiro;
+        int verificacoes, textos, linhas, pdfs, documentos, pesquisas;
+    };
+    auto primeiraVezFalha = [this](const QString& texto, FakeGateway::Resposta falha) {
+        auto vezes = std::make_shared<std::atomic<int>>(0);
+        gateway.Responder("POST", "/message/sendText/.*", [texto, falha, vezes](const FakeGateway::Requisicao& r) {
+            if (r.Json["text"].toString() == texto && (*vezes)++ == 0)
+                return falha;
+            return FakeGateway::Json(201, "{}");
+        });
+    };
+    const QList<Caso> casos = {
+        {"survey without an answer", [&] { primeiraVezFalha(Pesquisa, FakeGateway::FecharConexao()); },
+         2, 1, 1, 1, 1, 2},
+        {"survey refused", [&] { primeiraVezFalha(Pesquisa, FakeGateway::Json(500, "{}")); }, 2, 1, 1, 1, 1, 2},
+        {"text refused", [&] { primeiraVezFalha(MensagemRecebida, FakeGateway::Json(400, "{}")); },
+         2, 2, 1, 1, 1, 1},
+        {"text without an answer", [&] { primeiraVezFalha(MensagemRecebida, FakeGateway::FecharConexao()); },
+         2, 2, 1, 1, 1, 1},
+        {"document refused",
+         [&] {
+             gateway.ResponderEmSequencia("POST", "/message/sendMedia/.*",
+                                          {FakeGateway::Json(500, "{}"), FakeGateway::Json(201, "{}")});
+         },
+         2, 1, 1, 2, 2, 1},
+        {"document without an answer",
+         [&] {
+             gateway.ResponderEmSequencia("POST", "/message/sendMedia/.*",
+                                          {FakeGateway::FecharConexao(), FakeGateway::Json(201, "{}")});
+         },
+         2, 1, 1, 2, 2, 1},
+        {"success statement fails once",
+         [&] {
+             db.Executar("create exception falha_unica 'status recusado'");
+             db.Executar("create table ja_falhou (x integer)");
+             db.Executar("create trigger falhar_uma_vez for mensagens_zap before update as begin "
+                         "if (new.status_telcel1 = 'Sucesso' and not exists (select 1 from ja_falhou)) then begin "
+                         "  in autonomous transaction do insert into ja_falhou values (1); "
+                         "  exception falha_unica; end end");
+         },
+         2, 1, 1, 1, 1, 1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        NovaLinhaComGatewayRespondendo();
+        caso.roteiro();
+        const qsizetype verificacoes = Verificacoes(), textos = Textos(MensagemRecebida).size(),
+                        linhas = Textos(Linha).size(), documentos = Documentos(), pesquisas = Textos(Pesquisa).size();
+        pdfsPedidos.clear();
+        painel.envios = 0;
+
+        Enviar(1, Fone1);
+
+        EXPECT_EQ(Verificacoes() - verificacoes, caso.verificacoes);
+        EXPECT_EQ(Textos(MensagemRecebida).size() - textos, caso.textos);
+        EXPECT_EQ(Textos(Linha).size() - linhas, caso.linhas);
+        EXPECT_EQ(pdfsPedidos.size(), caso.pdfs);
+        EXPECT_EQ(Documentos() - documentos, caso.documentos);
+        EXPECT_EQ(Textos(Pesquisa).size() - pesquisas, caso.pesquisas);
+        EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
+        EXPECT_EQ(Coluna("enviado"), "True");
+        EXPECT_EQ(painel.envios, 1);
+        EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
+    }
+}
+
+TEST_F(EnvioWhatsappTest, FailedTypeableLineIsShownAndNotReportedAsSent)
+{
+    struct Caso {
+        const char* nome;
+        FakeGateway::Resposta resposta;
+        QString inicioDaCaixa;
+        QStringList fimDasCaixas;
+    };
+    const QList<Caso> casos = {
+        {"refused", FakeGateway::Json(500, R"({"error":"boom"})"),
+         R"(Erro ao enviar linha digitável: StatusCode: 500|{"error":"boom"})",
+         {"\r\nStatus Code: 500", "\r\nStatus Code: 500", "\r\nStatus Code: 500"}},
+        // Without an answer the status shown is that of the attempt's last
+        // answer: the text's in the first attempt, then the number check's,
+        // since the text already reached the customer.
+        {"no answer", FakeGateway::FecharConexao(), "Erro ao enviar linha digitável: ",
+         {"\r\nStatus Code: 201", "\r\nStatus Code: 200", "\r\nStatus Code: 200"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar("update mensagens_zap set enviado = 'False', log_erro = null, status_telcel1 = null");
+        dialogos.Limpar();
+        const qsizetype textos = Textos(MensagemRecebida).size();
+        gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao& r) {
+            return r.Json["text"].toString() == Linha ? caso.resposta : FakeGateway::Json(201, "{}");
+        });
+
+        Enviar(1, Fone1);
+
+        const auto caixas = dialogos.Caixas();
+        ASSERT_EQ(caixas.size(), 3);
+        for (qsizetype i = 0; i < caixas.size(); ++i) {
+            const auto& c = caixas[i];
+            EXPECT_EQ(c.tipo, DialogosRoteirizados::Tipo::Mensagem);
+            EXPECT_TRUE(c.texto.startsWith(caso.inicioDaCaixa)) << c.texto.toStdString();
+            EXPECT_TRUE(c.texto.endsWith(caso.fimDasCaixas[i])) << c.texto.toStdString();
+        }
+        EXPECT_EQ(Textos(MensagemRecebida).size() - textos, 1);
+        EXPECT_EQ(Coluna("enviado"), "Numero Invalido");
+        EXPECT_EQ(Coluna("status_telcel1"), "Falha");
+        EXPECT_TRUE(Coluna("log_erro").startsWith("Erro Desconhecido: ")) << Coluna("log_erro").toStdString();
+    }
+    EXPECT_TRUE(pdfsPedidos.isEmpty());
+    EXPECT_EQ(painel.envios, 0);
+}
+
+TEST_F(EnvioWhatsappTest, ErrorTextsAreStoredAsTheyAreWithinTheColumn)
+{
+    // An answer quoted in the error, with quotes and characters the column's
+    // code page has and has not.
+    const QByteArray resposta = R"({"message":"it's \"gone\" – número ✓"})";
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(418, resposta));
+    Enviar(1, Fone1);
+    // "✓" is not in the column's code page and is stored as "?".
+    EXPECT_EQ(Coluna("log_erro"), "Erro Desconhecido: StatusCode Desconhecido: 418|" +
+                                      QString::fromUtf8(resposta).replace("✓", "?"));
+    EXPECT_EQ(Coluna("status_telcel1"), "Falha");
+
+    // An account that cannot be read fails with its own, longer text.
+    const QString motivo = "conta 'bloqueada' " + QString(700, 'y');
+    db.Executar("drop table numero_zap");
+    db.Executar("create exception conta_ilegivel '" + QString(motivo).replace("'", "''") + "'");
+    db.Executar("create procedure numero_zap returns (numero_de_telefone varchar(20), senha varchar(60)) as "
+                "begin exception conta_ilegivel; suspend; end");
+    Enviar(2, Fone1);
+    const QString log = Coluna("log_erro2");
+    EXPECT_EQ(log.size(), 500);
+    EXPECT_TRUE(log.contains("conta 'bloqueada' yyy")) << log.toStdString();
+    EXPECT_FALSE(log.startsWith("Erro Desconhecido")) << log.toStdString();
+    EXPECT_EQ(Coluna("status_telcel2"), "Falha");
+    EXPECT_EQ(Verificacoes(), 3);
+}

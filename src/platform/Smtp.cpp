@@ -1,6 +1,7 @@
 #include "platform/Smtp.h"
 
 #include <QDateTime>
+#include <QUrl>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -200,6 +201,17 @@ curl_slist* Acrescentar(curl_slist* lista, const QByteArray& item)
     return nova;
 }
 
+// An accented domain in its ASCII form, as the envelope carries it too; a
+// local part is left alone (only a server with SMTPUTF8 takes it accented).
+QByteArray EnderecoNoCabecalho(const QString& endereco)
+{
+    const qsizetype arroba = endereco.lastIndexOf(u'@');
+    const QByteArray ace = QUrl::toAce(endereco.mid(arroba + 1));
+    if (AsciiImprimivel(endereco) || ace.isEmpty())
+        return endereco.toUtf8();
+    return endereco.left(arroba + 1).toUtf8() + ace;
+}
+
 QByteArray Entre(const QString& endereco)
 {
     return '<' + endereco.toUtf8() + '>';
@@ -233,10 +245,10 @@ void MontarCabecalhos(Sessao& s, const TMensagemSmtp& m)
     QByteArray de = "From: ";
     if (!m.NomeRemetente.isEmpty())
         de += NomeDeExibicao(m.NomeRemetente) + ' ';
-    de += Entre(m.Remetente);
+    de += '<' + EnderecoNoCabecalho(m.Remetente) + '>';
     QByteArrayList para;
     for (const QString& d : m.Destinatarios)
-        para += d.toUtf8();
+        para += EnderecoNoCabecalho(d);
     const QByteArray rotuloAssunto = "Subject: ";
     s.Cabecalhos = Acrescentar(s.Cabecalhos, de);
     s.Cabecalhos = Acrescentar(s.Cabecalhos, "To: " + para.join(", "));
@@ -265,6 +277,11 @@ QByteArray UrlDoServidor(const TServidorSmtp& servidor)
 }
 
 } // namespace
+
+void IniciarServidorSmtp()
+{
+    DefinirServidorSmtp(ServidorDoAmbiente());
+}
 
 TServidorSmtp ServidorSmtp()
 {

@@ -15,8 +15,12 @@ struct TServidorSmtp {
     QString ArquivoCa;
 };
 
-// The built-in server, unless MOLVARIN_SMTP_HOST, MOLVARIN_SMTP_PORT and
-// MOLVARIN_CA_FILE say otherwise, or DefinirServidorSmtp replaced it.
+// Sets the built-in server (a public provider, port 587). For end-to-end runs
+// against a local server the environment may override it: MOLVARIN_SMTP_HOST,
+// MOLVARIN_SMTP_PORT, and MOLVARIN_CA_FILE for the certificates to trust.
+void IniciarServidorSmtp();
+// The server every e-mail goes to; as IniciarServidorSmtp sets it until
+// DefinirServidorSmtp (tests) replaces it.
 TServidorSmtp ServidorSmtp();
 void DefinirServidorSmtp(const TServidorSmtp& servidor);
 

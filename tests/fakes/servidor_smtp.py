@@ -34,7 +34,7 @@ def argumentos():
 def gravar(pasta, nome, dados):
     temporario = os.path.join(pasta, nome + ".tmp")
     with open(temporario, "w", encoding="utf-8") as f:
-        json.dump(dados, f, ensure_ascii=False)
+        json.dump(dados, f)
     os.replace(temporario, os.path.join(pasta, nome))
 
 

@@ -102,6 +102,18 @@ TEST_F(SmtpEnvio, WithoutAttachmentSendsTheHtmlAlone)
     EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
 }
 
+TEST_F(SmtpEnvio, AnAccentedDomainTravelsInItsAsciiForm)
+{
+    TMensagemSmtp m = MensagemBasica();
+    m.Destinatarios = {QStringLiteral("joao@exâmple.com.br")};
+
+    const MensagemRecebida r = EnviarEReceber(m);
+
+    EXPECT_EQ(r.DestinatariosEnvelope, QStringList{QStringLiteral("joao@xn--exmple-xta.com.br")});
+    EXPECT_EQ(r.Para, QStringList{QStringLiteral("joao@xn--exmple-xta.com.br")});
+    EXPECT_TRUE(SeteBits(r.Bruta));
+}
+
 // Display name, subject and attachment name as a standard mail reader
 // decodes them, with the raw message kept to 7 bits.
 struct CasoDeCabecalho {
@@ -149,6 +161,30 @@ TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
     }
 }
 
+TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
+{
+    const TServidorSmtp anterior = ServidorSmtp();
+    for (const char* nome : {"MOLVARIN_SMTP_HOST", "MOLVARIN_SMTP_PORT", "MOLVARIN_CA_FILE"})
+        qunsetenv(nome);
+    IniciarServidorSmtp();
+    EXPECT_EQ(ServidorSmtp().Host, QStringLiteral("smtp.gmail.com"));
+    EXPECT_EQ(ServidorSmtp().Porta, 587);
+    EXPECT_TRUE(ServidorSmtp().ArquivoCa.isEmpty());
+
+    ServidorSmtpDeTeste servidor;
+    qputenv("MOLVARIN_SMTP_HOST", "127.0.0.1");
+    qputenv("MOLVARIN_SMTP_PORT", QByteArray::number(servidor.Porta()));
+    qputenv("MOLVARIN_CA_FILE", CertificadoDeTeste().Certificado.toUtf8());
+    IniciarServidorSmtp();
+    for (const char* nome : {"MOLVARIN_SMTP_HOST", "MOLVARIN_SMTP_PORT", "MOLVARIN_CA_FILE"})
+        qunsetenv(nome);
+
+    EXPECT_NO_THROW(EnviarMensagemSmtp(ServidorSmtp(), QStringLiteral("u@empresa.com.br"), QStringLiteral("s"),
+                                       MensagemBasica()));
+    EXPECT_EQ(servidor.Recebidas().size(), 1);
+    DefinirServidorSmtp(anterior);
+}
+
 // Every way a send can fail: nothing is delivered, the error carries the
 // library's text, and only a refused or unusable recipient says so.
 struct CasoDeFalha {
@@ -170,6 +206,8 @@ TEST(SmtpFalhas, TellARefusedRecipientFromEveryOtherFailure)
         {"second of two recipients refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
          {QStringLiteral("cliente@example.com"), QStringLiteral("nao.existe@example.com")}, true, true, true,
          QStringLiteral("550")},
+        {"accented local part the server cannot take", {}, {QStringLiteral("joão@example.com")}, true, true,
+         true, QStringLiteral("500")},
         {"address without a domain", {}, {QStringLiteral("fulano sem arroba")}, true, true, true,
          QStringLiteral("fulano sem arroba")},
         {"address smuggling a command", {},

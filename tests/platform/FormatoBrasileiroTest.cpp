@@ -1,0 +1,31 @@
+#include "platform/Erros.h"
+#include "platform/FormatoBrasileiro.h"
+#include "support/ImpressaoQt.h"
+
+#include <gtest/gtest.h>
+
+TEST(FormatoBrasileiro, NumbersAndDates)
+{
+    EXPECT_EQ(FormatarNumero(150.0), QStringLiteral("150"));
+    EXPECT_EQ(FormatarNumero(200.5), QStringLiteral("200,5"));
+    EXPECT_EQ(FormatarNumero(1234567.89), QStringLiteral("1234567,89"));
+    EXPECT_EQ(FormatarDuasCasas(2.5), QStringLiteral("2,50"));
+    EXPECT_EQ(FormatarData(QDate(2026, 3, 4)), QStringLiteral("04/03/2026"));
+    EXPECT_EQ(StrToDate(QStringLiteral("29/02/2024")), QDate(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(StrToFloat(QStringLiteral("2,5")), 2.5);
+    EXPECT_EQ(StrToInt(QStringLiteral(" 42 ")), 42);
+}
+
+TEST(FormatoBrasileiro, BadTextsFailWithTheirText)
+{
+    for (const QString& t : {QString(), QStringLiteral("31/02/2026"), QStringLiteral("2026-03-04"), QStringLiteral("aa/bb/cccc")})
+        EXPECT_THROW(StrToDate(t), ErroConversao) << t.toStdString();
+    for (const QString& t : {QString(), QStringLiteral("NullKey"), QStringLiteral("1,5")})
+        EXPECT_THROW(StrToInt(t), ErroConversao) << t.toStdString();
+    try {
+        StrToInt(QStringLiteral("NullKey"));
+    } catch (const ErroConversao& e) {
+        EXPECT_TRUE(e.Texto().contains(QStringLiteral("'NullKey'")));
+    }
+    EXPECT_THROW(StrToFloat(QStringLiteral("abc")), ErroConversao);
+}

@@ -21,6 +21,14 @@ namespace {
 const QColor kAzulCeu(166, 202, 240);
 const QColor kVerdeEscuro(2, 97, 0);
 
+// Where the designed font is missing, a wider one must not cut the captions;
+// room for the icon is kept even before the button has one.
+void AjustarLargura(QToolButton* botao)
+{
+    const int comIcone = botao->sizeHint().width() + (botao->icon().isNull() ? botao->iconSize().width() + 4 : 0);
+    botao->resize(qMax(botao->width(), comIcone), botao->height());
+}
+
 void PintarTexto(QToolButton* botao, const QColor& cor)
 {
     QPalette p = botao->palette();
@@ -41,9 +49,8 @@ TfrmTelaProvaFinal::TfrmTelaProvaFinal(QWidget* parent)
     ui->BotaoCobrancaParcial->setIcon(Icones::Cobranca());
     ui->BotaoPainelDeMensagens->setIcon(Icones::PainelDeMensagens());
     ui->BordaVincularBancoDeDados->hide();
-    // Where the designed font is missing, a wider one must not cut the captions.
     for (QToolButton* b : {ui->BotaoCobrancaParcial, ui->BotaoPainelDeMensagens, ui->BotaoConfigurarBancoDeDados})
-        b->resize(qMax(b->width(), b->sizeHint().width()), b->height());
+        AjustarLargura(b);
     ui->BordaVincularBancoDeDados->resize(ui->BotaoConfigurarBancoDeDados->width() + 7,
                                           ui->BordaVincularBancoDeDados->height());
     ui->Draw3D->installEventFilter(this);

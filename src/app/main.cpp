@@ -1,24 +1,32 @@
 #include "app/TelaProvaFinal.h"
+#include "channels/GatewayWhatsapp.h"
 #include "data/TelaConexao.h"
+#include "data/dmUtils.h"
 #include "platform/Sistema.h"
+#include "platform/Smtp.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    IniciarValoresDoGateway();
+    IniciarServidorSmtp();
     auto mutex = std::make_unique<TMutexNomeado>(QStringLiteral("Molvarin"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Molvarin"));
 
     frmTelaProvaFinal = new TfrmTelaProvaFinal();
     frmTelaConexao = new TfrmTelaConexao();
+    dtmUtils = new TdtmUtils();
     frmTelaProvaFinal->show();
     const int codigo = app.exec();
 
     mutex.reset();
-    // Nothing a background task uses may go before every task has ended.
+    // Every background task has ended before anything it uses is destroyed.
     if (frmTelaProvaFinal)
         frmTelaProvaFinal->Encerrar();
+    delete dtmUtils;
+    dtmUtils = nullptr;
     delete frmTelaConexao;
     delete frmTelaProvaFinal;
     return codigo;

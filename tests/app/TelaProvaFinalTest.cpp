@@ -1,0 +1,199 @@
+#include "app/TelaInicial.h"
+#include "app/TelaProvaFinal.h"
+#include "data/Configuracao.h"
+#include "data/TelaConexao.h"
+#include "platform/Caminhos.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaProvaFinal.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TelaDeTeste : public QWidget {
+public:
+    explicit TelaDeTeste(QWidget* parent) : QWidget(parent) { ++criadas; }
+    static inline int criadas = 0;
+};
+TelaDeTeste* telaDeTeste = nullptr;
+
+class JanelaPrincipal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DefinirPastaDoExecutavel(m_pasta.path());
+        frmTelaConexao = &m_conexao;
+    }
+    void TearDown() override
+    {
+        m_janela.reset();
+        telaDeTeste = nullptr;
+        frmTelaConexao = nullptr;
+    }
+
+    TfrmTelaProvaFinal& Abrir()
+    {
+        m_janela = std::make_unique<TfrmTelaProvaFinal>();
+        m_janela->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_janela.get()));
+        return *m_janela;
+    }
+
+    void Configurar(const QString& caminho)
+    {
+        DadosArqIni d;
+        d.CaminhoBancoDeDados = caminho;
+        d.Usuario = QStringLiteral("SYSDBA");
+        d.Senha = QStringLiteral("masterkey");
+        SetDadosArqIni(d);
+    }
+
+    QTemporaryDir m_pasta;
+    TfrmTelaConexao m_conexao;
+    std::unique_ptr<TfrmTelaProvaFinal> m_janela;
+    DialogosRoteirizados m_caixas;
+};
+
+QColor CorDoTexto(QToolButton* b)
+{
+    return b->palette().color(QPalette::ButtonText);
+}
+
+} // namespace
+
+TEST_F(JanelaPrincipal, WithoutSettingsTheDatabaseButtonAsksForADatabase)
+{
+    auto& ui = *Abrir().ui;
+    EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QStringLiteral("Vincule uma Base de Dados!"));
+    EXPECT_EQ(CorDoTexto(ui.BotaoConfigurarBancoDeDados), QColor(Qt::red));
+    EXPECT_FALSE(ui.BotaoConfigurarBancoDeDados->icon().isNull());
+    EXPECT_FALSE(ui.BordaVincularBancoDeDados->isVisible());
+    EXPECT_EQ(m_janela->windowTitle(), QStringLiteral("Molvarin"));
+    EXPECT_TRUE(m_caixas.Caixas().isEmpty());
+    EXPECT_FALSE(m_conexao.BancoIsConnected());
+}
+
+TEST_F(JanelaPrincipal, ConfiguredDatabaseShowsItsFileName)
+{
+    const struct {
+        QString caminho, dica;
+    } casos[] = {
+        {QStringLiteral("C:\\ERP\\Dados\\EMPRESA.FDB"), QStringLiteral("\"EMPRESA.FDB\" Conectado.")},
+        {QStringLiteral("/srv/erp/empresa.fdb"), QStringLiteral("\"/srv/erp/empresa.fdb\" Conectado.")},
+    };
+    for (const auto& c : casos) {
+        Configurar(c.caminho);
+        auto& ui = *Abrir().ui;
+        EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), c.dica);
+        EXPECT_EQ(CorDoTexto(ui.BotaoConfigurarBancoDeDados), QColor(2, 97, 0));
+        EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Database")), c.caminho);
+        EXPECT_FALSE(m_conexao.Banco.Aberto()) << "no connection is attempted on show";
+        m_janela.reset();
+    }
+}
+
+TEST_F(JanelaPrincipal, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
+{
+    for (const QString& conteudo : {QStringLiteral("[Software]\r\nDatabase=%%%\r\nTipoDeConexao=0\r\n"),
+                                    QStringLiteral("[Software]\r\nDatabase=abc\r\nTipoDeConexao=zero\r\n"),
+                                    QStringLiteral("\x01\x02 lixo sem seção")}) {
+        QFile f(CaminhoArquivoIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo.toUtf8());
+        f.close();
+        m_caixas.Limpar();
+        auto& ui = *Abrir().ui;
+        EXPECT_TRUE(m_janela->isVisible());
+        const bool semDatabase = !conteudo.contains(QStringLiteral("Database"));
+        if (semDatabase) {
+            EXPECT_TRUE(m_caixas.Caixas().isEmpty());
+        } else {
+            ASSERT_EQ(m_caixas.Caixas().size(), 1) << conteudo.toStdString();
+            EXPECT_EQ(m_caixas.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+            EXPECT_FALSE(m_caixas.Caixas()[0].texto.isEmpty());
+            EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QString()) << "the button keeps its design look";
+        }
+        m_janela.reset();
+    }
+}
+
+TEST_F(JanelaPrincipal, ResizeKeepsTheBarButtonsInPlace)
+{
+    auto& janela = Abrir();
+    auto& ui = *janela.ui;
+    for (int largura : {800, 1008, 1235, 1501}) {
+        janela.resize(largura, 700);
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        const int b = ui.Draw3D->width();
+        ASSERT_EQ(b, largura);
+        const int painel = ui.BotaoPainelDeMensagens->width();
+        EXPECT_EQ(ui.BotaoPainelDeMensagens->x(), int(std::nearbyint(b / 2.0 - painel / 2.0)));
+        EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->x(), b - ui.BotaoConfigurarBancoDeDados->width() - 10);
+        EXPECT_EQ(ui.BordaVincularBancoDeDados->x(), b - ui.BordaVincularBancoDeDados->width() - 7);
+        EXPECT_EQ(ui.BotaoCobrancaParcial->x(), 6);
+    }
+    janela.resize(300, 200);
+    EXPECT_GE(janela.width(), 800);
+    EXPECT_GE(janela.height(), 600);
+}
+
+TEST_F(JanelaPrincipal, ShowScreenMakesOneInstanceAndEscGoesHome)
+{
+    auto& janela = Abrir();
+    TfrmTelaInicial* inicio = frmTelaInicial;
+    ASSERT_NE(inicio, nullptr);
+    EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
+
+    TelaDeTeste::criadas = 0;
+    telaDeTeste = janela.ShowScreen(telaDeTeste);
+    TelaDeTeste* primeira = telaDeTeste;
+    telaDeTeste = janela.ShowScreen(telaDeTeste);
+    EXPECT_EQ(telaDeTeste, primeira);
+    EXPECT_EQ(TelaDeTeste::criadas, 1);
+    EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), primeira);
+    EXPECT_EQ(primeira->parentWidget(), janela.ui->PanelTelas);
+
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
+    EXPECT_EQ(frmTelaInicial, inicio) << "home is not recreated";
+    telaDeTeste = janela.ShowScreen(telaDeTeste);
+    EXPECT_EQ(TelaDeTeste::criadas, 1) << "the screen left behind is shown again";
+}
+
+TEST_F(JanelaPrincipal, NudgeShowsTheRedBorderAndPutsTheButtonBack)
+{
+    auto& janela = Abrir();
+    const QPoint antes = janela.ui->BotaoConfigurarBancoDeDados->pos();
+    janela.DestacarBotaoBancoDeDados();
+    EXPECT_EQ(janela.ui->BotaoConfigurarBancoDeDados->pos(), antes);
+    EXPECT_TRUE(janela.ui->BordaVincularBancoDeDados->isVisible());
+    // A save in the settings dialog hides it again.
+    janela.MostrarBancoConfigurado(QStringLiteral("x.fdb"));
+    EXPECT_FALSE(janela.ui->BordaVincularBancoDeDados->isVisible());
+}
+
+TEST_F(JanelaPrincipal, MessageBoxesAndVersion)
+{
+    auto& janela = Abrir();
+    m_caixas.Responder(false);
+    EXPECT_FALSE(janela.Confirmou(QStringLiteral("Confirme o Envio"), QStringLiteral("Pergunta?")));
+    EXPECT_TRUE(janela.Confirmou(QStringLiteral("Confirme o Envio"), QStringLiteral("Pergunta?")));
+    janela.Aviso(QStringLiteral("Atenção"), QStringLiteral("Acesse o Painel de Mensagens!"), TipoDialogo::Aviso);
+    const auto caixas = m_caixas.Caixas();
+    ASSERT_EQ(caixas.size(), 3);
+    EXPECT_EQ(caixas[0].titulo, QStringLiteral("Confirme o Envio"));
+    EXPECT_EQ(caixas[2].icone, TipoDialogo::Aviso);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(janela.GetVersionProgram())
+                    .hasMatch());
+    EXPECT_TRUE(janela.GPrimeiroEnvio);
+}

@@ -1,0 +1,256 @@
+#include "data/Configuracao.h"
+#include "data/TelaConexao.h"
+#include "data/TelaCredenciasDoBancoDeDados.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Caminhos.h"
+#include "platform/Erros.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaCredenciasDoBancoDeDados.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Configuracao : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DefinirPastaDoExecutavel(m_pasta.path());
+        frmTelaConexao = &m_conexao;
+    }
+    void TearDown() override { frmTelaConexao = nullptr; }
+
+    DadosArqIni Exemplo(int tipo) const
+    {
+        DadosArqIni d;
+        d.CaminhoBancoDeDados = QStringLiteral("C:\\ERP\\Dados\\EMPRESA.FDB");
+        d.TipoDeConexao = tipo;
+        d.Servidor = tipo ? QStringLiteral("192.168.0.10") : QString();
+        d.Porta = tipo ? QStringLiteral("3050") : QString();
+        d.Usuario = QStringLiteral("SYSDBA");
+        d.Senha = QStringLiteral("sênhà€'\"");
+        return d;
+    }
+
+    QString Chave(const QString& nome) const
+    {
+        return TArquivoIni(CaminhoArquivoIni()).ReadString(QStringLiteral("Software"), nome, QStringLiteral("-"));
+    }
+
+    void Gravar(const QString& conteudo) const
+    {
+        QFile f(CaminhoArquivoIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo.toUtf8());
+    }
+
+    QTemporaryDir m_pasta;
+    TfrmTelaConexao m_conexao;
+};
+
+void ExpectIguais(const DadosArqIni& a, const DadosArqIni& b)
+{
+    EXPECT_EQ(a.CaminhoBancoDeDados, b.CaminhoBancoDeDados);
+    EXPECT_EQ(a.TipoDeConexao, b.TipoDeConexao);
+    EXPECT_EQ(a.Servidor, b.Servidor);
+    EXPECT_EQ(a.Porta, b.Porta);
+    EXPECT_EQ(a.Usuario, b.Usuario);
+    EXPECT_EQ(a.Senha, b.Senha);
+}
+
+} // namespace
+
+TEST_F(Configuracao, NoFileMeansNoDatabase)
+{
+    const DadosArqIni d = GetDadosArqIni();
+    EXPECT_TRUE(d.CaminhoBancoDeDados.isEmpty());
+    EXPECT_EQ(d.TipoDeConexao, 0);
+}
+
+TEST_F(Configuracao, RoundTripOfEveryType)
+{
+    for (int tipo : {0, 1, 2}) {
+        SetDadosArqIni(Exemplo(tipo));
+        ExpectIguais(GetDadosArqIni(), Exemplo(tipo));
+        EXPECT_EQ(Chave(QStringLiteral("TipoDeConexao")), QString::number(tipo));
+        EXPECT_NE(Chave(QStringLiteral("Database")), Exemplo(tipo).CaminhoBancoDeDados) << "stored encrypted";
+    }
+    // Type 0 leaves server and port empty in the file.
+    SetDadosArqIni(Exemplo(0));
+    EXPECT_EQ(Chave(QStringLiteral("Servidor")), QString());
+    EXPECT_EQ(Chave(QStringLiteral("Porta")), QString());
+}
+
+TEST_F(Configuracao, TwoSavesWriteDifferentCipherTextsThatReadBackEqual)
+{
+    SetDadosArqIni(Exemplo(1));
+    const QString primeiro = Chave(QStringLiteral("Senha"));
+    SetDadosArqIni(Exemplo(1));
+    EXPECT_NE(Chave(QStringLiteral("Senha")), primeiro);
+    ExpectIguais(GetDadosArqIni(), Exemplo(1));
+}
+
+TEST_F(Configuracao, DatabaseKeyEqualToNullKeyMeansNoDatabase)
+{
+    Gravar(QStringLiteral("[Software]\r\nDatabase=NullKey\r\nTipoDeConexao=abc\r\n"));
+    EXPECT_TRUE(GetDadosArqIni().CaminhoBancoDeDados.isEmpty());
+}
+
+TEST_F(Configuracao, GarbledFilesAreErrorsWithAText)
+{
+    SetDadosArqIni(Exemplo(1));
+    QFile f(CaminhoArquivoIni());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString bom = QString::fromUtf8(f.readAll());
+    f.close();
+
+    const struct {
+        const char* caso;
+        QString de, para;
+    } casos[] = {
+        {"non-numeric type", QStringLiteral("TipoDeConexao=1"), QStringLiteral("TipoDeConexao=um")},
+        {"missing type", QStringLiteral("TipoDeConexao=1"), QString()},
+        {"bad Base64", QStringLiteral("Usuario="), QStringLiteral("Usuario=***")},
+        {"missing password", QStringLiteral("Senha="), QStringLiteral("Outra=")},
+    };
+    for (const auto& c : casos) {
+        Gravar(QString(bom).replace(c.de, c.para));
+        try {
+            GetDadosArqIni();
+            ADD_FAILURE() << c.caso << ": expected an error";
+        } catch (const Erro& e) {
+            EXPECT_FALSE(e.Texto().isEmpty()) << c.caso;
+        }
+    }
+}
+
+TEST_F(Configuracao, SettingsApplyToTheConnectionParameters)
+{
+    const auto contar = [&](const QString& nome) {
+        int n = 0;
+        for (const QString& p : m_conexao.Banco.Params())
+            n += p.startsWith(nome + QLatin1Char('='));
+        return n;
+    };
+    SetDadosArqIni(Exemplo(1));
+    SetarDadosNoBanco();
+    SetarDadosNoBanco();
+    EXPECT_EQ(contar(QStringLiteral("Server")), 1);
+    EXPECT_EQ(contar(QStringLiteral("Port")), 1);
+    EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Server")), QStringLiteral("192.168.0.10"));
+    EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Password")), Exemplo(1).Senha);
+    EXPECT_TRUE(m_conexao.BancoIsConnected());
+
+    SetDadosArqIni(Exemplo(0));
+    SetarDadosNoBanco();
+    EXPECT_EQ(contar(QStringLiteral("Server")), 0);
+    EXPECT_EQ(contar(QStringLiteral("Port")), 0);
+
+    SetDadosArqIni(Exemplo(2));
+    SetarDadosNoBanco();
+    EXPECT_EQ(contar(QStringLiteral("Server")), 1);
+    EXPECT_EQ(contar(QStringLiteral("Port")), 1);
+    EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("CharacterSet")), QStringLiteral("WIN1252"));
+}
+
+TEST_F(Configuracao, DialogTypeRule)
+{
+    TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
+    auto& ui = *dialogo.ui;
+    ui.TipoDeConexao->setCurrentIndex(1);
+    EXPECT_TRUE(ui.Servidor->isEnabled());
+    EXPECT_EQ(ui.CaptionServidor->text(), QStringLiteral("IP ou nome do servidor ex: 168.254.245.254"));
+    ui.Servidor->setText(QStringLiteral("srv"));
+    ui.Porta->setText(QStringLiteral("3050"));
+    ui.TipoDeConexao->setCurrentIndex(0);
+    EXPECT_FALSE(ui.Servidor->isEnabled());
+    EXPECT_FALSE(ui.Porta->isEnabled());
+    EXPECT_EQ(ui.Servidor->text(), QString());
+    EXPECT_EQ(ui.Porta->text(), QString());
+    EXPECT_EQ(ui.CaptionServidor->text(), QStringLiteral("Nome do servidor ex: \"localhost\""));
+    ui.TipoDeConexao->setCurrentIndex(2);
+    EXPECT_TRUE(ui.Porta->isEnabled());
+    EXPECT_EQ(ui.Porta->text(), QString());
+}
+
+TEST_F(Configuracao, DialogShowsTheFileAndSavesWithCtrlS)
+{
+    SetDadosArqIni(Exemplo(1));
+    QString salvo;
+    TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString& c) { salvo = c; });
+    dialogo.show();
+    auto& ui = *dialogo.ui;
+    EXPECT_EQ(ui.TipoDeConexao->currentIndex(), 1);
+    EXPECT_EQ(ui.Servidor->text(), QStringLiteral("192.168.0.10"));
+    EXPECT_EQ(ui.Senha->text(), Exemplo(1).Senha);
+
+    ui.CaminhoBancoDeDados->setText(QStringLiteral("/dados/novo.fdb"));
+    dialogo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    QTest::keyClick(ui.Usuario, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    EXPECT_EQ(salvo, QStringLiteral("/dados/novo.fdb"));
+    EXPECT_EQ(GetDadosArqIni().CaminhoBancoDeDados, QStringLiteral("/dados/novo.fdb"));
+    EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Database")), QStringLiteral("/dados/novo.fdb"));
+}
+
+TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
+{
+    DialogosRoteirizados caixas;
+    bool salvou = false;
+    TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
+    dialogo.show();
+    auto& ui = *dialogo.ui;
+    ui.CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
+    ui.Usuario->setText(QStringLiteral("SYSDBA"));
+    ui.BotaoSalvar->click();
+    ASSERT_EQ(caixas.Textos(),
+              QStringList{QStringLiteral("Preencha os corretamente campos do Local do Banco de dados, Usuário e Senha!")});
+    EXPECT_FALSE(salvou);
+    EXPECT_FALSE(QFile::exists(CaminhoArquivoIni()));
+    EXPECT_TRUE(dialogo.isVisible());
+
+    ui.Senha->setText(QStringLiteral("x"));
+    QTest::keyClick(ui.Senha, Qt::Key_Escape);
+    EXPECT_EQ(dialogo.result(), QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(CaminhoArquivoIni()));
+    EXPECT_FALSE(m_conexao.BancoIsConnected());
+}
+
+TEST_F(Configuracao, DialogFileChooser)
+{
+    DialogosRoteirizados caixas;
+    TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
+    dialogo.ui->CaminhoBancoDeDados->setText(QStringLiteral("/antes.fdb"));
+    dialogo.BotaoSelecionarBancoDeDadosClick();
+    EXPECT_EQ(dialogo.ui->CaminhoBancoDeDados->text(), QStringLiteral("/antes.fdb")) << "cancelled";
+    caixas.EscolherArquivoResponde(QStringLiteral("/dados/escolhido.fdb"));
+    dialogo.BotaoSelecionarBancoDeDadosClick();
+    EXPECT_EQ(dialogo.ui->CaminhoBancoDeDados->text(), QStringLiteral("/dados/escolhido.fdb"));
+    ASSERT_EQ(caixas.Caixas().size(), 2);
+    EXPECT_EQ(caixas.Caixas()[0].titulo, QStringLiteral("Escolha sua Base de Dados"));
+    EXPECT_EQ(caixas.Caixas()[0].texto, QStringLiteral("(*.fdb)"));
+}
+
+TEST_F(Configuracao, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
+{
+    DialogosRoteirizados caixas;
+    DefinirPastaDoExecutavel(QStringLiteral("/proc/nao-gravavel"));
+    bool salvou = false;
+    TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
+    dialogo.show();
+    dialogo.ui->CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
+    dialogo.ui->Usuario->setText(QStringLiteral("SYSDBA"));
+    dialogo.ui->Senha->setText(QStringLiteral("x"));
+    dialogo.ui->BotaoSalvar->click();
+    ASSERT_EQ(caixas.Caixas().size(), 1);
+    EXPECT_EQ(caixas.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(caixas.Caixas()[0].texto.contains(QStringLiteral("CONFIG.ini")));
+    EXPECT_FALSE(salvou) << "the button must not show a database that was never saved";
+    EXPECT_FALSE(m_conexao.BancoIsConnected());
+    EXPECT_TRUE(dialogo.isVisible());
+}

@@ -1,0 +1,98 @@
+#include "data/Configuracao.h"
+#include "data/TelaConexao.h"
+#include "platform/Caminhos.h"
+#include "platform/Erros.h"
+#include "support/ImpressaoQt.h"
+#include "support/ServidorFirebird.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+ServidorFirebird* g_servidor = nullptr;
+
+class AmbienteDoServidor : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        delete g_servidor;
+        g_servidor = nullptr;
+    }
+};
+[[maybe_unused]] auto* const g_ambiente = ::testing::AddGlobalTestEnvironment(new AmbienteDoServidor);
+
+class ConexaoPeloServidor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!g_servidor)
+            g_servidor = new ServidorFirebird();
+        if (!g_servidor->Disponivel())
+            GTEST_SKIP() << g_servidor->Motivo().toStdString();
+        DefinirPastaDoExecutavel(m_pasta.path());
+        frmTelaConexao = &m_conexao;
+    }
+    void TearDown() override
+    {
+        m_conexao.Banco.Fechar();
+        frmTelaConexao = nullptr;
+    }
+
+    void Configurar(int tipo, const QString& servidor, const QString& senha)
+    {
+        DadosArqIni d;
+        d.CaminhoBancoDeDados = g_servidor->NovoBanco();
+        d.TipoDeConexao = tipo;
+        d.Servidor = servidor;
+        d.Porta = QStringLiteral("3050");
+        d.Usuario = QStringLiteral("SYSDBA");
+        d.Senha = senha;
+        SetDadosArqIni(d);
+        SetarDadosNoBanco();
+    }
+
+    QTemporaryDir m_pasta;
+    TfrmTelaConexao m_conexao;
+};
+
+} // namespace
+
+TEST_F(ConexaoPeloServidor, BothNetworkTypesReachTheDatabaseThroughTheServer)
+{
+    for (const auto& [tipo, servidor] : {std::pair{1, QStringLiteral("127.0.0.1")}, std::pair{2, QStringLiteral("localhost")}}) {
+        Configurar(tipo, servidor, g_servidor->SenhaSysdba());
+        EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Server")), servidor);
+        EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select count(*) as n from clientes")).FieldByName(QStringLiteral("n")),
+                  QStringLiteral("6"));
+        m_conexao.ExecutarComando(QStringLiteral("update clientes set nomcli = 'Açaí € Ltda' where id = 3"));
+        EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select nomcli from clientes where id = 3"))
+                      .FieldByName(QStringLiteral("nomcli")),
+                  QStringLiteral("Açaí € Ltda"));
+        // The attachment really goes through the server, not the embedded engine.
+        EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select mon$remote_protocol as p from mon$attachments "
+                                                     "where mon$attachment_id = current_connection"))
+                      .FieldByName(QStringLiteral("p")),
+                  QStringLiteral("TCPv4"));
+    }
+}
+
+TEST_F(ConexaoPeloServidor, WrongPasswordGivesTheDriversText)
+{
+    Configurar(1, QStringLiteral("127.0.0.1"), QStringLiteral("senha-errada"));
+    try {
+        m_conexao.QryResult(QStringLiteral("select 1 from rdb$database"));
+        FAIL() << "expected an error";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.Texto().contains(QStringLiteral("user name and password are not defined"))) << e.what();
+    }
+}
+
+TEST_F(ConexaoPeloServidor, UnreachablePortIsAnErrorNotAHang)
+{
+    Configurar(2, QStringLiteral("127.0.0.1"), g_servidor->SenhaSysdba());
+    m_conexao.Banco.SetParam(QStringLiteral("Port"), QStringLiteral("3"));
+    EXPECT_TRUE(m_conexao.BancoIsConnected());
+    EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), ErroBanco);
+}

@@ -1,0 +1,123 @@
+#include "channels/TelaDelayDeEnvioWhatsapp.h"
+#include "ui_TelaDelayDeEnvioWhatsapp.h"
+
+#include "channels/DelayDeEnvioZap.h"
+#include "channels/LinhaUnica.h"
+#include "platform/Dialogos.h"
+#include "platform/Icones.h"
+#include "platform/TextoSql.h"
+
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+TfrmTelaDelayDeEnvioWhatsapp* frmTelaDelayDeEnvioWhatsapp = nullptr;
+
+namespace {
+
+bool EhEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TfrmTelaDelayDeEnvioWhatsapp::TfrmTelaDelayDeEnvioWhatsapp(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaDelayDeEnvioWhatsapp>())
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui->Image1->setPixmap(Icones::Whatsapp().pixmap(32, 32));
+    // Whole seconds only, and at most nine digits, so that every stored end
+    // converts to an integer wherever the range is used.
+    auto* segundos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this);
+    ui->Inicio->setValidator(segundos);
+    ui->Fim->setValidator(segundos);
+    ui->Inicio->installEventFilter(this);
+    ui->Fim->installEventFilter(this);
+    ui->BotaoSalvar->installEventFilter(this);
+    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+}
+
+TfrmTelaDelayDeEnvioWhatsapp::~TfrmTelaDelayDeEnvioWhatsapp() = default;
+
+void TfrmTelaDelayDeEnvioWhatsapp::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        Protegido([this] { FormShow(); });
+}
+
+void TfrmTelaDelayDeEnvioWhatsapp::FormShow()
+{
+    const TDelayDeEnvioZap delay = GetDelayDeEnvioZap();
+    ui->Inicio->setText(delay.Inicio);
+    ui->Fim->setText(delay.Fim);
+}
+
+void TfrmTelaDelayDeEnvioWhatsapp::BotaoSalvarClick()
+{
+    const QString inicio = ui->Inicio->text();
+    const QString fim = ui->Fim->text();
+    if (inicio.isEmpty() || fim.isEmpty()) {
+        Dialogos().Mensagem(QStringLiteral("Preencha todos os perídos!"));
+        return;
+    }
+    GravarLinhaUnica(QStringLiteral("delay_de_envio_zap"),
+                     QStringLiteral("insert into delay_de_envio_zap (inicio, fim) values (%1, %2)")
+                         .arg(QuotedStr(inicio), QuotedStr(fim)),
+                     QStringLiteral("update delay_de_envio_zap set inicio = %1, fim = %2")
+                         .arg(QuotedStr(inicio), QuotedStr(fim)));
+    Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
+    accept();
+}
+
+bool TfrmTelaDelayDeEnvioWhatsapp::InicioKeyDown(int AKey)
+{
+    if (!EhEnter(AKey) && AKey != Qt::Key_Down)
+        return false;
+    ui->Fim->setFocus();
+    return true;
+}
+
+bool TfrmTelaDelayDeEnvioWhatsapp::FimKeyDown(int AKey)
+{
+    if (AKey == Qt::Key_Up) {
+        ui->Inicio->setFocus();
+        return true;
+    }
+    if (!EhEnter(AKey) && AKey != Qt::Key_Down)
+        return false;
+    ui->BotaoSalvar->setFocus();
+    return true;
+}
+
+bool TfrmTelaDelayDeEnvioWhatsapp::BotaoSalvarKeyDown(int AKey)
+{
+    // Enter is left to the button itself, which presses it.
+    if (AKey != Qt::Key_Up)
+        return false;
+    ui->Fim->setFocus();
+    return true;
+}
+
+void TfrmTelaDelayDeEnvioWhatsapp::keyPressEvent(QKeyEvent* event)
+{
+    // No key closes this dialog: Esc is swallowed.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmTelaDelayDeEnvioWhatsapp::eventFilter(QObject* objeto, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(objeto, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (objeto == ui->Inicio)
+        return InicioKeyDown(key);
+    if (objeto == ui->Fim)
+        return FimKeyDown(key);
+    if (objeto == ui->BotaoSalvar)
+        return BotaoSalvarKeyDown(key);
+    return false;
+}

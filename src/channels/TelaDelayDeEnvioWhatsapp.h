@@ -1,0 +1,33 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+namespace Ui { class TfrmTelaDelayDeEnvioWhatsapp; }
+
+// The range, in whole seconds, of the random wait before each WhatsApp
+// message, kept in delay_de_envio_zap. The ends are stored as typed: a start
+// above the end is the queuing's business.
+class TfrmTelaDelayDeEnvioWhatsapp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTelaDelayDeEnvioWhatsapp(QWidget* parent = nullptr);
+    ~TfrmTelaDelayDeEnvioWhatsapp() override;
+
+    void FormShow();
+    void BotaoSalvarClick();
+
+    // Key handlers (arrows and Enter move between the fields); each tells
+    // whether it used the key.
+    bool InicioKeyDown(int AKey);
+    bool FimKeyDown(int AKey);
+    bool BotaoSalvarKeyDown(int AKey);
+
+    std::unique_ptr<Ui::TfrmTelaDelayDeEnvioWhatsapp> ui;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* event) override;
+};
+
+extern TfrmTelaDelayDeEnvioWhatsapp* frmTelaDelayDeEnvioWhatsapp;

@@ -1,0 +1,41 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+namespace Ui { class TfrmTelaEditarInformacoes; }
+
+// The stored phone of the WhatsApp account; empty when numero_zap has no row.
+struct QueryResult {
+    QString NumeroDeTelefone;
+};
+
+// The WhatsApp account: the phone (area code and number, 10 or 11 digits) and
+// the numeric password that name the gateway instance, kept in numero_zap.
+// The password is never shown again: changing the phone needs it retyped.
+class TfrmTelaEditarInformacoes : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTelaEditarInformacoes(QWidget* parent = nullptr);
+    ~TfrmTelaEditarInformacoes() override;
+
+    // Runs the SELECT and takes the first row's NUMERO_DE_TELEFONE.
+    QueryResult GetQueryResults(const QString& AConsultaSQL);
+
+    void FormShow();
+    void BotaoSalvarClick();
+
+    // Key handlers; each tells whether it used the key.
+    bool FormKeyUp(int AKey);                 // Esc closes without saving
+    bool NumeroDeTelefoneKeyPress(int AKey);  // Enter in either edit saves
+    bool NumeroDeTelefoneKeyUp(int AKey);     // Down goes to the password
+    bool SenhaKeyUp(int AKey);                // Up goes back to the phone
+
+    std::unique_ptr<Ui::TfrmTelaEditarInformacoes> ui;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* event) override;
+};
+
+extern TfrmTelaEditarInformacoes* frmTelaEditarInformacoes;

@@ -1,0 +1,176 @@
+#include "channels/GatewayWhatsapp.h"
+#include "channels/TelaEditarInformacoes.h"
+#include "channels/Teclado.h"
+#include "support/BancoDeTeste.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaEditarInformacoes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TelaEditarInformacoesTest : public ::testing::Test {
+protected:
+    // The dialog as the menu opens it: created, then shown (which reads the table).
+    std::unique_ptr<TfrmTelaEditarInformacoes> Abrir()
+    {
+        auto tela = std::make_unique<TfrmTelaEditarInformacoes>();
+        tela->show();
+        return tela;
+    }
+
+    QString Linhas() { return db.Valor("select count(*) from numero_zap"); }
+    QueryTelefoneSenha Conta() { return GetTelefoneESenha(ConsultaTelefoneESenha); }
+
+    BancoDeTeste db;
+    DialogosRoteirizados dialogos;
+};
+
+TEST_F(TelaEditarInformacoesTest, RecusaTelefoneVazioOuDeTamanhoErradoESenhaVazia)
+{
+    struct Caso {
+        const char* telefone;
+        const char* senha;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"", "1234", "Número de telefone não pode estar vazio!"},
+        {"", "", "Número de telefone não pode estar vazio!"},
+        {"629999888", "1234", "Número Inválido"},
+        {"629999888777", "1234", "Número Inválido"},
+        {"62999988887", "", "Todos os Campos devem ser preenchidos!"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.telefone) + " / " + caso.senha);
+        dialogos.Limpar();
+        auto tela = Abrir();
+        tela->ui->NumeroDeTelefone->setText(caso.telefone);
+        tela->ui->Senha->setText(caso.senha);
+
+        tela->ui->BotaoSalvar->click();
+
+        EXPECT_EQ(dialogos.Textos(), QStringList{caso.mensagem});
+        EXPECT_TRUE(tela->isVisible());
+        EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), caso.telefone);
+        EXPECT_EQ(tela->ui->Senha->text(), caso.senha);
+        EXPECT_EQ(Linhas(), "0");
+    }
+}
+
+TEST_F(TelaEditarInformacoesTest, PrimeiraGravacaoInsereELinhaExistenteEAtualizada)
+{
+    auto tela = Abrir();
+    EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "");
+    EXPECT_EQ(tela->focusWidget(), tela->ui->NumeroDeTelefone);
+    tela->ui->NumeroDeTelefone->setText("6233334444");
+    tela->ui->Senha->setText("1234");
+    tela->ui->BotaoSalvar->click();
+
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+    EXPECT_EQ(Linhas(), "1");
+    EXPECT_EQ(Conta().NumeroDeTelefone, "6233334444");
+    EXPECT_EQ(Conta().Senha, "1234");
+
+    // Reopened: the stored phone, never the password; an 11-digit phone replaces it.
+    tela = Abrir();
+    EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "6233334444");
+    EXPECT_EQ(tela->ui->Senha->text(), "");
+    EXPECT_EQ(tela->focusWidget(), tela->ui->Senha);
+    tela->ui->NumeroDeTelefone->setText("62999998888");
+    tela->ui->Senha->setText("98765");
+    tela->ui->BotaoSalvar->click();
+
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(Linhas(), "1");
+    EXPECT_EQ(Conta().NumeroDeTelefone, "62999998888");
+    EXPECT_EQ(Conta().Senha, "98765");
+    EXPECT_EQ(Abrir()->ui->NumeroDeTelefone->text(), "62999998888");
+}
+
+TEST_F(TelaEditarInformacoesTest, LinhaComValoresVaziosEAtualizadaSemGanharOutra)
+{
+    for (const char* linha : {"insert into numero_zap values ('', '')",
+                              "insert into numero_zap values (null, null)"}) {
+        SCOPED_TRACE(linha);
+        db.Executar("delete from numero_zap");
+        db.Executar(linha);
+
+        auto tela = Abrir();
+        EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "");
+        tela->ui->NumeroDeTelefone->setText("6233334444");
+        tela->ui->Senha->setText("55");
+        tela->ui->BotaoSalvar->click();
+
+        EXPECT_EQ(Linhas(), "1");
+        EXPECT_EQ(Conta().NumeroDeTelefone, "6233334444");
+        EXPECT_EQ(Conta().Senha, "55");
+    }
+}
+
+TEST_F(TelaEditarInformacoesTest, SoDigitosSaoDigitadosEAspasNaoQuebramOComando)
+{
+    auto tela = Abrir();
+    Digitar(tela->ui->NumeroDeTelefone, "(62) 9999-8888x");
+    Digitar(tela->ui->Senha, "1'2a3");
+    EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "6299998888");
+    EXPECT_EQ(tela->ui->Senha->text(), "123");
+
+    // A text set past the edit's filter still reaches the table as typed.
+    tela->ui->Senha->setText("12'3");
+    tela->ui->BotaoSalvar->click();
+
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+    EXPECT_EQ(Conta().Senha, "12'3");
+    EXPECT_EQ(Conta().NumeroDeTelefone, "6299998888");
+}
+
+TEST_F(TelaEditarInformacoesTest, EnterSalvaUmaVezSetasMudamDeCampoEscFechaSemSalvar)
+{
+    auto tela = Abrir();
+    // Enter in either edit saves once: a failed validation shows one box, not two.
+    Tecla(tela->ui->Senha, Qt::Key_Return);
+    EXPECT_EQ(dialogos.Textos(), QStringList{"Número de telefone não pode estar vazio!"});
+    EXPECT_TRUE(tela->isVisible());
+
+    Tecla(tela->ui->NumeroDeTelefone, Qt::Key_Down);
+    EXPECT_EQ(tela->focusWidget(), tela->ui->Senha);
+    Tecla(tela->ui->Senha, Qt::Key_Up);
+    EXPECT_EQ(tela->focusWidget(), tela->ui->NumeroDeTelefone);
+
+    tela->ui->NumeroDeTelefone->setText("6233334444");
+    tela->ui->Senha->setText("77");
+    Tecla(tela->ui->Senha, Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Rejected);
+    EXPECT_EQ(Linhas(), "0");
+
+    tela = Abrir();
+    tela->ui->NumeroDeTelefone->setText("6233334444");
+    tela->ui->Senha->setText("77");
+    Tecla(tela->ui->NumeroDeTelefone, Qt::Key_Enter);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+    EXPECT_EQ(Linhas(), "1");
+    EXPECT_EQ(Conta().Senha, "77");
+}
+
+TEST_F(TelaEditarInformacoesTest, ErroDoBancoChegaACaixaDeErroEADialogoFicaAberto)
+{
+    auto tela = Abrir();
+    db.Executar("drop table numero_zap");
+    tela->ui->NumeroDeTelefone->setText("6233334444");
+    tela->ui->Senha->setText("1");
+
+    tela->ui->BotaoSalvar->click();
+
+    const auto caixas = dialogos.Caixas();
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(caixas[0].texto.contains("NUMERO_ZAP", Qt::CaseInsensitive)) << caixas[0].texto.toStdString();
+    EXPECT_TRUE(tela->isVisible());
+}
+
+} // namespace

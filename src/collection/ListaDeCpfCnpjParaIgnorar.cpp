@@ -1,0 +1,84 @@
+#include "collection/ListaDeCpfCnpjParaIgnorar.h"
+
+#include "platform/Caminhos.h"
+#include "platform/TextoSql.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+const QString kTodosOsClientes = QStringLiteral("(SELECT cpf_cnpj FROM clientes)");
+
+// Delphi's Trim: every character up to the blank goes, control characters included.
+QString Aparar(const QString& texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto.at(inicio).unicode() <= 32)
+        ++inicio;
+    while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+// The entries of the file in file order. A line of blanks between two
+// entries stands for an empty CPF/CNPJ; empty lines stand for nothing.
+QStringList EntradasDaLista()
+{
+    const QString texto = LerListaDeCpfCnpj();
+    QStringList entradas;
+    if (texto.isEmpty())
+        return entradas;
+    static const QRegularExpression quebra(QStringLiteral("[\r\n]"));
+    for (const QString& pedaco : Aparar(texto).split(quebra))
+        if (!pedaco.isEmpty())
+            entradas << Aparar(pedaco);
+    return entradas;
+}
+
+} // namespace
+
+QString LerListaDeCpfCnpj()
+{
+    QFile arquivo(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return QString();
+    QString conteudo = QString::fromUtf8(arquivo.readAll());
+    if (arquivo.error() != QFileDevice::NoError)
+        return QString();
+    if (conteudo.startsWith(QChar(0xFEFF)))
+        conteudo.remove(0, 1);
+    if (conteudo.isEmpty())
+        return QString();
+
+    static const QRegularExpression fimDeLinha(QStringLiteral("\r\n|\r|\n"));
+    QStringList linhas = conteudo.split(fimDeLinha);
+    // A final line break ends the last line; it does not start another one.
+    if (linhas.last().isEmpty())
+        linhas.removeLast();
+    QString texto;
+    for (const QString& linha : linhas)
+        texto += linha + QStringLiteral("\r\n");
+    return texto;
+}
+
+QString GetTuplaCpfCnpj()
+{
+    const QStringList entradas = EntradasDaLista();
+    if (entradas.isEmpty())
+        return kTodosOsClientes;
+    QStringList quotadas;
+    for (const QString& entrada : entradas)
+        quotadas << QuotedStr(entrada);
+    return QLatin1Char('(') + quotadas.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString CondicaoCpfCnpj()
+{
+    const QString tupla = GetTuplaCpfCnpj();
+    if (tupla == kTodosOsClientes)
+        return QStringLiteral("(c.cpf_cnpj in %1 or c.cpf_cnpj is null)").arg(tupla);
+    return QStringLiteral("c.cpf_cnpj in %1").arg(tupla);
+}

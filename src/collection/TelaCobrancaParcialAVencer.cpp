@@ -1,0 +1,416 @@
+#include "collection/TelaCobrancaParcialAVencer.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
+
+#include "collection/BalaoDeDica.h"
+#include "collection/ListaDeCpfCnpjParaIgnorar.h"
+#include "data/TelaConexao.h"
+#include "data/dmUtils.h"
+#include "platform/Dialogos.h"
+#include "platform/FormatoBrasileiro.h"
+#include "platform/Icones.h"
+#include "platform/TextoSql.h"
+
+#include <QDate>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSet>
+#include <QStyle>
+#include <QTimer>
+#include <QValidator>
+
+TfrmTelaCobrancaParcialAVencer* frmTelaCobrancaParcialAVencer = nullptr;
+
+namespace {
+
+// Columns of the collection list.
+enum Coluna { ColCodigo = 0, ColNome, ColDocumento, ColContatos, ColEmail, ColunasDaLista };
+
+// Upper-cases what is typed, as the name search expects.
+class TMaiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& AEntrada, int&) const override
+    {
+        AEntrada = AEntrada.toUpper();
+        return Acceptable;
+    }
+};
+
+bool EhEnter(int AKey)
+{
+    return AKey == Qt::Key_Return || AKey == Qt::Key_Enter;
+}
+
+// Qt drops the mask's blanks from the text: an untouched edit reads "//".
+bool DataVazia(const QLineEdit* AEdit)
+{
+    return AEdit->text().remove(QLatin1Char('/')).trimmed().isEmpty();
+}
+
+QString DataSql(const QString& AData)
+{
+    return QuotedStr(StrToDate(AData).toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+} // namespace
+
+TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TfrmTelaCobrancaParcialAVencer>())
+{
+    ui->setupUi(this);
+    ui->FindClients->setValidator(new TMaiusculas(ui->FindClients));
+    ui->BotaoAdicionarClientes->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui->BotaoDeletarClientes->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ui->BotaoAddAllClients->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    ui->BotaoFazerCobranca->setIcon(Icones::Cobranca());
+    PintarFonte(ui->Vencimento1, Qt::black);
+    PintarFonte(ui->Vencimento2, palette().color(QPalette::WindowText));
+
+    PopupDataInvalida = new TBalaoDeDica(1500, this);
+
+    Options = new QMenu(this);
+    MarcarTodos1 = Options->addAction(QStringLiteral("Marcar Todos"));
+    DesmarcarTodos1 = Options->addAction(QStringLiteral("Desmarcar Todos"));
+    ExcluirTodos1 = Options->addAction(QStringLiteral("Excluir Todos"));
+    ExcluirMarcados1 = Options->addAction(QStringLiteral("Excluir Marcados"));
+    connect(ui->CobrarClientes, &QWidget::customContextMenuRequested, this, [this](const QPoint& ponto) {
+        Options->popup(ui->CobrarClientes->viewport()->mapToGlobal(ponto));
+    });
+
+    const auto ligar = [this](auto* emissor, auto sinal, void (TfrmTelaCobrancaParcialAVencer::*handler)()) {
+        connect(emissor, sinal, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
+    };
+    ligar(ui->BotaoAdicionarClientes, &QToolButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick);
+    ligar(ui->BotaoAddAllClients, &QPushButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoAddAllClientsClick);
+    ligar(ui->BotaoDeletarClientes, &QToolButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoDeletarClientesClick);
+    ligar(ui->BotaoFazerCobranca, &QPushButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick);
+    ligar(MarcarTodos1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::MarcarTodos1Click);
+    ligar(DesmarcarTodos1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::DesmarcarTodos1Click);
+    ligar(ExcluirTodos1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::ExcluirTodos1Click);
+    ligar(ExcluirMarcados1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::ExcluirMarcados1Click);
+
+    // Columns follow their content once per batch of new rows, not per row.
+    auto* ajustar = new QTimer(this);
+    ajustar->setSingleShot(true);
+    ajustar->setInterval(0);
+    connect(ajustar, &QTimer::timeout, this, &TfrmTelaCobrancaParcialAVencer::AjustarColunas);
+    connect(ui->CobrarClientes->model(), &QAbstractItemModel::rowsInserted, ajustar, qOverload<>(&QTimer::start));
+
+    // The screen sees keys before its controls, so Esc works from any of them.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+TfrmTelaCobrancaParcialAVencer::~TfrmTelaCobrancaParcialAVencer()
+{
+    if (frmTelaCobrancaParcialAVencer == this)
+        frmTelaCobrancaParcialAVencer = nullptr;
+}
+
+bool TfrmTelaCobrancaParcialAVencer::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    const QEvent::Type tipo = AEvento->type();
+    if (tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease) {
+        auto* tecla = static_cast<QKeyEvent*>(AEvento);
+        const int key = tecla->key();
+        if (tipo == QEvent::KeyPress) {
+            // Taken here, so that it does not climb to the parents as well.
+            if (key == Qt::Key_Escape) {
+                Protegido([&] { FormKeyDown(key); });
+                return true;
+            }
+            if (AObjeto == ui->FindClients && EhEnter(key)) {
+                Protegido([&] { FindClientsKeyDown(key); });
+                return true;
+            }
+            if (AObjeto == ui->CobrarClientes && (EhEnter(key) || key == Qt::Key_Delete)) {
+                Protegido([&] { CobrarClientesKeyDown(key); });
+                return true;
+            }
+        } else if (!tecla->isAutoRepeat()) {
+            if (AObjeto == ui->Vencimento1)
+                Protegido([&] { Vencimento1KeyUp(key); });
+            else if (AObjeto == ui->Vencimento2)
+                Protegido([&] { Vencimento2KeyUp(key); });
+        }
+    } else if (tipo == QEvent::FocusIn) {
+        if (AObjeto == ui->CobrarClientes)
+            CobrarClientesEnter();
+        else if (AObjeto == ui->Vencimento1)
+            Vencimento1Enter();
+    }
+    return QWidget::eventFilter(AObjeto, AEvento);
+}
+
+// --- look-ups ---------------------------------------------------------------
+
+QList<QueryDadosCliente> TfrmTelaCobrancaParcialAVencer::GetDadosCliente(const QString& AConsultaSQL)
+{
+    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
+    QList<QueryDadosCliente> dados;
+    dados.reserve(r.RecordCount());
+    for (; !r.Eof(); r.Next())
+        dados.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("NOMCLI")),
+                      r.FieldByName(QStringLiteral("NUMERO")), r.FieldByName(QStringLiteral("TELCEL")),
+                      r.FieldByName(QStringLiteral("TELCEL2")), r.FieldByName(QStringLiteral("EMAIL"))});
+    return dados;
+}
+
+QList<QueryResultDadosCliente> TfrmTelaCobrancaParcialAVencer::GetQueryResults(const QString& AConsultaSQL)
+{
+    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
+    QList<QueryResultDadosCliente> titulos;
+    titulos.reserve(r.RecordCount());
+    for (; !r.Eof(); r.Next())
+        titulos.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("PARCELA")),
+                        r.FieldByName(QStringLiteral("PARCELAT")), r.FieldByName(QStringLiteral("DATVENC")),
+                        r.FieldByName(QStringLiteral("VALOR")), r.FieldByName(QStringLiteral("NOMCLI")),
+                        r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")),
+                        r.FieldByName(QStringLiteral("EMAIL")), r.FieldByName(QStringLiteral("NUMERO"))});
+    return titulos;
+}
+
+// --- dates --------------------------------------------------------------------
+
+bool TfrmTelaCobrancaParcialAVencer::DataValida(const QString& AData)
+{
+    QDate data;
+    return TryStrToDate(AData, data);
+}
+
+bool TfrmTelaCobrancaParcialAVencer::PeriodoValido(const QString& AInicio, const QString& AFim)
+{
+    QDate inicio, fim;
+    return TryStrToDate(AInicio, inicio) && TryStrToDate(AFim, fim) && inicio <= fim;
+}
+
+bool TfrmTelaCobrancaParcialAVencer::PreencherSeVazia(QLineEdit* AEdit)
+{
+    if (!DataVazia(AEdit))
+        return false;
+    AEdit->setText(FormatarData(QDate::currentDate()));
+    return true;
+}
+
+void TfrmTelaCobrancaParcialAVencer::PintarFonte(QLineEdit* AEdit, const QColor& ACor)
+{
+    QPalette p = AEdit->palette();
+    p.setColor(QPalette::Text, ACor);
+    AEdit->setPalette(p);
+}
+
+void TfrmTelaCobrancaParcialAVencer::ReescreverData(QLineEdit* AEdit)
+{
+    AEdit->setText(FormatarData(StrToDate(AEdit->text())));
+}
+
+bool TfrmTelaCobrancaParcialAVencer::JulgarData(QLineEdit* AEdit)
+{
+    if (DataValida(AEdit->text()))
+        return true;
+    PintarFonte(AEdit, Qt::red);
+    PopupDataInvalida->Mostrar(AEdit, AEdit->toolTip());
+    return false;
+}
+
+bool TfrmTelaCobrancaParcialAVencer::JulgarVencimento2()
+{
+    if (PreencherSeVazia(ui->Vencimento2)) {
+        PintarFonte(ui->Vencimento2, Qt::black);
+        return true;
+    }
+    return JulgarData(ui->Vencimento2);
+}
+
+void TfrmTelaCobrancaParcialAVencer::Vencimento1KeyUp(int AKey)
+{
+    if (!EhEnter(AKey) && AKey != Qt::Key_Down)
+        return;
+    if (PreencherSeVazia(ui->Vencimento1))
+        PintarFonte(ui->Vencimento1, Qt::black);
+    else if (!JulgarData(ui->Vencimento1))
+        return;
+    ui->Vencimento2->setFocus();
+    PintarFonte(ui->Vencimento1, Qt::black);
+    ReescreverData(ui->Vencimento1);
+}
+
+void TfrmTelaCobrancaParcialAVencer::Vencimento1Enter()
+{
+    ui->CobrarClientes->clearSelection();
+}
+
+void TfrmTelaCobrancaParcialAVencer::Vencimento2KeyUp(int AKey)
+{
+    if (AKey == Qt::Key_Up) {
+        if (JulgarVencimento2()) {
+            ui->Vencimento1->setFocus();
+            PintarFonte(ui->Vencimento2, Qt::black);
+        }
+    } else if (EhEnter(AKey)) {
+        if (!JulgarVencimento2())
+            return;
+        if (PeriodoValido(ui->Vencimento1->text(), ui->Vencimento2->text())) {
+            ui->FindClients->setFocus();
+            PintarFonte(ui->Vencimento2, Qt::black);
+            ReescreverData(ui->Vencimento2);
+        } else {
+            MostrarMensagem(QStringLiteral("A data de início é maior que a data de término.\r\nCorrija e tente novamente."));
+        }
+    }
+}
+
+// --- filling the list ---------------------------------------------------------
+
+void TfrmTelaCobrancaParcialAVencer::AdicionarLinha(const QueryDadosCliente& ADados)
+{
+    QString contatos = ADados.Telcel1;
+    if (!ADados.Telcel2.isEmpty())
+        contatos += QLatin1Char(';') + ADados.Telcel2;
+    auto* item = new QTreeWidgetItem({ADados.CodCli, ADados.Nomcli, ADados.NumeroPromissoria, contatos, ADados.Email});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+    item->setCheckState(ColCodigo, Qt::Unchecked);
+    ui->CobrarClientes->addTopLevelItem(item);
+}
+
+void TfrmTelaCobrancaParcialAVencer::AjustarColunas()
+{
+    for (int c = 0; c < ColunasDaLista; ++c)
+        ui->CobrarClientes->resizeColumnToContents(c);
+}
+
+void TfrmTelaCobrancaParcialAVencer::BotaoAddAllClientsClick()
+{
+    PreencherSeVazia(ui->Vencimento1);
+    PreencherSeVazia(ui->Vencimento2);
+    ui->CobrarClientes->clear();
+
+    const QString sql = QStringLiteral(
+        "select np.codcli, min(np.nomcli) as nomcli, np.numero, c.telcel, c.telcel2, c.email "
+        "from np as np join clientes as c on np.codcli = c.id "
+        "where np.datvenc between %1 and %2 and np.status = 'A' and %3 "
+        "and c.id not in (select codcli from nao_cobrar) and c.situacao in ('1') "
+        "group by np.codcli, np.numero, c.telcel, c.telcel2, c.email order by nomcli")
+        .arg(DataSql(ui->Vencimento1->text()), DataSql(ui->Vencimento2->text()), CondicaoCpfCnpj());
+
+    // Two customers may share a document number; the first in name order keeps it.
+    QSet<QString> documentos;
+    for (const QueryDadosCliente& dados : GetDadosCliente(sql)) {
+        if (documentos.contains(dados.NumeroPromissoria))
+            continue;
+        documentos.insert(dados.NumeroPromissoria);
+        AdicionarLinha(dados);
+    }
+    ui->FindClients->setFocus();
+    ui->CobrarClientes->setFocus();
+}
+
+bool TfrmTelaCobrancaParcialAVencer::PeriodoProntoParaBusca()
+{
+    PreencherSeVazia(ui->Vencimento1);
+    if (PreencherSeVazia(ui->Vencimento2))
+        return false;
+    if (!PeriodoValido(ui->Vencimento1->text(), ui->Vencimento2->text())) {
+        MostrarMensagem(QStringLiteral("Existe uma inconsistência no período informado.\r\nCorrija e tente novamente."));
+        return false;
+    }
+    return true;
+}
+
+void TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick()
+{
+    PeriodoProntoParaBusca();
+}
+
+void TfrmTelaCobrancaParcialAVencer::FindClientsKeyDown(int AKey)
+{
+    if (EhEnter(AKey))
+        BotaoAdicionarClientesClick();
+}
+
+// --- the list's keys, menu and removal ----------------------------------------
+
+void TfrmTelaCobrancaParcialAVencer::CobrarClientesEnter()
+{
+    QTreeWidget* lista = ui->CobrarClientes;
+    if (lista->topLevelItemCount() == 0)
+        return;
+    lista->setFocus();
+    if (!lista->currentItem())
+        lista->setCurrentItem(lista->topLevelItem(0));
+    lista->currentItem()->setSelected(true);
+}
+
+void TfrmTelaCobrancaParcialAVencer::CobrarClientesKeyDown(int AKey)
+{
+    if (EhEnter(AKey)) {
+        for (QTreeWidgetItem* item : ui->CobrarClientes->selectedItems())
+            item->setCheckState(ColCodigo, item->checkState(ColCodigo) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    } else if (AKey == Qt::Key_Delete) {
+        BotaoDeletarClientesClick();
+    }
+}
+
+void TfrmTelaCobrancaParcialAVencer::MarcarTodos(bool AMarcar)
+{
+    QTreeWidget* lista = ui->CobrarClientes;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        lista->topLevelItem(i)->setCheckState(ColCodigo, AMarcar ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmTelaCobrancaParcialAVencer::MarcarTodos1Click()
+{
+    MarcarTodos(true);
+}
+
+void TfrmTelaCobrancaParcialAVencer::DesmarcarTodos1Click()
+{
+    MarcarTodos(false);
+}
+
+void TfrmTelaCobrancaParcialAVencer::RemoverMarcados()
+{
+    QTreeWidget* lista = ui->CobrarClientes;
+    for (int i = lista->topLevelItemCount() - 1; i >= 0; --i)
+        if (lista->topLevelItem(i)->checkState(ColCodigo) == Qt::Checked)
+            delete lista->takeTopLevelItem(i);
+}
+
+void TfrmTelaCobrancaParcialAVencer::BotaoDeletarClientesClick()
+{
+    if (ui->CobrarClientes->topLevelItemCount() == 0) {
+        MostrarMensagem(QStringLiteral("Não há Clientes para Deletar."));
+    } else if (!TdtmUtils::TemCheckBoxMarcado(ui->CobrarClientes)) {
+        MostrarMensagem(QStringLiteral("Nenhum Cliente foi selecionado para deleção."));
+    } else {
+        RemoverMarcados();
+        MostrarMensagem(QStringLiteral("Todos os Clientes marcados foram Deletados!"));
+    }
+}
+
+void TfrmTelaCobrancaParcialAVencer::ExcluirMarcados1Click()
+{
+    if (ui->CobrarClientes->topLevelItemCount() == 0)
+        MostrarMensagem(QStringLiteral("Não há Clientes para Deletar."));
+    else if (!TdtmUtils::TemCheckBoxMarcado(ui->CobrarClientes))
+        MostrarMensagem(QStringLiteral("Nenhum Cliente foi marcado para Deleção."));
+    else
+        RemoverMarcados();
+}
+
+void TfrmTelaCobrancaParcialAVencer::ExcluirTodos1Click()
+{
+    if (ui->CobrarClientes->topLevelItemCount() == 0) {
+        MostrarMensagem(QStringLiteral("Não há Clientes para Deletar."));
+        return;
+    }
+    ui->CobrarClientes->clear();
+    MostrarMensagem(QStringLiteral("Todos os Clientes foram removidos!"));
+}
+
+void TfrmTelaCobrancaParcialAVencer::FormKeyDown(int AKey)
+{
+    if (AKey == Qt::Key_Escape && MostrarInicio)
+        MostrarInicio();
+}

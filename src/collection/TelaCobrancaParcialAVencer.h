@@ -1,0 +1,112 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui { class TfrmTelaCobrancaParcialAVencer; }
+class QAction;
+class QLineEdit;
+class QMenu;
+class TBalaoDeDica;
+
+// One title offered for collection: a row of the collection list.
+struct QueryDadosCliente {
+    QString CodCli;
+    QString Nomcli;
+    QString NumeroPromissoria;
+    QString Telcel1;
+    QString Telcel2;
+    QString Email;
+};
+
+// One title as read for queuing.
+struct QueryResultDadosCliente {
+    QString CodigoCliente;
+    QString ParcelaAtual;
+    QString ParcelasTotais;
+    QString DataDeVencimento;
+    QString Valor;
+    QString NomeCliente;
+    QString TelCelCliente1;
+    QString TelCelCliente2;
+    QString EmailCliente;
+    QString NumeroDocumento;
+};
+
+// The collection screen: a due-date period, the open titles in it (one row
+// per document number, with a check box) and "Fazer Cobrança", which queues
+// one WhatsApp and one e-mail message per title of the ticked documents.
+class TfrmTelaCobrancaParcialAVencer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmTelaCobrancaParcialAVencer(QWidget* parent = nullptr);
+    ~TfrmTelaCobrancaParcialAVencer() override;
+
+    // Runs a SELECT with the columns CODCLI, NOMCLI, NUMERO, TELCEL, TELCEL2
+    // and EMAIL; one record per row, in result order.
+    static QList<QueryDadosCliente> GetDadosCliente(const QString& AConsultaSQL);
+    // Runs a SELECT of titles; every row is read before it returns.
+    static QList<QueryResultDadosCliente> GetQueryResults(const QString& AConsultaSQL);
+
+    // True when the text is a date in the short date format.
+    static bool DataValida(const QString& AData);
+    // Both texts are dates and the start is not after the end.
+    static bool PeriodoValido(const QString& AInicio, const QString& AFim);
+
+    // Appends an unticked row for one title.
+    void AdicionarLinha(const QueryDadosCliente& ADados);
+
+    // Event handlers.
+    void Vencimento1KeyUp(int AKey);
+    void Vencimento1Enter();
+    void Vencimento2KeyUp(int AKey);
+    void FindClientsKeyDown(int AKey);
+    void BotaoAdicionarClientesClick();
+    void BotaoAddAllClientsClick();
+    void BotaoDeletarClientesClick();
+    void BotaoFazerCobrancaClick();
+    void CobrarClientesEnter();
+    void CobrarClientesKeyDown(int AKey);
+    void MarcarTodos1Click();
+    void DesmarcarTodos1Click();
+    void ExcluirTodos1Click();
+    void ExcluirMarcados1Click();
+    void FormKeyDown(int AKey);
+
+    // Brings the home screen to the front; set by the main window.
+    std::function<void()> MostrarInicio;
+
+    std::unique_ptr<Ui::TfrmTelaCobrancaParcialAVencer> ui;
+    QMenu* Options = nullptr;
+    QAction* MarcarTodos1 = nullptr;
+    QAction* DesmarcarTodos1 = nullptr;
+    QAction* ExcluirTodos1 = nullptr;
+    QAction* ExcluirMarcados1 = nullptr;
+    TBalaoDeDica* PopupDataInvalida = nullptr;
+
+protected:
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+
+private:
+    // Fills an empty date edit with today's date; true when it was empty.
+    static bool PreencherSeVazia(QLineEdit* AEdit);
+    static void PintarFonte(QLineEdit* AEdit, const QColor& ACor);
+    static void ReescreverData(QLineEdit* AEdit);
+    // Red text and the balloon when the edit does not hold a date; true when it does.
+    bool JulgarData(QLineEdit* AEdit);
+    // The end edit's judgement: empty counts as today and passes.
+    bool JulgarVencimento2();
+    // The period checks before a search; true when the search may open.
+    bool PeriodoProntoParaBusca();
+    void MarcarTodos(bool AMarcar);
+    // Removes the ticked rows, from the last to the first.
+    void RemoverMarcados();
+    // Queues every open title of one ticked row.
+    void EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento);
+    void AjustarColunas();
+};
+
+// The one instance, created by the main window.
+extern TfrmTelaCobrancaParcialAVencer* frmTelaCobrancaParcialAVencer;

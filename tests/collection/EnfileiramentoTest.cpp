@@ -1,0 +1,245 @@
+#include "ui_TelaCobrancaParcialAVencer.h"
+#include "TelaCobranca.h"
+
+#include "collection/AtrasoDeEnvio.h"
+#include "collection/AtualizacaoDosPaineis.h"
+#include "data/TelaConexao.h"
+#include "support/ImpressaoQt.h"
+
+#include <set>
+
+namespace {
+
+const QString kTituloAviso = QStringLiteral("Acesse o Painel de Mensagens!");
+const QString kTextoAviso = QStringLiteral(
+    "Acesse o Painel de mensagens e inicie o Serviço de envio\r\ntanto dos e-mails, quanto das mensagens do Whatsapp!");
+
+class Enfileiramento : public TelaCobranca {
+protected:
+    Enfileiramento()
+    {
+        RegistrarAtualizacaoDosPaineis([this] { ++atualizacoes; });
+        SemearGeradorDeAtraso(1234);
+    }
+    ~Enfileiramento() override { RegistrarAtualizacaoDosPaineis({}); }
+
+    void Delay(const QString& inicio, const QString& fim)
+    {
+        db.Executar(QStringLiteral("delete from delay_de_envio_zap"));
+        db.Executar(QStringLiteral("insert into delay_de_envio_zap values ('%1', '%2')").arg(inicio, fim));
+    }
+
+    void FazerCobranca() { tela.ui->BotaoFazerCobranca->click(); }
+
+    // The rows of a queue as "codcli|cobranca|enviado|n_documento|tipo[|tempo|tempo_mensagem_base]", by id.
+    QStringList Fila(const QString& tabela)
+    {
+        const bool zap = tabela == QLatin1String("mensagens_zap");
+        const TResultado r = db.Conexao().QryResult(
+            QStringLiteral("select codcli, cobranca, enviado, n_documento, tipo_da_cobranca%1 from %2 order by id")
+                .arg(zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), tabela));
+        QStringList linhas;
+        for (const QStringList& l : r.Linhas())
+            linhas << l.join(QLatin1Char('|'));
+        return linhas;
+    }
+    QStringList Zap() { return Fila(QStringLiteral("mensagens_zap")); }
+    QStringList Email() { return Fila(QStringLiteral("mensagens_email")); }
+
+    QStringList Tempos()
+    {
+        QStringList t;
+        for (const QStringList& l :
+             db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base from mensagens_zap order by id")).Linhas())
+            t << l.join(QLatin1Char('/'));
+        return t;
+    }
+
+    bool AvisoMostrado()
+    {
+        for (const auto& c : dialogos.Caixas())
+            if (c.tipo == DialogosRoteirizados::Tipo::Aviso && c.titulo == kTituloAviso && c.texto == kTextoAviso
+                && c.icone == TipoDialogo::Aviso)
+                return true;
+        return false;
+    }
+
+    int atualizacoes = 0;
+};
+
+} // namespace
+
+TEST_F(Enfileiramento, TitlesDueBeforeTodayAreQueuedAsInvalidDate)
+{
+    Delay(QStringLiteral("10"), QStringLiteral("10"));
+    NovoTitulo(QStringLiteral("7001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), -1, 1);
+    NovoTitulo(QStringLiteral("7001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), 0, 2);
+    NovoTitulo(QStringLiteral("7001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), 1, 3);
+    IncluirTodos(-1, 1);
+    Marcar({QStringLiteral("7001")});
+    FazerCobranca();
+
+    const QStringList zap = Zap();
+    EXPECT_EQ(QSet<QString>(zap.begin(), zap.end()),
+              (QSet<QString>{QStringLiteral("1|%1|Data Invalida|7001|uma_por_vez|0|0").arg(Dia(-1)),
+                             QStringLiteral("1|%1|False|7001|uma_por_vez|5|5").arg(Dia(0)),
+                             QStringLiteral("1|%1|False|7001|uma_por_vez|5|5").arg(Dia(1))}));
+    const QStringList email = Email();
+    EXPECT_EQ(QSet<QString>(email.begin(), email.end()),
+              (QSet<QString>{QStringLiteral("1|%1|Data Invalida|7001|uma_por_vez").arg(Dia(-1)),
+                             QStringLiteral("1|%1|False|7001|uma_por_vez").arg(Dia(0)),
+                             QStringLiteral("1|%1|False|7001|uma_por_vez").arg(Dia(1))}));
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_TRUE(AvisoMostrado());
+    EXPECT_EQ(Lista()->topLevelItemCount(), 0);
+    EXPECT_EQ(atualizacoes, 1);
+}
+
+TEST_F(Enfileiramento, DelayIsHalfTheDrawRoundedToEven)
+{
+    const struct {
+        const char* inicio;
+        const char* fim;
+        std::set<int> metades;
+    } casos[] = {
+        {"10", "10", {5}},
+        {"5", "5", {2}},
+        {"7", "7", {4}},
+        {"0", "1", {0}},
+        {"11", "10", {6}},
+        {"30", "10", {6, 7, 8, 9, 10, 11, 12, 13, 14}},  // t from 11 to 29
+    };
+    for (const auto& caso : casos) {
+        db.Executar(QStringLiteral("delete from mensagens_zap"));
+        Delay(QString::fromLatin1(caso.inicio), QString::fromLatin1(caso.fim));
+        tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("1002"), {}, {}, {}});
+        Marcar({QStringLiteral("1002")});
+        FazerCobranca();
+        const TResultado r =
+            db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base, enviado from mensagens_zap"));
+        ASSERT_EQ(r.RecordCount(), 1) << caso.inicio << "-" << caso.fim;
+        const int tempo = r.FieldByName(QStringLiteral("TEMPO")).toInt();
+        EXPECT_EQ(r.FieldByName(QStringLiteral("TEMPO_MENSAGEM_BASE")).toInt(), tempo);
+        EXPECT_TRUE(caso.metades.count(tempo)) << caso.inicio << "-" << caso.fim << ": " << tempo;
+        EXPECT_EQ(r.FieldByName(QStringLiteral("ENVIADO")), QStringLiteral("False"));
+    }
+}
+
+TEST_F(Enfileiramento, TitlesQueuedTogetherGetIndependentDelays)
+{
+    Delay(QStringLiteral("0"), QStringLiteral("1000"));
+    for (int parcela = 1; parcela <= 8; ++parcela)
+        NovoTitulo(QStringLiteral("8001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), parcela, parcela);
+    const auto enfileirar = [&] {
+        db.Executar(QStringLiteral("delete from mensagens_zap"));
+        tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("8001"), {}, {}, {}});
+        Marcar({QStringLiteral("8001")});
+        FazerCobranca();
+        return Tempos();
+    };
+    SemearGeradorDeAtraso(99);
+    const QStringList primeira = enfileirar();
+    ASSERT_EQ(primeira.size(), 8);
+    EXPECT_GT(QSet<QString>(primeira.begin(), primeira.end()).size(), 1);
+    SemearGeradorDeAtraso(99);
+    EXPECT_EQ(enfileirar(), primeira);
+}
+
+TEST_F(Enfileiramento, OnlyTickedRowsAreQueuedAndTheListEmpties)
+{
+    IncluirTodos(-30, 60);
+    Marcar({QStringLiteral("6001"), QStringLiteral("3001")});
+    FazerCobranca();
+    QStringList documentos;
+    for (const QString& linha : Email())
+        documentos << linha.section(QLatin1Char('|'), 3, 3);
+    EXPECT_EQ(documentos, (QStringList{"6001", "3001"}));  // list order
+    EXPECT_EQ(Zap().size(), 2);
+    EXPECT_EQ(Lista()->topLevelItemCount(), 0);
+    EXPECT_TRUE(AvisoMostrado());
+}
+
+TEST_F(Enfileiramento, PaidInstallmentsAreNotQueued)
+{
+    NovoTitulo(QStringLiteral("2001"), 2, QStringLiteral("JOÃO D''ÁVILA CONCEIÇÃO"), 10, 3, QStringLiteral("P"));
+    IncluirTodos(0, 10);
+    Marcar({QStringLiteral("2001")});
+    FazerCobranca();
+    // Both open installments go, the one outside the period too.
+    EXPECT_EQ(Zap().size(), 2);
+    EXPECT_EQ(Email().size(), 2);
+    EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from mensagens_zap where cobranca = '%1'").arg(Dia(10))),
+              QStringLiteral("0"));
+}
+
+TEST_F(Enfileiramento, OnlyTheRowsOwnCustomerIsQueued)
+{
+    NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
+    IncluirTodos(0, 1);
+    ASSERT_EQ(Linha(QStringLiteral("1002"))->text(0), QStringLiteral("4"));
+    Marcar({QStringLiteral("1002")});
+    FazerCobranca();
+    EXPECT_EQ(Email(), QStringList{QStringLiteral("4|%1|False|1002|uma_por_vez").arg(Dia(1))});
+}
+
+TEST_F(Enfileiramento, CustomerPutOnDoNotChargeAfterListingIsNotQueued)
+{
+    IncluirTodos(-30, 60);
+    db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (6)"));
+    Marcar({QStringLiteral("6001"), QStringLiteral("3001")});
+    FazerCobranca();
+    EXPECT_EQ(Email(), QStringList{QStringLiteral("3|%1|False|3001|uma_por_vez").arg(Dia(3))});
+    EXPECT_TRUE(AvisoMostrado());
+}
+
+TEST_F(Enfileiramento, NothingTickedAsksForTicks)
+{
+    FazerCobranca();
+    IncluirTodos(-30, 60);
+    FazerCobranca();
+    const QString guarda = QStringLiteral("Selecione com ☑ os Clientes antes de fazer a cobrança!");
+    EXPECT_EQ(dialogos.Textos(), (QStringList{guarda, guarda}));
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Mensagem);
+    EXPECT_TRUE(Zap().isEmpty());
+    EXPECT_EQ(Lista()->topLevelItemCount(), 6);
+    EXPECT_EQ(atualizacoes, 0);
+}
+
+TEST_F(Enfileiramento, QuotesInListTextsCannotChangeTheStatements)
+{
+    tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("1002' or '1' = '1"), {}, {}, {}});
+    Marcar({QStringLiteral("1002' or '1' = '1")});
+    FazerCobranca();
+    EXPECT_TRUE(Zap().isEmpty());
+    EXPECT_TRUE(Email().isEmpty());
+    EXPECT_TRUE(AvisoMostrado());  // a document without titles still ends normally
+
+    // A quote in a stored document number goes into the rows unchanged.
+    dialogos.Limpar();
+    NovoTitulo(QStringLiteral("O''1"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), 2, 1);
+    tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA"), QStringLiteral("O'1"), {}, {}, {}});
+    Marcar({QStringLiteral("O'1")});
+    FazerCobranca();
+    EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|False|O'1|uma_por_vez").arg(Dia(2))});
+}
+
+TEST_F(Enfileiramento, ErrorOnTheSecondRowKeepsWhatWasCommittedAndTheList)
+{
+    db.Executar(QStringLiteral("delete from delay_de_envio_zap"));
+    IncluirTodos(-30, 60);
+    // 1001 is overdue and needs no delay; 3001, after it in the list, is due
+    // later and has none configured.
+    Marcar({QStringLiteral("1001"), QStringLiteral("3001")});
+    const QStringList antes = Documentos();
+    FazerCobranca();
+
+    EXPECT_EQ(Zap(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez|0|0").arg(Dia(-10))});
+    EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez").arg(Dia(-10))});
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].texto, QStringLiteral("'' não é um valor inteiro válido"));
+    EXPECT_EQ(Documentos(), antes);
+    EXPECT_EQ(Linha(QStringLiteral("1001"))->checkState(0), Qt::Checked);
+    EXPECT_EQ(Linha(QStringLiteral("3001"))->checkState(0), Qt::Checked);
+    EXPECT_EQ(atualizacoes, 0);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Shared set-up of the collection screen tests: a fresh database, scripted
+// message boxes and the screen itself, shown and active.
+#include "collection/TelaCobrancaParcialAVencer.h"
+#include "platform/FormatoBrasileiro.h"
+#include "support/BancoDeTeste.h"
+#include "support/DialogosRoteirizados.h"
+// The test sources include ui_TelaCobrancaParcialAVencer.h before this header
+// (the form is generated for the sources that name it).
+
+#include <QDate>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+class TelaCobranca : public ::testing::Test {
+protected:
+    TelaCobranca()
+    {
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        (void)QTest::qWaitForWindowActive(&tela);
+    }
+
+    static QString Dia(int deslocamento) { return FormatarData(QDate::currentDate().addDays(deslocamento)); }
+
+    QTreeWidget* Lista() { return tela.ui->CobrarClientes; }
+
+    void Periodo(int de, int ate)
+    {
+        tela.ui->Vencimento1->setText(Dia(de));
+        tela.ui->Vencimento2->setText(Dia(ate));
+    }
+
+    // "Incluir Clientes dentro do Prazo" over the given period.
+    void IncluirTodos(int de, int ate)
+    {
+        Periodo(de, ate);
+        tela.ui->BotaoAddAllClients->click();
+    }
+
+    // One column of every row, in list order.
+    QStringList Coluna(int coluna)
+    {
+        QStringList textos;
+        for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
+            textos << Lista()->topLevelItem(i)->text(coluna);
+        return textos;
+    }
+
+    QStringList Documentos() { return Coluna(2); }
+
+    QTreeWidgetItem* Linha(const QString& documento)
+    {
+        for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
+            if (Lista()->topLevelItem(i)->text(2) == documento)
+                return Lista()->topLevelItem(i);
+        return nullptr;
+    }
+
+    void Marcar(const QStringList& documentos)
+    {
+        for (const QString& d : documentos) {
+            QTreeWidgetItem* item = Linha(d);
+            ASSERT_NE(item, nullptr) << d.toStdString();
+            item->setCheckState(0, Qt::Checked);
+        }
+    }
+
+    // A title of the given customer, due the given number of days from today.
+    void NovoTitulo(const QString& numero, int codcli, const QString& nome, int vencimento, int parcela,
+                    const QString& status = QStringLiteral("A"))
+    {
+        db.Executar(QStringLiteral("insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+                                   "values ('%1', %2, '%3', CURRENT_DATE + %4, 10, %5, 3, '%6')")
+                        .arg(numero)
+                        .arg(codcli)
+                        .arg(nome)
+                        .arg(vencimento)
+                        .arg(parcela)
+                        .arg(status));
+    }
+
+    BancoDeTeste db;
+    DialogosRoteirizados dialogos;
+    TfrmTelaCobrancaParcialAVencer tela;
+};

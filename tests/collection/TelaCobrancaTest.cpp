@@ -1,0 +1,307 @@
+#include "ui_TelaCobrancaParcialAVencer.h"
+#include "TelaCobranca.h"
+
+#include "collection/BalaoDeDica.h"
+#include "platform/Caminhos.h"
+#include "support/ImpressaoQt.h"
+
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+const QString kInicioMaiorQueFim = QStringLiteral("A data de início é maior que a data de término.\r\nCorrija e tente novamente.");
+
+QColor CorDoTexto(const QLineEdit* edit)
+{
+    return edit->palette().color(QPalette::Text);
+}
+
+} // namespace
+
+// --- add-all over the fixture --------------------------------------------------
+
+TEST_F(TelaCobranca, AddAllListsOpenTitlesOfActiveCustomersByName)
+{
+    IncluirTodos(-30, 60);
+    // 4002 is paid, 5001 belongs to an inactive customer; Carlos has no
+    // CPF/CNPJ and still passes without a list file.
+    EXPECT_EQ(Coluna(1), (QStringList{"ANA PAULA DOS REIS", "CARLOS O'NEIL", "JOÃO D'ÁVILA CONCEIÇÃO",
+                                      "MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
+    const QStringList documentos = Documentos();
+    EXPECT_EQ(documentos.mid(0, 3), (QStringList{"4001", "6001", "2001"}));
+    EXPECT_EQ(QSet<QString>(documentos.begin(), documentos.end()),
+              (QSet<QString>{"4001", "6001", "2001", "1001", "1002", "3001"}));
+
+    QTreeWidgetItem* joao = Linha(QStringLiteral("2001"));
+    EXPECT_EQ(joao->text(0), QStringLiteral("2"));
+    EXPECT_EQ(joao->text(3), QStringLiteral("62999998888"));
+    EXPECT_EQ(joao->text(4), QStringLiteral("joao@example.com;financeiro@example.com"));
+    EXPECT_EQ(Linha(QStringLiteral("6001"))->text(3), QStringLiteral("6295554444;62 95554444"));
+    EXPECT_EQ(Linha(QStringLiteral("3001"))->text(3), QStringLiteral("123"));
+    for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
+        EXPECT_EQ(Lista()->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+}
+
+TEST_F(TelaCobranca, AddAllKeepsOnlyThePeriod)
+{
+    IncluirTodos(1, 3);
+    EXPECT_EQ(Documentos(), (QStringList{"4001", "6001", "3001"}));
+    IncluirTodos(3, 1);  // start after end: nothing, and no message
+    EXPECT_EQ(Lista()->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+}
+
+TEST_F(TelaCobranca, AddAllWithEmptyEditsTakesToday)
+{
+    tela.ui->BotaoAddAllClients->click();
+    EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
+    EXPECT_EQ(tela.ui->Vencimento2->text(), Dia(0));
+    EXPECT_EQ(Documentos(), QStringList{"1002"});
+}
+
+TEST_F(TelaCobranca, ListFileRestrictsCustomers)
+{
+    QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF" "111.222.333-44\r\n 123.456.789-09 \r\nx') or 1=1 --\r\n");
+    f.close();
+    IncluirTodos(-30, 60);
+    EXPECT_EQ(Coluna(1), (QStringList{"MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+}
+
+TEST_F(TelaCobranca, DoNotChargeCustomersAreLeftOut)
+{
+    db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (4)"));
+    db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (6)"));
+    IncluirTodos(-30, 60);
+    EXPECT_FALSE(Documentos().contains(QStringLiteral("4001")));
+    EXPECT_FALSE(Documentos().contains(QStringLiteral("6001")));
+    EXPECT_EQ(Lista()->topLevelItemCount(), 4);
+}
+
+TEST_F(TelaCobranca, SharedDocumentNumberShowsOnceForTheFirstName)
+{
+    NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
+    IncluirTodos(-30, 60);
+    EXPECT_EQ(Documentos().count(QStringLiteral("1002")), 1);
+    EXPECT_EQ(Linha(QStringLiteral("1002"))->text(0), QStringLiteral("4"));
+}
+
+TEST_F(TelaCobranca, AddAllReplacesEarlierRows)
+{
+    tela.AdicionarLinha({QStringLiteral("9"), QStringLiteral("DE OUTRA BUSCA"), QStringLiteral("9999"), {}, {}, {}});
+    IncluirTodos(0, 0);
+    EXPECT_EQ(Documentos(), QStringList{"1002"});
+}
+
+TEST_F(TelaCobranca, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpty)
+{
+    tela.AdicionarLinha({QStringLiteral("9"), QStringLiteral("X"), QStringLiteral("9999"), {}, {}, {}});
+    tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
+    tela.ui->Vencimento2->setText(Dia(0));
+    tela.ui->BotaoAddAllClients->click();
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains(QStringLiteral("31/02/2024")));
+    EXPECT_EQ(Lista()->topLevelItemCount(), 0);
+}
+
+TEST_F(TelaCobranca, AddAllPutsTheCursorOnTheFirstRow)
+{
+    IncluirTodos(-30, 60);
+    EXPECT_TRUE(Lista()->hasFocus());
+    ASSERT_EQ(Lista()->selectedItems().size(), 1);
+    EXPECT_EQ(Lista()->selectedItems()[0], Lista()->topLevelItem(0));
+    QTest::keyClick(Lista(), Qt::Key_Return);
+    EXPECT_EQ(Lista()->topLevelItem(0)->checkState(0), Qt::Checked);
+    QTest::keyClick(Lista(), Qt::Key_Return);
+    EXPECT_EQ(Lista()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+}
+
+// --- the date edits -------------------------------------------------------------
+
+TEST_F(TelaCobranca, EmptyStartBecomesTodayAndMovesOn)
+{
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Down}) {
+        tela.ui->Vencimento1->clear();
+        tela.ui->Vencimento1->setFocus();
+        QTest::keyClick(tela.ui->Vencimento1, tecla);
+        EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
+        EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
+        EXPECT_EQ(CorDoTexto(tela.ui->Vencimento1), QColor(Qt::black));
+    }
+}
+
+TEST_F(TelaCobranca, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
+{
+    tela.ui->Vencimento1->setFocus();
+    tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
+    QTest::keyClick(tela.ui->Vencimento1, Qt::Key_Return);
+    EXPECT_TRUE(tela.ui->Vencimento1->hasFocus());
+    EXPECT_EQ(CorDoTexto(tela.ui->Vencimento1), QColor(Qt::red));
+    EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
+    EXPECT_EQ(tela.PopupDataInvalida->text(), QStringLiteral("Data Inválida"));
+    const QLineEdit* edit = tela.ui->Vencimento1;
+    EXPECT_EQ(tela.PopupDataInvalida->Ponta(), edit->mapToGlobal(QPoint(edit->width() / 2, edit->height())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tela.PopupDataInvalida->isVisible(); }, 3000));
+
+    // Corrected, it turns black again and is written in full.
+    tela.ui->Vencimento1->setText(QStringLiteral("01/02/24"));
+    QTest::keyClick(tela.ui->Vencimento1, Qt::Key_Return);
+    EXPECT_EQ(tela.ui->Vencimento1->text(), QStringLiteral("01/02/2024"));
+    EXPECT_EQ(CorDoTexto(tela.ui->Vencimento1), QColor(Qt::black));
+    EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
+}
+
+TEST_F(TelaCobranca, PartlyTypedDateIsInvalid)
+{
+    tela.ui->Vencimento2->setFocus();
+    tela.ui->Vencimento2->setText(QStringLiteral("12"));
+    QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Return);
+    EXPECT_EQ(CorDoTexto(tela.ui->Vencimento2), QColor(Qt::red));
+    EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
+    EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+}
+
+TEST_F(TelaCobranca, EnterInTheEndEditChecksThePeriod)
+{
+    const struct {
+        QString inicio;
+        QString fim;
+        bool aceito;
+    } casos[] = {
+        {Dia(0), Dia(5), true},
+        {Dia(3), Dia(3), true},
+        {Dia(0), QString(), true},  // an empty end is today
+        {Dia(5), Dia(0), false},
+        {QString(), Dia(5), false},  // an empty start is not a date here
+    };
+    for (const auto& caso : casos) {
+        dialogos.Limpar();
+        tela.ui->Vencimento1->setText(caso.inicio);
+        tela.ui->Vencimento2->setText(caso.fim);
+        tela.ui->Vencimento2->setFocus();
+        QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Return);
+        if (caso.aceito) {
+            EXPECT_TRUE(tela.ui->FindClients->hasFocus()) << caso.inicio.toStdString() << " " << caso.fim.toStdString();
+            EXPECT_TRUE(dialogos.Caixas().isEmpty());
+            EXPECT_EQ(tela.ui->Vencimento2->text(), caso.fim.isEmpty() ? Dia(0) : caso.fim);
+        } else {
+            EXPECT_TRUE(tela.ui->Vencimento2->hasFocus()) << caso.inicio.toStdString() << " " << caso.fim.toStdString();
+            EXPECT_EQ(dialogos.Textos(), QStringList{kInicioMaiorQueFim});
+        }
+    }
+}
+
+TEST_F(TelaCobranca, UpInTheEndEditGoesBackWhenItPasses)
+{
+    tela.ui->Vencimento2->setFocus();
+    QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Up);
+    EXPECT_EQ(tela.ui->Vencimento2->text(), Dia(0));
+    EXPECT_TRUE(tela.ui->Vencimento1->hasFocus());
+
+    tela.ui->Vencimento2->setText(QStringLiteral("99/99/9999"));
+    tela.ui->Vencimento2->setFocus();
+    QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Up);
+    EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
+    EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
+}
+
+TEST_F(TelaCobranca, SearchButtonChecksThePeriodFirst)
+{
+    tela.ui->BotaoAdicionarClientes->click();
+    EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
+    EXPECT_EQ(tela.ui->Vencimento2->text(), Dia(0));
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+
+    Periodo(5, 0);
+    tela.ui->FindClients->setFocus();
+    QTest::keyClick(tela.ui->FindClients, Qt::Key_Return);
+    EXPECT_EQ(dialogos.Textos(),
+              QStringList{QStringLiteral("Existe uma inconsistência no período informado.\r\nCorrija e tente novamente.")});
+}
+
+TEST_F(TelaCobranca, NameSearchIsUpperCase)
+{
+    tela.ui->FindClients->setFocus();
+    QTest::keyClicks(tela.ui->FindClients, QStringLiteral("maria"));
+    EXPECT_EQ(tela.ui->FindClients->text(), QStringLiteral("MARIA"));
+}
+
+TEST_F(TelaCobranca, FocusOnTheStartEditLeavesNoRowSelected)
+{
+    IncluirTodos(-30, 60);
+    ASSERT_FALSE(Lista()->selectedItems().isEmpty());
+    tela.ui->Vencimento1->setFocus();
+    EXPECT_TRUE(Lista()->selectedItems().isEmpty());
+}
+
+// --- removing and ticking -------------------------------------------------------
+
+TEST_F(TelaCobranca, RemovalMessagesFollowTheListState)
+{
+    using Acao = std::function<void()>;
+    const Acao botao = [&] { tela.ui->BotaoDeletarClientes->click(); };
+    const Acao tecla = [&] { QTest::keyClick(Lista(), Qt::Key_Delete); };
+    const Acao menuMarcados = [&] { tela.ExcluirMarcados1->trigger(); };
+    const Acao menuTodos = [&] { tela.ExcluirTodos1->trigger(); };
+    const struct {
+        const char* nome;
+        Acao acao;
+        int linhas;       // rows in the list before the action
+        bool marcar;      // tick the second and fourth rows
+        const char* mensagem;  // nullptr: none
+        int restam;
+    } casos[] = {
+        {"button, empty", botao, 0, false, "Não há Clientes para Deletar.", 0},
+        {"button, none ticked", botao, 5, false, "Nenhum Cliente foi selecionado para deleção.", 5},
+        {"button, ticked", botao, 5, true, "Todos os Clientes marcados foram Deletados!", 3},
+        {"Delete, none ticked", tecla, 5, false, "Nenhum Cliente foi selecionado para deleção.", 5},
+        {"Delete, ticked", tecla, 5, true, "Todos os Clientes marcados foram Deletados!", 3},
+        {"Excluir Marcados, empty", menuMarcados, 0, false, "Não há Clientes para Deletar.", 0},
+        {"Excluir Marcados, none ticked", menuMarcados, 5, false, "Nenhum Cliente foi marcado para Deleção.", 5},
+        {"Excluir Marcados, ticked", menuMarcados, 5, true, nullptr, 3},
+        {"Excluir Todos, empty", menuTodos, 0, false, "Não há Clientes para Deletar.", 0},
+        {"Excluir Todos", menuTodos, 5, true, "Todos os Clientes foram removidos!", 0},
+    };
+    for (const auto& caso : casos) {
+        Lista()->clear();
+        dialogos.Limpar();
+        for (int i = 0; i < caso.linhas; ++i)
+            tela.AdicionarLinha({QString::number(i), QStringLiteral("C"), QStringLiteral("D%1").arg(i), {}, {}, {}});
+        if (caso.marcar)
+            Marcar({QStringLiteral("D1"), QStringLiteral("D3")});
+        caso.acao();
+        EXPECT_EQ(dialogos.Textos(), caso.mensagem ? QStringList{QString::fromUtf8(caso.mensagem)} : QStringList())
+            << caso.nome;
+        EXPECT_EQ(Lista()->topLevelItemCount(), caso.restam) << caso.nome;
+        if (caso.marcar && caso.restam == 3)
+            EXPECT_EQ(Documentos(), (QStringList{"D0", "D2", "D4"})) << caso.nome;
+    }
+}
+
+TEST_F(TelaCobranca, MenuTicksAndUnticksEveryRow)
+{
+    IncluirTodos(-30, 60);
+    tela.MarcarTodos1->trigger();
+    for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
+        EXPECT_EQ(Lista()->topLevelItem(i)->checkState(0), Qt::Checked);
+    tela.DesmarcarTodos1->trigger();
+    for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
+        EXPECT_EQ(Lista()->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(tela.Options->actions().size(), 4);
+}
+
+TEST_F(TelaCobranca, EscapeFromAnyControlShowsTheHomeScreen)
+{
+    int vezes = 0;
+    tela.MostrarInicio = [&] { ++vezes; };
+    for (QWidget* w : std::initializer_list<QWidget*>{tela.ui->Vencimento1, tela.ui->FindClients, Lista(),
+                                                      tela.ui->BotaoFazerCobranca})
+        QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(vezes, 4);
+}

@@ -1,0 +1,389 @@
+#include "dispatch/PainelDeMensagens.h"
+#include "data/TelaConexao.h"
+#include "dispatch/IconesDoPainel.h"
+#include "platform/Dialogos.h"
+#include "platform/FormatoBrasileiro.h"
+#include "platform/Tarefas.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int PapelDaImagem = Qt::UserRole;
+
+struct TCorDaLista {
+    QColor Cor;
+    int Imagem;
+};
+
+} // namespace
+
+void TListaDeCores::Add(const QString& AId)
+{
+    m_itens.append(AId);
+    m_conjunto.insert(AId);
+}
+
+void TListaDeCores::Clear()
+{
+    m_itens.clear();
+    m_conjunto.clear();
+}
+
+TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const QString& ACanal, QWidget* parent)
+    : QWidget(parent), m_controle(AEnviando, ACanal)
+{
+}
+
+TPainelDeMensagens::~TPainelDeMensagens() = default;
+
+void TPainelDeMensagens::EncerrarEnvio()
+{
+    GClicouNoBotao = false;
+    m_controle.Parar();
+    m_controle.AguardarTarefas();
+}
+
+bool TPainelDeMensagens::ReservarCanal()
+{
+    if (m_controle.ReservarCanal())
+        return true;
+    MostrarMensagem(QStringLiteral("Outra cópia do programa já está enviando estas mensagens neste computador.%1"
+                                   "Aguarde o fim daquele envio ou encerre-o antes de iniciar este.")
+                        .arg(QStringLiteral("\r\n")));
+    return false;
+}
+
+void TPainelDeMensagens::LigarComponentes(const TComponentes& AComponentes)
+{
+    m_c = AComponentes;
+    m_larguraDaBarra = m_c.ProgressBar->width();
+    // Captions wider than the designed buttons (another font) are not cut.
+    for (QWidget* botao : {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio,
+                           m_c.BotaoCancelarEnvio, m_c.BotaoPersonalizarMensagemBase})
+        botao->resize(std::max(botao->width(), botao->sizeHint().width()), botao->height());
+    for (QTreeWidget* vista : {m_c.Pendentes, m_c.Finalizadas, m_c.ComFalha, m_c.Excluidas}) {
+        vista->setIconSize(QSize(16, 16));
+        vista->setRootIsDecorated(false);
+        vista->setUniformRowHeights(true);
+        vista->setMouseTracking(true);
+        vista->viewport()->installEventFilter(this);
+    }
+}
+
+bool TPainelDeMensagens::MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar)
+{
+    for (int i = 0; i < AListaItens->topLevelItemCount(); ++i)
+        if (AListaItens->topLevelItem(i)->text(0) == AValorParaVerificar)
+            return true;
+    return false;
+}
+
+int TPainelDeMensagens::IndiceDaImagem(const QTreeWidgetItem* AItem)
+{
+    const QVariant indice = AItem->data(0, PapelDaImagem);
+    return indice.isValid() ? indice.toInt() : IconesDoPainel::SemIcone;
+}
+
+QString TPainelDeMensagens::TextoDoTempo(int ASegundos)
+{
+    return TdtmUtils::ConvertSegundosToMinutos(ASegundos) + QStringLiteral(" segundos");
+}
+
+QTreeWidget* TPainelDeMensagens::VistaDe(Vista AVista) const
+{
+    switch (AVista) {
+    case Vista::Pendentes: return m_c.Pendentes;
+    case Vista::Finalizadas: return m_c.Finalizadas;
+    case Vista::ComFalha: return m_c.ComFalha;
+    case Vista::Excluidas: return m_c.Excluidas;
+    }
+    return nullptr;
+}
+
+QTreeWidget* TPainelDeMensagens::GetListaDaAbaAtual() const
+{
+    const QWidget* aba = m_c.Abas->currentWidget();
+    const QString nome = aba ? aba->objectName() : QString();
+    if (nome == QLatin1String("AbaPendentes"))
+        return m_c.Pendentes;
+    if (nome == QLatin1String("AbaFinalizadas"))
+        return m_c.Finalizadas;
+    if (nome == QLatin1String("AbaFinalizadasComFalha"))
+        return m_c.ComFalha;
+    if (nome == QLatin1String("AbaExcluidas"))
+        return m_c.Excluidas;
+    return nullptr;
+}
+
+QTreeWidgetItem* TPainelDeMensagens::ItemPendente(const QString& AId) const
+{
+    for (int i = 0; i < m_c.Pendentes->topLevelItemCount(); ++i)
+        if (m_c.Pendentes->topLevelItem(i)->text(0) == AId)
+            return m_c.Pendentes->topLevelItem(i);
+    return nullptr;
+}
+
+QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& AListas) const
+{
+    for (int i = 0; i < m_c.Pendentes->topLevelItemCount(); ++i) {
+        const QString id = m_c.Pendentes->topLevelItem(i)->text(0);
+        if (std::none_of(AListas.begin(), AListas.end(), [&](const TListaDeCores* l) { return l->Contains(id); }))
+            return id;
+    }
+    return {};
+}
+
+void TPainelDeMensagens::Recarregar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
+                                   const QString& AFormatoDeUmEnvio)
+{
+    for (TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
+        lista->Clear();
+    for (Vista v : {Vista::Pendentes, Vista::Finalizadas, Vista::ComFalha, Vista::Excluidas})
+        VistaDe(v)->clear();
+
+    // Items are gathered first and handed to each view at once: adding ten
+    // thousand rows one by one would re-lay the view each time.
+    QHash<Vista, QList<QTreeWidgetItem*>> novos;
+    QHash<Vista, QSet<QString>> legendas;
+    const auto adicionar = [&](Vista AVista, TListaDeCores* ACor, const TQueryBase& ALinha, int AIndice) {
+        if (ACor)
+            ACor->Add(ALinha.Id);
+        QTreeWidgetItem* item = AdicionarItemNaLista(ALinha, AIndice);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        novos[AVista].append(item);
+        legendas[AVista].insert(ALinha.Id);
+    };
+
+    // Rows made before an error still reach their views, so none is lost.
+    const auto entregar = [&] {
+        for (Vista v : {Vista::Pendentes, Vista::Finalizadas, Vista::ComFalha, Vista::Excluidas}) {
+            QTreeWidget* vista = VistaDe(v);
+            const QList<QTreeWidgetItem*> itens = novos.take(v);
+            for (QTreeWidgetItem* item : itens)
+                PintarItem(vista, item);
+            vista->addTopLevelItems(itens);
+            for (int coluna = 0; coluna < vista->columnCount(); ++coluna)
+                vista->resizeColumnToContents(coluna);
+        }
+    };
+    try {
+        Classificar(ALinhas, ARegras, adicionar, legendas);
+    } catch (...) {
+        entregar();
+        throw;
+    }
+    entregar();
+    AtualizarContador(AFormatoDeUmEnvio);
+}
+
+void TPainelDeMensagens::Classificar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
+                                     const TAdicionar& adicionar, const QHash<Vista, QSet<QString>>& legendas)
+{
+    for (const TQueryBase& linha : ALinhas) {
+        for (const TRegraDeStatus& regra : ARegras) {
+            if (linha.Enviado != regra.Enviado)
+                continue;
+            if (legendas.value(regra.Guarda).contains(linha.Id))
+                break;
+            if (regra.DividirPorTelefone && linha.Destinatario.contains(QLatin1Char(';'))) {
+                const QStringList telefones = linha.Destinatario.split(QLatin1Char(';'));
+                for (int indice = 1; indice <= 2 && indice <= telefones.size(); ++indice) {
+                    TQueryBase copia = linha;
+                    copia.Destinatario = telefones[indice - 1];
+                    const QString& status = indice == 1 ? linha.StatusTelcel1 : linha.StatusTelcel2;
+                    if (status == QLatin1String("Sucesso"))
+                        adicionar(Vista::Finalizadas, &GPintarDeVerde, copia, indice);
+                    else if (status == QLatin1String("Falha"))
+                        adicionar(Vista::ComFalha, &GPintarDeLaranja, copia, indice);
+                }
+            } else {
+                adicionar(regra.Destino, &(this->*regra.Cor), linha, 1);
+            }
+            break;
+        }
+    }
+    // The pending view lists the oldest message first.
+    for (auto linha = ALinhas.crbegin(); linha != ALinhas.crend(); ++linha)
+        if (linha->Enviado == QLatin1String("False") && !legendas.value(Vista::Pendentes).contains(linha->Id))
+            adicionar(Vista::Pendentes, nullptr, *linha, 1);
+}
+
+void TPainelDeMensagens::PintarItem(const QTreeWidget* AVista, QTreeWidgetItem* AItem) const
+{
+    const QHash<const TListaDeCores*, TCorDaLista> cores = {
+        {&GPintarDeVerde, {QColor(0, 128, 0), IconesDoPainel::Enviado}},
+        {&GPintarDeVermelho, {QColor(255, 0, 0), IconesDoPainel::DataInvalida}},
+        {&GPintarDeAzul, {QColor(30, 144, 255), IconesDoPainel::Deletado}},
+        {&GPintarDeLaranja, {QColor(255, 140, 0), IconesDoPainel::Falha}},
+        {&GPintarDePreto, {QColor(0, 0, 0), IconesDoPainel::Promissoria}},
+    };
+    int imagem = IconesDoPainel::SemIcone;
+    for (const TListaDeCores* lista : OrdemDasCores(AVista)) {
+        if (!lista->Contains(AItem->text(0)))
+            continue;
+        const TCorDaLista cor = cores.value(lista);
+        imagem = cor.Imagem;
+        for (int coluna = 0; coluna < AItem->columnCount(); ++coluna)
+            AItem->setForeground(coluna, cor.Cor);
+        break;
+    }
+    AItem->setData(0, PapelDaImagem, imagem);
+    AItem->setIcon(0, IconesDoPainel::Icone(imagem));
+}
+
+void TPainelDeMensagens::AtualizarContador(const QString& AFormatoDeUmEnvio)
+{
+    const int p = m_c.Pendentes->topLevelItemCount();
+    const int n = GMensagensEnviadas;
+    const int t = n + p;
+    QString texto;
+    if (t == 1)
+        texto = AFormatoDeUmEnvio.arg(n).arg(t);
+    else if (p == 0)
+        texto = QStringLiteral("Envios Concluídos!");
+    else
+        texto = QStringLiteral("%1 de %2 envios concluídos").arg(n).arg(t);
+    QLabel* contador = m_c.TextEnviosPendentes;
+    contador->setText(texto);
+    contador->adjustSize();
+    contador->move(width() / 2 - contador->width() / 2, contador->y());
+}
+
+int TPainelDeMensagens::DisporComponentes(int AMargemAbaixoDasAbas, int ADistanciaDoPersonalizar)
+{
+    const int w = width();
+    const auto centrarEm = [](QWidget* AControle, int x, int y) { AControle->move(x - AControle->width() / 2, y); };
+
+    // The tabs follow the panel on all four sides, the title stays centred.
+    m_c.Abas->setGeometry(0, m_c.Abas->y(), w, std::max(0, height() - m_c.Abas->y() - AMargemAbaixoDasAbas));
+    const int h = m_c.Abas->height();
+    centrarEm(m_c.LabelMensagensPendentes, w / 2, m_c.LabelMensagensPendentes->y());
+    m_c.Imagem->move(m_c.LabelMensagensPendentes->x() + 275, m_c.Imagem->y());
+
+    // The bar keeps its margins to both sides.
+    const int margemDaBarra = 622 - m_c.ProgressBar->x() - m_larguraDaBarra;
+    m_c.ProgressBar->setGeometry(m_c.ProgressBar->x(), h + 48, std::max(10, w - m_c.ProgressBar->x() - margemDaBarra),
+                                 m_c.ProgressBar->height());
+
+    const int a = w / 5;
+    int coluna = 1;
+    for (QWidget* botao : {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio,
+                           m_c.BotaoCancelarEnvio})
+        centrarEm(botao, a * coluna++, h + 102);
+    centrarEm(m_c.BotaoPersonalizarMensagemBase, w / 2, h + ADistanciaDoPersonalizar);
+    centrarEm(m_c.TextEnviosPendentes, w / 2, h + 72);
+    return h;
+}
+
+void TPainelDeMensagens::UpdateTamanhoProgressBar()
+{
+    const int segundos = GetTempoProgressBar();
+    if (segundos <= 0)
+        return;
+    m_c.ProgressBar->setValue(0);
+    m_c.ProgressBar->setMaximum(segundos);
+}
+
+void TPainelDeMensagens::IncrementProgressBar()
+{
+    Sincronizar([this] {
+        QProgressBar* barra = m_c.ProgressBar;
+        barra->setValue(std::min(barra->value() + 1, barra->maximum()));
+    });
+}
+
+bool TPainelDeMensagens::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if (AEvento->type() == QEvent::MouseMove) {
+        QTreeWidget* vista = GetListaDaAbaAtual();
+        if (vista && AObjeto == vista->viewport())
+            MostrarDica(vista, static_cast<QMouseEvent*>(AEvento)->position().toPoint());
+    }
+    return QWidget::eventFilter(AObjeto, AEvento);
+}
+
+void TPainelDeMensagens::MostrarDica(QTreeWidget* AVista, const QPoint& APosicao)
+{
+    QTreeWidgetItem* item = AVista->itemAt(APosicao);
+    if (!item)
+        return;
+    // Where the style puts the icon inside the first column of the row.
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(AVista->viewport());
+    const QRect linha = AVista->visualItemRect(item);
+    opcao.rect = QRect(AVista->header()->sectionViewportPosition(0), linha.y(), AVista->header()->sectionSize(0),
+                       linha.height());
+    opcao.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                     QStyleOptionViewItem::HasDisplay;
+    opcao.decorationSize = AVista->iconSize();
+    opcao.icon = item->icon(0);
+    opcao.text = item->text(0);
+    opcao.checkState = item->checkState(0);
+    const QRect icone = AVista->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &opcao, AVista);
+    if (!icone.contains(APosicao)) {
+        AVista->setToolTip(QString());
+        return;
+    }
+    const QString texto = TextoDaDica(IndiceDaImagem(item));
+    AVista->setToolTip(texto);
+    QToolTip::showText(AVista->viewport()->mapToGlobal(APosicao), texto, AVista);
+}
+
+QList<TQueryBase> LerLinhasDaFila(const QString& AConsultaSQL)
+{
+    const TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
+    const QStringList colunas = r.Colunas();
+    const auto indice = [&](const char* nome) {
+        for (int i = 0; i < colunas.size(); ++i)
+            if (colunas[i].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    struct TCampo {
+        int Coluna;
+        QString TQueryBase::*Campo;
+    };
+    QList<TCampo> campos;
+    const std::initializer_list<std::pair<const char*, QString TQueryBase::*>> mapa = {
+        {"ID", &TQueryBase::Id},
+        {"CODCLI", &TQueryBase::Codcli},
+        {"NOMCLI", &TQueryBase::Nomcli},
+        {"TEMPO", &TQueryBase::Tempo},
+        {"ENVIADO", &TQueryBase::Enviado},
+        {"N_DOCUMENTO", &TQueryBase::NumeroDocumento},
+        {"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio},
+        {"LOG_ERRO", &TQueryBase::LogDeFalha},
+        {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
+        {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
+        {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2},
+    };
+    for (const auto& [nome, campo] : mapa)
+        if (const int c = indice(nome); c >= 0)
+            campos.append({c, campo});
+
+    QList<TQueryBase> linhas;
+    linhas.reserve(r.RecordCount());
+    for (const QStringList& valores : r.Linhas()) {
+        TQueryBase linha;
+        for (const TCampo& c : campos)
+            linha.*(c.Campo) = valores.value(c.Coluna);
+        linhas.append(linha);
+    }
+    return linhas;
+}
+
+int InteiroDoBanco(const QString& ATexto)
+{
+    return ATexto.isEmpty() ? 0 : StrToInt(ATexto);
+}

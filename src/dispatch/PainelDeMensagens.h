@@ -1,0 +1,162 @@
+#pragma once
+#include "data/dmUtils.h"
+#include "dispatch/ControleDeEnvio.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The ids of the rows of one status class, rebuilt by every reload. An id may
+// stand in it more than once; look-ups stay fast on long queues.
+class TListaDeCores {
+public:
+    void Add(const QString& AId);
+    bool Contains(const QString& AId) const { return m_conjunto.contains(AId); }
+    void Clear();
+    const QStringList& Itens() const { return m_itens; }
+
+private:
+    QStringList m_itens;
+    QSet<QString> m_conjunto;
+};
+
+// What both message panels share: the four status views and their colour
+// lists, the reload that sorts the queue into them, the colours, icons and
+// hints of the rows, the send counter, the progress bar and the control of
+// the panel's send task. Each panel says how its rows are read and which
+// status goes where.
+class TPainelDeMensagens : public QWidget {
+    Q_OBJECT
+public:
+    // AEnviando: the channel's sending flag; ACanal names its lock file.
+    TPainelDeMensagens(std::atomic<bool>& AEnviando, const QString& ACanal, QWidget* parent = nullptr);
+    ~TPainelDeMensagens() override;
+
+    // The panel's send tasks still running (0 or 1, briefly 2 while a
+    // restart waits for the stopped task).
+    int TarefasAtivas() const { return m_controle.TarefasAtivas(); }
+
+    // True when some item of the view has AValorParaVerificar as caption.
+    static bool MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar);
+
+    // The image index a row was given (-1: none).
+    static int IndiceDaImagem(const QTreeWidgetItem* AItem);
+
+    // Sizes the bar to the pending seconds of the queue; leaves it as it is
+    // when nothing is pending.
+    void UpdateTamanhoProgressBar();
+    // Advances the bar by one; from any thread.
+    void IncrementProgressBar();
+
+    TListaDeCores GPintarDeVermelho;
+    TListaDeCores GPintarDeVerde;
+    TListaDeCores GPintarDeAzul;
+    TListaDeCores GPintarDeLaranja;
+    TListaDeCores GPintarDePreto;
+
+    // A send was started and not yet stopped.
+    std::atomic<bool> GClicouNoBotao{false};
+    // Sends since the panel was created, counted on the send task.
+    std::atomic<int> GMensagensEnviadas{0};
+
+protected:
+    enum class Vista { Pendentes, Finalizadas, ComFalha, Excluidas };
+
+    // One line of a panel's sorting table: a row with this status, unless
+    // the guard view already shows its id, gets the colour and goes to the
+    // destination view. With ADividirPorTelefone, a row with several
+    // recipients is shown once per phone by that phone's own status.
+    struct TRegraDeStatus {
+        QString Enviado;
+        Vista Guarda;
+        TListaDeCores TPainelDeMensagens::*Cor;
+        Vista Destino;
+        bool DividirPorTelefone;
+    };
+
+    // The panel's send task. Each panel's destructor calls EncerrarEnvio
+    // first, so no task outlives what it uses.
+    TControleDeEnvio& Controle() { return m_controle; }
+    void EncerrarEnvio();
+    // Takes the channel's lock for a start; tells the operator when another
+    // copy of the program is sending on this channel.
+    bool ReservarCanal();
+
+    struct TComponentes {
+        QTabWidget* Abas = nullptr;
+        QTreeWidget* Pendentes = nullptr;
+        QTreeWidget* Finalizadas = nullptr;
+        QTreeWidget* ComFalha = nullptr;
+        QTreeWidget* Excluidas = nullptr;
+        QLabel* TextEnviosPendentes = nullptr;
+        QProgressBar* ProgressBar = nullptr;
+        QLabel* TempoTotal = nullptr;
+        QLabel* LabelMensagensPendentes = nullptr;
+        QLabel* Imagem = nullptr;
+        QWidget* BotaoDeletarMensagens = nullptr;
+        QWidget* BotaoVizualizarCobranca = nullptr;
+        QWidget* BotaoIniciarEnvio = nullptr;
+        QWidget* BotaoCancelarEnvio = nullptr;
+        QWidget* BotaoPersonalizarMensagemBase = nullptr;
+    };
+    // Called by the panel once its form is set up.
+    void LigarComponentes(const TComponentes& AComponentes);
+    const TComponentes& Componentes() const { return m_c; }
+
+    // The reload. ALinhas come highest id first, as the statement gives them.
+    void Recarregar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
+                    const QString& AFormatoDeUmEnvio);
+    // The item of one row for a view; AIndiceTelefone picks the phone (1, 2).
+    virtual QTreeWidgetItem* AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone) = 0;
+    // The colour lists whose colour a view's rows take, in the order tested.
+    virtual QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const = 0;
+    // The hint of an icon by its image index (-1: a row still pending).
+    virtual QString TextoDaDica(int AIndiceDaImagem) const = 0;
+    // The pending seconds of the whole queue, 0 when none.
+    virtual int GetTempoProgressBar() = 0;
+
+    QTreeWidget* GetListaDaAbaAtual() const;
+    // The pending view's item for a queue row, or none.
+    QTreeWidgetItem* ItemPendente(const QString& AId) const;
+    // The first pending row that no colour list holds: the next to be sent.
+    QString PrimeiroPendente(const QList<const TListaDeCores*>& AListas) const;
+
+    // The layout that follows the panel's size, with H the height the tabs
+    // take; returns H. Each panel places its own extras after it.
+    int DisporComponentes(int AMargemAbaixoDasAbas, int ADistanciaDoPersonalizar);
+
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+
+    static QString TextoDoTempo(int ASegundos);
+
+private:
+    using TAdicionar = std::function<void(Vista, TListaDeCores*, const TQueryBase&, int)>;
+    void Classificar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
+                     const TAdicionar& adicionar, const QHash<Vista, QSet<QString>>& legendas);
+    QTreeWidget* VistaDe(Vista AVista) const;
+    void PintarItem(const QTreeWidget* AVista, QTreeWidgetItem* AItem) const;
+    void AtualizarContador(const QString& AFormatoDeUmEnvio);
+    void MostrarDica(QTreeWidget* AVista, const QPoint& APosicao);
+
+    TComponentes m_c;
+    int m_larguraDaBarra = 0;
+    TControleDeEnvio m_controle;
+};
+
+// The queue rows a statement gives, with the columns it has; the recipient
+// is left to the caller.
+QList<TQueryBase> LerLinhasDaFila(const QString& AConsultaSQL);
+// A whole number read from the database; an empty text (NULL) is 0.
+int InteiroDoBanco(const QString& ATexto);

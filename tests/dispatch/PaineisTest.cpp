@@ -1,0 +1,377 @@
+#include "collection/AtualizacaoDosPaineis.h"
+#include "data/TelaConexao.h"
+#include "dispatch/PaineisAbertos.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "dispatch/PainelDeTeste.h"
+#include "platform/Erros.h"
+#include "platform/Tarefas.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+#include "ui_TelaPainelDeMensagensWhatsapp.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Both panels open over the fixture database, as the main window embeds them.
+class PaineisTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
+        frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
+        for (QWidget* painel : {static_cast<QWidget*>(frmTelaPainelDeMensagensWhatsapp),
+                                static_cast<QWidget*>(frmTelaPainelDeMensagensEmail)}) {
+            painel->resize(1008, 646);
+            painel->show();
+        }
+    }
+    void TearDown() override
+    {
+        EncerrarPaineis();
+        dtmUtils = nullptr;
+    }
+
+    TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
+    TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
+
+    // Moves the mouse across the first column of the row at `linha` of the
+    // view on the active tab and returns the hints the view took on the way,
+    // then the hint left after moving over the row's name.
+    static std::pair<QStringList, QString> Dicas(QTreeWidget* vista, int linha)
+    {
+        const QRect r = vista->visualItemRect(vista->topLevelItem(linha));
+        QStringList dicas;
+        const auto mover = [&](int x) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(x, r.center().y()), vista->viewport()->mapToGlobal(QPointF(x, r.center().y())),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(vista->viewport(), &e);
+        };
+        for (int x = 0; x < vista->header()->sectionSize(0); ++x) {
+            vista->setToolTip(QString());
+            mover(x);
+            if (!vista->toolTip().isEmpty() && !dicas.contains(vista->toolTip()))
+                dicas << vista->toolTip();
+        }
+        vista->setToolTip("x");
+        mover(vista->header()->sectionViewportPosition(2) + 5);
+        return {dicas, vista->toolTip()};
+    }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    FilaDeTeste fila{db};
+};
+
+struct CasoDeStatus {
+    QString enviado;
+    QString aba; // empty: shown nowhere
+    QColor cor;
+    int icone;
+    QString dicaZap;
+    QString dicaEmail;
+};
+
+const QString DicaPromissoria = "Esta \"cobrança\" é uma promissória e não um boleto.";
+const QString DicaData = "Data Inválida.\r\nA data de vencimento é menor que a data de hoje!";
+
+const QList<CasoDeStatus> Status = {
+    {"False", "AbaPendentes", QColor(), -1, "Esta mensagem ainda não foi Enviada.", "Este E-mail ainda não foi Enviado."},
+    {"True", "AbaFinalizadas", QColor(0, 128, 0), 0, "Enviado com Sucesso!", "E-mail enviado com Sucesso!"},
+    {"Data Invalida", "AbaFinalizadasComFalha", QColor(255, 0, 0), 1, DicaData, DicaData},
+    {"Deletado", "AbaExcluidas", QColor(30, 144, 255), 2, "Mensagem Deletada.", "E-mail Deletado."},
+    {"Promissoria", "AbaFinalizadasComFalha", QColor(0, 0, 0), 4, DicaPromissoria, DicaPromissoria},
+    {"TrueDeletado", "", QColor(), -1, "", ""},
+    {"DeletadoDeletado", "", QColor(), -1, "", ""},
+    {"Outro Status", "", QColor(), -1, "", ""},
+};
+
+// Checks where each status row went: in its tab only, with colour, icon and hint.
+template <typename Painel>
+void ConferirStatus(Painel& painel, const QList<CasoDeStatus>& casos, bool zap)
+{
+    QTabWidget* abas = painel.ui->Abas;
+    for (int i = 0; i < casos.size(); ++i) {
+        const CasoDeStatus& caso = casos[i];
+        const QString id = QString::number(i + 1);
+        SCOPED_TRACE(caso.enviado.toStdString());
+        for (int a = 0; a < abas->count(); ++a) {
+            auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
+            const int linha = Legendas(vista).indexOf(id);
+            const bool aqui = abas->widget(a)->objectName() == caso.aba;
+            ASSERT_EQ(linha >= 0, aqui) << abas->widget(a)->objectName().toStdString();
+            if (!aqui)
+                continue;
+            QTreeWidgetItem* item = vista->topLevelItem(linha);
+            EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(item), caso.icone);
+            if (caso.cor.isValid())
+                EXPECT_EQ(item->foreground(0).color(), caso.cor);
+            else
+                EXPECT_EQ(item->foreground(0).style(), Qt::NoBrush);
+            abas->setCurrentIndex(a);
+            const auto [dicas, depois] = PaineisTest::Dicas(vista, linha);
+            EXPECT_EQ(dicas, QStringList{zap ? caso.dicaZap : caso.dicaEmail});
+            EXPECT_EQ(depois, "");
+        }
+    }
+    abas->setCurrentIndex(0);
+}
+
+} // namespace
+
+TEST_F(PaineisTest, EachStatusLandsInItsTabWithColourIconAndHint)
+{
+    QList<CasoDeStatus> zap = Status;
+    zap.append({"Numero Invalido", "AbaFinalizadasComFalha", QColor(255, 140, 0), 3,
+                "Houve um erro ao Enviar esta Mensagem.", ""});
+    QList<CasoDeStatus> email = Status;
+    email.append({"E-mail Invalido", "AbaFinalizadasComFalha", QColor(255, 140, 0), 3, "",
+                  "Houve um erro ao Enviar este E-mail."});
+    // Customer 2 has one phone, so no row is split.
+    for (int i = 0; i < zap.size(); ++i)
+        fila.Zap(i + 1, 2, zap[i].enviado);
+    for (int i = 0; i < email.size(); ++i)
+        fila.Email(i + 1, 2, email[i].enviado);
+
+    Zap().updateTelaMensagensWhatsapp();
+    Email().UpdateTelaMensagensEmail();
+
+    ConferirStatus(Zap(), zap, true);
+    ConferirStatus(Email(), email, false);
+    EXPECT_EQ(Zap().GPintarDeLaranja.Itens(), QStringList{"9"});
+    EXPECT_EQ(Email().GPintarDePreto.Itens(), QStringList{"5"});
+}
+
+TEST_F(PaineisTest, MessageToTwoPhonesIsShownOncePerPhone)
+{
+    // Customer 4 has two phones: 556288887777 and 556277776666.
+    fila.Zap(1, 4, "True");
+    db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Falha', "
+                "log_erro2 = 'erro do fone 2' where id = 1");
+    fila.Zap(2, 4, "True");
+    db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Sucesso' where id = 2");
+    fila.Zap(3, 2, "Numero Invalido");
+    db.Executar("update mensagens_zap set status_telcel1 = 'Falha', log_erro = 'erro do fone 1' where id = 3");
+    Zap().updateTelaMensagensWhatsapp();
+
+    QTreeWidget* finalizadas = Zap().ui->ListaMensagensFinalizadas;
+    QTreeWidget* falhas = Zap().ui->ListaMensagensFinalizadasComFalha;
+    ASSERT_EQ(Legendas(finalizadas), (QStringList{"2", "2", "1"}));
+    EXPECT_EQ(finalizadas->topLevelItem(0)->text(3), "556288887777");
+    EXPECT_EQ(finalizadas->topLevelItem(1)->text(3), "556277776666");
+    EXPECT_EQ(finalizadas->topLevelItem(2)->text(3), "556288887777");
+    EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(finalizadas->topLevelItem(2)), 0);
+    EXPECT_EQ(finalizadas->topLevelItem(2)->foreground(0).color(), QColor(0, 128, 0));
+
+    ASSERT_EQ(Legendas(falhas), (QStringList{"3", "1"}));
+    EXPECT_EQ(falhas->topLevelItem(0)->text(3), "556299998888");
+    EXPECT_EQ(falhas->topLevelItem(0)->text(6), "erro do fone 1");
+    EXPECT_EQ(falhas->topLevelItem(1)->text(3), "556277776666");
+    EXPECT_EQ(falhas->topLevelItem(1)->text(6), "erro do fone 2");
+    EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(falhas->topLevelItem(1)), 3);
+    EXPECT_EQ(falhas->topLevelItem(1)->foreground(0).color(), QColor(255, 140, 0));
+    EXPECT_EQ(falhas->columnCount(), 7);
+    EXPECT_EQ(finalizadas->columnCount(), 6);
+}
+
+TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
+{
+    fila.Zap(7, 1, "False", 50, 25);
+    fila.Zap(3, 1, "False", 0, 0);
+    fila.Zap(5, 2, "False", 3600, 61);
+    fila.Zap(4, 2, "True", 50, 25);
+    fila.Zap(6, 2, "Deletado", 8, 2);
+    fila.Email(7, 1, "False");
+    fila.Email(3, 2, "False");
+    fila.Email(4, 2, "True");
+    Zap().updateTelaMensagensWhatsapp();
+    Email().UpdateTelaMensagensEmail();
+
+    QTreeWidget* pendentes = Zap().ui->ListaMensagensWhatsapp;
+    ASSERT_EQ(Legendas(pendentes), (QStringList{"3", "5", "7"}));
+    EXPECT_EQ(pendentes->topLevelItem(0)->text(4), "00:00 segundos");
+    EXPECT_EQ(pendentes->topLevelItem(1)->text(4), "61:01 segundos");
+    EXPECT_EQ(pendentes->topLevelItem(2)->text(4), "01:15 segundos");
+    EXPECT_EQ(Zap().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
+    EXPECT_EQ(Zap().ui->ListaMensagensExcluidas->topLevelItem(0)->text(4), "00:00 segundos");
+
+    ASSERT_EQ(Legendas(Email().ui->ListaMensagensEmail), (QStringList{"3", "7"}));
+    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(0)->text(4), "00:05 segundos");
+    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(0)->text(3), "joao@example.com;financeiro@example.com");
+    EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
+
+    // A seconds field that is no whole number stops the reload with the
+    // conversion error; what was made before it is still shown.
+    Email().ui->Segundos->setText("5s");
+    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), ErroConversao);
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
+}
+
+TEST_F(PaineisTest, CounterText)
+{
+    struct Caso {
+        int enviadas;
+        int pendentes;
+        QString zap;
+        QString email;
+    };
+    const QList<Caso> casos = {
+        {0, 0, "Envios Concluídos!", "Envios Concluídos!"},
+        {0, 1, "0 de 1 envio concluído", "0 de 1 envio pendente"},
+        {1, 0, "1 de 1 envio concluído", "1 de 1 envio pendente"},
+        {2, 3, "2 de 5 envios concluídos", "2 de 5 envios concluídos"},
+        {3, 0, "Envios Concluídos!", "Envios Concluídos!"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.zap.toStdString());
+        db.Executar("delete from mensagens_zap");
+        db.Executar("delete from mensagens_email");
+        for (int i = 0; i < caso.pendentes; ++i) {
+            fila.Zap(i + 1, 1, "False");
+            fila.Email(i + 1, 1, "False");
+        }
+        Zap().GMensagensEnviadas = caso.enviadas;
+        Email().GMensagensEnviadas = caso.enviadas;
+        Zap().updateTelaMensagensWhatsapp();
+        Email().UpdateTelaMensagensEmail();
+        EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), caso.zap);
+        EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), caso.email);
+        const QLabel* contador = Zap().ui->TextEnviosPendentes;
+        EXPECT_EQ(contador->x(), Zap().width() / 2 - contador->width() / 2);
+    }
+}
+
+TEST_F(PaineisTest, ProgressBarTakesThePendingSeconds)
+{
+    QProgressBar* barra = Zap().ui->ProgressBar;
+    Zap().UpdateTamanhoProgressBar();
+    EXPECT_EQ(barra->maximum(), 100) << "nothing pending leaves the bar as it is";
+
+    fila.Zap(1, 1, "False", 10, 5);
+    fila.Zap(2, 1, "False", 7, 0);
+    fila.Zap(3, 1, "True", 100, 100);
+    fila.Email(1, 1, "False");
+    fila.Email(2, 1, "False");
+    fila.Email(3, 1, "True");
+    Email().ui->Segundos->setText("7");
+    AtualizarPaineis();
+    EXPECT_EQ(barra->maximum(), 22);
+    EXPECT_EQ(barra->value(), 0);
+    EXPECT_EQ(Email().ui->ProgressBar->maximum(), 14);
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
+
+    // The seconds field goes into no statement: a hostile text sizes nothing.
+    Email().ui->Segundos->setText("1 from rdb$database; --");
+    Email().UpdateTamanhoProgressBar();
+    EXPECT_EQ(Email().ui->ProgressBar->maximum(), 14);
+
+    for (int i = 0; i < 30; ++i)
+        Zap().IncrementProgressBar();
+    EXPECT_EQ(barra->value(), 22);
+}
+
+TEST_F(PaineisTest, RefreshWhileABackgroundTaskReadsTheSameTables)
+{
+    for (int i = 1; i <= 40; ++i)
+        fila.Zap(i, 2, i % 3 ? "False" : "True", 30, 10);
+    std::atomic<bool> parar{false};
+    std::atomic<int> leituras{0};
+    std::atomic<bool> falhou{false};
+    IniciarTarefa([&] {
+        try {
+            while (!parar) {
+                // What a send task does each second: read the queue, check
+                // a row, take a second off it.
+                const TResultado r = frmTelaConexao->QryResult(
+                    "select mz.id, sum(mz.tempo + mz.tempo_mensagem_base) as tempo from mensagens_zap mz "
+                    "where mz.enviado = 'False' group by mz.id order by mz.id");
+                const QString id = r.FieldByName("ID");
+                utils.GetCheckagem("select enviado from mensagens_zap where id = " + id);
+                ExecutarComando("update mensagens_zap set tempo = tempo - 1 where id = " + id + " and tempo > 0");
+                ++leituras;
+            }
+        } catch (...) {
+            falhou = true;
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        Zap().updateTelaMensagensWhatsapp();
+        ASSERT_EQ(Zap().ui->ListaMensagensWhatsapp->topLevelItemCount(), 27);
+        ASSERT_EQ(Zap().ui->ListaMensagensFinalizadas->topLevelItemCount(), 13);
+        QApplication::processEvents();
+    }
+    parar = true;
+    AguardarTarefas();
+    EXPECT_FALSE(falhou);
+    EXPECT_GT(leituras, 0);
+}
+
+TEST_F(PaineisTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
+{
+    Zap().GMensagensEnviadas = 4;
+    Zap().GClicouNoBotao = true;
+    delete frmTelaPainelDeMensagensWhatsapp;
+    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+
+    fila.Email(1, 1, "False");
+    AtualizarPaineis();
+    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr) << "the refresh opens no panel";
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), QStringList{"1"});
+
+    GEnviandoWhatsapp = true;
+    frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
+    EXPECT_EQ(Zap().GMensagensEnviadas, 0);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_EQ(Zap().ui->ListaMensagensWhatsapp->topLevelItemCount(), 0) << "creation reads nothing";
+
+    EncerrarPaineis();
+    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+    EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
+    EncerrarPaineis();
+}
+
+TEST_F(PaineisTest, MeuContainsComparesWholeCaptions)
+{
+    QTreeWidget lista;
+    EXPECT_FALSE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "12"));
+    lista.addTopLevelItem(new QTreeWidgetItem(QStringList{"12"}));
+    lista.addTopLevelItem(new QTreeWidgetItem(QStringList{"120"}));
+    EXPECT_TRUE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "12"));
+    EXPECT_TRUE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "120"));
+    EXPECT_FALSE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "1"));
+}
+
+TEST_F(PaineisTest, GreetingNamesFallBackToTheCustomerName)
+{
+    db.Executar("update clientes set telcel_contato = '  ' || ASCII_CHAR(9), telcel2_contato = ' Fulano ' where id = 3");
+    EXPECT_EQ(Zap().GetNomesDosContatos("3"), (QStringList{"PEDRO SEM CONTATO", " Fulano "}));
+    EXPECT_EQ(Zap().GetNomesDosContatos("1"), (QStringList{"Maria", "Escritório Maria"}));
+    EXPECT_EQ(Zap().GetNomesDosContatos("2"), (QStringList{"João", "JOÃO D'ÁVILA CONCEIÇÃO"}));
+    EXPECT_EQ(Zap().GetNomesDosContatos("99"), QStringList{});
+    EXPECT_EQ(Zap().GetNomesDosContatos("1 or 1=1"), QStringList{});
+}
+
+TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
+{
+    Zap().resize(1000, 600);
+    const auto centro = [](QWidget* w) { return w->x() + w->width() / 2; };
+    EXPECT_NEAR(centro(Zap().ui->BotaoDeletarMensagens), 200, 1);
+    EXPECT_NEAR(centro(Zap().ui->BotaoVizualizarCobranca), 400, 1);
+    EXPECT_NEAR(centro(Zap().ui->BotaoIniciarEnvio), 600, 1);
+    EXPECT_NEAR(centro(Zap().ui->BotaoCancelarEnvio), 800, 1);
+    const int h = Zap().ui->Abas->height();
+    EXPECT_EQ(Zap().ui->Abas->width(), 1000);
+    EXPECT_EQ(h, 600 - 42 - 187);
+    EXPECT_EQ(Zap().ui->ProgressBar->y(), h + 48);
+    EXPECT_EQ(Zap().ui->BotaoIniciarEnvio->y(), h + 102);
+    EXPECT_EQ(Zap().ui->BotaoPersonalizarMensagemBase->y(), h + 186);
+}

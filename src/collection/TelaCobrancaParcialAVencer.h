@@ -1,9 +1,12 @@
 #pragma once
+#include "channels/DelayDeEnvioZap.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui { class TfrmTelaCobrancaParcialAVencer; }
 class QAction;
@@ -103,8 +106,10 @@ private:
     void MarcarTodos(bool AMarcar);
     // Removes the ticked rows, from the last to the first.
     void RemoverMarcados();
-    // Queues every open title of one ticked row.
-    void EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento);
+    // Queues every open title of one ticked row; AFaixa is the delay range,
+    // read on first need.
+    void EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento,
+                           std::optional<TDelayDeEnvioZap>& AFaixa);
     void AjustarColunas();
 };
 

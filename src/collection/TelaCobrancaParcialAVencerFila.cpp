@@ -26,10 +26,13 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
         MostrarMensagem(QStringLiteral("Selecione com ☑ os Clientes antes de fazer a cobrança!"));
         return;
     }
+    // Nothing can change the range while this handler holds the main thread,
+    // so it is read once, when the first title needs it.
+    std::optional<TDelayDeEnvioZap> faixa;
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lista->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked)
-            EnfileirarTitulos(item->text(0), item->text(2));
+            EnfileirarTitulos(item->text(0), item->text(2), faixa);
     }
     Dialogos().Aviso(QStringLiteral("Acesse o Painel de Mensagens!"),
                      QStringLiteral("Acesse o Painel de mensagens e inicie o Serviço de envio%1"
@@ -40,7 +43,8 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
     AtualizarPaineis();
 }
 
-void TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento)
+void TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento,
+                                                       std::optional<TDelayDeEnvioZap>& AFaixa)
 {
     // Only the row's own customer's open titles, and never for a customer put
     // on the do-not-charge list since the list was filled.
@@ -59,8 +63,9 @@ void TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QString& ACodCli, c
         int tempo = 0;
         if (StrToDate(cobranca) >= hoje) {
             status = QStringLiteral("False");
-            const TDelayDeEnvioZap faixa = GetDelayDeEnvioZap();
-            tempo = MetadeDoAtraso(SortearAtraso(faixa.Inicio, faixa.Fim));
+            if (!AFaixa)
+                AFaixa = GetDelayDeEnvioZap();
+            tempo = MetadeDoAtraso(SortearAtraso(AFaixa->Inicio, AFaixa->Fim));
         }
         ExecutarComando(QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
                                        "tempo_mensagem_base, n_documento) values(%1, %2, %3, %4, %5, %6, %7)")

@@ -48,9 +48,10 @@ protected:
 
     QStringList Tempos()
     {
+        const TResultado r =
+            db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base from mensagens_zap order by id"));
         QStringList t;
-        for (const QStringList& l :
-             db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base from mensagens_zap order by id")).Linhas())
+        for (const QStringList& l : r.Linhas())
             t << l.join(QLatin1Char('/'));
         return t;
     }

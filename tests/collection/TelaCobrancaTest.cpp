@@ -279,8 +279,9 @@ TEST_F(TelaCobranca, RemovalMessagesFollowTheListState)
         EXPECT_EQ(dialogos.Textos(), caso.mensagem ? QStringList{QString::fromUtf8(caso.mensagem)} : QStringList())
             << caso.nome;
         EXPECT_EQ(Lista()->topLevelItemCount(), caso.restam) << caso.nome;
-        if (caso.marcar && caso.restam == 3)
+        if (caso.marcar && caso.restam == 3) {
             EXPECT_EQ(Documentos(), (QStringList{"D0", "D2", "D4"})) << caso.nome;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/TelaInicial.h"
 #include "data/Configuracao.h"
 #include "data/TelaCredenciasDoBancoDeDados.h"
+#include "dispatch/PaineisAbertos.h"
 #include "platform/Icones.h"
 #include "platform/Sistema.h"
 #include "platform/Tarefas.h"
@@ -211,5 +212,7 @@ void TfrmTelaProvaFinal::Encerrar()
     if (m_encerrada)
         return;
     m_encerrada = true;
+    // The panels stop their sends and wait for them before they go.
+    EncerrarPaineis();
     AguardarTarefas();
 }

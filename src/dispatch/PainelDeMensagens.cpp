@@ -4,7 +4,9 @@
 #include "platform/Dialogos.h"
 #include "platform/FormatoBrasileiro.h"
 #include "platform/Tarefas.h"
+#include "platform/TextoSql.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,6 +63,51 @@ bool TPainelDeMensagens::ReservarCanal()
                                    "Aguarde o fim daquele envio ou encerre-o antes de iniciar este.")
                         .arg(QStringLiteral("\r\n")));
     return false;
+}
+
+void TPainelDeMensagens::IniciarEnvio(const QString& AJaIniciou, const std::function<void()>& APreparar,
+                                      std::function<void(int)> ACorpo)
+{
+    if (GClicouNoBotao) {
+        MostrarMensagem(AJaIniciou);
+        return;
+    }
+    if (!ReservarCanal())
+        return;
+    try {
+        GClicouNoBotao = true;
+        m_c.BotaoIniciarEnvio->setCursor(Qt::ForbiddenCursor);
+        APreparar();
+    } catch (...) {
+        GClicouNoBotao = false;
+        m_c.BotaoIniciarEnvio->unsetCursor();
+        m_controle.LiberarCanalSeOcioso();
+        throw;
+    }
+    // The sending flag is set only here, once the run is numbered: a task
+    // that was stopped never sees it set for itself again.
+    m_controle.Iniciar(std::move(ACorpo), [this](int geracao) {
+        if (!m_controle.EhAtual(geracao))
+            return;
+        m_controle.Parar();
+        GClicouNoBotao = false;
+        m_c.BotaoIniciarEnvio->unsetCursor();
+        EnvioTerminou();
+    });
+}
+
+void TPainelDeMensagens::PararEnvio()
+{
+    m_controle.Parar();
+    GClicouNoBotao = false;
+    m_c.BotaoIniciarEnvio->unsetCursor();
+}
+
+void TPainelDeMensagens::RegistrarTentativa(const QString& ATabela, const QString& AId)
+{
+    ExecutarComando(QStringLiteral("update %1 set tentativa_de_envio = '%2' where id = %3")
+                        .arg(ATabela, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                             QuotedStr(AId)));
 }
 
 void TPainelDeMensagens::LigarComponentes(const TComponentes& AComponentes)

@@ -94,6 +94,21 @@ protected:
     // copy of the program is sending on this channel.
     bool ReservarCanal();
 
+    // The start both loops share. Refuses a second start with AJaIniciou and
+    // a start while another copy of the program sends on this channel; else
+    // marks the panel busy, runs APreparar (the panel's own steps) and starts
+    // the task with ACorpo. When APreparar raises, nothing is left looking
+    // busy. When the run ends, EnvioTerminou runs unless a stop or a newer
+    // run owns the panel by then.
+    void IniciarEnvio(const QString& AJaIniciou, const std::function<void()>& APreparar,
+                      std::function<void(int AGeracao)> ACorpo);
+    // The stop both loops share: the task ends at its next check.
+    void PararEnvio();
+    // The panel's own end-of-run steps, on the main thread.
+    virtual void EnvioTerminou() {}
+    // Stamps a processed queue row with the attempt time.
+    static void RegistrarTentativa(const QString& ATabela, const QString& AId);
+
     struct TComponentes {
         QTabWidget* Abas = nullptr;
         QTreeWidget* Pendentes = nullptr;

@@ -3,14 +3,18 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace Ui { class TfrmTelaPainelDeMensagensEmail; }
 
 // The e-mail loop runs while this is set.
 extern std::atomic<bool> GEnviandoEmail;
 
+class QTimer;
+
 // The e-mail message panel: the queue mensagens_email sorted by status into
-// four tabs.
+// four tabs, and the loop that waits the seconds typed in the panel before
+// each pending e-mail and sends it, one at a time, on a background task.
 class TfrmTelaPainelDeMensagensEmail : public TPainelDeMensagens {
     Q_OBJECT
 public:
@@ -22,6 +26,29 @@ public:
     void UpdateTelaMensagensEmail();
     void FormResize();
 
+    // "Iniciar o Envio": starts the send task, unless a send was started or
+    // the seconds field does not hold whole seconds.
+    void BotaoIniciarEnvioClick();
+    // "Paralizar o Envio": the task stops at its next check; an e-mail
+    // already on its way is completed first.
+    void BotaoCancelarEnvioClick();
+    // The restart one second after a stop (a delete or a base-message save).
+    void EsperarTimer();
+    QTimer* Esperar = nullptr;
+
+    // The seconds to wait before each e-mail: the field's whole number of
+    // seconds, 0 or more; none for anything else.
+    std::optional<int> SegundosPorEmail() const;
+
+    // The send task's steps.
+    void ProcessarFilaDeEnvio(int AGeracao, int ASegundos);
+    // The countdown before one e-mail; false when the run was stopped.
+    bool DiminuirContador(int AGeracao, const QString& AId, int ASegundos);
+    // Pending e-mails times ASegundos.
+    qint64 GetTempoTotal(int ASegundos);
+    // On the main thread: the end of the queue.
+    void FinalizarEnvio();
+
     std::unique_ptr<Ui::TfrmTelaPainelDeMensagensEmail> ui;
 
 protected:
@@ -30,7 +57,13 @@ protected:
     QString TextoDaDica(int AIndiceDaImagem) const override;
     // Pending e-mails times the seconds per e-mail.
     int GetTempoProgressBar() override;
+    void EnvioTerminou() override;
     void resizeEvent(QResizeEvent* AEvento) override;
+
+private:
+    // Set once the panel is going away: an e-mail not yet handed to the
+    // server is not sent, and its row stays pending.
+    std::atomic<bool> m_fechando{false};
 };
 
 // Null while the panel is not open.

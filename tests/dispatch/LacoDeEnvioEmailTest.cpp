@@ -1,0 +1,511 @@
+#include "data/TelaConexao.h"
+#include "dispatch/PainelDeTeste.h"
+#include "dispatch/PaineisAbertos.h"
+#include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "fakes/ServidorSmtpDeTeste.h"
+#include "platform/Smtp.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Fim = "Envio dos E-mails finalizado!";
+const QString JaIniciou = "Você já iniciou o Envio das Mensagens!";
+const QString ErroDeEnvio = "Erro ao Enviar E-mail: ";
+
+class LacoDeEnvioEmailTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        servidorAnterior = ServidorSmtp();
+        DefinirServidorSmtp(servidor.Endereco());
+        db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
+                    "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
+        QDir(db.Pasta()).mkpath("templates");
+        QFile modelo(QDir(db.Pasta()).filePath("templates/Email.html"));
+        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
+        modelo.write("<p>{Msg1}</p>\n<p>{Msg3}</p>\n");
+        modelo.close();
+        AbrirPainel();
+    }
+    void TearDown() override
+    {
+        EncerrarPaineis();
+        // Boxes posted without waiting must reach the recorder.
+        QApplication::processEvents();
+        DefinirServidorSmtp(servidorAnterior);
+        dtmUtils = nullptr;
+    }
+
+    void AbrirPainel()
+    {
+        frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
+        Email().resize(1008, 646);
+        Email().show();
+        Email().UpdateTelaMensagensEmail();
+    }
+    TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
+
+    // A queued e-mail for one document of a customer.
+    void Fila(int id, int codcli, const QString& documento, const QString& enviado = "False")
+    {
+        db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                            "values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
+                        .arg(id).arg(codcli).arg(enviado, documento));
+    }
+
+    // Presses "Iniciar o Envio" and serves the task's main-thread steps
+    // until it has ended.
+    void EnviarTudo()
+    {
+        Email().BotaoIniciarEnvioClick();
+        AguardarFim();
+    }
+    void AguardarFim()
+    {
+        while (frmTelaPainelDeMensagensEmail && Email().TarefasAtivas() > 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    QString Coluna(int id, const QString& coluna)
+    {
+        return db.Valor(QString("select %1 from mensagens_email where id = %2").arg(coluna).arg(id));
+    }
+    // The envelope recipients of each e-mail the server received, in order.
+    QStringList Entregas()
+    {
+        QStringList r;
+        for (const MensagemRecebida& m : servidor.Recebidas())
+            r << m.DestinatariosEnvelope.join(",");
+        return r;
+    }
+    bool EmRepouso()
+    {
+        return !GEnviandoEmail && !Email().GClicouNoBotao && Email().ui->Segundos->isEnabled() &&
+               !Email().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
+    }
+    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+    RelogioVirtual relogio;
+    ServidorSmtpDeTeste servidor;
+    TServidorSmtp servidorAnterior;
+};
+
+} // namespace
+
+TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
+{
+    Fila(2, 6, "6001");
+    Fila(1, 2, "2001");
+    Fila(3, 1, "1001", "True");
+    Email().ui->Segundos->setText("2");
+    Email().UpdateTelaMensagensEmail();
+    QStringList visto;
+    relogio.aCada = [&](int) {
+        NaJanela([&] {
+            const QTreeWidgetItem* item = Email().ui->ListaMensagensEmail->topLevelItem(0);
+            visto << QString("%1|%2|%3|%4")
+                         .arg(item->text(0), item->text(4), Email().ui->TempoTotal->text())
+                         .arg(Email().ui->Segundos->isEnabled());
+        });
+    };
+    EnviarTudo();
+
+    EXPECT_EQ(visto, (QStringList{
+                         "1|00:02 segundos|00:04 segundos|0",
+                         "1|00:01 segundos|00:03 segundos|0",
+                         "1|00:00 segundos|00:02 segundos|0",
+                         "2|00:02 segundos|00:02 segundos|0",
+                         "2|00:01 segundos|00:01 segundos|0",
+                         "2|00:00 segundos|00:00 segundos|0",
+                     }));
+    // Each to its own customer, greeted by name, with its own document's boleto.
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 2);
+    EXPECT_EQ(recebidas[0].DestinatariosEnvelope, (QStringList{"joao@example.com", "financeiro@example.com"}));
+    EXPECT_EQ(recebidas[1].DestinatariosEnvelope, QStringList{"carlos@example.com"});
+    const QStringList saudacoes{"Olá JOÃO D'ÁVILA", "Olá CARLOS O'NEIL"};
+    const QStringList linhas{"75691432730100123456700000003014100000030000",
+                             "75691432730100123456700000006018100000012000"};
+    const QStringList pdfs{"JOÃO D'ÁVILA CONCEIÇÃO.pdf", "CARLOS O'NEIL.pdf"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recebidas[i].Login, "cobranca@empresa.com.br");
+        EXPECT_TRUE(recebidas[i].Tls);
+        ASSERT_EQ(recebidas[i].Partes.size(), 2);
+        EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(saudacoes[i]))
+            << recebidas[i].Partes[0].Texto.toStdString();
+        EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(linhas[i]));
+        EXPECT_EQ(recebidas[i].Partes[1].NomeDoArquivo, pdfs[i]);
+        EXPECT_TRUE(recebidas[i].Partes[1].Conteudo.startsWith("%PDF"));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(db.Pasta()).filePath("boleto2.pdf")));
+
+    for (int id : {1, 2}) {
+        EXPECT_EQ(Coluna(id, "enviado"), "True");
+        const QDateTime quando = QDateTime::fromString(Coluna(id, "tentativa_de_envio"), "yyyy-MM-dd HH:mm:ss");
+        EXPECT_TRUE(quando.isValid());
+        EXPECT_LE(qAbs(quando.secsTo(QDateTime::currentDateTime())), 60);
+    }
+    EXPECT_EQ(Coluna(3, "tentativa_de_envio"), "");
+    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+    EXPECT_TRUE(EmRepouso());
+    EXPECT_EQ(Email().ui->TempoTotal->text(), "");
+    EXPECT_EQ(Email().ui->ProgressBar->value(), 0);
+    EXPECT_EQ(Email().GMensagensEnviadas, 2);
+    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), (QStringList{"3", "2", "1"}));
+    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email"))) << "given back when the loop ends";
+}
+
+TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
+{
+    struct Caso {
+        QString texto;
+        int segundosEsperados;  // -1: refused
+    };
+    const QList<Caso> casos = {
+        {"0", 1}, {" 3 ", 4}, {"-1", -1}, {"", -1}, {"abc", -1}, {"1,5", -1}, {"2.5", -1},
+        {"5s", -1}, {"1 from rdb$database; --", -1}, {"99999999999", -1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto.toStdString());
+        db.Executar("delete from mensagens_email");
+        Fila(1, 6, "6001");
+        Email().ui->Segundos->setText("5");
+        Email().UpdateTelaMensagensEmail();
+        Email().ui->Segundos->setText(caso.texto);
+        dialogos.Limpar();
+        relogio.segundos = 0;
+        const int antes = Entregas().size();
+
+        EnviarTudo();
+
+        if (caso.segundosEsperados < 0) {
+            ASSERT_EQ(dialogos.Textos().size(), 1);
+            EXPECT_TRUE(dialogos.Textos().first().startsWith("O tempo para enviar cada E-mail deve ser um número "
+                                                              "inteiro de segundos"));
+            EXPECT_EQ(relogio.segundos, 0);
+            EXPECT_EQ(Coluna(1, "enviado"), "False");
+            EXPECT_EQ(Entregas().size(), antes);
+        } else {
+            EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+            EXPECT_EQ(relogio.segundos, caso.segundosEsperados);
+            EXPECT_EQ(Coluna(1, "enviado"), "True");
+            EXPECT_EQ(Entregas().size(), antes + 1);
+        }
+        EXPECT_TRUE(EmRepouso());
+    }
+}
+
+TEST_F(LacoDeEnvioEmailTest, PromissoryNoteIsMarkedStampedAndNeverSent)
+{
+    Fila(1, 3, "3001");
+    Fila(2, 6, "6001");
+    Email().ui->Segundos->setText("0");
+    Email().UpdateTelaMensagensEmail();
+    EnviarTudo();
+
+    EXPECT_EQ(Coluna(1, "enviado"), "Promissoria");
+    EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
+    EXPECT_EQ(dialogos.Textos(),
+              (QStringList{"O E-mail de cobrança que seria enviado para PEDRO SEM CONTATO com o número 3001 não será "
+                           "enviado, pois é apenas uma promissória!",
+                           Fim}));
+    EXPECT_EQ(Email().GMensagensEnviadas, 1);
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), QStringList{"1"});
+}
+
+// The address is the customer's fault, not the server's: that row fails and
+// the queue goes on.
+TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
+{
+    ServidorSmtpDeTeste recusando({false, false, {"inativo@example.com"}});
+    DefinirServidorSmtp(recusando.Endereco());
+    Fila(1, 4, "4002");  // the customer's address is blank
+    Fila(2, 5, "5001");  // the server refuses the address
+    Fila(3, 6, "6001");
+    Email().ui->Segundos->setText("0");
+    Email().UpdateTelaMensagensEmail();
+    EnviarTudo();
+
+    EXPECT_EQ(Coluna(1, "enviado"), "E-mail Invalido");
+    EXPECT_EQ(Coluna(2, "enviado"), "E-mail Invalido");
+    EXPECT_EQ(Coluna(3, "enviado"), "True");
+    for (int id : {1, 2, 3})
+        EXPECT_NE(Coluna(id, "tentativa_de_envio"), "") << id;
+    ASSERT_EQ(recusando.Recebidas().size(), 1);
+    EXPECT_EQ(recusando.Recebidas().first().DestinatariosEnvelope, QStringList{"carlos@example.com"});
+    const QStringList caixas = dialogos.Textos();
+    ASSERT_EQ(caixas.size(), 2);
+    EXPECT_TRUE(caixas[0].startsWith(ErroDeEnvio) && caixas[0].contains("550")) << caixas[0].toStdString();
+    EXPECT_EQ(caixas[1], Fim);
+    EXPECT_FALSE(QFile::exists(QDir(db.Pasta()).filePath("boleto2.pdf")));
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
+}
+
+// A wrong password or a server out of reach would fail every e-mail alike.
+TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
+{
+    struct Caso {
+        const char* descricao;
+        OpcoesServidorSmtp opcoes;
+        bool noAr;
+        QString trecho;
+    };
+    const QList<Caso> casos = {
+        {"login refused", {false, true, {}}, true, "535"},
+        {"STARTTLS refused", {true, false, {}}, true, "STARTTLS"},
+        {"server down", {}, false, "onnect"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        db.Executar("delete from mensagens_email");
+        Fila(1, 2, "2001");
+        Fila(2, 6, "6001");
+        Email().ui->Segundos->setText("1");
+        Email().UpdateTelaMensagensEmail();
+        ServidorSmtpDeTeste falho(caso.opcoes);
+        TServidorSmtp endereco = falho.Endereco();
+        if (!caso.noAr)
+            endereco.Porta = PortaSemServidor();
+        DefinirServidorSmtp(endereco);
+        dialogos.Limpar();
+        relogio.segundos = 0;
+        // A loop that kept retrying would never end by itself.
+        relogio.aCada = [&](int s) {
+            if (s == 20)
+                NaJanela([&] { Email().BotaoCancelarEnvioClick(); });
+        };
+
+        EnviarTudo();
+
+        EXPECT_EQ(relogio.segundos, 2) << "only the first row was counted down";
+        for (int id : {1, 2}) {
+            EXPECT_EQ(Coluna(id, "enviado"), "False");
+            EXPECT_EQ(Coluna(id, "tentativa_de_envio"), "");
+        }
+        const QStringList caixas = dialogos.Textos();
+        ASSERT_EQ(caixas.size(), 1) << caixas.join(" / ").toStdString();
+        EXPECT_TRUE(caixas[0].startsWith(ErroDeEnvio));
+        EXPECT_TRUE(caixas[0].contains(caso.trecho, Qt::CaseInsensitive)) << caixas[0].toStdString();
+        EXPECT_TRUE(falho.Recebidas().isEmpty());
+        EXPECT_TRUE(EmRepouso());
+        EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), (QStringList{"1", "2"}));
+    }
+
+    // Once the cause is put right, the same rows go out.
+    DefinirServidorSmtp(servidor.Endereco());
+    dialogos.Limpar();
+    EnviarTudo();
+    EXPECT_EQ(Entregas(), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
+    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+}
+
+TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime)
+{
+    Fila(1, 6, "6001");
+    Email().ui->Segundos->setText("3");
+    Email().UpdateTelaMensagensEmail();
+    relogio.aCada = [&](int s) {
+        if (s == 2)
+            NaJanela([&] { Email().BotaoCancelarEnvioClick(); });
+    };
+    EnviarTudo();
+    EXPECT_EQ(relogio.segundos, 2);
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_TRUE(Entregas().isEmpty());
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+    EXPECT_TRUE(EmRepouso());
+
+    relogio.aCada = nullptr;
+    relogio.segundos = 0;
+    EnviarTudo();
+    EXPECT_EQ(relogio.segundos, 4) << "nothing of the stopped countdown is kept";
+    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
+    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+}
+
+TEST_F(LacoDeEnvioEmailTest, SecondStartIsRefused)
+{
+    Fila(1, 6, "6001");
+    Email().ui->Segundos->setText("2");
+    Email().UpdateTelaMensagensEmail();
+    int tarefas = -1;
+    relogio.aCada = [&](int s) {
+        if (s == 1)
+            NaJanela([&] {
+                Email().BotaoIniciarEnvioClick();
+                tarefas = Email().TarefasAtivas();
+            });
+    };
+    EnviarTudo();
+    EXPECT_EQ(tarefas, 1);
+    EXPECT_EQ(dialogos.Textos(), (QStringList{JaIniciou, Fim}));
+    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
+    EXPECT_EQ(relogio.segundos, 3);
+}
+
+TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
+{
+    struct Caso {
+        const char* nome;
+        bool peloTimer;
+    };
+    for (const Caso& caso : {Caso{"restart at once", false}, Caso{"restart by the timer", true}}) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar("delete from mensagens_email");
+        Fila(1, 2, "2001");
+        Fila(2, 6, "6001");
+        Email().ui->Segundos->setText("3");
+        Email().UpdateTelaMensagensEmail();
+        relogio.segundos = 0;
+        int tarefasNoReinicio = -1;
+        QStringList estados;
+        relogio.aCada = [&](int s) {
+            if (s == 2)
+                NaJanela([&] {
+                    Email().BotaoCancelarEnvioClick();
+                    if (caso.peloTimer) {
+                        Email().Esperar->start();
+                    } else {
+                        Email().BotaoIniciarEnvioClick();
+                        tarefasNoReinicio = Email().TarefasAtivas();
+                    }
+                });
+            // The stopped task's closing steps must leave the new run's flags alone.
+            if (s > 2)
+                NaJanela([&] {
+                    estados << QString("%1%2%3")
+                                   .arg(int(GEnviandoEmail))
+                                   .arg(int(Email().GClicouNoBotao))
+                                   .arg(int(Email().ui->Segundos->isEnabled()));
+                });
+        };
+        const int antes = Entregas().size();
+        Email().BotaoIniciarEnvioClick();
+        while (relogio.segundos < 2 || Email().TarefasAtivas() > 0 || Email().Esperar->isActive())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        AguardarFim();
+
+        if (!caso.peloTimer) {
+            EXPECT_EQ(tarefasNoReinicio, 2) << "the new task waits for the stopped one";
+        }
+        EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
+        EXPECT_EQ(estados, QStringList(8, "110"));
+        EXPECT_EQ(Entregas().mid(antes), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
+        EXPECT_TRUE(EmRepouso());
+    }
+}
+
+TEST_F(LacoDeEnvioEmailTest, RowDeletedDuringItsCountdownIsSkipped)
+{
+    Fila(1, 2, "2001");
+    Fila(2, 6, "6001");
+    Email().ui->Segundos->setText("4");
+    Email().UpdateTelaMensagensEmail();
+    relogio.aCada = [&](int s) {
+        if (s == 2)
+            ExecutarComando("update mensagens_email set enviado = 'Deletado' where id = 1");
+    };
+    EnviarTudo();
+
+    EXPECT_EQ(relogio.segundos, 2 + 5);
+    EXPECT_EQ(Coluna(1, "enviado"), "Deletado");
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensExcluidas), QStringList{"1"});
+}
+
+TEST_F(LacoDeEnvioEmailTest, EmptyQueueEndsAtOnce)
+{
+    EnviarTudo();
+    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+    EXPECT_EQ(relogio.segundos, 0);
+    EXPECT_TRUE(EmRepouso());
+}
+
+TEST_F(LacoDeEnvioEmailTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
+{
+    Fila(1, 6, "6001");
+    Email().ui->Segundos->setText("0");
+    Email().UpdateTelaMensagensEmail();
+    db.Executar("drop table mensagem_base_email");
+    EnviarTudo();
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_EMAIL", Qt::CaseInsensitive));
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_TRUE(EmRepouso());
+
+    // A start whose own refresh fails leaves nothing looking busy either.
+    db.Executar("alter table mensagens_email drop tentativa_de_envio");
+    EXPECT_THROW(Email().BotaoIniciarEnvioClick(), Erro);
+    EXPECT_TRUE(EmRepouso());
+    EXPECT_EQ(Email().TarefasAtivas(), 0);
+}
+
+TEST_F(LacoDeEnvioEmailTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes)
+{
+    Fila(1, 6, "6001");
+    Email().ui->Segundos->setText("1000");
+    Email().UpdateTelaMensagensEmail();
+    relogio.atrasoRealMs = 5;
+    Email().BotaoIniciarEnvioClick();
+    while (relogio.segundos < 3)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EncerrarPaineis();
+    EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
+    const int segundos = relogio.segundos;
+    QThread::msleep(50);
+    QApplication::processEvents();
+    EXPECT_EQ(relogio.segundos, segundos) << "no task runs after the panel is gone";
+    EXPECT_FALSE(GEnviandoEmail);
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_TRUE(Entregas().isEmpty());
+    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
+}
+
+TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)
+{
+    Fila(1, 6, "6001");
+    Email().ui->Segundos->setText("0");
+    Email().UpdateTelaMensagensEmail();
+    // The last countdown second ends while the program is closing: the
+    // e-mail that follows must not go.
+    relogio.aCada = [&](int) {
+        NaThreadPrincipal([] { EncerrarPaineis(); });
+        while (GEnviandoEmail)
+            QThread::msleep(1);
+        QThread::msleep(100);
+    };
+    Email().BotaoIniciarEnvioClick();
+    while (frmTelaPainelDeMensagensEmail)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    EXPECT_EQ(relogio.segundos, 1);
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_TRUE(Entregas().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/Tarefas.h"
+
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Virtual time for the send loops: each one-second wait only counts, then
+// runs the test's script for that second (on the send task). A small real
+// delay lets the main thread act between seconds.
+class RelogioVirtual : public IDormidor {
+public:
+    RelogioVirtual() { InstalarDormidor(this); }
+    ~RelogioVirtual() override { InstalarDormidor(nullptr); }
+
+    void Dormir(int milissegundos) override
+    {
+        EXPECT_EQ(milissegundos, 1000);
+        const int s = ++segundos;
+        if (atrasoRealMs)
+            QThread::msleep(atrasoRealMs);
+        if (aCada)
+            aCada(s);
+    }
+    std::atomic<int> segundos{0};
+    int atrasoRealMs = 0;
+    std::function<void(int)> aCada;
+};

@@ -42,6 +42,8 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
     QPalette barra = ui->ProgressBar->palette();
     barra.setColor(QPalette::Highlight, Qt::black);
     ui->ProgressBar->setPalette(barra);
+    // The caption is never cut, whatever the font.
+    ui->LabelTempoEmail->adjustSize();
 
     Esperar = new QTimer(this);
     Esperar->setInterval(1000);
@@ -74,12 +76,13 @@ void TfrmTelaPainelDeMensagensEmail::resizeEvent(QResizeEvent* AEvento)
 void TfrmTelaPainelDeMensagensEmail::FormResize()
 {
     const int h = DisporComponentes(428 - 42 - 212, 176);
-    // Delphi's Round: halves go to the even neighbour.
+    // Halves round to the even neighbour, as the layout was designed with.
     const auto arredondar = [](double x) { return int(std::nearbyint(x)); };
     ui->LabelTempoEmail->move(arredondar(width() / 2.0) - arredondar(ui->LabelTempoEmail->width() / 2.0) -
                                   arredondar(ui->Segundos->width() / 2.0),
                               h + 148);
-    ui->Segundos->move(ui->LabelTempoEmail->x() + 170, h + 145);
+    // A font wider than the designed one must not put the field over the caption.
+    ui->Segundos->move(ui->LabelTempoEmail->x() + std::max(170, ui->LabelTempoEmail->width() + 5), h + 145);
 }
 
 void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()

@@ -509,3 +509,13 @@ TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)
     QApplication::processEvents();
     EXPECT_TRUE(dialogos.Textos().isEmpty());
 }
+
+TEST_F(LacoDeEnvioEmailTest, SecondsFieldNeverCoversItsCaption)
+{
+    for (const int largura : {640, 1008, 1600}) {
+        Email().resize(largura, 646);
+        const QLabel* legenda = Email().ui->LabelTempoEmail;
+        EXPECT_GE(legenda->width(), legenda->sizeHint().width()) << largura;
+        EXPECT_GT(Email().ui->Segundos->x(), legenda->geometry().right()) << largura;
+    }
+}

@@ -118,6 +118,8 @@ void TPainelDeMensagens::LigarComponentes(const TComponentes& AComponentes)
     for (QWidget* botao : {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio,
                            m_c.BotaoCancelarEnvio, m_c.BotaoPersonalizarMensagemBase})
         botao->resize(std::max(botao->width(), botao->sizeHint().width()), botao->height());
+    QLabel* titulo = m_c.LabelMensagensPendentes;
+    titulo->resize(std::max(titulo->width(), titulo->sizeHint().width()), titulo->height());
     for (QTreeWidget* vista : {m_c.Pendentes, m_c.Finalizadas, m_c.ComFalha, m_c.Excluidas}) {
         vista->setIconSize(QSize(16, 16));
         vista->setRootIsDecorated(false);
@@ -217,11 +219,9 @@ void TPainelDeMensagens::Recarregar(const QList<TQueryBase>& ALinhas, const QLis
         for (Vista v : {Vista::Pendentes, Vista::Finalizadas, Vista::ComFalha, Vista::Excluidas}) {
             QTreeWidget* vista = VistaDe(v);
             const QList<QTreeWidgetItem*> itens = novos.take(v);
-            for (QTreeWidgetItem* item : itens)
-                PintarItem(vista, item);
+            PintarItens(vista, itens);
             vista->addTopLevelItems(itens);
-            for (int coluna = 0; coluna < vista->columnCount(); ++coluna)
-                vista->resizeColumnToContents(coluna);
+            AjustarColunas(vista, itens);
         }
     };
     try {
@@ -266,7 +266,31 @@ void TPainelDeMensagens::Classificar(const QList<TQueryBase>& ALinhas, const QLi
             adicionar(Vista::Pendentes, nullptr, *linha, 1);
 }
 
-void TPainelDeMensagens::PintarItem(const QTreeWidget* AVista, QTreeWidgetItem* AItem) const
+void TPainelDeMensagens::AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens)
+{
+    // Measuring every cell of a long queue costs more than reading it; the
+    // widest cells are among the longest texts, so only those are measured.
+    constexpr int Candidatos = 12;
+    for (int coluna = 0; coluna < AVista->columnCount(); ++coluna) {
+        QList<std::pair<qsizetype, QTreeWidgetItem*>> maiores;
+        for (QTreeWidgetItem* item : AItens) {
+            const qsizetype tamanho = item->text(coluna).size();
+            if (maiores.size() == Candidatos && tamanho <= maiores.last().first)
+                continue;
+            const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
+                                               [](qsizetype t, const auto& par) { return t > par.first; });
+            maiores.insert(onde, {tamanho, item});
+            if (maiores.size() > Candidatos)
+                maiores.removeLast();
+        }
+        int largura = AVista->header()->sectionSizeHint(coluna);
+        for (const auto& par : maiores)
+            largura = std::max(largura, AVista->sizeHintForIndex(AVista->indexFromItem(par.second, coluna)).width());
+        AVista->setColumnWidth(coluna, largura);
+    }
+}
+
+void TPainelDeMensagens::PintarItens(const QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens) const
 {
     const QHash<const TListaDeCores*, TCorDaLista> cores = {
         {&GPintarDeVerde, {QColor(0, 128, 0), IconesDoPainel::Enviado}},
@@ -275,18 +299,19 @@ void TPainelDeMensagens::PintarItem(const QTreeWidget* AVista, QTreeWidgetItem* 
         {&GPintarDeLaranja, {QColor(255, 140, 0), IconesDoPainel::Falha}},
         {&GPintarDePreto, {QColor(0, 0, 0), IconesDoPainel::Promissoria}},
     };
-    int imagem = IconesDoPainel::SemIcone;
-    for (const TListaDeCores* lista : OrdemDasCores(AVista)) {
-        if (!lista->Contains(AItem->text(0)))
-            continue;
-        const TCorDaLista cor = cores.value(lista);
-        imagem = cor.Imagem;
-        for (int coluna = 0; coluna < AItem->columnCount(); ++coluna)
-            AItem->setForeground(coluna, cor.Cor);
-        break;
+    const QList<const TListaDeCores*> ordem = OrdemDasCores(AVista);
+    for (QTreeWidgetItem* item : AItens) {
+        const QString id = item->text(0);
+        const auto lista = std::find_if(ordem.begin(), ordem.end(), [&](const TListaDeCores* l) { return l->Contains(id); });
+        const int imagem = lista == ordem.end() ? IconesDoPainel::SemIcone : cores.value(*lista).Imagem;
+        if (lista != ordem.end()) {
+            const QBrush cor(cores.value(*lista).Cor);
+            for (int coluna = 0; coluna < item->columnCount(); ++coluna)
+                item->setForeground(coluna, cor);
+        }
+        item->setData(0, PapelDaImagem, imagem);
+        item->setIcon(0, IconesDoPainel::Icone(imagem));
     }
-    AItem->setData(0, PapelDaImagem, imagem);
-    AItem->setIcon(0, IconesDoPainel::Icone(imagem));
 }
 
 void TPainelDeMensagens::AtualizarContador(const QString& AFormatoDeUmEnvio)
@@ -316,7 +341,9 @@ int TPainelDeMensagens::DisporComponentes(int AMargemAbaixoDasAbas, int ADistanc
     m_c.Abas->setGeometry(0, m_c.Abas->y(), w, std::max(0, height() - m_c.Abas->y() - AMargemAbaixoDasAbas));
     const int h = m_c.Abas->height();
     centrarEm(m_c.LabelMensagensPendentes, w / 2, m_c.LabelMensagensPendentes->y());
-    m_c.Imagem->move(m_c.LabelMensagensPendentes->x() + 275, m_c.Imagem->y());
+    // Beside the title, also where a wider font makes the title longer.
+    m_c.Imagem->move(m_c.LabelMensagensPendentes->x() + std::max(275, m_c.LabelMensagensPendentes->width() + 9),
+                     m_c.Imagem->y());
 
     // The bar keeps its margins to both sides.
     const int margemDaBarra = 622 - m_c.ProgressBar->x() - m_larguraDaBarra;

@@ -161,7 +161,11 @@ private:
     void Classificar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
                      const TAdicionar& adicionar, const QHash<Vista, QSet<QString>>& legendas);
     QTreeWidget* VistaDe(Vista AVista) const;
-    void PintarItem(const QTreeWidget* AVista, QTreeWidgetItem* AItem) const;
+    // Colour and icon of each item by the first colour list of the view's
+    // order that holds its id; none for a pending row.
+    void PintarItens(const QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens) const;
+    // Every column as wide as its widest cell or its caption.
+    static void AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens);
     void AtualizarContador(const QString& AFormatoDeUmEnvio);
     void MostrarDica(QTreeWidget* AVista, const QPoint& APosicao);
 

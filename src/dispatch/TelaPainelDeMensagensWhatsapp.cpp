@@ -1,12 +1,16 @@
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
+#include "channels/GatewayWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/PaineisAbertos.h"
+#include "platform/Dialogos.h"
 #include "platform/Icones.h"
+#include "platform/Tarefas.h"
 
 #include <QHash>
+#include <QTimer>
 
 std::atomic<bool> GEnviandoWhatsapp{false};
 TfrmTelaPainelDeMensagensWhatsapp* frmTelaPainelDeMensagensWhatsapp = nullptr;
@@ -19,6 +23,26 @@ bool CodigoValido(const QString& ACodigo)
     bool ok = false;
     ACodigo.toLongLong(&ok);
     return ok;
+}
+
+const QString TabelaDaFila = QStringLiteral("mensagens_zap");
+
+// The row's status; the id comes from the table, a whole number.
+QString ConsultaDoStatus(const QString& AId)
+{
+    return QStringLiteral("select enviado from mensagens_zap where id = %1").arg(AId);
+}
+
+// Whether the gateway gives any answer at all. Any HTTP status is one; only
+// the lack of an answer (no connection, time-out) is not.
+bool GatewayResponde()
+{
+    try {
+        GetEstadoDaConexao(GetInstancia());
+        return true;
+    } catch (const ErroHttp&) {
+        return false;
+    }
 }
 
 // Blanks and control characters at both ends do not make a name.
@@ -42,6 +66,13 @@ TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* pa
     QPalette barra = ui->ProgressBar->palette();
     barra.setColor(QPalette::Highlight, QColor(0, 255, 0));
     ui->ProgressBar->setPalette(barra);
+
+    Esperar = new QTimer(this);
+    Esperar->setInterval(1000);
+    connect(Esperar, &QTimer::timeout, this, [this] { Protegido([this] { EsperarTimer(); }); });
+    connect(ui->BotaoIniciarEnvio, &QPushButton::clicked, this, [this] { Protegido([this] { IniciarContadores(); }); });
+    connect(ui->BotaoCancelarEnvio, &QPushButton::clicked, this,
+            [this] { Protegido([this] { BotaoCancelarEnvioClick(); }); });
 
     GClicouNoBotao = false;
     GEnviandoWhatsapp = false;
@@ -151,4 +182,225 @@ QStringList TfrmTelaPainelDeMensagensWhatsapp::GetNomesDosContatos(const QString
         nomes.append(SoEspacos(contato) ? nome : contato);
     }
     return nomes;
+}
+
+void TfrmTelaPainelDeMensagensWhatsapp::IniciarContadores()
+{
+    IniciarEnvio(
+        QStringLiteral("Você já Iniciou o Envio das Mensagens!"),
+        [this] {
+            FormResize();
+            UpdateTamanhoProgressBar();
+            updateTelaMensagensWhatsapp();
+        },
+        [this](int geracao) { ProcessarFilaDeEnvio(geracao); });
+}
+
+void TfrmTelaPainelDeMensagensWhatsapp::BotaoCancelarEnvioClick()
+{
+    PararEnvio();
+    // Stopped before any message went: the next start asks again.
+    if (!GEnviouFirstMessage)
+        JanelaDoEnvio().SetPrimeiroEnvio(true);
+}
+
+void TfrmTelaPainelDeMensagensWhatsapp::EsperarTimer()
+{
+    Esperar->stop();
+    IniciarContadores();
+}
+
+void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
+{
+    static const QString consulta = QStringLiteral(
+        "SELECT mz.id, c.id AS codcli, c.nomcli, mz.enviado, SUM(mz.tempo + mz.tempo_mensagem_base) AS tempo, "
+        "mz.n_documento FROM mensagens_zap AS mz JOIN clientes AS c ON mz.codcli = c.id WHERE mz.enviado = 'False' "
+        "GROUP BY mz.id, c.id, c.nomcli, mz.enviado, mz.n_documento ORDER BY mz.id");
+
+    bool perguntar = false;
+    Sincronizar([&] { perguntar = JanelaDoEnvio().GetPrimeiroEnvio(); });
+    bool primeiraDaExecucao = perguntar;
+    TEnvioWhatsapp envio(*this, [](const QString& ADocumento, const QString& AArquivo) {
+        return dtmUtils->GerarPdf(ADocumento, AArquivo);
+    });
+
+    while (Controle().Vigente(AGeracao)) {
+        const QList<TQueryBase> linhas = LerLinhasDaFila(consulta);
+        QString id;
+        Sincronizar([&] { id = PrimeiroPendente({&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja}); });
+        if (id.isEmpty()) {
+            Sincronizar([this] { FinalizarEnvio(); });
+            return;
+        }
+        // The row is taken by its id: the list may be older than the table.
+        const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const TQueryBase& l) { return l.Id == id; });
+        if (linha == linhas.end()) {
+            Sincronizar([this] { updateTelaMensagensWhatsapp(); });
+            continue;
+        }
+        // With the gateway out of reach the row keeps its seconds and its
+        // status, and nothing else is tried.
+        if (!GatewayResponde()) {
+            MostrarMensagemSemEsperar(QStringLiteral("Verifique sua conexão com a Internet!"));
+            return;
+        }
+
+        bool semContagem = false;
+        if (perguntar) {
+            perguntar = false;
+            Sincronizar([&] { semContagem = ConfirmarPrimeiroEnvio(); });
+        }
+        if (!semContagem && !DiminuirContador(AGeracao, id, InteiroDoBanco(linha->Tempo)))
+            return;
+
+        if (dtmUtils->GetCheckagem(ConsultaDoStatus(id)).Enviado != QLatin1String("False"))
+            continue;
+
+        const QString linhaDigitavel =
+            dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, TabelaDaFila).LinhaDigitavel;
+        if (!linhaDigitavel.isEmpty()) {
+            if (!EnviarAosTelefones(envio, *linha, linhaDigitavel)) {
+                MostrarMensagemSemEsperar(QStringLiteral("Verifique sua conexão com a Internet!"));
+                return;
+            }
+            if (primeiraDaExecucao)
+                Sincronizar([this] { UpdateTamanhoProgressBar(); });
+        } else {
+            MostrarMensagemSemEsperar(
+                QStringLiteral("A mensagem de cobrança que seria enviada para %1 com o número %2 não será enviada, "
+                               "pois é apenas uma promissória!")
+                    .arg(linha->Nomcli, linha->NumeroDocumento));
+            ExecutarComando(QStringLiteral("update mensagens_zap set enviado = 'Promissoria' where id = %1").arg(id));
+        }
+
+        primeiraDaExecucao = false;
+        RegistrarTentativa(TabelaDaFila, id);
+        Sincronizar([this] { updateTelaMensagensWhatsapp(); });
+        GEnviouFirstMessage = true;
+    }
+}
+
+bool TfrmTelaPainelDeMensagensWhatsapp::EnviarAosTelefones(TEnvioWhatsapp& AEnvio, const TQueryBase& ALinha,
+                                                          const QString& ALinhaDigitavel)
+{
+    const QStringList nomes = GetNomesDosContatos(ALinha.Codcli);
+    const QString telefones = dtmUtils->GetNumeroDeTelefoneEnvio(ALinha.Codcli);
+    // No usable phone: one send to an empty number, which fails as such.
+    const QStringList partes = telefones.contains(QLatin1Char(';')) ? telefones.split(QLatin1Char(';'))
+                                                                     : QStringList{telefones};
+    for (int i = 0; i < partes.size(); ++i) {
+        const int indice = i + 1;
+        const QString antes = dtmUtils->GetCheckagem(ConsultaDoStatus(ALinha.Id)).Enviado;
+        const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
+                                                                QStringLiteral("mensagem_base_zap"), QString(),
+                                                                nomes.value(i, ALinha.Nomcli));
+        AEnvio.EnviarMensagemWhatsapp(texto, ALinha.NumeroDocumento, ALinha.Id, true, indice, partes[i]);
+
+        const QString statusDoTelefone = frmTelaConexao
+            ->QryResult(QStringLiteral("select status_telcel%1 as status from mensagens_zap where id = %2")
+                            .arg(indice).arg(ALinha.Id))
+            .FieldByName(QStringLiteral("STATUS"));
+        if (statusDoTelefone != QLatin1String("Falha") || GatewayResponde())
+            continue;
+        // The attempts failed because the gateway went away, not because of
+        // the number: a row that reached nobody yet goes back to pending.
+        if (antes == QLatin1String("False"))
+            ExecutarComando(QStringLiteral("update mensagens_zap set enviado = 'False', %1 = NULL, "
+                                           "status_telcel%2 = NULL where id = %3")
+                                .arg(indice == 1 ? QStringLiteral("log_erro") : QStringLiteral("log_erro2"))
+                                .arg(indice)
+                                .arg(ALinha.Id));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmTelaPainelDeMensagensWhatsapp::DiminuirContador(int AGeracao, const QString& AId, int ATempo)
+{
+    while (ATempo >= 0) {
+        if (!Controle().Vigente(AGeracao))
+            return false;
+        const QString status = dtmUtils->GetCheckagem(ConsultaDoStatus(AId)).Enviado;
+        if (status == QLatin1String("Deletado"))
+            return true;
+        if (status != QLatin1String("False")) {
+            --ATempo;
+            continue;
+        }
+
+        const int pendente = InteiroDoBanco(GetTempoTotal(QStringLiteral(
+            "select sum(tempo)+sum(tempo_mensagem_base) from mensagens_zap where enviado = 'False'")));
+        Sincronizar([&] { ui->TempoTotal->setText(TextoDoTempo(pendente)); });
+        IncrementProgressBar();
+        if (GetTempoMensagemBase(AId) != 0)
+            DecrementarTempo(AId, QStringLiteral("tempo_mensagem_base"));
+        else if (!DecrementarTempo(AId, QStringLiteral("tempo")))
+            return true;
+        Sincronizar([&] {
+            if (QTreeWidgetItem* item = ItemPendente(AId))
+                item->setText(4, TextoDoTempo(ATempo));
+        });
+        Dormir(1000);
+        --ATempo;
+    }
+    return true;
+}
+
+bool TfrmTelaPainelDeMensagensWhatsapp::DecrementarTempo(const QString& AId, const QString& AColuna)
+{
+    const TResultado r =
+        frmTelaConexao->QryResult(QStringLiteral("select %1 from mensagens_zap where id = %2").arg(AColuna, AId));
+    const int valor =
+        r.IsEmpty() ? 0
+                    : InteiroDoBanco(r.FieldByName(r.TemCampo(QStringLiteral("TEMPO")) ? QStringLiteral("TEMPO")
+                                                                                       : QStringLiteral("TEMPO_MENSAGEM_BASE")));
+    if (valor == 0)
+        return false;
+    ExecutarComando(QStringLiteral("update mensagens_zap set %1 = %2 where id = %3").arg(AColuna).arg(valor - 1).arg(AId));
+    return true;
+}
+
+int TfrmTelaPainelDeMensagensWhatsapp::GetTempoMensagemBase(const QString& AId)
+{
+    const TResultado r =
+        frmTelaConexao->QryResult(QStringLiteral("select tempo_mensagem_base from mensagens_zap where id = %1").arg(AId));
+    return InteiroDoBanco(r.FieldByName(QStringLiteral("TEMPO_MENSAGEM_BASE")));
+}
+
+QString TfrmTelaPainelDeMensagensWhatsapp::GetTempoTotal(const QString& AConsultaSQL)
+{
+    const TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
+    return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("ADD"));
+}
+
+bool TfrmTelaPainelDeMensagensWhatsapp::ConfirmarPrimeiroEnvio()
+{
+    const bool ok = JanelaDoEnvio().Confirmou(
+        QStringLiteral("Confirme o Envio"),
+        QStringLiteral("Deseja enviar a Primeira mensagem sem esperar o tempo necessário?"));
+    JanelaDoEnvio().SetPrimeiroEnvio(false);
+    return ok;
+}
+
+void TfrmTelaPainelDeMensagensWhatsapp::FinalizarEnvio()
+{
+    ui->TempoTotal->clear();
+    ui->ProgressBar->setValue(0);
+    Dialogos().Mensagem(QStringLiteral("Envio das Mensagens via Whatsapp finalizado!"));
+    JanelaDoEnvio().EncerrarAplicacao();
+}
+
+void TfrmTelaPainelDeMensagensWhatsapp::ContarEnvio()
+{
+    ++GMensagensEnviadas;
+}
+
+QString TfrmTelaPainelDeMensagensWhatsapp::NomeDoCliente(const QString& AId)
+{
+    if (!CodigoValido(AId))
+        return {};
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select c.nomcli from mensagens_zap mz join clientes c on c.id = mz.codcli where mz.id = %1")
+            .arg(AId.trimmed()));
+    return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("NOMCLI"));
 }

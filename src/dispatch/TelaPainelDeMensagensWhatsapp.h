@@ -1,4 +1,5 @@
 #pragma once
+#include "channels/EnvioWhatsapp.h"
 #include "dispatch/PainelDeMensagens.h"
 
 #include <QStringList>
@@ -10,9 +11,12 @@ namespace Ui { class TfrmTelaPainelDeMensagensWhatsapp; }
 // The WhatsApp loop runs while this is set.
 extern std::atomic<bool> GEnviandoWhatsapp;
 
+class QTimer;
+
 // The WhatsApp message panel: the queue mensagens_zap sorted by status into
-// four tabs.
-class TfrmTelaPainelDeMensagensWhatsapp : public TPainelDeMensagens {
+// four tabs, and the loop that counts each pending message's delay down and
+// sends it, one at a time, on a background task.
+class TfrmTelaPainelDeMensagensWhatsapp : public TPainelDeMensagens, public IPainelDeEnvio {
     Q_OBJECT
 public:
     explicit TfrmTelaPainelDeMensagensWhatsapp(QWidget* parent = nullptr);
@@ -25,6 +29,33 @@ public:
     QStringList GetNomesDosContatos(const QString& ACodcli) const;
     void FormResize();
 
+    // "Iniciar o Envio": starts the send task, unless a send was started.
+    void IniciarContadores();
+    // "Paralizar o Envio": the task stops at its next check.
+    void BotaoCancelarEnvioClick();
+    // The restart one second after a stop (a delete or a base-message save).
+    void EsperarTimer();
+    QTimer* Esperar = nullptr;
+
+    // The send task's steps.
+    void ProcessarFilaDeEnvio(int AGeracao);
+    // The countdown of one row, writing the seconds left back to it; false
+    // when the run was stopped.
+    bool DiminuirContador(int AGeracao, const QString& AId, int ATempo);
+    // One second off a seconds column of the row; false when it holds 0.
+    bool DecrementarTempo(const QString& AId, const QString& AColuna);
+    int GetTempoMensagemBase(const QString& AId);
+    // The one value ("ADD") of a time query.
+    QString GetTempoTotal(const QString& AConsultaSQL);
+    // On the main thread: the first-message question; true on OK.
+    bool ConfirmarPrimeiroEnvio();
+    // On the main thread: the end of the queue.
+    void FinalizarEnvio();
+
+    // What the send operation asks of the panel.
+    void ContarEnvio() override;
+    QString NomeDoCliente(const QString& AId) override;
+
     // A message has been processed since the panel was created.
     std::atomic<bool> GEnviouFirstMessage{false};
 
@@ -36,6 +67,11 @@ protected:
     QString TextoDaDica(int AIndiceDaImagem) const override;
     int GetTempoProgressBar() override;
     void resizeEvent(QResizeEvent* AEvento) override;
+
+private:
+    // Sends a boleto message to each of the customer's phones. False when
+    // the gateway stopped answering at all: the loop must stop.
+    bool EnviarAosTelefones(TEnvioWhatsapp& AEnvio, const TQueryBase& ALinha, const QString& ALinhaDigitavel);
 };
 
 // Null while the panel is not open.

@@ -1,0 +1,472 @@
+#include "channels/GatewayDeTeste.h"
+#include "data/TelaConexao.h"
+#include "dispatch/JanelaDoEnvio.h"
+#include "dispatch/PainelDeTeste.h"
+#include "dispatch/PaineisAbertos.h"
+#include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "platform/Tarefas.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaPainelDeMensagensWhatsapp.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLockFile>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <deque>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+// The main window as the loop sees it: its first-send flag, its questions
+// and the application's end, recorded.
+class JanelaDeTeste : public IJanelaDoEnvio {
+public:
+    bool GetPrimeiroEnvio() const override { return primeiroEnvio; }
+    void SetPrimeiroEnvio(bool AValor) override { primeiroEnvio = AValor; }
+    bool Confirmou(const QString& ATitulo, const QString& AMsg) override
+    {
+        perguntas << ATitulo + "|" + AMsg;
+        const bool ok = respostas.empty() || respostas.front();
+        if (!respostas.empty())
+            respostas.pop_front();
+        return ok;
+    }
+    void EncerrarAplicacao() override { ++encerramentos; }
+
+    bool primeiroEnvio = false;
+    std::deque<bool> respostas;
+    QStringList perguntas;
+    int encerramentos = 0;
+};
+
+const QString Fim = "Envio das Mensagens via Whatsapp finalizado!";
+const QString SemInternet = "Verifique sua conexão com a Internet!";
+const QString Instancia = "556299990000-1234";
+
+class LacoDeEnvioWhatsappTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        InstalarJanelaDoEnvio(&janela);
+        db.Executar("insert into numero_zap values ('62999990000', '1234')");
+        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
+        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        AbrirPainel();
+    }
+    void TearDown() override
+    {
+        EncerrarPaineis();
+        InstalarJanelaDoEnvio(nullptr);
+        dtmUtils = nullptr;
+    }
+
+    void AbrirPainel()
+    {
+        frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
+        Zap().resize(1008, 646);
+        Zap().show();
+        Zap().updateTelaMensagensWhatsapp();
+    }
+    TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
+
+    // Presses "Iniciar o Envio" and serves the task's main-thread steps
+    // until it has ended.
+    void EnviarTudo()
+    {
+        Zap().IniciarContadores();
+        AguardarFim();
+    }
+    void AguardarFim()
+    {
+        while (frmTelaPainelDeMensagensWhatsapp && Zap().TarefasAtivas() > 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    QString Coluna(int id, const QString& coluna)
+    {
+        return db.Valor(QString("select %1 from mensagens_zap where id = %2").arg(coluna).arg(id));
+    }
+    // "tempo,tempo_mensagem_base" of a row.
+    QString Segundos(int id) { return Coluna(id, "tempo") + "," + Coluna(id, "tempo_mensagem_base"); }
+    // The phones that received a boleto, in order.
+    QStringList Entregas()
+    {
+        QStringList r;
+        for (const auto& req : gateway.Requisicoes("POST", "/message/sendMedia/.*"))
+            r << req.Json["number"].toString();
+        return r;
+    }
+    // Runs fn on the main thread from the task's script.
+    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+    GatewayDeTeste gateway;
+    JanelaDeTeste janela;
+    RelogioVirtual relogio;
+    FilaDeTeste fila{db};
+};
+
+} // namespace
+
+TEST_F(LacoDeEnvioWhatsappTest, SendsPendingRowsInIdOrderWritingTheSecondsBackEachSecond)
+{
+    fila.Zap(2, 6, "False", 1, 1);
+    fila.Zap(1, 2, "False", 2, 1);
+    fila.Zap(3, 2, "True");
+    Zap().updateTelaMensagensWhatsapp();
+    QStringList visto;
+    relogio.aCada = [&](int) {
+        NaJanela([&] {
+            const QString id = Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->text(0);
+            visto << QString("%1|%2|%3 %4|%5")
+                         .arg(id, Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->text(4), Segundos(1), Segundos(2),
+                              Zap().ui->TempoTotal->text());
+        });
+    };
+    EnviarTudo();
+
+    EXPECT_EQ(visto, (QStringList{
+                         "1|00:03 segundos|2,0 1,1|00:05 segundos",
+                         "1|00:02 segundos|1,0 1,1|00:04 segundos",
+                         "1|00:01 segundos|0,0 1,1|00:03 segundos",
+                         "2|00:02 segundos|0,0 1,0|00:02 segundos",
+                         "2|00:01 segundos|0,0 0,0|00:01 segundos",
+                     }));
+    EXPECT_EQ(Entregas(), (QStringList{"556299998888", "556295554444"}));
+    for (int id : {1, 2}) {
+        EXPECT_EQ(Coluna(id, "enviado"), "True");
+        EXPECT_EQ(Coluna(id, "status_telcel1"), "Sucesso");
+        const QDateTime quando = QDateTime::fromString(Coluna(id, "tentativa_de_envio"), "yyyy-MM-dd HH:mm:ss");
+        EXPECT_TRUE(quando.isValid());
+        EXPECT_LE(qAbs(quando.secsTo(QDateTime::currentDateTime())), 60);
+    }
+    EXPECT_EQ(Coluna(3, "tentativa_de_envio"), "");
+    // The end: the box, then the application's end; the panel at rest.
+    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+    EXPECT_EQ(janela.encerramentos, 1);
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+    EXPECT_FALSE(Zap().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Zap().ui->TempoTotal->text(), "");
+    EXPECT_EQ(Zap().ui->ProgressBar->value(), 0);
+    EXPECT_EQ(Zap().GMensagensEnviadas, 2);
+    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
+    EXPECT_TRUE(Zap().GEnviouFirstMessage);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, StoppedOrKilledRunResumesWithTheSecondsLeft)
+{
+    // A fresh program run: the first message's question is still due.
+    EncerrarPaineis();
+    janela.primeiroEnvio = true;
+    janela.respostas = {false, false};
+    AbrirPainel();
+    fila.Zap(1, 2, "False", 4, 6);
+    Zap().updateTelaMensagensWhatsapp();
+    relogio.aCada = [&](int s) {
+        if (s == 3)
+            NaJanela([&] { Zap().BotaoCancelarEnvioClick(); });
+    };
+    EnviarTudo();
+    EXPECT_EQ(relogio.segundos, 3);
+    EXPECT_EQ(Segundos(1), "4,3");
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_TRUE(Entregas().isEmpty());
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_EQ(janela.encerramentos, 0);
+    EXPECT_TRUE(janela.primeiroEnvio) << "stopped before any message: the question comes back";
+
+    // The program ends here; the next run starts from what the table holds.
+    EncerrarPaineis();
+    AbrirPainel();
+    relogio.segundos = 0;
+    relogio.aCada = nullptr;
+    EnviarTudo();
+    EXPECT_EQ(janela.perguntas.size(), 2);
+    EXPECT_EQ(relogio.segundos, 7);
+    EXPECT_EQ(Segundos(1), "0,0");
+    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
+    EXPECT_EQ(janela.encerramentos, 1);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, FirstMessageQuestion)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        db.Executar("delete from mensagens_zap");
+        fila.Zap(1, 2, "False", 3, 2);
+        fila.Zap(2, 6, "False", 1, 0);
+        Zap().updateTelaMensagensWhatsapp();
+        janela.primeiroEnvio = true;
+        janela.respostas = {ok};
+        janela.perguntas.clear();
+        relogio.segundos = 0;
+        QList<int> maximoDaBarra;
+        relogio.aCada = [&](int) { NaJanela([&] { maximoDaBarra << Zap().ui->ProgressBar->maximum(); }); };
+        EnviarTudo();
+
+        EXPECT_EQ(janela.perguntas,
+                  QStringList{"Confirme o Envio|Deseja enviar a Primeira mensagem sem esperar o tempo necessário?"});
+        EXPECT_FALSE(janela.primeiroEnvio);
+        EXPECT_EQ(Entregas().size(), ok ? 2 : 4);
+        EXPECT_EQ(relogio.segundos, ok ? 1 : 6);
+        EXPECT_EQ(Segundos(1), ok ? "3,2" : "0,0") << "a message sent at once keeps its seconds";
+        // After the first send the bar measures what is still pending.
+        EXPECT_EQ(maximoDaBarra.last(), 1);
+        gateway.Requisicoes();
+    }
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, PromissoryNoteIsMarkedStampedAndNeverSent)
+{
+    fila.Zap(1, 3, "False");
+    fila.Zap(2, 2, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    EnviarTudo();
+
+    EXPECT_EQ(Coluna(1, "enviado"), "Promissoria");
+    EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
+    EXPECT_EQ(gateway.Requisicoes("POST", "/message/sendText/.*").size(), 3) << "text, line and survey of row 2 only";
+    EXPECT_EQ(dialogos.Textos(),
+              (QStringList{"A mensagem de cobrança que seria enviada para PEDRO SEM CONTATO com o número 3001 não "
+                           "será enviada, pois é apenas uma promissória!",
+                           Fim}));
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadasComFalha), QStringList{"1"});
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, RowDeletedDuringItsCountdownIsSkipped)
+{
+    fila.Zap(1, 2, "False", 5, 0);
+    fila.Zap(2, 6, "False", 1, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    relogio.aCada = [&](int s) {
+        if (s == 2)
+            ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
+    };
+    EnviarTudo();
+
+    EXPECT_EQ(relogio.segundos, 3);
+    EXPECT_EQ(Coluna(1, "enviado"), "Deletado");
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Segundos(1), "3,0");
+    EXPECT_EQ(Entregas(), QStringList{"556295554444"});
+    EXPECT_EQ(Coluna(2, "enviado"), "True");
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"1"});
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, EmptyQueueEndsAtOnce)
+{
+    EnviarTudo();
+    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+    EXPECT_EQ(janela.encerramentos, 1);
+    EXPECT_EQ(relogio.segundos, 0);
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, SecondStartIsRefused)
+{
+    fila.Zap(1, 2, "False", 3, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    int tarefas = -1;
+    relogio.aCada = [&](int s) {
+        if (s == 1)
+            NaJanela([&] {
+                Zap().IniciarContadores();
+                tarefas = Zap().TarefasAtivas();
+            });
+    };
+    EnviarTudo();
+    EXPECT_EQ(tarefas, 1);
+    EXPECT_EQ(dialogos.Textos(), (QStringList{"Você já Iniciou o Envio das Mensagens!", Fim}));
+    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
+    EXPECT_EQ(relogio.segundos, 3);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
+{
+    struct Caso {
+        const char* nome;
+        bool peloTimer;
+    };
+    for (const Caso& caso : {Caso{"restart at once", false}, Caso{"restart by the timer", true}}) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar("delete from mensagens_zap");
+        fila.Zap(1, 2, "False", 6, 0);
+        fila.Zap(2, 6, "False", 0, 0);
+        Zap().updateTelaMensagensWhatsapp();
+        janela.respostas = {false, false};
+        relogio.segundos = 0;
+        int tarefasNoReinicio = -1;
+        QStringList estados;
+        relogio.aCada = [&](int s) {
+            if (s == 2)
+                NaJanela([&] {
+                    Zap().BotaoCancelarEnvioClick();
+                    if (caso.peloTimer) {
+                        Zap().Esperar->start();
+                    } else {
+                        Zap().IniciarContadores();
+                        tarefasNoReinicio = Zap().TarefasAtivas();
+                    }
+                });
+            // The stopped task's closing steps must leave the new run's flags alone.
+            if (s > 2)
+                estados << QString("%1%2").arg(int(GEnviandoWhatsapp)).arg(int(Zap().GClicouNoBotao));
+        };
+        Zap().IniciarContadores();
+        while (relogio.segundos < 2 || Zap().TarefasAtivas() > 0 || Zap().Esperar->isActive())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        AguardarFim();
+
+        if (!caso.peloTimer)
+            EXPECT_EQ(tarefasNoReinicio, 2) << "the new task waits for the stopped one";
+        EXPECT_EQ(relogio.segundos, 6);
+        EXPECT_EQ(estados, QStringList(4, "11"));
+        EXPECT_EQ(Entregas().mid(Entregas().size() - 2), (QStringList{"556299998888", "556295554444"}));
+        EXPECT_FALSE(GEnviandoWhatsapp);
+        EXPECT_FALSE(Zap().GClicouNoBotao);
+    }
+    EXPECT_EQ(Entregas().size(), 4);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, GatewayOutOfReachDoesNotBurnTheQueue)
+{
+    // Down from the start: nothing is counted or written.
+    fila.Zap(1, 2, "False", 3, 2);
+    fila.Zap(2, 6, "False", 1, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    const QString url = GUrlDaApi;
+    GUrlDaApi = "http://127.0.0.1:1";
+    EnviarTudo();
+    GUrlDaApi = url;
+    EXPECT_EQ(dialogos.Textos(), QStringList{SemInternet});
+    EXPECT_EQ(relogio.segundos, 0);
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_EQ(Segundos(1), "3,2");
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(janela.encerramentos, 0);
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+
+    // Gone during the send: the attempts' failure is not the number's.
+    dialogos.Limpar();
+    gateway.ResponderEmSequencia("GET", "/instance/connectionState/.*",
+                                 {FakeGateway::Json(200, "{}"), FakeGateway::FecharConexao()});
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::FecharConexao());
+    EnviarTudo();
+    EXPECT_EQ(dialogos.Textos(), QStringList{SemInternet});
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_EQ(Coluna(1, "log_erro"), "");
+    EXPECT_EQ(Coluna(1, "status_telcel1"), "");
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Segundos(2), "1,0") << "the next row is not touched";
+    EXPECT_EQ(janela.encerramentos, 0);
+    EXPECT_FALSE(GEnviandoWhatsapp);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, NumberThatDoesNotExistStillFails)
+{
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(400, R"({"exists":false})"));
+    fila.Zap(1, 2, "False");
+    fila.Zap(2, 6, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    EnviarTudo();
+    for (int id : {1, 2}) {
+        EXPECT_EQ(Coluna(id, "enviado"), "Numero Invalido");
+        EXPECT_EQ(Coluna(id, "status_telcel1"), "Falha");
+        EXPECT_NE(Coluna(id, "tentativa_de_envio"), "");
+    }
+    EXPECT_EQ(janela.encerramentos, 1);
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, CustomerWithTwoPhonesGetsOneSendEach)
+{
+    db.Executar("update clientes set telcel2 = '62977776666', telcel2_contato = NULL where id = 2");
+    fila.Zap(1, 2, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    EnviarTudo();
+    EXPECT_EQ(Entregas(), (QStringList{"556299998888", "556277776666"}));
+    EXPECT_EQ(Coluna(1, "status_telcel1"), "Sucesso");
+    EXPECT_EQ(Coluna(1, "status_telcel2"), "Sucesso");
+    EXPECT_EQ(Zap().GMensagensEnviadas, 2);
+    QStringList saudacoes;
+    for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
+        if (req.Json["text"].toString().startsWith("Olá"))
+            saudacoes << req.Json["number"].toString() + ":" + req.Json["text"].toString().section(',', 0, 0);
+    EXPECT_EQ(saudacoes, (QStringList{"556299998888:Olá João", "556277776666:Olá JOÃO D'ÁVILA"}));
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, AnotherCopySendingOnTheChannelRefusesTheStart)
+{
+    fila.Zap(1, 2, "False");
+    QLockFile outraCopia(TControleDeEnvio::ArquivoDeTrava("whatsapp"));
+    ASSERT_TRUE(outraCopia.tryLock(0));
+    Zap().IniciarContadores();
+    EXPECT_EQ(Zap().TarefasAtivas(), 0);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+    ASSERT_EQ(dialogos.Textos().size(), 1);
+    EXPECT_TRUE(dialogos.Textos().first().startsWith("Outra cópia do programa já está enviando"));
+
+    outraCopia.unlock();
+    dialogos.Limpar();
+    EnviarTudo();
+    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
+    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp"))) << "given back when the loop ends";
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, FailingTaskShowsTheErrorAndStops)
+{
+    fila.Zap(1, 2, "False", 1, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    db.Executar("drop table mensagem_base_zap");
+    EnviarTudo();
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_ZAP", Qt::CaseInsensitive));
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_EQ(janela.encerramentos, 0);
+
+    // A start whose own refresh fails leaves nothing looking busy either.
+    db.Executar("alter table mensagens_zap drop log_erro2");
+    EXPECT_THROW(Zap().IniciarContadores(), Erro);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+    EXPECT_EQ(Zap().TarefasAtivas(), 0);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, ShutdownStopsTheLoopBeforeThePanelGoes)
+{
+    fila.Zap(1, 2, "False", 1000, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    relogio.atrasoRealMs = 5;
+    Zap().IniciarContadores();
+    while (relogio.segundos < 3)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EncerrarPaineis();
+    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+    const int segundos = relogio.segundos;
+    QThread::msleep(50);
+    QApplication::processEvents();
+    EXPECT_EQ(relogio.segundos, segundos) << "no task runs after the panel is gone";
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_TRUE(Entregas().isEmpty());
+}

@@ -470,3 +470,24 @@ TEST_F(LacoDeEnvioWhatsappTest, ShutdownStopsTheLoopBeforeThePanelGoes)
     EXPECT_EQ(Coluna(1, "enviado"), "False");
     EXPECT_TRUE(Entregas().isEmpty());
 }
+
+TEST_F(LacoDeEnvioWhatsappTest, RowIsTakenByItsIdWhenTheListIsOlderThanTheTable)
+{
+    fila.Zap(1, 2, "False", 2, 0);
+    fila.Zap(2, 6, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    // During row 1's countdown it leaves the queue and row 3 arrives, while
+    // the list still shows rows 1 and 2.
+    relogio.aCada = [&](int s) {
+        if (s == 1) {
+            ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
+            fila.Zap(3, 1, "False");
+        }
+    };
+    EnviarTudo();
+    EXPECT_EQ(Entregas(), (QStringList{"556295554444", "551187654321"}));
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Coluna(2, "enviado"), "True");
+    EXPECT_EQ(Coluna(3, "enviado"), "True");
+    EXPECT_EQ(janela.encerramentos, 1);
+}

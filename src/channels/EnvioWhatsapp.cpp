@@ -81,6 +81,7 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
 {
     TEtapas etapas;
     QString erro;
+    bool semResposta = true;
     for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
         try {
             Enviar(AMensagemDeCobranca, ANumeroDoDocumento, AId, GerarPdf, ANumeroDeTelefone, etapas);
@@ -88,10 +89,17 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
                                 .arg(IndexTelcel)
                                 .arg(IdSql(AId)));
             return;
+        } catch (const ErroGatewayInacessivel& e) {
+            erro = e.Texto();
         } catch (const std::exception& e) {
             erro = TextoDoErro(e);
+            semResposta = false;
         }
     }
+    // Once the text has reached the customer the row must not go back to
+    // pending, or a later run would send it again.
+    if (semResposta && !etapas.Texto)
+        throw ErroGatewayInacessivel(erro);
     const QString id = IdSql(AId);
     ExecutarComando(QStringLiteral("update mensagens_zap set enviado = 'Numero Invalido' where id = %1").arg(id));
     ExecutarComando(QStringLiteral("update mensagens_zap set %1 = %2 where id = %3")
@@ -161,6 +169,8 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
             m_painel.ContarEnvio();
             AEtapas.Contado = true;
         }
+    } catch (const ErroHttp& e) {
+        throw ErroGatewayInacessivel(QStringLiteral("Erro Desconhecido: %1").arg(e.Texto().left(100)));
     } catch (const std::exception& e) {
         throw Erro(QStringLiteral("Erro Desconhecido: %1").arg(TextoDoErro(e).left(100)));
     }

@@ -1,6 +1,14 @@
 #pragma once
+#include "platform/Erros.h"
 #include <QString>
 #include <functional>
+
+// Every attempt failed for want of any answer from the gateway: the number is
+// not to blame, so nothing was written to the row.
+class ErroGatewayInacessivel : public Erro {
+public:
+    using Erro::Erro;
+};
 
 // What the send operation needs of the WhatsApp message panel.
 class IPainelDeEnvio {
@@ -30,7 +38,10 @@ public:
     // the customer in an earlier attempt is not sent again. On success the
     // phone's status says "Sucesso"; after the third failure the row says
     // "Numero Invalido", the error goes to the phone's log column and its
-    // status says "Falha". Only a failing statement of that last step raises.
+    // status says "Falha". When no attempt got any answer from the gateway
+    // and nothing reached the customer, nothing is written and
+    // ErroGatewayInacessivel is raised, so that an outage never marks numbers
+    // invalid; otherwise only a failing statement of the last step raises.
     void EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                                 const QString& AId, bool GerarPdf, int IndexTelcel,
                                 const QString& ANumeroDeTelefone);

@@ -260,6 +260,10 @@ void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
             dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, TabelaDaFila).LinhaDigitavel;
         if (!linhaDigitavel.isEmpty()) {
             if (!EnviarAosTelefones(envio, *linha, linhaDigitavel)) {
+                // What already reached the customer keeps its time stamp; a row
+                // that reached nobody stays pending with its seconds.
+                if (dtmUtils->GetCheckagem(ConsultaDoStatus(id)).Enviado != QLatin1String("False"))
+                    RegistrarTentativa(TabelaDaFila, id);
                 MostrarMensagemSemEsperar(QStringLiteral("Verifique sua conexão com a Internet!"));
                 return;
             }
@@ -290,27 +294,15 @@ bool TfrmTelaPainelDeMensagensWhatsapp::EnviarAosTelefones(TEnvioWhatsapp& AEnvi
                                                                      : QStringList{telefones};
     for (int i = 0; i < partes.size(); ++i) {
         const int indice = i + 1;
-        const QString antes = dtmUtils->GetCheckagem(ConsultaDoStatus(ALinha.Id)).Enviado;
         const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
                                                                 QStringLiteral("mensagem_base_zap"), QString(),
                                                                 nomes.value(i, ALinha.Nomcli));
-        AEnvio.EnviarMensagemWhatsapp(texto, ALinha.NumeroDocumento, ALinha.Id, true, indice, partes[i]);
-
-        const QString statusDoTelefone = frmTelaConexao
-            ->QryResult(QStringLiteral("select status_telcel%1 as status from mensagens_zap where id = %2")
-                            .arg(indice).arg(ALinha.Id))
-            .FieldByName(QStringLiteral("STATUS"));
-        if (statusDoTelefone != QLatin1String("Falha") || GatewayResponde())
-            continue;
-        // The attempts failed because the gateway went away, not because of
-        // the number: a row that reached nobody yet goes back to pending.
-        if (antes == QLatin1String("False"))
-            ExecutarComando(QStringLiteral("update mensagens_zap set enviado = 'False', %1 = NULL, "
-                                           "status_telcel%2 = NULL where id = %3")
-                                .arg(indice == 1 ? QStringLiteral("log_erro") : QStringLiteral("log_erro2"))
-                                .arg(indice)
-                                .arg(ALinha.Id));
-        return false;
+        try {
+            AEnvio.EnviarMensagemWhatsapp(texto, ALinha.NumeroDocumento, ALinha.Id, true, indice, partes[i]);
+        } catch (const ErroGatewayInacessivel&) {
+            // The gateway went away: the row keeps what it had and the loop stops.
+            return false;
+        }
     }
     return true;
 }

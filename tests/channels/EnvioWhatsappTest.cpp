@@ -193,7 +193,6 @@ TEST_F(EnvioWhatsappTest, NumberCheckFailuresEndInNumeroInvalido)
          "Erro Desconhecido: StatusCode Desconhecido: 404|Cannot POST /chat/fetchProfile"},
         {"404 with a long answer", FakeGateway::Json(404, longa.toUtf8()), Fone1,
          "Erro Desconhecido: " + ("StatusCode Desconhecido: 404|" + longa).left(100)},
-        {"no answer", FakeGateway::FecharConexao(), Fone1, ""},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -231,6 +230,18 @@ TEST_F(EnvioWhatsappTest, NumberCheckFailuresEndInNumeroInvalido)
     }
     EXPECT_EQ(painel.envios, 0);
     EXPECT_TRUE(pdfsPedidos.isEmpty());
+}
+
+TEST_F(EnvioWhatsappTest, GatewayWithoutAnyAnswerWritesNothing)
+{
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::FecharConexao());
+    EXPECT_THROW(Enviar(1, Fone1), ErroGatewayInacessivel);
+    EXPECT_EQ(Verificacoes(), 3);
+    EXPECT_EQ(Coluna("enviado"), "False");
+    EXPECT_EQ(Coluna("status_telcel1"), "");
+    EXPECT_EQ(Coluna("log_erro"), "");
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+    EXPECT_EQ(painel.envios, 0);
 }
 
 TEST_F(EnvioWhatsappTest, ThirdFailureWritesStatusLogAndFalhaInThatOrder)

@@ -62,6 +62,7 @@ TfrmTelaProvaFinal::TfrmTelaProvaFinal(QWidget* parent)
     connect(esc, &QShortcut::activated, this, &TfrmTelaProvaFinal::MostrarInicio);
 
     GPrimeiroEnvio = true;
+    InstalarJanelaDoEnvio(this);
     MostrarInicio();
     TrazerParaFrente();
 }
@@ -69,6 +70,7 @@ TfrmTelaProvaFinal::TfrmTelaProvaFinal(QWidget* parent)
 TfrmTelaProvaFinal::~TfrmTelaProvaFinal()
 {
     Encerrar();
+    InstalarJanelaDoEnvio(nullptr);
     if (frmTelaProvaFinal == this)
         frmTelaProvaFinal = nullptr;
 }
@@ -94,6 +96,11 @@ void TfrmTelaProvaFinal::TrazerParaFrente()
 {
     raise();
     activateWindow();
+}
+
+void TfrmTelaProvaFinal::EncerrarAplicacao()
+{
+    QCoreApplication::quit();
 }
 
 void TfrmTelaProvaFinal::Aviso(const QString& ATitulo, const QString& AMsg, TipoDialogo AIcone)

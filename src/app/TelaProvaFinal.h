@@ -1,4 +1,5 @@
 #pragma once
+#include "dispatch/JanelaDoEnvio.h"
 #include "platform/Dialogos.h"
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -8,7 +9,7 @@ namespace Ui { class TfrmTelaProvaFinal; }
 
 // The main window: embedded screens above, the sky-blue bar with the three
 // buttons below.
-class TfrmTelaProvaFinal : public QMainWindow {
+class TfrmTelaProvaFinal : public QMainWindow, public IJanelaDoEnvio {
     Q_OBJECT
 public:
     explicit TfrmTelaProvaFinal(QWidget* parent = nullptr);
@@ -28,7 +29,7 @@ public:
     }
 
     void Aviso(const QString& ATitulo, const QString& AMsg, TipoDialogo AIcone);
-    bool Confirmou(const QString& ATitulo, const QString& AMsg);
+    bool Confirmou(const QString& ATitulo, const QString& AMsg) override;
     QString GetVersionProgram() const;
 
     void MostrarBancoConfigurado(const QString& caminho);
@@ -41,6 +42,11 @@ public:
     // Clears the send flags and waits for every background task; runs before
     // anything the tasks use is destroyed. Safe to call more than once.
     void Encerrar();
+
+    // What the send loops need of the main window.
+    bool GetPrimeiroEnvio() const override { return GPrimeiroEnvio; }
+    void SetPrimeiroEnvio(bool AValor) override { GPrimeiroEnvio = AValor; }
+    void EncerrarAplicacao() override;
 
     bool GPrimeiroEnvio = true;
     std::unique_ptr<Ui::TfrmTelaProvaFinal> ui;

@@ -155,7 +155,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
 
         if (GerarPdf && !AEtapas.Pdf) {
             QString nomePdf;
-            Sincronizar([&] { nomePdf = m_gerarPdf(ANumeroDoDocumento, ArquivoDoBoleto); });
+            Sincronizar([&] { nomePdf = m_gerarPdf(ANumeroDoDocumento, AId, ArquivoDoBoleto); });
             SendPdfWpp(ANumeroDeTelefone, nomePdf);
             AEtapas.Pdf = true;
         }

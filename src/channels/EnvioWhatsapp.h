@@ -21,10 +21,11 @@ public:
     virtual QString NomeDoCliente(const QString& AId) = 0;
 };
 
-// Writes the boleto PDF of a title under ANomeDoArquivo in the executable's
-// folder and returns the name the customer receives it under. Runs on the
-// main thread.
-using TGerarPdf = std::function<QString(const QString& ANumeroDoDocumento, const QString& ANomeDoArquivo)>;
+// Writes the boleto PDF of the title of queue row AId (document
+// ANumeroDoDocumento) under ANomeDoArquivo in the executable's folder and
+// returns the name the customer receives it under. Runs on the main thread.
+using TGerarPdf = std::function<QString(const QString& ANumeroDoDocumento, const QString& AId,
+                                        const QString& ANomeDoArquivo)>;
 
 // Delivers one queued collection message to one of the customer's phones:
 // the text, the typeable line, the boleto PDF and the survey text, in that

@@ -64,9 +64,8 @@ void AvisarSeLinhaDiferente(const TCamposPdf& d, const QString& calculada)
 
 }  // namespace
 
-TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria) const
+TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QString& AVencimento) const
 {
-    // Several installments may share a document number: the first one is taken.
     const QString sql = QStringLiteral(
         "select np.linhadigitavel, np.codcli, np.datemi, np.parcela, np.parcelat, np.vr_desc_venc as desconto, "
         "np.datvenc, np.valor, np.numero as numero_da_promissoria, np.nomcli, np.nossonumero,  np.nossonumero_dig, "
@@ -77,10 +76,16 @@ TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria) const
         "join clientes as c on np.codcli = c.id join operacaobol as ob on np.id_operacao = ob.id "
         "join contasbanco as cb on np.id_contasbanco = cb.id where np.numero = %1 "
         "order by np.nomcli, np.numero, np.parcela;").arg(QuotedStr(ANumeroPromissoria));
-    const TResultado r = frmTelaConexao->QryResult(sql);
+    TResultado r = frmTelaConexao->QryResult(sql);
     TCamposPdf d;
     if (r.IsEmpty())
         return d;
+    if (!AVencimento.isEmpty()) {
+        while (!r.Eof() && r.FieldByName(QStringLiteral("DATVENC")) != AVencimento)
+            r.Next();
+        if (r.Eof())
+            r.First();
+    }
     auto campo = [&r](const char* nome) { return r.FieldByName(QLatin1String(nome)); };
     d.Aceite = campo("ACEITE");
     d.LocalPagamento = campo("LOCPAGTO");
@@ -162,14 +167,15 @@ TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& d)
     return b;
 }
 
-QString TBoletoPdf::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo) const
+QString TBoletoPdf::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
+                            const QString& AVencimento) const
 {
     const QString caminho = CaminhoNaPastaDoExecutavel(ANomeArquivo);
     // A file left by an earlier call must never pass for this title's boleto.
     if (QFile::exists(caminho) && !QFile::remove(caminho))
         throw Erro(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(caminho));
 
-    const TCamposPdf d = GetDadosPdf(ANumeroPromissoria);
+    const TCamposPdf d = GetDadosPdf(ANumeroPromissoria, AVencimento);
     if (d.NumeroPromissoria.isEmpty())
         throw Erro(QStringLiteral("Boleto do título %1 não encontrado: verifique o título, sua operação de "
                                   "boleto e sua conta bancária.").arg(ANumeroPromissoria));

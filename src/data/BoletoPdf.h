@@ -64,15 +64,18 @@ TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& d);
 // each call stands alone, so a failed call leaves nothing for the next.
 class TBoletoPdf {
 public:
-    // Reads the title (the first row with the document number), its customer,
-    // its boleto operation and its bank account. With no row every field is
-    // empty or zero. A conversion that fails raises ErroConversao; an empty
+    // Reads the title, its customer, its boleto operation and its bank
+    // account. Installments share a document number: AVencimento (the due
+    // date as the database gives it) picks the installment; without it, or
+    // when none has that date, the first one is taken. With no row every field
+    // is empty or zero. A conversion that fails raises ErroConversao; an empty
     // discount is zero.
-    TCamposPdf GetDadosPdf(const QString& ANumeroPromissoria) const;
+    TCamposPdf GetDadosPdf(const QString& ANumeroPromissoria, const QString& AVencimento = QString()) const;
 
     // Writes the title's boleto to ANomeArquivo in the executable's folder and
     // returns the payer's name followed by ".pdf". Raises Erro when the title
     // is missing or its data do not make a boleto; the file then does not
     // exist, not even one of an earlier title.
-    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo) const;
+    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
+                     const QString& AVencimento = QString()) const;
 };

@@ -105,7 +105,11 @@ TCamposPdf TdtmUtils::GetDadosPdf(const QString& ANumeroPromissoria) const
     return FBoletoPdf.GetDadosPdf(ANumeroPromissoria);
 }
 
-QString TdtmUtils::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo) const
+QString TdtmUtils::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo, const QString& AId,
+                           const QString& ATabela) const
 {
-    return FBoletoPdf.GerarPdf(ANumeroPromissoria, ANomeArquivo);
+    if (AId.isEmpty())
+        return FBoletoPdf.GerarPdf(ANumeroPromissoria, ANomeArquivo);
+    const TTituloDaFila titulo = TituloDaFila(AId, ATabela);
+    return FBoletoPdf.GerarPdf(titulo.Numero, ANomeArquivo, titulo.Vencimento);
 }

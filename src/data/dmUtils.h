@@ -90,10 +90,20 @@ public:
     // The boleto of one title.
     TCamposPdf GetDadosPdf(const QString& ANumeroPromissoria) const;
     // Writes it under ANomeArquivo in the executable's folder; returns the
-    // name it is sent under (the payer's name + ".pdf").
-    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo) const;
+    // name it is sent under (the payer's name + ".pdf"). Given a queue row
+    // (AId of ATabela), the boleto is that of the installment the row was
+    // queued for, and the row's own document number is used.
+    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
+                     const QString& AId = QString(), const QString& ATabela = QString()) const;
 
 private:
+    // The document number and due date a queue row was queued for; empty
+    // when the row does not exist.
+    struct TTituloDaFila {
+        QString Numero;
+        QString Vencimento;
+    };
+    TTituloDaFila TituloDaFila(const QString& AId, const QString& ATabela) const;
     // An id written unquoted into a statement: a whole number, or nothing.
     static std::optional<QString> NumeroSql(const QString& AId);
     // A table or column name written into a statement: a plain name, else an error.

@@ -112,6 +112,20 @@ QString TdtmUtils::GetNumeroDaPromissoria(const QString& AId, const QString& ATa
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("N_DOCUMENTO"));
 }
 
+TdtmUtils::TTituloDaFila TdtmUtils::TituloDaFila(const QString& AId, const QString& ATabela) const
+{
+    TTituloDaFila titulo;
+    if (const std::optional<QString> id = NumeroSql(AId)) {
+        const TResultado fila = frmTelaConexao->QryResult(
+            QStringLiteral("select n_documento, cobranca from %1 where id = %2").arg(NomeSql(ATabela), *id));
+        if (!fila.IsEmpty()) {
+            titulo.Numero = fila.FieldByName(QStringLiteral("N_DOCUMENTO"));
+            titulo.Vencimento = fila.FieldByName(QStringLiteral("COBRANCA")).section(QLatin1Char('|'), 0, 0);
+        }
+    }
+    return titulo;
+}
+
 TQueryLinhaDigitavel TdtmUtils::GetLinhaDigitavel(const QString& ANumeroDaPromissoria, const QString& AId,
                                                   const QString& ATabela) const
 {
@@ -120,15 +134,9 @@ TQueryLinhaDigitavel TdtmUtils::GetLinhaDigitavel(const QString& ANumeroDaPromis
     // date tells which of them the row was queued for.
     QString vencimento;
     if (!AId.isEmpty()) {
-        numero.clear();
-        if (const std::optional<QString> id = NumeroSql(AId)) {
-            const TResultado fila = frmTelaConexao->QryResult(
-                QStringLiteral("select n_documento, cobranca from %1 where id = %2").arg(NomeSql(ATabela), *id));
-            if (!fila.IsEmpty()) {
-                numero = fila.FieldByName(QStringLiteral("N_DOCUMENTO"));
-                vencimento = fila.FieldByName(QStringLiteral("COBRANCA")).section(QLatin1Char('|'), 0, 0);
-            }
-        }
+        const TTituloDaFila titulo = TituloDaFila(AId, ATabela);
+        numero = titulo.Numero;
+        vencimento = titulo.Vencimento;
     }
 
     TQueryLinhaDigitavel linha;

@@ -232,7 +232,7 @@ void TfrmTelaPainelDeMensagensEmail::ProcessarFilaDeEnvio(int AGeracao, int ASeg
             dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, TabelaDaFila).LinhaDigitavel;
         if (!linhaDigitavel.isEmpty()) {
             QString nomePdf;
-            Sincronizar([&] { nomePdf = dtmUtils->GerarPdf(linha->NumeroDocumento, QStringLiteral("boleto2.pdf")); });
+            Sincronizar([&] { nomePdf = dtmUtils->GerarPdf(linha->NumeroDocumento, QStringLiteral("boleto2.pdf"), id, TabelaDaFila); });
             const QString texto = dtmUtils->PegarMensagemDeCobranca(id, linhaDigitavel, TabelaDaFila,
                                                                     QStringLiteral("mensagem_base_email"), QString(),
                                                                     linha->Nomcli);

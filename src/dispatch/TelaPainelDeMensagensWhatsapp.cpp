@@ -220,8 +220,8 @@ void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
     bool perguntar = false;
     Sincronizar([&] { perguntar = JanelaDoEnvio().GetPrimeiroEnvio(); });
     bool primeiraDaExecucao = perguntar;
-    TEnvioWhatsapp envio(*this, [](const QString& ADocumento, const QString& AArquivo) {
-        return dtmUtils->GerarPdf(ADocumento, AArquivo);
+    TEnvioWhatsapp envio(*this, [](const QString& ADocumento, const QString& AId, const QString& AArquivo) {
+        return dtmUtils->GerarPdf(ADocumento, AArquivo, AId, TabelaDaFila);
     });
 
     while (Controle().Vigente(AGeracao)) {

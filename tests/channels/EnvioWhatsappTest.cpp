@@ -76,7 +76,7 @@ protected:
     // the main thread serves its synchronous calls and posted boxes.
     void Enviar(int indexTelcel, const QString& fone, bool gerarPdf = true)
     {
-        TEnvioWhatsapp envio(painel, [this](const QString& d, const QString& n) { return GerarPdf(d, n); });
+        TEnvioWhatsapp envio(painel, [this](const QString& d, const QString&, const QString& n) { return GerarPdf(d, n); });
         auto tarefa = std::async(std::launch::async, [&] {
             envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, gerarPdf, indexTelcel, fone);
         });

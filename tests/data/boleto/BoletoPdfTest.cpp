@@ -1,4 +1,5 @@
 #include "data/BoletoPdf.h"
+#include "data/dmUtils.h"
 #include "data/boleto/BoletoSicoob.h"
 #include "data/boleto/CodigoDeBarras.h"
 #include "platform/Erros.h"
@@ -340,4 +341,25 @@ TEST(BoletoPdf, TituloAusenteDizQualFalta)
     } catch (const Erro& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("9999"))) << e.Texto().toStdString();
     }
+}
+
+TEST(BoletoPdf, QueueRowGetsTheBoletoOfItsOwnInstallment)
+{
+    BancoDeTeste db;
+    TdtmUtils utils;
+    const QString segunda = db.Valor(QStringLiteral("SELECT datvenc FROM np WHERE numero = '2001' AND parcela = 2"));
+    db.Executar(QStringLiteral("INSERT INTO mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                               "VALUES (2, '%1', 'False', 'uma_por_vez', '2001')").arg(segunda));
+    const QString id = db.Valor(QStringLiteral("SELECT max(id) FROM mensagens_email"));
+    const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto2.pdf"));
+
+    EXPECT_EQ(TBoletoPdf().GetDadosPdf(QStringLiteral("2001"), segunda).Parcela, 2);
+    EXPECT_EQ(TBoletoPdf().GetDadosPdf(QStringLiteral("2001")).Parcela, 1) << "without a row, the first installment";
+    EXPECT_EQ(TBoletoPdf().GetDadosPdf(QStringLiteral("2001"), QStringLiteral("01/01/1990")).Parcela, 1);
+
+    utils.GerarPdf(QStringLiteral("2001"), QStringLiteral("boleto2.pdf"), id, QStringLiteral("mensagens_email"));
+    const QString texto = TextoDoPdf(pdf);
+    EXPECT_TRUE(texto.contains(segunda)) << texto.toStdString();
+    const QString primeira = db.Valor(QStringLiteral("SELECT datvenc FROM np WHERE numero = '2001' AND parcela = 1"));
+    EXPECT_FALSE(texto.contains(primeira));
 }

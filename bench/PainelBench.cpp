@@ -92,7 +92,7 @@ void BM_LeituraDaFilaWhatsapp(benchmark::State& state)
 {
     AmbienteCom(6);
     for (auto _ : state)
-        LerLinhasDaFila(QStringLiteral(
+        dtmUtils->GetQueryResults(QStringLiteral(
             "SELECT mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2, "
             "c.id AS codcli, c.nomcli, SUM(CASE WHEN mz.enviado = 'False' THEN mz.tempo + mz.tempo_mensagem_base "
             "ELSE 0 END) AS tempo, mz.enviado FROM mensagens_zap AS mz JOIN clientes AS c ON mz.codcli = c.id "

@@ -2,6 +2,8 @@
 #include "data/dmUtils.h"
 #include "platform/TextoSql.h"
 
+#include <QHash>
+#include <functional>
 #include <initializer_list>
 
 namespace {
@@ -35,6 +37,24 @@ TQueryBase LerFilaComum(const TResultado& r)
     return fila;
 }
 
+// The recipient of a customer, looked up once per read: a long queue repeats
+// its customers.
+class TDestinatarios {
+public:
+    explicit TDestinatarios(std::function<QString(const QString&)> AConsultar) : m_consultar(std::move(AConsultar)) {}
+    QString De(const QString& ACodcli)
+    {
+        auto conhecido = m_conhecidos.constFind(ACodcli);
+        if (conhecido == m_conhecidos.cend())
+            conhecido = m_conhecidos.insert(ACodcli, m_consultar(ACodcli));
+        return *conhecido;
+    }
+
+private:
+    std::function<QString(const QString&)> m_consultar;
+    QHash<QString, QString> m_conhecidos;
+};
+
 bool TamanhoDeTelefone(const QString& telefone)
 {
     return telefone.size() == 10 || telefone.size() == 11;
@@ -45,6 +65,7 @@ bool TamanhoDeTelefone(const QString& telefone)
 QList<TQueryBase> TdtmUtils::GetQueryResults(const QString& AConsultaSQL) const
 {
     QList<TQueryBase> filas;
+    TDestinatarios telefones([this](const QString& c) { return GetNumeroDeTelefoneEnvio(c); });
     for (TResultado r = frmTelaConexao->QryResult(AConsultaSQL); !r.Eof(); r.Next()) {
         TQueryBase fila = LerFilaComum(r);
         fila.Tempo = r.FieldByName(QStringLiteral("TEMPO"));
@@ -53,7 +74,7 @@ QList<TQueryBase> TdtmUtils::GetQueryResults(const QString& AConsultaSQL) const
                   {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
                   {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
                   {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}});
-        fila.Destinatario = GetNumeroDeTelefoneEnvio(fila.Codcli);
+        fila.Destinatario = telefones.De(fila.Codcli);
         filas.append(fila);
     }
     return filas;
@@ -62,9 +83,10 @@ QList<TQueryBase> TdtmUtils::GetQueryResults(const QString& AConsultaSQL) const
 QList<TQueryBase> TdtmUtils::GetQueryResultEmail(const QString& AConsultaSql) const
 {
     QList<TQueryBase> filas;
+    TDestinatarios enderecos([this](const QString& c) { return GetEmailEnvio(c); });
     for (TResultado r = frmTelaConexao->QryResult(AConsultaSql); !r.Eof(); r.Next()) {
         TQueryBase fila = LerFilaComum(r);
-        fila.Destinatario = GetEmailEnvio(fila.Codcli);
+        fila.Destinatario = enderecos.De(fila.Codcli);
         filas.append(fila);
     }
     return filas;

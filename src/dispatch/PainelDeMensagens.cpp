@@ -414,49 +414,6 @@ void TPainelDeMensagens::MostrarDica(QTreeWidget* AVista, const QPoint& APosicao
     QToolTip::showText(AVista->viewport()->mapToGlobal(APosicao), texto, AVista);
 }
 
-QList<TQueryBase> LerLinhasDaFila(const QString& AConsultaSQL)
-{
-    const TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
-    const QStringList colunas = r.Colunas();
-    const auto indice = [&](const char* nome) {
-        for (int i = 0; i < colunas.size(); ++i)
-            if (colunas[i].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    struct TCampo {
-        int Coluna;
-        QString TQueryBase::*Campo;
-    };
-    QList<TCampo> campos;
-    const std::initializer_list<std::pair<const char*, QString TQueryBase::*>> mapa = {
-        {"ID", &TQueryBase::Id},
-        {"CODCLI", &TQueryBase::Codcli},
-        {"NOMCLI", &TQueryBase::Nomcli},
-        {"TEMPO", &TQueryBase::Tempo},
-        {"ENVIADO", &TQueryBase::Enviado},
-        {"N_DOCUMENTO", &TQueryBase::NumeroDocumento},
-        {"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio},
-        {"LOG_ERRO", &TQueryBase::LogDeFalha},
-        {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
-        {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
-        {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2},
-    };
-    for (const auto& [nome, campo] : mapa)
-        if (const int c = indice(nome); c >= 0)
-            campos.append({c, campo});
-
-    QList<TQueryBase> linhas;
-    linhas.reserve(r.RecordCount());
-    for (const QStringList& valores : r.Linhas()) {
-        TQueryBase linha;
-        for (const TCampo& c : campos)
-            linha.*(c.Campo) = valores.value(c.Coluna);
-        linhas.append(linha);
-    }
-    return linhas;
-}
-
 int InteiroDoBanco(const QString& ATexto)
 {
     return ATexto.isEmpty() ? 0 : StrToInt(ATexto);

@@ -174,8 +174,5 @@ private:
     TControleDeEnvio m_controle;
 };
 
-// The queue rows a statement gives, with the columns it has; the recipient
-// is left to the caller.
-QList<TQueryBase> LerLinhasDaFila(const QString& AConsultaSQL);
 // A whole number read from the database; an empty text (NULL) is 0.
 int InteiroDoBanco(const QString& ATexto);

@@ -99,15 +99,7 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
         {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
     };
 
-    QList<TQueryBase> linhas = LerLinhasDaFila(consulta);
-    QHash<QString, QString> enderecos;
-    for (TQueryBase& linha : linhas) {
-        auto conhecido = enderecos.constFind(linha.Codcli);
-        if (conhecido == enderecos.cend())
-            conhecido = enderecos.insert(linha.Codcli, dtmUtils->GetEmailEnvio(linha.Codcli));
-        linha.Destinatario = *conhecido;
-    }
-    Recarregar(linhas, regras, QStringLiteral("%1 de %2 envio pendente"));
+    Recarregar(dtmUtils->GetQueryResultEmail(consulta), regras, QStringLiteral("%1 de %2 envio pendente"));
 }
 
 QTreeWidgetItem* TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBase& ALinha, int)

@@ -116,16 +116,7 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
     };
 
-    QList<TQueryBase> linhas = LerLinhasDaFila(consulta);
-    // One look-up per customer, not per row: a long queue repeats customers.
-    QHash<QString, QString> telefones;
-    for (TQueryBase& linha : linhas) {
-        auto conhecido = telefones.constFind(linha.Codcli);
-        if (conhecido == telefones.cend())
-            conhecido = telefones.insert(linha.Codcli, dtmUtils->GetNumeroDeTelefoneEnvio(linha.Codcli));
-        linha.Destinatario = *conhecido;
-    }
-    Recarregar(linhas, regras, QStringLiteral("%1 de %2 envio concluído"));
+    Recarregar(dtmUtils->GetQueryResults(consulta), regras, QStringLiteral("%1 de %2 envio concluído"));
 }
 
 QTreeWidgetItem* TfrmTelaPainelDeMensagensWhatsapp::AdicionarItemNaLista(const TQueryBase& ALinha,
@@ -225,7 +216,7 @@ void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
     });
 
     while (Controle().Vigente(AGeracao)) {
-        const QList<TQueryBase> linhas = LerLinhasDaFila(consulta);
+        const QList<TQueryBase> linhas = dtmUtils->GetQueryResults(consulta);
         QString id;
         Sincronizar([&] { id = PrimeiroPendente({&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja}); });
         if (id.isEmpty()) {

@@ -334,8 +334,9 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         AguardarFim();
 
-        if (!caso.peloTimer)
+        if (!caso.peloTimer) {
             EXPECT_EQ(tarefasNoReinicio, 2) << "the new task waits for the stopped one";
+        }
         EXPECT_EQ(relogio.segundos, 6);
         EXPECT_EQ(estados, QStringList(4, "11"));
         EXPECT_EQ(Entregas().mid(Entregas().size() - 2), (QStringList{"556299998888", "556295554444"}));

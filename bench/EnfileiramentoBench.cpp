@@ -1,6 +1,7 @@
 // Queuing 10,000 titles through "Fazer Cobrança" on the embedded database,
 // against isql-fb running the same INSERT statements with a commit after each
 // on a copy of the same database. Target: the queuing within 1.5x of isql-fb.
+#include "comum/RodarBenchmarks.h"
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "data/TelaConexao.h"
@@ -131,11 +132,5 @@ BENCHMARK(BM_IsqlMesmosInserts)->Unit(benchmark::kSecond)->Iterations(1)->UseMan
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RodarBenchmarks(argc, argv);
 }

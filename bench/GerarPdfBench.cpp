@@ -1,5 +1,6 @@
 // Time to make one title's boleto PDF, database read included. Target: under
 // 30 ms per PDF.
+#include "comum/RodarBenchmarks.h"
 #include "data/BoletoPdf.h"
 #include "support/BancoDeTeste.h"
 
@@ -25,11 +26,5 @@ BENCHMARK(BM_GerarPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RodarBenchmarks(argc, argv);
 }

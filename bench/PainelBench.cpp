@@ -1,5 +1,6 @@
 // Reload of a message panel over a long queue on the embedded database, and
 // the memory the panel holds over repeated reloads.
+#include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
@@ -136,13 +137,9 @@ void MedirMemoria()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    MedirMemoria();
-    benchmark::Shutdown();
     // The panels go while the application still exists.
-    ambientes.clear();
-    return 0;
+    return RodarBenchmarks(argc, argv, [] {
+        MedirMemoria();
+        ambientes.clear();
+    });
 }

@@ -370,11 +370,7 @@ TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheErr
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         ServidorSmtpDeTeste servidor(caso.opcoes);
-        TServidorSmtp endereco = servidor.Endereco();
-        if (!caso.confiarNoCertificado)
-            endereco.ArquivoCa.clear();
-        if (!caso.servidorNoAr)
-            endereco.Porta = PortaSemServidor();
+        const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
         DefinirServidorSmtp(endereco);
         dialogos.Limpar();
         Gravar(CaminhoDoPdf(), m_pdf);

@@ -73,13 +73,7 @@ protected:
         Email().BotaoIniciarEnvioClick();
         AguardarFim();
     }
-    void AguardarFim()
-    {
-        while (frmTelaPainelDeMensagensEmail && Email().TarefasAtivas() > 0)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
+    void AguardarFim() { AguardarFimDoEnvio(frmTelaPainelDeMensagensEmail); }
 
     QString Coluna(int id, const QString& coluna)
     {
@@ -284,10 +278,7 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
         Email().ui->Segundos->setText("1");
         Email().UpdateTelaMensagensEmail();
         ServidorSmtpDeTeste falho(caso.opcoes);
-        TServidorSmtp endereco = falho.Endereco();
-        if (!caso.noAr)
-            endereco.Porta = PortaSemServidor();
-        DefinirServidorSmtp(endereco);
+        DefinirServidorSmtp(falho.Endereco(true, caso.noAr));
         dialogos.Limpar();
         relogio.segundos = 0;
         // A loop that kept retrying would never end by itself.

@@ -85,13 +85,7 @@ protected:
         Zap().IniciarContadores();
         AguardarFim();
     }
-    void AguardarFim()
-    {
-        while (frmTelaPainelDeMensagensWhatsapp && Zap().TarefasAtivas() > 0)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
+    void AguardarFim() { AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp); }
 
     QString Coluna(int id, const QString& coluna)
     {

@@ -2,8 +2,20 @@
 #include "data/dmUtils.h"
 #include "support/BancoDeTeste.h"
 
+#include <QApplication>
 #include <QString>
 #include <QTreeWidget>
+
+// Serves the main-thread steps of a panel's send task until the task has
+// ended (or the panel's form variable is cleared), then lets the posted work run.
+template <typename TPainel>
+void AguardarFimDoEnvio(TPainel* const& APainel)
+{
+    while (APainel && APainel->TarefasAtivas() > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
 
 // Queue rows for the panel tests, written straight into the fixture database.
 struct FilaDeTeste {

@@ -216,6 +216,16 @@ TServidorSmtp ServidorSmtpDeTeste::Endereco() const
     return TServidorSmtp{QStringLiteral("127.0.0.1"), m_porta, CertificadoDeTeste().Certificado};
 }
 
+TServidorSmtp ServidorSmtpDeTeste::Endereco(bool confiarNoCertificado, bool noAr) const
+{
+    TServidorSmtp endereco = Endereco();
+    if (!confiarNoCertificado)
+        endereco.ArquivoCa.clear();
+    if (!noAr)
+        endereco.Porta = PortaSemServidor();
+    return endereco;
+}
+
 QList<MensagemRecebida> ServidorSmtpDeTeste::Recebidas() const
 {
     QList<MensagemRecebida> mensagens;

@@ -52,6 +52,9 @@ public:
     int Porta() const { return m_porta; }
     // 127.0.0.1, this port, and the certificate as the one CA to trust.
     TServidorSmtp Endereco() const;
+    // The same address as a failing client sees it: without the certificate
+    // to trust, or on a port where nothing listens.
+    TServidorSmtp Endereco(bool confiarNoCertificado, bool noAr) const;
     QList<MensagemRecebida> Recebidas() const;
     // One entry per AUTH command received: whether TLS was on at the time.
     QList<bool> AuthsRecebidos() const;

@@ -221,11 +221,7 @@ TEST(SmtpFalhas, TellARefusedRecipientFromEveryOtherFailure)
     for (const CasoDeFalha& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         ServidorSmtpDeTeste servidor(caso.opcoes);
-        TServidorSmtp endereco = servidor.Endereco();
-        if (!caso.confiarNoCertificado)
-            endereco.ArquivoCa.clear();
-        if (!caso.servidorNoAr)
-            endereco.Porta = PortaSemServidor();
+        const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
         TMensagemSmtp m = MensagemBasica();
         m.Destinatarios = caso.destinatarios;
         m.Anexo = TAnexoPdf{QStringLiteral("boleto.pdf"), PdfDeTeste()};

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Erros.h"
 #include <QString>
 
 enum class TipoDialogo { Aviso, Erro, Informacao, Confirmacao, Personalizado };
@@ -32,10 +33,6 @@ void MostrarMensagemSemEsperar(const QString& texto);
 
 // Runs an event handler and shows what it raises in the standard error box,
 // so that an error never escapes into the event loop.
-template <typename Fn>
-void Protegido(Fn&& fn);
-
-#include "platform/Erros.h"
 template <typename Fn>
 void Protegido(Fn&& fn)
 {

@@ -1,8 +1,6 @@
 #include "platform/Sistema.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -28,9 +26,4 @@ TMutexNomeado::~TMutexNomeado()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-}
-
-void AbrirPaginaWeb(const QString& endereco)
-{
-    QDesktopServices::openUrl(QUrl(endereco));
 }

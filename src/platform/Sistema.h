@@ -16,6 +16,3 @@ public:
 private:
     int m_fd = -1;
 };
-
-// Opens a web page in the default browser.
-void AbrirPaginaWeb(const QString& endereco);

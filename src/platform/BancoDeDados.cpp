@@ -1,43 +1,18 @@
 #include "platform/BancoDeDados.h"
+#include "platform/ClienteFirebird.h"
 #include "platform/Erros.h"
-#include "platform/FormatoBrasileiro.h"
 
 #include <QAtomicInteger>
-#include <QDate>
-#include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
-#include <QVariant>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
-
-QString TextoDoValor(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return FormatarData(v.toDate());
-    case QMetaType::QDateTime:
-        return FormatarDataHora(v.toDateTime());
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FormatarNumero(v.toDouble());
-    default:
-        return v.toString();
-    }
-}
 
 QString ValorDoParam(const QStringList& params, const QString& nome)
 {
@@ -64,7 +39,7 @@ struct BancoDeDados::Impl {
     std::thread trabalhador;
 
     // Owned by the worker thread only.
-    QString nomeConexao = QStringLiteral("molvarin-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::shared_ptr<TConexaoFirebird> conexao;
     QAtomicInteger<bool> aberto = false;
 
     void Trabalhar()
@@ -84,6 +59,7 @@ struct BancoDeDados::Impl {
         FecharNaThread();
     }
 
+    // Runs fn on the database thread and waits for it.
     void NaThread(std::function<void()> fn)
     {
         if (std::this_thread::get_id() == trabalhador.get_id()) {
@@ -92,27 +68,50 @@ struct BancoDeDados::Impl {
         }
         std::packaged_task<void()> tarefa(std::move(fn));
         auto futuro = tarefa.get_future();
+        Enfileirar(std::move(tarefa));
+        futuro.get();
+    }
+
+    // Runs fn on the database thread without waiting for it (at once when
+    // already there).
+    void SemEsperar(std::function<void()> fn)
+    {
+        if (std::this_thread::get_id() == trabalhador.get_id())
+            fn();
+        else
+            Enfileirar(std::packaged_task<void()>(std::move(fn)));
+    }
+
+    void Enfileirar(std::packaged_task<void()> tarefa)
+    {
         {
             std::lock_guard lock(mutexFila);
             fila.push_back(std::move(tarefa));
         }
         temTrabalho.notify_one();
-        futuro.get();
     }
 
+    // On the database thread: runs one SELECT, hands its column names to
+    // AColunas and then each row to ALinha, until ALinha returns false.
+    void PercorrerNaThread(const QString& sql, const std::function<void(QStringList)>& AColunas,
+                           const std::function<bool(QStringList&&)>& ALinha)
+    {
+        TCursorFirebird cursor(AbrirNaThread(), sql);
+        AColunas(cursor.Colunas());
+        QStringList linha;
+        while (cursor.Proxima(linha))
+            if (!ALinha(std::move(linha)))
+                break;
+    }
+
+    // A cursor still open keeps its attachment until it closes.
     void FecharNaThread()
     {
-        if (QSqlDatabase::contains(nomeConexao)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(nomeConexao, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(nomeConexao);
-        }
+        conexao.reset();
         aberto = false;
     }
 
-    QSqlDatabase AbrirNaThread()
+    std::shared_ptr<TConexaoFirebird> AbrirNaThread()
     {
         QStringList atuais;
         {
@@ -123,36 +122,20 @@ struct BancoDeDados::Impl {
             }
             atuais = params;
         }
-        if (QSqlDatabase::contains(nomeConexao)) {
-            QSqlDatabase db = QSqlDatabase::database(nomeConexao, false);
-            if (db.isOpen())
-                return db;
-        }
+        if (conexao)
+            return conexao;
         const QString caminho = ValorDoParam(atuais, QStringLiteral("Database"));
         if (caminho.isEmpty())
             throw ErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
-
-        QSqlDatabase db = QSqlDatabase::contains(nomeConexao)
-                              ? QSqlDatabase::database(nomeConexao, false)
-                              : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nomeConexao);
-        db.setDatabaseName(caminho);
-        db.setUserName(ValorDoParam(atuais, QStringLiteral("User_Name")));
-        db.setPassword(ValorDoParam(atuais, QStringLiteral("Password")));
-        const QString servidor = ValorDoParam(atuais, QStringLiteral("Server"));
-        db.setHostName(servidor);
-        db.setPort(servidor.isEmpty() ? -1 : ValorDoParam(atuais, QStringLiteral("Port")).toInt());
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=") +
-                             ValorDoParam(atuais, QStringLiteral("CharacterSet")));
-        if (!db.open()) {
-            QString texto = db.lastError().text().trimmed();
-            if (texto.isEmpty())
-                texto = QStringLiteral("o arquivo pode estar em uso por outro programa");
-            db.close();
-            throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2")
-                                .arg(caminho, texto));
-        }
+        conexao = std::make_shared<TConexaoFirebird>(TDadosDeConexaoFirebird{
+            .Servidor = ValorDoParam(atuais, QStringLiteral("Server")),
+            .Porta = ValorDoParam(atuais, QStringLiteral("Port")),
+            .Banco = caminho,
+            .Usuario = ValorDoParam(atuais, QStringLiteral("User_Name")),
+            .Senha = ValorDoParam(atuais, QStringLiteral("Password")),
+            .ConjuntoDeCaracteres = ValorDoParam(atuais, QStringLiteral("CharacterSet"))});
         aberto = true;
-        return db;
+        return conexao;
     }
 };
 
@@ -234,40 +217,94 @@ TResultado BancoDeDados::Consultar(const QString& sql)
 {
     TResultado resultado;
     d->NaThread([&] {
-        QSqlDatabase db = d->AbrirNaThread();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            throw ErroBanco(q.lastError().text());
-        const QSqlRecord rec = q.record();
         QStringList colunas;
-        for (int i = 0; i < rec.count(); ++i)
-            colunas << rec.fieldName(i);
         QList<QStringList> linhas;
-        while (q.next()) {
-            QStringList linha;
-            linha.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                linha << TextoDoValor(q.value(i));
-            linhas << std::move(linha);
-        }
-        if (q.lastError().isValid())
-            throw ErroBanco(q.lastError().text());
-        q.finish();
+        d->PercorrerNaThread(
+            sql, [&](QStringList c) { colunas = std::move(c); },
+            [&](QStringList&& linha) {
+                linhas.append(std::move(linha));
+                return true;
+            });
         resultado = TResultado(std::move(colunas), std::move(linhas));
     });
     return resultado;
 }
 
+void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&&)>& APreparar)
+{
+    // Small enough that the reader starts early; a batch costs one lock.
+    constexpr qsizetype TamanhoDoLote = 256;
+
+    // Shared with the database thread, which may still signal after the
+    // reader has seen the end.
+    struct TCanal {
+        std::mutex mutex;
+        std::condition_variable mudou;
+        std::deque<TEntrega> entregas;
+        bool fim = false;
+        std::exception_ptr erro;
+        std::atomic<bool> cancelar = false;
+    };
+    const auto canal = std::make_shared<TCanal>();
+
+    d->SemEsperar([this, canal, &sql, &APreparar] {
+        try {
+            QStringList colunas;
+            QList<QStringList> lote;
+            const auto entregar = [&] {
+                TEntrega entrega = APreparar(TResultado(colunas, std::exchange(lote, {})));
+                std::lock_guard lock(canal->mutex);
+                canal->entregas.push_back(std::move(entrega));
+                canal->mudou.notify_all();
+            };
+            d->PercorrerNaThread(
+                sql, [&](QStringList c) { colunas = std::move(c); },
+                [&](QStringList&& linha) {
+                    lote.append(std::move(linha));
+                    if (lote.size() == TamanhoDoLote)
+                        entregar();
+                    return !canal->cancelar;
+                });
+            if (!lote.isEmpty() && !canal->cancelar)
+                entregar();
+        } catch (...) {
+            canal->erro = std::current_exception();
+        }
+        // From here on the reader may return: sql and APreparar are gone.
+        std::lock_guard lock(canal->mutex);
+        canal->fim = true;
+        canal->mudou.notify_all();
+    });
+
+    for (;;) {
+        TEntrega entrega;
+        {
+            std::unique_lock lock(canal->mutex);
+            canal->mudou.wait(lock, [&] { return !canal->entregas.empty() || canal->fim; });
+            if (canal->entregas.empty())
+                break;
+            entrega = std::move(canal->entregas.front());
+            canal->entregas.pop_front();
+        }
+        try {
+            if (entrega)
+                entrega();
+        } catch (...) {
+            // The database thread stops at its next row; nothing it holds
+            // may outlive this call.
+            canal->cancelar = true;
+            std::unique_lock lock(canal->mutex);
+            canal->mudou.wait(lock, [&] { return canal->fim; });
+            throw;
+        }
+    }
+    if (canal->erro)
+        std::rethrow_exception(canal->erro);
+}
+
 void BancoDeDados::Executar(const QString& sql)
 {
-    d->NaThread([&] {
-        QSqlDatabase db = d->AbrirNaThread();
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw ErroBanco(q.lastError().text());
-        q.finish();
-    });
+    d->NaThread([&] { d->AbrirNaThread()->Executar(sql); });
 }
 
 void BancoDeDados::Fechar()

@@ -11,7 +11,9 @@
 // statement with the parameters then in force; changing a parameter closes it.
 //
 // Parameters are "Name=Value" lines, as the connection settings are kept:
-// CharacterSet, User_Name, Password, Database and, for a server, Server and Port.
+// CharacterSet (WIN1252, the only one spoken), User_Name, Password, Database
+// and, for a server, Server and Port. Without a server the client library
+// opens the file itself.
 class BancoDeDados {
 public:
     BancoDeDados();
@@ -28,6 +30,17 @@ public:
 
     // Runs one SELECT and returns its rows.
     TResultado Consultar(const QString& sql);
+
+    // What a batch of rows becomes on the reading thread.
+    using TEntrega = std::function<void()>;
+    // Runs one SELECT and hands its rows over a batch at a time while the
+    // rest are still being fetched. APreparar runs on the database thread for
+    // each batch, in order, and may run further statements there while the
+    // SELECT stays open; what it returns runs on the calling thread, in the
+    // same order, while the next batch is fetched. Returns once every batch
+    // has been handed over. An error on either side stops the reading and is
+    // raised here, after the batches before it were handed over.
+    void LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&& lote)>& APreparar);
     // Runs one INSERT, UPDATE or DELETE and commits it.
     void Executar(const QString& sql);
     // Closes the connection; the next statement opens it again.

@@ -13,10 +13,16 @@ int TResultado::Indice(const QString& nome) const
     return int(m_colunas.indexOf(nome.toUpper()));
 }
 
-QString TResultado::FieldByName(const QString& nome) const
+int TResultado::Coluna(const QString& nome) const
 {
     const int i = Indice(nome);
     if (i < 0)
         throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome));
+    return i;
+}
+
+QString TResultado::FieldByName(const QString& nome) const
+{
+    const int i = Coluna(nome);
     return Eof() ? QString() : m_linhas[m_atual].value(i);
 }

@@ -21,6 +21,9 @@ public:
     // the result does not have is an error.
     QString FieldByName(const QString& nome) const;
     bool TemCampo(const QString& nome) const { return Indice(nome) >= 0; }
+    // Position of a column in each row; a column the result does not have
+    // is an error.
+    int Coluna(const QString& nome) const;
 
     const QStringList& Colunas() const { return m_colunas; }
     const QList<QStringList>& Linhas() const { return m_linhas; }

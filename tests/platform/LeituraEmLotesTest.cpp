@@ -1,0 +1,155 @@
+#include "data/TelaConexao.h"
+#include "platform/Erros.h"
+#include "support/BancoDeTeste.h"
+#include "support/ImpressaoQt.h"
+
+#include <gtest/gtest.h>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// The numbers 1 to n, one per row; with a divisor, the row of that number
+// fails while it is fetched.
+QString Numeros(int n, int divisaoPorZeroEm = 0)
+{
+    return QStringLiteral("with recursive n(i) as (select 1 from rdb$database union all select i + 1 from n "
+                          "where i < %1) select i, 1 / (i - %2) as x from n")
+        .arg(n)
+        .arg(divisaoPorZeroEm ? divisaoPorZeroEm : -1);
+}
+
+QList<int> Primeiros(int n)
+{
+    QList<int> l;
+    for (int i = 1; i <= n; ++i)
+        l << i;
+    return l;
+}
+
+// Reads the first column of every row as numbers, in the order handed over.
+BancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
+{
+    QList<int> numeros;
+    for (const QStringList& linha : ALote.Linhas())
+        numeros << linha[0].toInt();
+    return [&ALidos, numeros] { ALidos += numeros; };
+}
+
+} // namespace
+
+TEST(LeituraEmLotes, BatchesArePreparedOnTheDatabaseThreadAndHandedOverOnTheCallersThread)
+{
+    BancoDeTeste db;
+    const std::thread::id chamador = std::this_thread::get_id();
+    QList<std::thread::id> preparo;
+    QList<std::thread::id> entrega;
+    QList<int> lidos;
+    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+        preparo << std::this_thread::get_id();
+        const BancoDeDados::TEntrega guardar = Guardar(lote, lidos);
+        return [&, guardar] {
+            entrega << std::this_thread::get_id();
+            guardar();
+        };
+    });
+    EXPECT_EQ(lidos, Primeiros(1000));
+    ASSERT_GT(preparo.size(), 1) << "a long read comes in several batches";
+    EXPECT_EQ(entrega.size(), preparo.size());
+    for (const std::thread::id& t : preparo) {
+        EXPECT_NE(t, chamador);
+        EXPECT_EQ(t, preparo.first());
+    }
+    for (const std::thread::id& t : entrega)
+        EXPECT_EQ(t, chamador);
+}
+
+TEST(LeituraEmLotes, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
+{
+    BancoDeTeste db;
+    std::promise<void> primeiraEntregue;
+    std::future<void> aviso = primeiraEntregue.get_future();
+    int preparados = 0;
+    bool entregueAntesDoFim = false;
+    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&&) -> BancoDeDados::TEntrega {
+        // The database thread waits here, with the read still open, for the
+        // reader to have taken the first batch.
+        if (++preparados == 2)
+            entregueAntesDoFim = aviso.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        return [&, n = preparados] {
+            if (n == 1)
+                primeiraEntregue.set_value();
+        };
+    });
+    EXPECT_TRUE(entregueAntesDoFim);
+}
+
+TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
+{
+    BancoDeTeste db;
+    QList<int> lidos;
+    try {
+        db.Conexao().Banco.LerEmLotes(Numeros(1000, 700), [&](TResultado&& lote) { return Guardar(lote, lidos); });
+        FAIL() << "expected the division by zero";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.Texto().contains(QStringLiteral("zero"), Qt::CaseInsensitive)) << e.what();
+    }
+    ASSERT_FALSE(lidos.isEmpty());
+    EXPECT_LT(lidos.size(), 700);
+    EXPECT_EQ(lidos, Primeiros(int(lidos.size())));
+
+    // A statement the database rejects hands nothing over.
+    lidos.clear();
+    EXPECT_THROW(db.Conexao().Banco.LerEmLotes(QStringLiteral("select nada from tabela_que_nao_existe"),
+                                               [&](TResultado&& lote) { return Guardar(lote, lidos); }),
+                 ErroBanco);
+    EXPECT_TRUE(lidos.isEmpty());
+}
+
+TEST(LeituraEmLotes, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
+{
+    BancoDeTeste db;
+    BancoDeDados& banco = db.Conexao().Banco;
+
+    QList<int> lidos;
+    int preparados = 0;
+    EXPECT_THROW(banco.LerEmLotes(Numeros(1000),
+                                  [&](TResultado&& lote) {
+                                      if (++preparados == 2)
+                                          throw ErroBanco(QStringLiteral("falha ao preparar"));
+                                      return Guardar(lote, lidos);
+                                  }),
+                 ErroBanco);
+    EXPECT_EQ(preparados, 2);
+    EXPECT_EQ(lidos, Primeiros(int(lidos.size())));
+    EXPECT_FALSE(lidos.isEmpty());
+
+    int entregas = 0;
+    EXPECT_THROW(banco.LerEmLotes(Numeros(1000),
+                                  [&](TResultado&&) -> BancoDeDados::TEntrega {
+                                      return [&] {
+                                          ++entregas;
+                                          throw std::runtime_error("falha do leitor");
+                                      };
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(entregas, 1);
+
+    EXPECT_EQ(banco.Consultar(QStringLiteral("select count(*) from clientes")).Linhas()[0][0], QStringLiteral("6"));
+}
+
+TEST(LeituraEmLotes, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
+{
+    BancoDeTeste db;
+    BancoDeDados& banco = db.Conexao().Banco;
+    QList<int> externos;
+    QList<int> internos;
+    banco.LerEmLotes(Numeros(3), [&](TResultado&& lote) {
+        banco.LerEmLotes(Numeros(300), [&](TResultado&& interno) { return Guardar(interno, internos); });
+        return Guardar(lote, externos);
+    });
+    EXPECT_EQ(externos, Primeiros(3));
+    EXPECT_EQ(internos, Primeiros(300));
+}

@@ -2,6 +2,7 @@
 #include "platform/Erros.h"
 
 #include <QTreeWidget>
+#include <charconv>
 
 TdtmUtils* dtmUtils = nullptr;
 
@@ -33,9 +34,15 @@ bool NomeSimples(const QString& nome)
     return true;
 }
 
-QString DoisDigitos(int valor)
+// Appends the number, with a "0" in front when it is below 10. The panels
+// write this for every row of a long queue, so nothing is made in between.
+void AcrescentarDoisDigitos(QString& texto, int valor)
 {
-    return (valor < 10 ? QStringLiteral("0") : QString()) + QString::number(valor);
+    if (valor < 10)
+        texto += QLatin1Char('0');
+    char digitos[12];
+    const char* fim = std::to_chars(digitos, digitos + sizeof digitos, valor).ptr;
+    texto += QLatin1StringView(digitos, fim - digitos);
 }
 
 } // namespace
@@ -69,7 +76,11 @@ QString TdtmUtils::ConvertNumber(const QString& ANumber)
 
 QString TdtmUtils::ConvertSegundosToMinutos(int ASegundos)
 {
-    return DoisDigitos(ASegundos / 60) + QLatin1Char(':') + DoisDigitos(ASegundos % 60);
+    QString texto;
+    AcrescentarDoisDigitos(texto, ASegundos / 60);
+    texto += QLatin1Char(':');
+    AcrescentarDoisDigitos(texto, ASegundos % 60);
+    return texto;
 }
 
 bool TdtmUtils::IsNumber(const QString& ANumber)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QTreeWidget;
@@ -58,6 +59,11 @@ public:
     // (and TEMPO for WhatsApp) must be in it, the other columns are optional.
     QList<TQueryBase> GetQueryResults(const QString& AConsultaSQL) const;
     QList<TQueryBase> GetQueryResultEmail(const QString& AConsultaSql) const;
+    // The same rows handed to ALote a batch at a time, in the statement's
+    // order, on the calling thread while the rest are still being read.
+    using TLoteDaFila = std::function<void(QList<TQueryBase>&&)>;
+    void LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote) const;
+    void LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const;
 
     // First-row readers; with no row every field is empty.
     TQueryCheckagem GetCheckagem(const QString& AConsultaSQL) const;
@@ -70,6 +76,8 @@ public:
     QString GetNumeroDaPromissoria(const QString& AId, const QString& ATabela) const;
     // The customer's usable phones in gateway form: empty, one, or two joined by ";".
     QString GetNumeroDeTelefoneEnvio(const QString& AId) const;
+    // The same from the customer's two phone columns.
+    static QString TelefonesDeEnvio(QString ATelcel, QString ATelcel2);
 
     static QString ConvertNumber(const QString& ANumber);
     static QString ConvertSegundosToMinutos(int ASegundos);
@@ -96,6 +104,9 @@ public:
     QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
                      const QString& AId = QString(), const QString& ATabela = QString()) const;
 
+    // An id written unquoted into a statement: a whole number, or nothing.
+    static std::optional<QString> NumeroSql(const QString& AId);
+
 private:
     // The document number and due date a queue row was queued for; empty
     // when the row does not exist.
@@ -104,8 +115,6 @@ private:
         QString Vencimento;
     };
     TTituloDaFila TituloDaFila(const QString& AId, const QString& ATabela) const;
-    // An id written unquoted into a statement: a whole number, or nothing.
-    static std::optional<QString> NumeroSql(const QString& AId);
     // A table or column name written into a statement: a plain name, else an error.
     static QString NomeSql(const QString& ANome);
 

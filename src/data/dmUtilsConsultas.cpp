@@ -3,57 +3,129 @@
 #include "platform/TextoSql.h"
 
 #include <QHash>
-#include <functional>
-#include <initializer_list>
+#include <QSet>
 
 namespace {
 
-struct CampoOpcional {
+constexpr qsizetype ClientesPorConsulta = 1000;   // the engine takes at most 1500 values in one IN list
+
+struct TCampo {
     const char* coluna;
     QString TQueryBase::*campo;
 };
 
-// Optional columns come in groups: a group is read in order and left at its
-// first column the statement does not have.
-void LerGrupo(const TResultado& r, TQueryBase& fila, std::initializer_list<CampoOpcional> grupo)
-{
-    for (const CampoOpcional& c : grupo) {
-        const QString coluna = QLatin1String(c.coluna);
-        if (!r.TemCampo(coluna))
-            return;
-        fila.*(c.campo) = r.FieldByName(coluna);
-    }
-}
+// Which column of a queue statement fills which field. The required
+// columns must all be there; each optional group is read in order and left
+// at its first column the statement does not have.
+struct TCamposDaFila {
+    QList<TCampo> obrigatorios;
+    QList<QList<TCampo>> grupos;
+};
 
-// The columns both queues share: the first three are required.
-TQueryBase LerFilaComum(const TResultado& r)
-{
-    TQueryBase fila;
-    fila.Id = r.FieldByName(QStringLiteral("ID"));
-    fila.Codcli = r.FieldByName(QStringLiteral("CODCLI"));
-    fila.Nomcli = r.FieldByName(QStringLiteral("NOMCLI"));
-    LerGrupo(r, fila, {{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}});
-    LerGrupo(r, fila, {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}});
-    return fila;
-}
+const TCamposDaFila CamposZap{
+    {{"ID", &TQueryBase::Id}, {"CODCLI", &TQueryBase::Codcli}, {"NOMCLI", &TQueryBase::Nomcli}, {"TEMPO", &TQueryBase::Tempo}},
+    {{{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}},
+     {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}},
+     {{"LOG_ERRO", &TQueryBase::LogDeFalha},
+      {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
+      {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
+      {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}}}};
 
-// The recipient of a customer, looked up once per read: a long queue repeats
-// its customers.
-class TDestinatarios {
+const TCamposDaFila CamposEmail{
+    {{"ID", &TQueryBase::Id}, {"CODCLI", &TQueryBase::Codcli}, {"NOMCLI", &TQueryBase::Nomcli}},
+    {{{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}},
+     {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}}}};
+
+// The positions of a batch's columns, found once per batch rather than once
+// per field of every row.
+class TMapaDaFila {
 public:
-    explicit TDestinatarios(std::function<QString(const QString&)> AConsultar) : m_consultar(std::move(AConsultar)) {}
-    QString De(const QString& ACodcli)
+    TMapaDaFila(const TResultado& r, const TCamposDaFila& campos)
     {
-        auto conhecido = m_conhecidos.constFind(ACodcli);
-        if (conhecido == m_conhecidos.cend())
-            conhecido = m_conhecidos.insert(ACodcli, m_consultar(ACodcli));
-        return *conhecido;
+        for (const TCampo& c : campos.obrigatorios)
+            m_campos.append({r.Coluna(QLatin1String(c.coluna)), c.campo});
+        for (const auto& grupo : campos.grupos)
+            for (const TCampo& c : grupo) {
+                if (!r.TemCampo(QLatin1String(c.coluna)))
+                    break;
+                m_campos.append({r.Coluna(QLatin1String(c.coluna)), c.campo});
+            }
+    }
+
+    TQueryBase Ler(const QStringList& linha) const
+    {
+        TQueryBase fila;
+        for (const auto& [coluna, campo] : m_campos)
+            fila.*campo = linha[coluna];
+        return fila;
     }
 
 private:
-    std::function<QString(const QString&)> m_consultar;
-    QHash<QString, QString> m_conhecidos;
+    QList<std::pair<int, QString TQueryBase::*>> m_campos;
 };
+
+// How a queue reader finds its recipients: a statement taking a list of
+// customer codes, and the recipient of one of its rows.
+struct TBuscaDeDestinatarios {
+    QString Consulta;
+    std::function<QString(const TResultado&)> Destinatario;
+};
+
+// Completes AConhecidos (recipient by customer code as the rows give it)
+// with the customers of AFilas it lacks, a batch of customers per
+// statement: a long queue repeats its customers, and a statement per
+// customer would cost more than the read itself.
+void BuscarDestinatarios(const QList<TQueryBase>& AFilas, const TBuscaDeDestinatarios& ABusca,
+                         QHash<QString, QString>& AConhecidos)
+{
+    // The customers not met before, by the number the statement takes; a
+    // code that is no whole number has no recipient.
+    QHash<QString, QStringList> novos;
+    for (const TQueryBase& fila : AFilas) {
+        if (AConhecidos.contains(fila.Codcli))
+            continue;
+        AConhecidos.insert(fila.Codcli, QString());
+        if (const std::optional<QString> codigo = TdtmUtils::NumeroSql(fila.Codcli))
+            novos[*codigo].append(fila.Codcli);
+    }
+    const QStringList codigos = novos.keys();
+    for (qsizetype i = 0; i < codigos.size(); i += ClientesPorConsulta) {
+        const QStringList parte = codigos.mid(i, ClientesPorConsulta);
+        QSet<QString> achados;
+        for (TResultado r = frmTelaConexao->QryResultAlt(ABusca.Consulta.arg(parte.join(QLatin1Char(',')))); !r.Eof();
+             r.Next()) {
+            const QString codigo = QString::number(r.FieldByName(QStringLiteral("ID")).toLongLong());
+            // A code the ERP repeats counts by its first row, as a single look-up does.
+            if (achados.contains(codigo))
+                continue;
+            achados.insert(codigo);
+            const QString destinatario = ABusca.Destinatario(r);
+            for (const QString& codcli : novos.value(codigo))
+                AConhecidos[codcli] = destinatario;
+        }
+    }
+}
+
+// Reads a queue statement a batch at a time. Each batch is turned into
+// records and given its recipients on the database thread, with the
+// statement still open, and handed to ALote on the calling thread.
+void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBuscaDeDestinatarios& ABusca,
+             const TdtmUtils::TLoteDaFila& ALote)
+{
+    // Filled on the database thread only, where the batches are prepared.
+    QHash<QString, QString> destinatarios;
+    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+        const TMapaDaFila mapa(lote, ACampos);
+        QList<TQueryBase> filas;
+        filas.reserve(lote.RecordCount());
+        for (const QStringList& linha : lote.Linhas())
+            filas.append(mapa.Ler(linha));
+        BuscarDestinatarios(filas, ABusca, destinatarios);
+        for (TQueryBase& fila : filas)
+            fila.Destinatario = destinatarios.value(fila.Codcli);
+        return [&ALote, filas = std::move(filas)]() mutable { ALote(std::move(filas)); };
+    });
+}
 
 bool TamanhoDeTelefone(const QString& telefone)
 {
@@ -65,31 +137,33 @@ bool TamanhoDeTelefone(const QString& telefone)
 QList<TQueryBase> TdtmUtils::GetQueryResults(const QString& AConsultaSQL) const
 {
     QList<TQueryBase> filas;
-    TDestinatarios telefones([this](const QString& c) { return GetNumeroDeTelefoneEnvio(c); });
-    for (TResultado r = frmTelaConexao->QryResult(AConsultaSQL); !r.Eof(); r.Next()) {
-        TQueryBase fila = LerFilaComum(r);
-        fila.Tempo = r.FieldByName(QStringLiteral("TEMPO"));
-        LerGrupo(r, fila,
-                 {{"LOG_ERRO", &TQueryBase::LogDeFalha},
-                  {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
-                  {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
-                  {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}});
-        fila.Destinatario = telefones.De(fila.Codcli);
-        filas.append(fila);
-    }
+    LerQueryResults(AConsultaSQL, [&](QList<TQueryBase>&& lote) { filas.append(std::move(lote)); });
     return filas;
 }
 
 QList<TQueryBase> TdtmUtils::GetQueryResultEmail(const QString& AConsultaSql) const
 {
     QList<TQueryBase> filas;
-    TDestinatarios enderecos([this](const QString& c) { return GetEmailEnvio(c); });
-    for (TResultado r = frmTelaConexao->QryResult(AConsultaSql); !r.Eof(); r.Next()) {
-        TQueryBase fila = LerFilaComum(r);
-        fila.Destinatario = enderecos.De(fila.Codcli);
-        filas.append(fila);
-    }
+    LerQueryResultEmail(AConsultaSql, [&](QList<TQueryBase>&& lote) { filas.append(std::move(lote)); });
     return filas;
+}
+
+void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote) const
+{
+    LerFila(AConsultaSQL, CamposZap,
+            {QStringLiteral("select id, telcel, telcel2 from clientes where id in (%1)"),
+             [](const TResultado& r) {
+                 return TelefonesDeEnvio(r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")));
+             }},
+            ALote);
+}
+
+void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const
+{
+    LerFila(AConsultaSql, CamposEmail,
+            {QStringLiteral("select id, email from clientes where id in (%1)"),
+             [](const TResultado& r) { return r.FieldByName(QStringLiteral("EMAIL")); }},
+            ALote);
 }
 
 TQueryCheckagem TdtmUtils::GetCheckagem(const QString& AConsultaSQL) const
@@ -184,12 +258,13 @@ QString TdtmUtils::GetNumeroDeTelefoneEnvio(const QString& AId) const
         return {};
     const TResultado r =
         frmTelaConexao->QryResultAlt(QStringLiteral("select telcel, telcel2 from clientes where id = %1").arg(*id));
-    QString t1, t2;
-    if (!r.IsEmpty()) {
-        t1 = r.FieldByName(QStringLiteral("TELCEL")).remove(QLatin1Char(' '));
-        t2 = r.FieldByName(QStringLiteral("TELCEL2")).remove(QLatin1Char(' '));
-    }
+    return TelefonesDeEnvio(r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")));
+}
 
+QString TdtmUtils::TelefonesDeEnvio(QString ATelcel, QString ATelcel2)
+{
+    const QString t1 = ATelcel.remove(QLatin1Char(' '));
+    const QString t2 = ATelcel2.remove(QLatin1Char(' '));
     if (!TamanhoDeTelefone(t1))
         return TamanhoDeTelefone(t2) ? ConvertNumber(t2) : QString();
 

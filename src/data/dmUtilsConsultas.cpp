@@ -71,23 +71,26 @@ struct TBuscaDeDestinatarios {
     std::function<QString(const TResultado&)> Destinatario;
 };
 
-// Completes AConhecidos (recipient by customer code as the rows give it)
-// with the customers of AFilas it lacks, a batch of customers per
-// statement: a long queue repeats its customers, and a statement per
-// customer would cost more than the read itself.
-void BuscarDestinatarios(const QList<TQueryBase>& AFilas, const TBuscaDeDestinatarios& ABusca,
-                         QHash<QString, QString>& AConhecidos)
+// The recipients of the customers of a batch not looked up before (AVistos),
+// by customer code as the rows give it, a batch of customers per statement:
+// a long queue repeats its customers, and a statement per customer would cost
+// more than the read itself. A code that is no whole number, or that no
+// customer has, gets none.
+QHash<QString, QString> BuscarDestinatarios(const TResultado& ALote, const TBuscaDeDestinatarios& ABusca,
+                                            QSet<QString>& AVistos)
 {
-    // The customers not met before, by the number the statement takes; a
-    // code that is no whole number has no recipient.
+    const int coluna = ALote.Coluna(QStringLiteral("CODCLI"));
+    // By the number the statement takes.
     QHash<QString, QStringList> novos;
-    for (const TQueryBase& fila : AFilas) {
-        if (AConhecidos.contains(fila.Codcli))
+    for (const QStringList& linha : ALote.Linhas()) {
+        const QString& codcli = linha[coluna];
+        if (AVistos.contains(codcli))
             continue;
-        AConhecidos.insert(fila.Codcli, QString());
-        if (const std::optional<QString> codigo = TdtmUtils::NumeroSql(fila.Codcli))
-            novos[*codigo].append(fila.Codcli);
+        AVistos.insert(codcli);
+        if (const std::optional<QString> codigo = TdtmUtils::NumeroSql(codcli))
+            novos[*codigo].append(codcli);
     }
+    QHash<QString, QString> destinatarios;
     const QStringList codigos = novos.keys();
     for (qsizetype i = 0; i < codigos.size(); i += ClientesPorConsulta) {
         const QStringList parte = codigos.mid(i, ClientesPorConsulta);
@@ -101,29 +104,33 @@ void BuscarDestinatarios(const QList<TQueryBase>& AFilas, const TBuscaDeDestinat
             achados.insert(codigo);
             const QString destinatario = ABusca.Destinatario(r);
             for (const QString& codcli : novos.value(codigo))
-                AConhecidos[codcli] = destinatario;
+                destinatarios.insert(codcli, destinatario);
         }
     }
+    return destinatarios;
 }
 
-// Reads a queue statement a batch at a time. Each batch is turned into
-// records and given its recipients on the database thread, with the
-// statement still open, and handed to ALote on the calling thread.
+// Reads a queue statement a batch at a time. The new customers of a batch
+// are looked up on the database thread, with the statement still open; the
+// rows become records on the calling thread, while the next batch is read.
 void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBuscaDeDestinatarios& ABusca,
              const TdtmUtils::TLoteDaFila& ALote)
 {
-    // Filled on the database thread only, where the batches are prepared.
+    QSet<QString> vistosNaThreadDoBanco;
     QHash<QString, QString> destinatarios;
     frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
-        const TMapaDaFila mapa(lote, ACampos);
-        QList<TQueryBase> filas;
-        filas.reserve(lote.RecordCount());
-        for (const QStringList& linha : lote.Linhas())
-            filas.append(mapa.Ler(linha));
-        BuscarDestinatarios(filas, ABusca, destinatarios);
-        for (TQueryBase& fila : filas)
-            fila.Destinatario = destinatarios.value(fila.Codcli);
-        return [&ALote, filas = std::move(filas)]() mutable { ALote(std::move(filas)); };
+        const QHash<QString, QString> novos = BuscarDestinatarios(lote, ABusca, vistosNaThreadDoBanco);
+        return [&, lote = std::move(lote), novos] {
+            destinatarios.insert(novos);
+            const TMapaDaFila mapa(lote, ACampos);
+            QList<TQueryBase> filas;
+            filas.reserve(lote.RecordCount());
+            for (const QStringList& linha : lote.Linhas()) {
+                filas.append(mapa.Ler(linha));
+                filas.last().Destinatario = destinatarios.value(filas.last().Codcli);
+            }
+            ALote(std::move(filas));
+        };
     });
 }
 

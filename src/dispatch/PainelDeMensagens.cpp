@@ -1,6 +1,8 @@
 #include "dispatch/PainelDeMensagens.h"
 #include "data/TelaConexao.h"
 #include "dispatch/IconesDoPainel.h"
+#include "dispatch/ItemDaFila.h"
+#include "dispatch/RecargaDoPainel.h"
 #include "platform/Dialogos.h"
 #include "platform/FormatoBrasileiro.h"
 #include "platform/Tarefas.h"
@@ -17,17 +19,6 @@
 #include <QTabWidget>
 #include <QToolTip>
 #include <QTreeWidget>
-
-namespace {
-
-constexpr int PapelDaImagem = Qt::UserRole;
-
-struct TCorDaLista {
-    QColor Cor;
-    int Imagem;
-};
-
-} // namespace
 
 void TListaDeCores::Add(const QString& AId)
 {
@@ -139,7 +130,7 @@ bool TPainelDeMensagens::MeuContains(const QTreeWidget* AListaItens, const QStri
 
 int TPainelDeMensagens::IndiceDaImagem(const QTreeWidgetItem* AItem)
 {
-    const QVariant indice = AItem->data(0, PapelDaImagem);
+    const QVariant indice = AItem->data(0, TItemDaFila::PapelDaImagem);
     return indice.isValid() ? indice.toInt() : IconesDoPainel::SemIcone;
 }
 
@@ -192,126 +183,43 @@ QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& 
     return {};
 }
 
-void TPainelDeMensagens::Recarregar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
+void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras,
                                    const QString& AFormatoDeUmEnvio)
 {
     for (TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
         lista->Clear();
+    // The old rows leave the views at once; freeing them waits for the
+    // first batch, while the database is still busy with the rest.
+    QList<QTreeWidgetItem*> antigos;
     for (Vista v : {Vista::Pendentes, Vista::Finalizadas, Vista::ComFalha, Vista::Excluidas})
-        VistaDe(v)->clear();
-
-    // Items are gathered first and handed to each view at once: adding ten
-    // thousand rows one by one would re-lay the view each time.
-    QHash<Vista, QList<QTreeWidgetItem*>> novos;
-    QHash<Vista, QSet<QString>> legendas;
-    const auto adicionar = [&](Vista AVista, TListaDeCores* ACor, const TQueryBase& ALinha, int AIndice) {
-        if (ACor)
-            ACor->Add(ALinha.Id);
-        QTreeWidgetItem* item = AdicionarItemNaLista(ALinha, AIndice);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        novos[AVista].append(item);
-        legendas[AVista].insert(ALinha.Id);
+        antigos += VistaDe(v)->invisibleRootItem()->takeChildren();
+    const auto liberarAntigos = [&] {
+        qDeleteAll(antigos);
+        antigos.clear();
     };
 
-    // Rows made before an error still reach their views, so none is lost.
-    const auto entregar = [&] {
-        for (Vista v : {Vista::Pendentes, Vista::Finalizadas, Vista::ComFalha, Vista::Excluidas}) {
-            QTreeWidget* vista = VistaDe(v);
-            const QList<QTreeWidgetItem*> itens = novos.take(v);
-            PintarItens(vista, itens);
-            vista->addTopLevelItems(itens);
-            AjustarColunas(vista, itens);
-        }
-    };
+    TRecarga recarga(*this, ARegras);
+    // Rows sorted before an error of their own still reach their views, so
+    // none is lost; a failed read leaves the views empty.
+    bool entregarAoFalhar = false;
     try {
-        Classificar(ALinhas, ARegras, adicionar, legendas);
+        ALer([&](QList<TQueryBase>&& ALote) {
+            liberarAntigos();
+            entregarAoFalhar = true;
+            recarga.Classificar(std::move(ALote));
+            entregarAoFalhar = false;
+        });
+        entregarAoFalhar = true;
+        recarga.AdicionarPendentes();
     } catch (...) {
-        entregar();
+        liberarAntigos();
+        if (entregarAoFalhar)
+            recarga.Entregar();
         throw;
     }
-    entregar();
+    liberarAntigos();
+    recarga.Entregar();
     AtualizarContador(AFormatoDeUmEnvio);
-}
-
-void TPainelDeMensagens::Classificar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
-                                     const TAdicionar& adicionar, const QHash<Vista, QSet<QString>>& legendas)
-{
-    for (const TQueryBase& linha : ALinhas) {
-        for (const TRegraDeStatus& regra : ARegras) {
-            if (linha.Enviado != regra.Enviado)
-                continue;
-            if (legendas.value(regra.Guarda).contains(linha.Id))
-                break;
-            if (regra.DividirPorTelefone && linha.Destinatario.contains(QLatin1Char(';'))) {
-                const QStringList telefones = linha.Destinatario.split(QLatin1Char(';'));
-                for (int indice = 1; indice <= 2 && indice <= telefones.size(); ++indice) {
-                    TQueryBase copia = linha;
-                    copia.Destinatario = telefones[indice - 1];
-                    const QString& status = indice == 1 ? linha.StatusTelcel1 : linha.StatusTelcel2;
-                    if (status == QLatin1String("Sucesso"))
-                        adicionar(Vista::Finalizadas, &GPintarDeVerde, copia, indice);
-                    else if (status == QLatin1String("Falha"))
-                        adicionar(Vista::ComFalha, &GPintarDeLaranja, copia, indice);
-                }
-            } else {
-                adicionar(regra.Destino, &(this->*regra.Cor), linha, 1);
-            }
-            break;
-        }
-    }
-    // The pending view lists the oldest message first.
-    for (auto linha = ALinhas.crbegin(); linha != ALinhas.crend(); ++linha)
-        if (linha->Enviado == QLatin1String("False") && !legendas.value(Vista::Pendentes).contains(linha->Id))
-            adicionar(Vista::Pendentes, nullptr, *linha, 1);
-}
-
-void TPainelDeMensagens::AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens)
-{
-    // Measuring every cell of a long queue costs more than reading it; the
-    // widest cells are among the longest texts, so only those are measured.
-    constexpr int Candidatos = 12;
-    for (int coluna = 0; coluna < AVista->columnCount(); ++coluna) {
-        QList<std::pair<qsizetype, QTreeWidgetItem*>> maiores;
-        for (QTreeWidgetItem* item : AItens) {
-            const qsizetype tamanho = item->text(coluna).size();
-            if (maiores.size() == Candidatos && tamanho <= maiores.last().first)
-                continue;
-            const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
-                                               [](qsizetype t, const auto& par) { return t > par.first; });
-            maiores.insert(onde, {tamanho, item});
-            if (maiores.size() > Candidatos)
-                maiores.removeLast();
-        }
-        int largura = AVista->header()->sectionSizeHint(coluna);
-        for (const auto& par : maiores)
-            largura = std::max(largura, AVista->sizeHintForIndex(AVista->indexFromItem(par.second, coluna)).width());
-        AVista->setColumnWidth(coluna, largura);
-    }
-}
-
-void TPainelDeMensagens::PintarItens(const QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens) const
-{
-    const QHash<const TListaDeCores*, TCorDaLista> cores = {
-        {&GPintarDeVerde, {QColor(0, 128, 0), IconesDoPainel::Enviado}},
-        {&GPintarDeVermelho, {QColor(255, 0, 0), IconesDoPainel::DataInvalida}},
-        {&GPintarDeAzul, {QColor(30, 144, 255), IconesDoPainel::Deletado}},
-        {&GPintarDeLaranja, {QColor(255, 140, 0), IconesDoPainel::Falha}},
-        {&GPintarDePreto, {QColor(0, 0, 0), IconesDoPainel::Promissoria}},
-    };
-    const QList<const TListaDeCores*> ordem = OrdemDasCores(AVista);
-    for (QTreeWidgetItem* item : AItens) {
-        const QString id = item->text(0);
-        const auto lista = std::find_if(ordem.begin(), ordem.end(), [&](const TListaDeCores* l) { return l->Contains(id); });
-        const int imagem = lista == ordem.end() ? IconesDoPainel::SemIcone : cores.value(*lista).Imagem;
-        if (lista != ordem.end()) {
-            const QBrush cor(cores.value(*lista).Cor);
-            for (int coluna = 0; coluna < item->columnCount(); ++coluna)
-                item->setForeground(coluna, cor);
-        }
-        item->setData(0, PapelDaImagem, imagem);
-        item->setIcon(0, IconesDoPainel::Icone(imagem));
-    }
 }
 
 void TPainelDeMensagens::AtualizarContador(const QString& AFormatoDeUmEnvio)

@@ -130,11 +130,14 @@ protected:
     void LigarComponentes(const TComponentes& AComponentes);
     const TComponentes& Componentes() const { return m_c; }
 
-    // The reload. ALinhas come highest id first, as the statement gives them.
-    void Recarregar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
-                    const QString& AFormatoDeUmEnvio);
-    // The item of one row for a view; AIndiceTelefone picks the phone (1, 2).
-    virtual QTreeWidgetItem* AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone) = 0;
+    // Reads the panel's queue, handing its rows over a batch at a time in the
+    // statement's order (highest id first).
+    using TLeitura = std::function<void(const TdtmUtils::TLoteDaFila&)>;
+    // The reload.
+    void Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras, const QString& AFormatoDeUmEnvio);
+    // The texts of the item one row adds to a view; AIndiceTelefone picks the
+    // phone (1, 2); AColorida tells whether the row's id is in a colour list.
+    virtual QStringList AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool AColorida) = 0;
     // The colour lists whose colour a view's rows take, in the order tested.
     virtual QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const = 0;
     // The hint of an icon by its image index (-1: a row still pending).
@@ -157,15 +160,8 @@ protected:
     static QString TextoDoTempo(int ASegundos);
 
 private:
-    using TAdicionar = std::function<void(Vista, TListaDeCores*, const TQueryBase&, int)>;
-    void Classificar(const QList<TQueryBase>& ALinhas, const QList<TRegraDeStatus>& ARegras,
-                     const TAdicionar& adicionar, const QHash<Vista, QSet<QString>>& legendas);
+    class TRecarga;
     QTreeWidget* VistaDe(Vista AVista) const;
-    // Colour and icon of each item by the first colour list of the view's
-    // order that holds its id; none for a pending row.
-    void PintarItens(const QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens) const;
-    // Every column as wide as its widest cell or its caption.
-    static void AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens);
     void AtualizarContador(const QString& AFormatoDeUmEnvio);
     void MostrarDica(QTreeWidget* AVista, const QPoint& APosicao);
 

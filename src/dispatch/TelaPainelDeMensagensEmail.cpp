@@ -99,18 +99,15 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
         {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
     };
 
-    Recarregar(dtmUtils->GetQueryResultEmail(consulta), regras, QStringLiteral("%1 de %2 envio pendente"));
+    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResultEmail(consulta, ALote); }, regras,
+               QStringLiteral("%1 de %2 envio pendente"));
 }
 
-QTreeWidgetItem* TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBase& ALinha, int)
+QStringList TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBase& ALinha, int, bool AColorida)
 {
     // Only a pending row shows the seconds it will wait.
-    const bool processada =
-        GPintarDeVerde.Contains(ALinha.Id) || GPintarDeVermelho.Contains(ALinha.Id) || GPintarDeAzul.Contains(ALinha.Id) ||
-        GPintarDeLaranja.Contains(ALinha.Id) || GPintarDePreto.Contains(ALinha.Id);
-    const int segundos = processada ? 0 : StrToInt(ui->Segundos->text());
-    return new QTreeWidgetItem(QStringList{ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario,
-                                           TextoDoTempo(segundos), ALinha.TentativaDeEnvio});
+    const int segundos = AColorida ? 0 : StrToInt(ui->Segundos->text());
+    return {ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario, TextoDoTempo(segundos), ALinha.TentativaDeEnvio};
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensEmail::OrdemDasCores(const QTreeWidget*) const

@@ -52,7 +52,7 @@ public:
     std::unique_ptr<Ui::TfrmTelaPainelDeMensagensEmail> ui;
 
 protected:
-    QTreeWidgetItem* AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone) override;
+    QStringList AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool AColorida) override;
     QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const override;
     QString TextoDaDica(int AIndiceDaImagem) const override;
     // Pending e-mails times the seconds per e-mail.

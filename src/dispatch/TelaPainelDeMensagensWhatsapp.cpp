@@ -116,15 +116,14 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
     };
 
-    Recarregar(dtmUtils->GetQueryResults(consulta), regras, QStringLiteral("%1 de %2 envio concluído"));
+    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResults(consulta, ALote); }, regras,
+               QStringLiteral("%1 de %2 envio concluído"));
 }
 
-QTreeWidgetItem* TfrmTelaPainelDeMensagensWhatsapp::AdicionarItemNaLista(const TQueryBase& ALinha,
-                                                                        int AIndiceTelefone)
+QStringList TfrmTelaPainelDeMensagensWhatsapp::AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool)
 {
-    return new QTreeWidgetItem(QStringList{ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario,
-                                           TextoDoTempo(InteiroDoBanco(ALinha.Tempo)), ALinha.TentativaDeEnvio,
-                                           AIndiceTelefone == 2 ? ALinha.LogDeFalha2 : ALinha.LogDeFalha});
+    return {ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario, TextoDoTempo(InteiroDoBanco(ALinha.Tempo)),
+            ALinha.TentativaDeEnvio, AIndiceTelefone == 2 ? ALinha.LogDeFalha2 : ALinha.LogDeFalha};
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensWhatsapp::OrdemDasCores(const QTreeWidget* AVista) const

@@ -62,7 +62,7 @@ public:
     std::unique_ptr<Ui::TfrmTelaPainelDeMensagensWhatsapp> ui;
 
 protected:
-    QTreeWidgetItem* AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone) override;
+    QStringList AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool AColorida) override;
     QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const override;
     QString TextoDaDica(int AIndiceDaImagem) const override;
     int GetTempoProgressBar() override;

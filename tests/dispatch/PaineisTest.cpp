@@ -215,6 +215,89 @@ TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
 }
 
+TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
+{
+    // 700 rows per queue, far more than one batch of the read, with the
+    // statuses taking turns; customer 2 has a single phone.
+    const QString numeros = "(with recursive n(i) as (select 1 from rdb$database union all select i + 1 from n "
+                            "where i < 700) select i from n)";
+    const QString status = "case mod(i, 5) when 0 then 'False' when 1 then 'True' when 2 then 'Data Invalida' "
+                           "when 3 then 'Deletado' else 'Promissoria' end";
+    db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                        "tipo_da_cobranca, n_documento) select i, 2, '01/01/2030', 1, 1, %1, 'uma_por_vez', '2001' from %2")
+                    .arg(status, numeros));
+    db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                        "select i, 2, '01/01/2030', %1, 'uma_por_vez', '2001' from %2")
+                    .arg(status, numeros));
+    const auto ids = [](int resto, bool crescente) {
+        QStringList l;
+        for (int i = 1; i <= 700; ++i)
+            if (i % 5 == resto)
+                crescente ? l.append(QString::number(i)) : l.prepend(QString::number(i));
+        return l;
+    };
+    const auto intercalar = [](const QStringList& a, const QStringList& b) {
+        QStringList l = a + b;
+        std::sort(l.begin(), l.end(), [](const QString& x, const QString& y) { return x.toInt() > y.toInt(); });
+        return l;
+    };
+    const auto conferir = [&](const auto& ui, QTreeWidget* pendentes) {
+        EXPECT_EQ(Legendas(pendentes), ids(0, true));
+        EXPECT_EQ(Legendas(ui->ListaMensagensFinalizadas), ids(1, false));
+        EXPECT_EQ(Legendas(ui->ListaMensagensExcluidas), ids(3, false));
+        EXPECT_EQ(Legendas(ui->ListaMensagensFinalizadasComFalha), intercalar(ids(2, false), ids(4, false)));
+        // 699 is a promissory note, 697 had an invalid date.
+        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(ui->ListaMensagensFinalizadasComFalha->topLevelItem(0)), 4);
+        EXPECT_EQ(ui->ListaMensagensFinalizadasComFalha->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(pendentes->topLevelItem(139)), -1);
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Zap().updateTelaMensagensWhatsapp();
+        Email().UpdateTelaMensagensEmail();
+        conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
+        conferir(Email().ui, Email().ui->ListaMensagensEmail);
+        EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "0 de 140 envios concluídos");
+    }
+
+    // The database cannot be read: the error reaches the caller and no view
+    // keeps a row of the last reload.
+    const QString caminho = db.Conexao().Banco.Param("Database");
+    db.Conexao().Banco.SetParam("Database", caminho + ".nao-existe");
+    EXPECT_THROW(Zap().updateTelaMensagensWhatsapp(), ErroBanco);
+    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), ErroBanco);
+    for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
+        for (int a = 0; a < abas->count(); ++a)
+            EXPECT_EQ(abas->widget(a)->findChild<QTreeWidget*>()->topLevelItemCount(), 0);
+    db.Conexao().Banco.SetParam("Database", caminho);
+    Zap().updateTelaMensagensWhatsapp();
+    conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
+}
+
+TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
+{
+    fila.Zap(1, 2, "False", 10, 5);
+    fila.Zap(2, 2, "True");
+    Zap().updateTelaMensagensWhatsapp();
+    QTreeWidget* pendentes = Zap().ui->ListaMensagensWhatsapp;
+    QTreeWidgetItem* item = pendentes->topLevelItem(0);
+    EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(TdtmUtils::TemCheckBoxMarcado(pendentes));
+
+    // What the view does when the operator clicks the box.
+    int mudancas = 0;
+    QObject::connect(pendentes, &QTreeWidget::itemChanged, [&] { ++mudancas; });
+    pendentes->model()->setData(pendentes->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(item->checkState(0), Qt::Checked);
+    EXPECT_TRUE(TdtmUtils::TemCheckBoxMarcado(pendentes));
+
+    // What the countdown does each second.
+    item->setText(4, "00:14 segundos");
+    EXPECT_EQ(pendentes->model()->index(0, 4).data().toString(), "00:14 segundos");
+    EXPECT_EQ(item->text(0), "1");
+    EXPECT_EQ(mudancas, 2);
+}
+
 TEST_F(PaineisTest, CounterText)
 {
     struct Caso {

@@ -1,0 +1,201 @@
+#include "dispatch/RecargaDoPainel.h"
+#include "dispatch/IconesDoPainel.h"
+#include "dispatch/ItemDaFila.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int QuantasVistas = 4;
+
+quint8 Bit(int AIndice)
+{
+    return quint8(1u << AIndice);
+}
+
+} // namespace
+
+TPainelDeMensagens::TRecarga::TRecarga(TPainelDeMensagens& APainel, const QList<TRegraDeStatus>& ARegras)
+    : m_painel(APainel), m_regras(ARegras)
+{
+}
+
+TPainelDeMensagens::TRecarga::~TRecarga()
+{
+    for (const QList<TItemNovo>& itens : m_novos)
+        for (const TItemNovo& novo : itens)
+            delete novo.Item;
+}
+
+TListaDeCores& TPainelDeMensagens::TRecarga::ListaDaImagem(int AImagem) const
+{
+    switch (AImagem) {
+    case IconesDoPainel::Enviado: return m_painel.GPintarDeVerde;
+    case IconesDoPainel::DataInvalida: return m_painel.GPintarDeVermelho;
+    case IconesDoPainel::Deletado: return m_painel.GPintarDeAzul;
+    case IconesDoPainel::Falha: return m_painel.GPintarDeLaranja;
+    default: return m_painel.GPintarDePreto;
+    }
+}
+
+int TPainelDeMensagens::TRecarga::ImagemDaLista(const TListaDeCores* ALista) const
+{
+    for (int imagem = IconesDoPainel::Enviado; imagem <= IconesDoPainel::Promissoria; ++imagem)
+        if (&ListaDaImagem(imagem) == ALista)
+            return imagem;
+    return IconesDoPainel::SemIcone;
+}
+
+qsizetype TPainelDeMensagens::TRecarga::Marcas(const QString& AId)
+{
+    const qsizetype antes = m_indices.size();
+    qsizetype& posicao = m_indices[AId];
+    if (m_indices.size() != antes) {
+        posicao = m_marcas.size();
+        m_marcas.append(TMarcasDoId{});
+    }
+    return posicao;
+}
+
+void TPainelDeMensagens::TRecarga::Classificar(QList<TQueryBase>&& ALote)
+{
+    for (TQueryBase& linha : ALote) {
+        const qsizetype marcas = Marcas(linha.Id);
+        ClassificarPorStatus(linha, marcas);
+        if (linha.Enviado == QLatin1String("False")) {
+            AdiantarPendente(linha, marcas);
+            m_pendentes.append({std::move(linha), marcas});
+        }
+    }
+}
+
+void TPainelDeMensagens::TRecarga::ClassificarPorStatus(const TQueryBase& ALinha, qsizetype AMarcas)
+{
+    for (const TRegraDeStatus& regra : m_regras) {
+        if (ALinha.Enviado != regra.Enviado)
+            continue;
+        if (m_marcas[AMarcas].Vistas & Bit(int(regra.Guarda)))
+            return;
+        if (regra.DividirPorTelefone && ALinha.Destinatario.contains(QLatin1Char(';'))) {
+            const QStringList telefones = ALinha.Destinatario.split(QLatin1Char(';'));
+            for (int indice = 1; indice <= 2 && indice <= telefones.size(); ++indice) {
+                TQueryBase copia = ALinha;
+                copia.Destinatario = telefones[indice - 1];
+                const QString& status = indice == 1 ? ALinha.StatusTelcel1 : ALinha.StatusTelcel2;
+                if (status == QLatin1String("Sucesso"))
+                    Adicionar(Vista::Finalizadas, IconesDoPainel::Enviado, copia, indice, AMarcas);
+                else if (status == QLatin1String("Falha"))
+                    Adicionar(Vista::ComFalha, IconesDoPainel::Falha, copia, indice, AMarcas);
+            }
+        } else {
+            Adicionar(regra.Destino, ImagemDaLista(&(m_painel.*regra.Cor)), ALinha, 1, AMarcas);
+        }
+        return;
+    }
+}
+
+void TPainelDeMensagens::TRecarga::Adicionar(Vista AVista, int AImagem, const TQueryBase& ALinha, int AIndice,
+                                             qsizetype AMarcas)
+{
+    // The id joins its colour list before the row's texts are made.
+    if (AImagem != IconesDoPainel::SemIcone) {
+        ListaDaImagem(AImagem).Add(ALinha.Id);
+        m_marcas[AMarcas].Cores |= Bit(AImagem);
+    }
+    auto* item = new TItemDaFila(m_painel.AdicionarItemNaLista(ALinha, AIndice, m_marcas[AMarcas].Cores != 0));
+    m_marcas[AMarcas].Vistas |= Bit(int(AVista));
+    m_novos[int(AVista)].append({item, AMarcas});
+}
+
+void TPainelDeMensagens::TRecarga::AdiantarPendente(const TQueryBase& ALinha, qsizetype AMarcas)
+{
+    // An id met twice, or a row that cannot be made, leaves the pending
+    // view to the careful pass; it will meet the same error, if any.
+    if (!m_adiantando)
+        return;
+    if (m_marcas[AMarcas].Vistas & Bit(int(Vista::Pendentes))) {
+        m_adiantando = false;
+        return;
+    }
+    try {
+        Adicionar(Vista::Pendentes, IconesDoPainel::SemIcone, ALinha, 1, AMarcas);
+    } catch (...) {
+        m_adiantando = false;
+    }
+}
+
+void TPainelDeMensagens::TRecarga::AdicionarPendentes()
+{
+    QList<TItemNovo>& feitos = m_novos[int(Vista::Pendentes)];
+    // Rows made as they came, newest first, are the view once reversed,
+    // unless a row read later coloured one of their ids.
+    m_adiantando = m_adiantando && std::none_of(feitos.cbegin(), feitos.cend(), [&](const TItemNovo& novo) {
+                       return m_marcas[novo.Marcas].Cores != 0;
+                   });
+    if (m_adiantando) {
+        std::reverse(feitos.begin(), feitos.end());
+        m_pendentes.clear();
+        return;
+    }
+    for (const TItemNovo& novo : std::as_const(feitos)) {
+        m_marcas[novo.Marcas].Vistas &= quint8(~Bit(int(Vista::Pendentes)));
+        delete novo.Item;
+    }
+    feitos.clear();
+    // Oldest first; an id the view already shows is not shown twice.
+    while (!m_pendentes.isEmpty()) {
+        const TPendente pendente = m_pendentes.takeLast();
+        if (!(m_marcas[pendente.Marcas].Vistas & Bit(int(Vista::Pendentes))))
+            Adicionar(Vista::Pendentes, IconesDoPainel::SemIcone, pendente.Linha, 1, pendente.Marcas);
+    }
+}
+
+void TPainelDeMensagens::TRecarga::Entregar()
+{
+    for (int v = 0; v < QuantasVistas; ++v) {
+        QTreeWidget* vista = m_painel.VistaDe(Vista(v));
+        // Each row takes the colour of the first list, in the view's order,
+        // that holds its id.
+        QList<int> ordem;
+        for (const TListaDeCores* lista : m_painel.OrdemDasCores(vista))
+            ordem.append(ImagemDaLista(lista));
+        QList<QTreeWidgetItem*> itens;
+        itens.reserve(m_novos[v].size());
+        for (const TItemNovo& novo : std::as_const(m_novos[v])) {
+            const quint8 cores = m_marcas[novo.Marcas].Cores;
+            const auto imagem = std::find_if(ordem.cbegin(), ordem.cend(), [&](int i) { return cores & Bit(i); });
+            novo.Item->DefinirImagem(imagem == ordem.cend() ? IconesDoPainel::SemIcone : *imagem);
+            itens.append(novo.Item);
+        }
+        m_novos[v].clear();
+        // Handed over at once: adding ten thousand rows one by one would
+        // re-lay the view each time.
+        vista->addTopLevelItems(itens);
+        AjustarColunas(vista, itens);
+    }
+}
+
+void TPainelDeMensagens::TRecarga::AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens)
+{
+    // Measuring every cell of a long queue costs more than reading it; the
+    // widest cells are among the longest texts, so only those are measured.
+    constexpr int Candidatos = 12;
+    for (int coluna = 0; coluna < AVista->columnCount(); ++coluna) {
+        QList<std::pair<qsizetype, QTreeWidgetItem*>> maiores;
+        for (QTreeWidgetItem* item : AItens) {
+            const qsizetype tamanho = static_cast<const TItemDaFila*>(item)->Textos().value(coluna).size();
+            if (maiores.size() == Candidatos && tamanho <= maiores.last().first)
+                continue;
+            const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
+                                               [](qsizetype t, const auto& par) { return t > par.first; });
+            maiores.insert(onde, {tamanho, item});
+            if (maiores.size() > Candidatos)
+                maiores.removeLast();
+        }
+        int largura = AVista->header()->sectionSizeHint(coluna);
+        for (const auto& par : maiores)
+            largura = std::max(largura, AVista->sizeHintForIndex(AVista->indexFromItem(par.second, coluna)).width());
+        AVista->setColumnWidth(coluna, largura);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "dispatch/PainelDeMensagens.h"
+
+#include <QHash>
+#include <array>
+
+class TItemDaFila;
+
+// One reload of a panel's four views. The rows are sorted as their batches
+// arrive. The pending view lists the oldest first and the colours depend on
+// every row of an id, so both are settled once the whole queue is read; the
+// pending rows are made ahead, as they come, and made again the careful way
+// only when an id turns up twice.
+class TPainelDeMensagens::TRecarga {
+public:
+    TRecarga(TPainelDeMensagens& APainel, const QList<TRegraDeStatus>& ARegras);
+    // Frees the rows never handed to a view.
+    ~TRecarga();
+    TRecarga(const TRecarga&) = delete;
+    TRecarga& operator=(const TRecarga&) = delete;
+
+    // The status rules, for one batch in the statement's order.
+    void Classificar(QList<TQueryBase>&& ALote);
+    // The pending view, once every row has been sorted.
+    void AdicionarPendentes();
+    // Colours every row and hands the rows to their views.
+    void Entregar();
+
+private:
+    // What the reload knows of one id: the views that show it and the
+    // colour lists that hold it, a bit per view and per image index.
+    struct TMarcasDoId {
+        quint8 Vistas = 0;
+        quint8 Cores = 0;
+    };
+    struct TItemNovo {
+        TItemDaFila* Item;
+        qsizetype Marcas;
+    };
+    struct TPendente {
+        TQueryBase Linha;
+        qsizetype Marcas;
+    };
+
+    // The position of an id's marks, made on its first row.
+    qsizetype Marcas(const QString& AId);
+    void ClassificarPorStatus(const TQueryBase& ALinha, qsizetype AMarcas);
+    void Adicionar(Vista AVista, int AImagem, const TQueryBase& ALinha, int AIndice, qsizetype AMarcas);
+    void AdiantarPendente(const TQueryBase& ALinha, qsizetype AMarcas);
+    TListaDeCores& ListaDaImagem(int AImagem) const;
+    int ImagemDaLista(const TListaDeCores* ALista) const;
+    // Every column as wide as its widest cell or its caption.
+    static void AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens);
+
+    TPainelDeMensagens& m_painel;
+    const QList<TRegraDeStatus>& m_regras;
+    QHash<QString, qsizetype> m_indices;
+    QList<TMarcasDoId> m_marcas;
+    std::array<QList<TItemNovo>, 4> m_novos;
+    QList<TPendente> m_pendentes;
+    // The pending rows made as they came are still the view's.
+    bool m_adiantando = true;
+};

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -274,7 +275,8 @@ void TConexaoFirebird::Executar(const QString& sql)
 TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, const QString& sql)
     : m_conexao(std::move(conexao)),
       m_transacao(m_conexao->Handle(), TTransacaoFirebird::TModo::Leitura),
-      m_comando(m_conexao->Handle())
+      m_comando(m_conexao->Handle()),
+      m_conversor({})
 {
     ISC_STATUS_ARRAY status;
     Descrever(ColunasDaPrimeiraDescricao);
@@ -286,7 +288,7 @@ TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, cons
         if (isc_dsql_describe(status, &m_comando.Handle(), SQLDA_VERSION1, Descritor()))
             LancarErro(status);
     }
-    PrepararColunas();
+    m_conversor = PrepararColunas();
     if (isc_dsql_execute(status, &m_transacao.Handle(), &m_comando.Handle(), SQLDA_VERSION1, nullptr))
         LancarErro(status);
 }
@@ -301,15 +303,17 @@ void TCursorFirebird::Descrever(short colunas)
 
 // Decides each column's form, refusing the types the system does not read,
 // and points the description at a buffer for a row.
-void TCursorFirebird::PrepararColunas()
+TConversorDeLinhas TCursorFirebird::PrepararColunas()
 {
+    using TForma = TConversorDeLinhas::TForma;
     XSQLDA* da = Descritor();
+    std::vector<TConversorDeLinhas::TColuna> colunas;
     std::vector<std::size_t> posicoes;
     std::size_t tamanho = 0;
     for (int i = 0; i < da->sqld; ++i) {
         const XSQLVAR& v = da->sqlvar[i];
         const QString nome = DecodificarWin1252(v.aliasname, v.aliasname_length);
-        TColuna coluna{TForma::TextoFixo, v.sqlscale, v.sqlsubtype & 0xFF};
+        TConversorDeLinhas::TColuna coluna{TForma::TextoFixo, v.sqlscale, v.sqlsubtype & 0xFF, v.sqllen};
         switch (v.sqltype & ~1) {
         case SQL_TEXT: coluna.forma = TForma::TextoFixo; break;
         case SQL_VARYING: coluna.forma = TForma::TextoVariavel; break;
@@ -333,7 +337,7 @@ void TCursorFirebird::PrepararColunas()
                                 .arg(nome)
                                 .arg(v.sqltype & ~1));
         }
-        m_colunas.push_back(coluna);
+        colunas.push_back(coluna);
         m_nomes.append(nome);
         tamanho = (tamanho + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
         posicoes.push_back(tamanho);
@@ -346,9 +350,21 @@ void TCursorFirebird::PrepararColunas()
         da->sqlvar[i].sqldata = base + posicoes[std::size_t(i)];
         da->sqlvar[i].sqlind = &m_nulos[std::size_t(i)];
     }
+    return TConversorDeLinhas(std::move(colunas));
 }
 
 bool TCursorFirebird::Proxima(QStringList& linha)
+{
+    if (!Buscar())
+        return false;
+    linha = QStringList();
+    linha.reserve(qsizetype(m_conversor.Colunas().size()));
+    for (int i = 0; i < int(m_conversor.Colunas().size()); ++i)
+        linha.append(TextoDoValor(i));
+    return true;
+}
+
+bool TCursorFirebird::Buscar()
 {
     ISC_STATUS_ARRAY status;
     const ISC_STATUS r = isc_dsql_fetch(status, &m_comando.Handle(), SQLDA_VERSION1, Descritor());
@@ -356,25 +372,78 @@ bool TCursorFirebird::Proxima(QStringList& linha)
         return false;
     if (r != 0)
         LancarErro(status);
-    linha = QStringList();
-    linha.reserve(qsizetype(m_colunas.size()));
-    for (int i = 0; i < int(m_colunas.size()); ++i)
-        linha.append(TextoDoValor(i));
     return true;
+}
+
+// Only what a value holds is kept: most texts are far shorter than their
+// columns, and many values are null.
+void TCursorFirebird::GuardarLinha(TLinhasGuardadas& linhas) const
+{
+    const XSQLDA* da = Descritor();
+    for (int i = 0; i < da->sqld; ++i) {
+        const XSQLVAR& v = da->sqlvar[i];
+        const bool nulo = (v.sqltype & 1) && *v.sqlind < 0;
+        linhas.Bytes += char(nulo);
+        if (nulo)
+            continue;
+        const qsizetype tamanho = (v.sqltype & ~1) == SQL_VARYING
+                                      ? qsizetype(sizeof(short)) + Ler<unsigned short>(v.sqldata)
+                                      : qsizetype(v.sqllen);
+        linhas.Bytes.append(v.sqldata, tamanho);
+    }
+    ++linhas.Quantas;
 }
 
 QString TCursorFirebird::TextoDoValor(int indice)
 {
+    using TForma = TConversorDeLinhas::TForma;
     const XSQLVAR& v = Descritor()->sqlvar[indice];
     if ((v.sqltype & 1) && *v.sqlind < 0)
         return {};
-    const TColuna& coluna = m_colunas[std::size_t(indice)];
-    const char* dado = v.sqldata;
+    const TConversorDeLinhas::TColuna& coluna = m_conversor.Colunas()[std::size_t(indice)];
+    if (coluna.forma != TForma::BlobDeTexto && coluna.forma != TForma::BlobBinario)
+        return m_conversor.TextoDoValor(coluna, v.sqldata);
+    const QByteArray bytes = TBlob(m_conexao->Handle(), m_transacao.Handle(), Ler<ISC_QUAD>(v.sqldata)).Ler();
+    return coluna.forma == TForma::BlobDeTexto ? TextoDeBytes(bytes.constData(), bytes.size(), coluna.conjunto)
+                                              : QString::fromLatin1(bytes);
+}
+
+bool TConversorDeLinhas::ConverteSozinho() const
+{
+    return std::none_of(m_colunas.cbegin(), m_colunas.cend(), [](const TColuna& c) {
+        return c.forma == TForma::BlobDeTexto || c.forma == TForma::BlobBinario;
+    });
+}
+
+QList<QStringList> TConversorDeLinhas::Textos(const TLinhasGuardadas& linhas) const
+{
+    QList<QStringList> textos;
+    textos.reserve(linhas.Quantas);
+    const char* dado = linhas.Bytes.constData();
+    for (qsizetype n = 0; n < linhas.Quantas; ++n) {
+        QStringList linha;
+        linha.reserve(qsizetype(m_colunas.size()));
+        for (const TColuna& coluna : m_colunas) {
+            if (*dado++) {
+                linha.append(QString());
+                continue;
+            }
+            linha.append(TextoDoValor(coluna, dado));
+            dado += coluna.forma == TForma::TextoVariavel ? qsizetype(sizeof(short)) + Ler<unsigned short>(dado)
+                                                          : qsizetype(coluna.tamanho);
+        }
+        textos.append(std::move(linha));
+    }
+    return textos;
+}
+
+QString TConversorDeLinhas::TextoDoValor(const TColuna& coluna, const char* dado) const
+{
     switch (coluna.forma) {
     case TForma::TextoFixo: {
         // The engine pads CHAR(n) with blanks; the ERP's fixed-width
         // columns read without them. OCTETS pads with zero bytes, kept.
-        qsizetype tamanho = v.sqllen;
+        qsizetype tamanho = coluna.tamanho;
         if (coluna.conjunto != ConjuntoOctets)
             while (tamanho > 0 && dado[tamanho - 1] == ' ')
                 --tamanho;
@@ -404,12 +473,8 @@ QString TCursorFirebird::TextoDoValor(int indice)
     case TForma::Logico:
         return *dado ? QStringLiteral("true") : QStringLiteral("false");
     case TForma::BlobDeTexto:
-    case TForma::BlobBinario: {
-        const QByteArray bytes = TBlob(m_conexao->Handle(), m_transacao.Handle(), Ler<ISC_QUAD>(dado)).Ler();
-        return coluna.forma == TForma::BlobDeTexto ? TextoDeBytes(bytes.constData(), bytes.size(), coluna.conjunto)
-                                                  : QString::fromLatin1(bytes);
+    case TForma::BlobBinario:
+        break;
     }
-    }
-    Q_UNREACHABLE();
-    return {};
+    throw ErroBanco(QStringLiteral("O texto de um BLOB só se lê pela conexão."));
 }

@@ -87,6 +87,44 @@ private:
     isc_db_handle m_handle = 0;
 };
 
+// Rows as fetched, kept until they are made into texts: each value's bytes
+// after a null mark, the texts' lengths in front of them.
+struct TLinhasGuardadas {
+    QByteArray Bytes;
+    qsizetype Quantas = 0;
+};
+
+// How the values of a statement's columns become the system's texts. A
+// value, not tied to the attachment: it makes texts of kept rows on any
+// thread.
+class TConversorDeLinhas {
+public:
+    enum class TForma {
+        TextoFixo, TextoVariavel, Inteiro16, Inteiro32, Inteiro64, Real32, Real64,
+        Data, Hora, DataHora, Logico, BlobDeTexto, BlobBinario
+    };
+    struct TColuna {
+        TForma forma;
+        short escala;
+        int conjunto;
+        short tamanho;
+    };
+
+    explicit TConversorDeLinhas(std::vector<TColuna> colunas) : m_colunas(std::move(colunas)) {}
+
+    // False when a column is a BLOB, whose text only the attachment can read.
+    bool ConverteSozinho() const;
+    QList<QStringList> Textos(const TLinhasGuardadas& linhas) const;
+
+    // The text of one value: for a text of variable length, its length
+    // comes first. Not for BLOBs.
+    QString TextoDoValor(const TColuna& coluna, const char* dado) const;
+    const std::vector<TColuna>& Colunas() const { return m_colunas; }
+
+private:
+    std::vector<TColuna> m_colunas;
+};
+
 // One SELECT, open from construction on, in a read-committed read-only
 // transaction of its own. It keeps its attachment alive while it is open, so
 // further statements, cursors included, may run on the attachment meanwhile.
@@ -100,22 +138,17 @@ public:
     // the end.
     bool Proxima(QStringList& linha);
 
-private:
-    // How a column's value becomes text; decided once, when the statement
-    // is prepared.
-    enum class TForma {
-        TextoFixo, TextoVariavel, Inteiro16, Inteiro32, Inteiro64, Real32, Real64,
-        Data, Hora, DataHora, Logico, BlobDeTexto, BlobBinario
-    };
-    struct TColuna {
-        TForma forma;
-        short escala;
-        int conjunto;
-    };
+    // The same in two steps, so that the texts may be made elsewhere:
+    // fetches the next row (false at the end) and keeps its values.
+    bool Buscar();
+    void GuardarLinha(TLinhasGuardadas& linhas) const;
+    const TConversorDeLinhas& Conversor() const { return m_conversor; }
 
+private:
     XSQLDA* Descritor() { return reinterpret_cast<XSQLDA*>(m_descritor.data()); }
+    const XSQLDA* Descritor() const { return reinterpret_cast<const XSQLDA*>(m_descritor.data()); }
     void Descrever(short colunas);
-    void PrepararColunas();
+    TConversorDeLinhas PrepararColunas();
     QString TextoDoValor(int indice);
 
     // Declared in the order they open, so they close in reverse: the
@@ -126,6 +159,6 @@ private:
     std::vector<std::max_align_t> m_descritor;
     std::vector<std::max_align_t> m_valores;
     std::vector<short> m_nulos;
-    std::vector<TColuna> m_colunas;
     QStringList m_nomes;
+    TConversorDeLinhas m_conversor;
 };

@@ -26,11 +26,10 @@ QString TextoDoErroBanco(const std::function<void()>& comando)
     return {};
 }
 
-} // namespace
-
-TEST(ClienteFirebird, ValuesOfEachTypeComeBackAsTheSystemsTexts)
+// One value of every form the system reads, with its text.
+std::vector<TFormaDoValor> FormasDosValores()
 {
-    const std::vector<TFormaDoValor> casos = {
+    return {
         {"cast('ab' as char(5))", QStringLiteral("ab")},
         {"cast(' a' as char(4))", QStringLiteral(" a")},
         {"cast('a ' as varchar(5))", QStringLiteral("a ")},
@@ -58,6 +57,18 @@ TEST(ClienteFirebird, ValuesOfEachTypeComeBackAsTheSystemsTexts)
         {"cast(x'41E7FF00' as blob sub_type 0)", QString::fromLatin1("A\xE7\xFF\0", 4)},
         {"cast(x'6162' as char(4) character set octets)", QString::fromLatin1("ab\0\0", 4)},
     };
+}
+
+bool EhBlob(const TFormaDoValor& caso)
+{
+    return QString::fromUtf8(caso.expressao).contains(QStringLiteral("blob"));
+}
+
+} // namespace
+
+TEST(ClienteFirebird, ValuesOfEachTypeComeBackAsTheSystemsTexts)
+{
+    const std::vector<TFormaDoValor> casos = FormasDosValores();
     QStringList colunas;
     for (std::size_t i = 0; i < casos.size(); ++i)
         colunas << QStringLiteral("%1 as c%2").arg(QString::fromUtf8(casos[i].expressao)).arg(i);
@@ -67,6 +78,38 @@ TEST(ClienteFirebird, ValuesOfEachTypeComeBackAsTheSystemsTexts)
     ASSERT_EQ(r.RecordCount(), 1);
     for (std::size_t i = 0; i < casos.size(); ++i)
         EXPECT_EQ(r.Linhas()[0].value(qsizetype(i)), casos[i].texto) << casos[i].expressao;
+}
+
+// A long read makes its texts on a thread of its own from the fetched bytes,
+// or on the database thread when a BLOB is among its columns; either way the
+// texts are those of a plain read. Every other row is null in every column,
+// so each value follows a null and a null follows each value.
+TEST(ClienteFirebird, TextsOfALongReadAreThoseOfAPlainRead)
+{
+    BancoDeTeste db;
+    for (const bool comBlob : {false, true}) {
+        SCOPED_TRACE(comBlob ? "with a BLOB" : "without BLOBs");
+        QStringList colunas;
+        QStringList esperadas;
+        for (const TFormaDoValor& caso : FormasDosValores()) {
+            if (EhBlob(caso) && !comBlob)
+                continue;
+            colunas << QStringLiteral("case when mod(i, 2) = 0 then %1 end as c%2")
+                           .arg(QString::fromUtf8(caso.expressao))
+                           .arg(colunas.size());
+            esperadas << caso.texto;
+        }
+        const QString consulta = QStringLiteral("with recursive n(i) as (select 1 from rdb$database union all "
+                                                "select i + 1 from n where i < 600) select %1 from n")
+                                     .arg(colunas.join(QStringLiteral(", ")));
+        QList<QStringList> lidas;
+        db.Conexao().Banco.LerEmLotes(consulta, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+            return [&lidas, linhas = lote.Linhas()] { lidas += linhas; };
+        });
+        ASSERT_EQ(lidas.size(), 600);
+        for (qsizetype i = 0; i < lidas.size(); ++i)
+            ASSERT_EQ(lidas[i], i % 2 ? esperadas : QStringList(esperadas.size(), QString())) << "row " << i + 1;
+    }
 }
 
 TEST(ClienteFirebird, ColumnsAreNamedAsTheEngineNamesThem)

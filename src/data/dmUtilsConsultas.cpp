@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -64,11 +65,11 @@ private:
     QList<std::pair<int, QString TQueryBase::*>> m_campos;
 };
 
-// How a queue reader finds its recipients: a statement taking a list of
-// customer codes, and the recipient of one of its rows.
+// How a queue reader finds its recipients: the customer columns it reads,
+// and the recipient they give.
 struct TBuscaDeDestinatarios {
-    QString Consulta;
-    std::function<QString(const TResultado&)> Destinatario;
+    QString Colunas;
+    std::function<QString(const QStringList&)> Destinatario;
 };
 
 // The recipients of the customers of a batch not looked up before (AVistos),
@@ -91,21 +92,39 @@ QHash<QString, QString> BuscarDestinatarios(const TResultado& ALote, const TBusc
             novos[*codigo].append(codcli);
     }
     QHash<QString, QString> destinatarios;
-    const QStringList codigos = novos.keys();
-    for (qsizetype i = 0; i < codigos.size(); i += ClientesPorConsulta) {
-        const QStringList parte = codigos.mid(i, ClientesPorConsulta);
+    const auto buscar = [&](const QString& ACondicao) {
         QSet<QString> achados;
-        for (TResultado r = frmTelaConexao->QryResultAlt(ABusca.Consulta.arg(parte.join(QLatin1Char(',')))); !r.Eof();
-             r.Next()) {
-            const QString codigo = QString::number(r.FieldByName(QStringLiteral("ID")).toLongLong());
-            // A code the ERP repeats counts by its first row, as a single look-up does.
-            if (achados.contains(codigo))
+        const TResultado r = frmTelaConexao->QryResultAlt(
+            QStringLiteral("select id, %1 from clientes where id %2").arg(ABusca.Colunas, ACondicao));
+        for (const QStringList& linha : r.Linhas()) {
+            const QString codigo = QString::number(linha[0].toLongLong());
+            // A code the ERP repeats counts by its first row, as a single
+            // look-up does; a code in the range that was not asked for, not at all.
+            if (achados.contains(codigo) || !novos.contains(codigo))
                 continue;
             achados.insert(codigo);
-            const QString destinatario = ABusca.Destinatario(r);
+            const QString destinatario = ABusca.Destinatario(linha.mid(1));
             for (const QString& codcli : novos.value(codigo))
                 destinatarios.insert(codcli, destinatario);
         }
+    };
+    QList<qlonglong> codigos;
+    for (const QString& codigo : novos.keys())
+        codigos.append(codigo.toLongLong());
+    if (codigos.isEmpty())
+        return destinatarios;
+    std::sort(codigos.begin(), codigos.end());
+    // Customer codes are mostly given in sequence: a range costs the engine
+    // far less than a list of the same codes.
+    if (codigos.last() - codigos.first() < 4 * codigos.size()) {
+        buscar(QStringLiteral("between %1 and %2").arg(codigos.first()).arg(codigos.last()));
+        return destinatarios;
+    }
+    for (qsizetype i = 0; i < codigos.size(); i += ClientesPorConsulta) {
+        QStringList parte;
+        for (qlonglong codigo : codigos.mid(i, ClientesPorConsulta))
+            parte.append(QString::number(codigo));
+        buscar(QStringLiteral("in (%1)").arg(parte.join(QLatin1Char(','))));
     }
     return destinatarios;
 }
@@ -158,18 +177,14 @@ QList<TQueryBase> TdtmUtils::GetQueryResultEmail(const QString& AConsultaSql) co
 void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote) const
 {
     LerFila(AConsultaSQL, CamposZap,
-            {QStringLiteral("select id, telcel, telcel2 from clientes where id in (%1)"),
-             [](const TResultado& r) {
-                 return TelefonesDeEnvio(r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")));
-             }},
+            {QStringLiteral("telcel, telcel2"), [](const QStringList& c) { return TelefonesDeEnvio(c[0], c[1]); }},
             ALote);
 }
 
 void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const
 {
     LerFila(AConsultaSql, CamposEmail,
-            {QStringLiteral("select id, email from clientes where id in (%1)"),
-             [](const TResultado& r) { return r.FieldByName(QStringLiteral("EMAIL")); }},
+            {QStringLiteral("email"), [](const QStringList& c) { return c[0]; }},
             ALote);
 }
 

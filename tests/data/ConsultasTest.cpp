@@ -171,9 +171,8 @@ TEST_F(DmUtilsConsultas, WhatsappQueueRequiredColumnsAndEmptyResult)
 
 TEST_F(DmUtilsConsultas, RecipientsOfALongReadAreEachCustomersOwn)
 {
-    // 1,200 more customers with phones and addresses of every shape, and a
-    // read of 3,000 rows naming them out of order, several times each, among
-    // codes that no customer has or that are no numbers at all.
+    // 1,200 more customers with phones and addresses of every shape, and
+    // reads of 3,000 rows naming them several times each.
     const QString numeros = QStringLiteral(
         "(with recursive d(i) as (select 0 from rdb$database union all select i + 1 from d where i < 59) "
         "select a.i * 60 + b.i as n from d a cross join d b)");
@@ -183,34 +182,44 @@ TEST_F(DmUtilsConsultas, RecipientsOfALongReadAreEachCustomersOwn)
         "else '623' || lpad(n, 8, '0') end, case mod(n, 3) when 0 then '639' || lpad(n, 8, '0') when 1 then null "
         "else '63' || lpad(n, 8, '0') end, case when mod(n, 5) = 0 then null else 'c' || n || '@example.com' end, "
         "'1' from %1 where n < 1200").arg(numeros));
-    const QString codigo = QStringLiteral(
+    const struct {
+        QString ler;
+        std::function<QList<TQueryBase>(const QString&)> fila;
+        std::function<QString(const QString&)> individual;
+    } leitores[] = {
+        {"select n as id, %1 as codcli, 'x' as nomcli, 0 as tempo from %2 where n < 3000 order by n desc",
+         [&](const QString& sql) { return utils.GetQueryResults(sql); },
+         [&](const QString& c) { return utils.GetNumeroDeTelefoneEnvio(c); }},
+        {"select n as id, %1 as codcli, 'x' as nomcli from %2 where n < 3000 order by n desc",
+         [&](const QString& sql) { return utils.GetQueryResultEmail(sql); },
+         [&](const QString& c) { return utils.GetEmailEnvio(c); }},
+    };
+    // Codes spread over the customers, among ones no customer has or that
+    // are no numbers; and codes in sequence, a run of rows each.
+    const QString codigos[] = {
         "case when mod(n, 97) = 0 then 'x' || n when mod(n, 89) = 0 then '99999' when mod(n, 83) = 0 then '4' "
-        "else 1000 + mod(n * 7, 1200) end");
-    const QString zap = QStringLiteral("select n as id, %1 as codcli, 'x' as nomcli, 0 as tempo from %2 where n < 3000 "
-                                       "order by n desc").arg(codigo, numeros);
-    const QString email = QStringLiteral("select n as id, %1 as codcli, 'x' as nomcli from %2 where n < 3000 order by n desc")
-                              .arg(codigo, numeros);
-
-    for (const auto& [ler, individual] :
-         {std::pair{std::function([&] { return utils.GetQueryResults(zap); }),
-                    std::function([&](const QString& c) { return utils.GetNumeroDeTelefoneEnvio(c); })},
-          std::pair{std::function([&] { return utils.GetQueryResultEmail(email); }),
-                    std::function([&](const QString& c) { return utils.GetEmailEnvio(c); })}}) {
-        const QList<TQueryBase> filas = ler();
-        ASSERT_EQ(filas.size(), 3000);
-        QHash<QString, QString> esperados;
-        int comDestinatario = 0;
-        for (int i = 0; i < filas.size(); ++i) {
-            const TQueryBase& fila = filas[i];
-            ASSERT_EQ(fila.Id, QString::number(2999 - i));
-            if (!esperados.contains(fila.Codcli))
-                esperados.insert(fila.Codcli, individual(fila.Codcli));
-            ASSERT_EQ(fila.Destinatario, esperados.value(fila.Codcli)) << "row " << fila.Id.toStdString();
-            comDestinatario += !fila.Destinatario.isEmpty();
+        "else 1000 + mod(n * 7, 1200) end",
+        "1000 + n / 3",
+    };
+    for (const QString& codigo : codigos) {
+        for (const auto& leitor : leitores) {
+            SCOPED_TRACE((codigo + " / " + leitor.ler).toStdString());
+            const QList<TQueryBase> filas = leitor.fila(leitor.ler.arg(codigo, numeros));
+            ASSERT_EQ(filas.size(), 3000);
+            QHash<QString, QString> esperados;
+            int comDestinatario = 0;
+            for (int i = 0; i < filas.size(); ++i) {
+                const TQueryBase& fila = filas[i];
+                ASSERT_EQ(fila.Id, QString::number(2999 - i));
+                if (!esperados.contains(fila.Codcli))
+                    esperados.insert(fila.Codcli, leitor.individual(fila.Codcli));
+                ASSERT_EQ(fila.Destinatario, esperados.value(fila.Codcli)) << "row " << fila.Id.toStdString();
+                comDestinatario += !fila.Destinatario.isEmpty();
+            }
+            EXPECT_GE(esperados.size(), 1000);
+            EXPECT_GT(comDestinatario, 1500);
+            EXPECT_LT(comDestinatario, 3000);
         }
-        EXPECT_GT(esperados.size(), 1200);
-        EXPECT_GT(comDestinatario, 1500);
-        EXPECT_LT(comDestinatario, 3000);
     }
 }
 

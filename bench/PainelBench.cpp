@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -70,6 +72,13 @@ Ambiente& AmbienteCom(int clientes)
     return *a;
 }
 
+// With repetitions, the fastest one too: on a shared machine it is the
+// figure least disturbed by other work.
+void ComMinimo(benchmark::internal::Benchmark* b)
+{
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 void BM_RecarregarPainelWhatsapp(benchmark::State& state)
 {
     Ambiente& a = AmbienteCom(int(state.range(0)));
@@ -77,7 +86,8 @@ void BM_RecarregarPainelWhatsapp(benchmark::State& state)
         a.zap->updateTelaMensagensWhatsapp();
     state.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
 }
-BENCHMARK(BM_RecarregarPainelWhatsapp)->ArgName("clientes")->Arg(6)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecarregarPainelWhatsapp)
+    ->ArgName("clientes")->Arg(6)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Apply(ComMinimo);
 
 void BM_RecarregarPainelEmail(benchmark::State& state)
 {
@@ -85,7 +95,8 @@ void BM_RecarregarPainelEmail(benchmark::State& state)
     for (auto _ : state)
         a.email->UpdateTelaMensagensEmail();
 }
-BENCHMARK(BM_RecarregarPainelEmail)->ArgName("clientes")->Arg(6)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecarregarPainelEmail)
+    ->ArgName("clientes")->Arg(6)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Apply(ComMinimo);
 
 // The WhatsApp panel's statement alone: the part of a reload spent reading
 // the rows through the connection, which no panel work can shorten.
@@ -118,19 +129,25 @@ long RssEmKb()
 void MedirMemoria()
 {
     Ambiente& a = AmbienteCom(200);
+    // The rows a reload replaces are freed on a task of their own: the
+    // figures are taken once those are done.
     const auto recarregar = [&](int vezes) {
         for (int i = 0; i < vezes; ++i) {
             a.zap->updateTelaMensagensWhatsapp();
             a.email->UpdateTelaMensagensEmail();
             QApplication::processEvents();
         }
+        QThreadPool::globalInstance()->waitForDone();
     };
     recarregar(10);
     const long antes = RssEmKb();
     recarregar(200);
     const long depois = RssEmKb();
-    std::printf("RSS after 10 reloads of both panels: %ld kB; after 200 more: %ld kB (%+ld kB)\n", antes, depois,
-                depois - antes);
+    recarregar(200);
+    const long fim = RssEmKb();
+    std::printf("RSS after 10 reloads of both panels: %ld kB; after 200 more: %ld kB (%+ld kB); after 200 more: "
+                "%ld kB (%+ld kB)\n",
+                antes, depois, depois - antes, fim, fim - depois);
 }
 
 } // namespace

@@ -188,15 +188,13 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
 {
     for (TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
         lista->Clear();
-    // The old rows leave the views at once; freeing them waits for the
-    // first batch, while the database is still busy with the rest.
+    // The old rows leave the views at once and are freed on a task of
+    // their own: freeing ten thousand rows costs as much as making them.
     QList<QTreeWidgetItem*> antigos;
     for (Vista v : {Vista::Pendentes, Vista::Finalizadas, Vista::ComFalha, Vista::Excluidas})
         antigos += VistaDe(v)->invisibleRootItem()->takeChildren();
-    const auto liberarAntigos = [&] {
-        qDeleteAll(antigos);
-        antigos.clear();
-    };
+    if (!antigos.isEmpty())
+        IniciarTarefa([antigos] { qDeleteAll(antigos); });
 
     TRecarga recarga(*this, ARegras);
     // Rows sorted before an error of their own still reach their views, so
@@ -204,7 +202,6 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
     bool entregarAoFalhar = false;
     try {
         ALer([&](QList<TQueryBase>&& ALote) {
-            liberarAntigos();
             entregarAoFalhar = true;
             recarga.Classificar(std::move(ALote));
             entregarAoFalhar = false;
@@ -212,12 +209,10 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
         entregarAoFalhar = true;
         recarga.AdicionarPendentes();
     } catch (...) {
-        liberarAntigos();
         if (entregarAoFalhar)
             recarga.Entregar();
         throw;
     }
-    liberarAntigos();
     recarga.Entregar();
     AtualizarContador(AFormatoDeUmEnvio);
 }

@@ -3,6 +3,7 @@
 #include "dispatch/ItemDaFila.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QTreeWidget>
 
 namespace {
@@ -184,8 +185,14 @@ void TPainelDeMensagens::TRecarga::AjustarColunas(QTreeWidget* AVista, const QLi
     for (int coluna = 0; coluna < AVista->columnCount(); ++coluna) {
         QList<std::pair<qsizetype, QTreeWidgetItem*>> maiores;
         for (QTreeWidgetItem* item : AItens) {
-            const qsizetype tamanho = static_cast<const TItemDaFila*>(item)->Textos().value(coluna).size();
+            const QString texto = static_cast<const TItemDaFila*>(item)->Textos().value(coluna);
+            const qsizetype tamanho = texto.size();
             if (maiores.size() == Candidatos && tamanho <= maiores.last().first)
+                continue;
+            // A text already among them measures the same.
+            if (std::any_of(maiores.cbegin(), maiores.cend(), [&](const auto& par) {
+                    return par.first == tamanho && static_cast<const TItemDaFila*>(par.second)->Textos().value(coluna) == texto;
+                }))
                 continue;
             const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
                                                [](qsizetype t, const auto& par) { return t > par.first; });

@@ -112,7 +112,7 @@ void BM_LeituraDaFilaWhatsapp(benchmark::State& state)
             "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
             "ORDER BY mz.id desc;"));
 }
-BENCHMARK(BM_LeituraDaFilaWhatsapp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeituraDaFilaWhatsapp)->Unit(benchmark::kMillisecond)->Apply(ComMinimo);
 
 long RssEmKb()
 {

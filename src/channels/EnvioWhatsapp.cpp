@@ -8,8 +8,6 @@
 #include "platform/TextoSql.h"
 
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
@@ -21,25 +19,17 @@ const QString ArquivoDoBoleto = QStringLiteral("boleto.pdf");
 // The row id goes into statements unquoted, so it must be a whole number.
 QString IdSql(const QString& AId)
 {
-    bool ok = false;
-    const qlonglong id = AId.trimmed().toLongLong(&ok);
-    if (!ok)
+    const std::optional<QString> id = TdtmUtils::NumeroSql(AId.trimmed());
+    if (!id)
         throw Erro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
-    return QString::number(id);
+    return *id;
 }
 
-// The error as the log column can hold it: in its code page (a character
-// outside it would make the whole statement fail) and within its width.
+// The error as the log column can hold it: within its width. What its code
+// page lacks the connection writes as "?".
 QString TextoParaOLog(const QString& AErro)
 {
-    QStringEncoder codificar("windows-1252");
-    QStringDecoder decodificar("windows-1252");
-    QString texto = AErro;
-    if (codificar.isValid() && decodificar.isValid()) {
-        texto = decodificar.decode(codificar.encode(AErro));
-        texto.replace(QChar(0x1A), QLatin1Char('?'));
-    }
-    return texto.left(TamanhoDoLogDeErro);
+    return AErro.left(TamanhoDoLogDeErro);
 }
 
 // A refusal by the gateway is a failed step, not a delivery.

@@ -81,23 +81,23 @@ QHash<QString, QString> BuscarDestinatarios(const TResultado& ALote, const TBusc
                                             QSet<QString>& AVistos)
 {
     const int coluna = ALote.Coluna(QStringLiteral("CODCLI"));
-    // By the number the statement takes.
-    QHash<QString, QStringList> novos;
+    // The codes as the rows give them, by the number the statement takes.
+    QHash<qlonglong, QStringList> novos;
     for (const QStringList& linha : ALote.Linhas()) {
         const QString& codcli = linha[coluna];
         if (AVistos.contains(codcli))
             continue;
         AVistos.insert(codcli);
         if (const std::optional<QString> codigo = TdtmUtils::NumeroSql(codcli))
-            novos[*codigo].append(codcli);
+            novos[codigo->toLongLong()].append(codcli);
     }
     QHash<QString, QString> destinatarios;
     const auto buscar = [&](const QString& ACondicao) {
-        QSet<QString> achados;
+        QSet<qlonglong> achados;
         const TResultado r = frmTelaConexao->QryResultAlt(
             QStringLiteral("select id, %1 from clientes where id %2").arg(ABusca.Colunas, ACondicao));
         for (const QStringList& linha : r.Linhas()) {
-            const QString codigo = QString::number(linha[0].toLongLong());
+            const qlonglong codigo = linha[0].toLongLong();
             // A code the ERP repeats counts by its first row, as a single
             // look-up does; a code in the range that was not asked for, not at all.
             if (achados.contains(codigo) || !novos.contains(codigo))
@@ -108,9 +108,7 @@ QHash<QString, QString> BuscarDestinatarios(const TResultado& ALote, const TBusc
                 destinatarios.insert(codcli, destinatario);
         }
     };
-    QList<qlonglong> codigos;
-    for (const QString& codigo : novos.keys())
-        codigos.append(codigo.toLongLong());
+    QList<qlonglong> codigos = novos.keys();
     if (codigos.isEmpty())
         return destinatarios;
     std::sort(codigos.begin(), codigos.end());

@@ -3,8 +3,8 @@
 #include "dispatch/ItemDaFila.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 

@@ -17,14 +17,6 @@ TfrmTelaPainelDeMensagensWhatsapp* frmTelaPainelDeMensagensWhatsapp = nullptr;
 
 namespace {
 
-// A customer code goes into statements unquoted: a whole number or nothing.
-bool CodigoValido(const QString& ACodigo)
-{
-    bool ok = false;
-    ACodigo.toLongLong(&ok);
-    return ok;
-}
-
 const QString TabelaDaFila = QStringLiteral("mensagens_zap");
 
 // The row's status; the id comes from the table, a whole number.
@@ -159,10 +151,11 @@ int TfrmTelaPainelDeMensagensWhatsapp::GetTempoProgressBar()
 
 QStringList TfrmTelaPainelDeMensagensWhatsapp::GetNomesDosContatos(const QString& ACodcli) const
 {
-    if (!CodigoValido(ACodcli))
+    const std::optional<QString> codigo = TdtmUtils::NumeroSql(ACodcli.trimmed());
+    if (!codigo)
         return {};
     const TResultado r = frmTelaConexao->QryResult(
-        QStringLiteral("select nomcli, telcel_contato, telcel2_contato from clientes where id = %1").arg(ACodcli.trimmed()));
+        QStringLiteral("select nomcli, telcel_contato, telcel2_contato from clientes where id = %1").arg(*codigo));
     if (r.IsEmpty())
         return {};
     const QString nome = r.FieldByName(QStringLiteral("NOMCLI"));
@@ -379,10 +372,11 @@ void TfrmTelaPainelDeMensagensWhatsapp::ContarEnvio()
 
 QString TfrmTelaPainelDeMensagensWhatsapp::NomeDoCliente(const QString& AId)
 {
-    if (!CodigoValido(AId))
+    const std::optional<QString> id = TdtmUtils::NumeroSql(AId.trimmed());
+    if (!id)
         return {};
     const TResultado r = frmTelaConexao->QryResult(
         QStringLiteral("select c.nomcli from mensagens_zap mz join clientes c on c.id = mz.codcli where mz.id = %1")
-            .arg(AId.trimmed()));
+            .arg(*id));
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("NOMCLI"));
 }

@@ -107,6 +107,7 @@ void TPainelDeMensagens::TRecarga::Adicionar(Vista AVista, int AImagem, const TQ
     auto* item = new TItemDaFila(m_painel.AdicionarItemNaLista(ALinha, AIndice, m_marcas[AMarcas].Cores != 0));
     m_marcas[AMarcas].Vistas |= Bit(int(AVista));
     m_novos[int(AVista)].append({item, AMarcas});
+    m_maisLongos[int(AVista)].Considerar(item);
 }
 
 void TPainelDeMensagens::TRecarga::AdiantarPendente(const TQueryBase& ALinha, qsizetype AMarcas)
@@ -139,6 +140,7 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
         m_pendentes.clear();
         return;
     }
+    m_maisLongos[int(Vista::Pendentes)].Limpar();
     for (const TItemNovo& novo : std::as_const(feitos)) {
         m_marcas[novo.Marcas].Vistas &= quint8(~Bit(int(Vista::Pendentes)));
         delete novo.Item;
@@ -173,36 +175,17 @@ void TPainelDeMensagens::TRecarga::Entregar()
         // Handed over at once: adding ten thousand rows one by one would
         // re-lay the view each time.
         vista->addTopLevelItems(itens);
-        AjustarColunas(vista, itens);
+        AjustarColunas(vista, m_maisLongos[v]);
+        m_maisLongos[v].Limpar();
     }
 }
 
-void TPainelDeMensagens::TRecarga::AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens)
+void TPainelDeMensagens::TRecarga::AjustarColunas(QTreeWidget* AVista, const TTextosMaisLongos& ATextos)
 {
-    // Measuring every cell of a long queue costs more than reading it; the
-    // widest cells are among the longest texts, so only those are measured.
-    constexpr int Candidatos = 12;
     for (int coluna = 0; coluna < AVista->columnCount(); ++coluna) {
-        QList<std::pair<qsizetype, QTreeWidgetItem*>> maiores;
-        for (QTreeWidgetItem* item : AItens) {
-            const QString texto = static_cast<const TItemDaFila*>(item)->Textos().value(coluna);
-            const qsizetype tamanho = texto.size();
-            if (maiores.size() == Candidatos && tamanho <= maiores.last().first)
-                continue;
-            // A text already among them measures the same.
-            if (std::any_of(maiores.cbegin(), maiores.cend(), [&](const auto& par) {
-                    return par.first == tamanho && static_cast<const TItemDaFila*>(par.second)->Textos().value(coluna) == texto;
-                }))
-                continue;
-            const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
-                                               [](qsizetype t, const auto& par) { return t > par.first; });
-            maiores.insert(onde, {tamanho, item});
-            if (maiores.size() > Candidatos)
-                maiores.removeLast();
-        }
         int largura = AVista->header()->sectionSizeHint(coluna);
-        for (const auto& par : maiores)
-            largura = std::max(largura, AVista->sizeHintForIndex(AVista->indexFromItem(par.second, coluna)).width());
+        for (const auto& [tamanho, item] : ATextos.DaColuna(coluna))
+            largura = std::max(largura, AVista->sizeHintForIndex(AVista->indexFromItem(item, coluna)).width());
         AVista->setColumnWidth(coluna, largura);
     }
 }

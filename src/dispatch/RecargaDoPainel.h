@@ -1,5 +1,6 @@
 #pragma once
 #include "dispatch/PainelDeMensagens.h"
+#include "dispatch/TextosMaisLongos.h"
 
 #include <QHash>
 #include <array>
@@ -50,13 +51,14 @@ private:
     TListaDeCores& ListaDaImagem(int AImagem) const;
     int ImagemDaLista(const TListaDeCores* ALista) const;
     // Every column as wide as its widest cell or its caption.
-    static void AjustarColunas(QTreeWidget* AVista, const QList<QTreeWidgetItem*>& AItens);
+    static void AjustarColunas(QTreeWidget* AVista, const TTextosMaisLongos& ATextos);
 
     TPainelDeMensagens& m_painel;
     const QList<TRegraDeStatus>& m_regras;
     QHash<QString, qsizetype> m_indices;
     QList<TMarcasDoId> m_marcas;
     std::array<QList<TItemNovo>, 4> m_novos;
+    std::array<TTextosMaisLongos, 4> m_maisLongos;
     QList<TPendente> m_pendentes;
     // The pending rows made as they came are still the view's.
     bool m_adiantando = true;

@@ -274,6 +274,41 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
 }
 
+TEST_F(PaineisTest, EveryCellFitsItsColumn)
+{
+    // Several batches of the read; the widest texts come late and in the
+    // middle, among many as long or longer in characters but narrower.
+    const QString numeros = "(with recursive n(i) as (select 1 from rdb$database union all select i + 1 from n "
+                            "where i < 600) select i from n)";
+    db.Executar(QString("insert into clientes (id, nomcli, telcel, situacao) select 5000 + i, "
+                        "case when i = 431 then 'WWWWWWWWWWWWWWWWWWWW' else 'iiiiiiiiiiiiiiiiiiiiiiiiiiiiii' end, "
+                        "'62999990000', '1' from %1").arg(numeros));
+    db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                        "tipo_da_cobranca, n_documento, log_erro, status_telcel1) select i, 5000 + i, '01/01/2030', "
+                        "mod(i, 7) * 600, 1, case mod(i, 3) when 0 then 'False' when 1 then 'Numero Invalido' else "
+                        "'True' end, 'uma_por_vez', '1', case when i = 97 then 'MMMMMMMMMMMMMMMMMMMMMMMMM' else "
+                        "'lllllllllllllllllllllllllllllllllll' end, case mod(i, 3) when 1 then 'Falha' else "
+                        "'Sucesso' end from %1").arg(numeros));
+    db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                        "select i, 5000 + i, '01/01/2030', case mod(i, 3) when 0 then 'False' else 'True' end, "
+                        "'uma_por_vez', '1' from %1").arg(numeros));
+
+    Zap().updateTelaMensagensWhatsapp();
+    Email().UpdateTelaMensagensEmail();
+    for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
+        for (int a = 0; a < abas->count(); ++a) {
+            auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
+            SCOPED_TRACE(vista->objectName().toStdString());
+            for (int coluna = 0; coluna < vista->columnCount(); ++coluna) {
+                int maisLarga = 0;
+                for (int linha = 0; linha < vista->topLevelItemCount(); ++linha)
+                    maisLarga = std::max(maisLarga,
+                                         vista->sizeHintForIndex(vista->model()->index(linha, coluna)).width());
+                EXPECT_GE(vista->columnWidth(coluna), maisLarga) << "column " << coluna;
+            }
+        }
+}
+
 TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
 {
     fila.Zap(1, 2, "False", 10, 5);

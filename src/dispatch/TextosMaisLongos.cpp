@@ -1,0 +1,28 @@
+#include "dispatch/TextosMaisLongos.h"
+#include "dispatch/ItemDaFila.h"
+
+#include <algorithm>
+
+void TTextosMaisLongos::Considerar(const TItemDaFila* AItem)
+{
+    const QStringList& textos = AItem->Textos();
+    if (m_colunas.size() < textos.size())
+        m_colunas.resize(textos.size());
+    for (qsizetype coluna = 0; coluna < textos.size(); ++coluna) {
+        QList<TCandidato>& maiores = m_colunas[coluna];
+        const QString& texto = textos[coluna];
+        const qsizetype tamanho = texto.size();
+        if (maiores.size() == Quantos && tamanho <= maiores.last().first)
+            continue;
+        // A text already among them measures the same.
+        if (std::any_of(maiores.cbegin(), maiores.cend(), [&](const TCandidato& c) {
+                return c.first == tamanho && c.second->Textos()[coluna] == texto;
+            }))
+            continue;
+        const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
+                                           [](qsizetype t, const TCandidato& c) { return t > c.first; });
+        maiores.insert(onde, {tamanho, AItem});
+        if (maiores.size() > Quantos)
+            maiores.removeLast();
+    }
+}

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTime>
 
+#include <firebird/Interface.h>
+#include <ibase.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,12 +42,15 @@ constexpr int ConjuntoOctets = 1;
 
 // The transaction parameters: read committed, seeing the latest committed
 // version rather than waiting for a writer; writers wait for each other.
-constexpr char TpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
-constexpr char TpbEscrita[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                               isc_tpb_wait};
+constexpr unsigned char TpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+constexpr unsigned char TpbEscrita[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_wait};
 
-// Room for the columns of most statements in the first description.
-constexpr short ColunasDaPrimeiraDescricao = 32;
+Firebird::IMaster* Mestre()
+{
+    static Firebird::IMaster* const mestre = Firebird::fb_get_master_interface();
+    return mestre;
+}
 
 // All the lines the library gives for a status vector, one per line.
 QByteArray TextoDoStatus(const ISC_STATUS* status)
@@ -67,6 +73,34 @@ QByteArray TextoDoStatus(const ISC_STATUS* status)
     const QByteArray texto = TextoDoStatus(status);
     throw ErroBanco(DecodificarWin1252(texto.constData(), texto.size()));
 }
+
+} // namespace
+
+// The library's status of one object's calls; each call starts it clean.
+class TStatusFirebird {
+public:
+    TStatusFirebird() : m_status(Mestre()->getStatus()), m_wrapper(m_status) {}
+    ~TStatusFirebird() { m_status->dispose(); }
+    TStatusFirebird(const TStatusFirebird&) = delete;
+    TStatusFirebird& operator=(const TStatusFirebird&) = delete;
+
+    // What each call is given.
+    Firebird::CheckStatusWrapper* Chamada() { return &m_wrapper; }
+    bool Falhou() const { return m_wrapper.hasData(); }
+    const ISC_STATUS* Erros() const { return m_wrapper.getErrors(); }
+    // Raises what the last call failed with.
+    void Conferir() const
+    {
+        if (Falhou())
+            LancarErro(Erros());
+    }
+
+private:
+    Firebird::IStatus* m_status;
+    Firebird::CheckStatusWrapper m_wrapper;
+};
+
+namespace {
 
 void AdicionarAoDpb(QByteArray& dpb, char item, const QByteArray& valor, const char* nomeDoParametro)
 {
@@ -128,16 +162,16 @@ QTime HoraDe(ISC_TIME hora)
 
 class TBlob {
 public:
-    TBlob(isc_db_handle& banco, isc_tr_handle& transacao, ISC_QUAD id)
+    TBlob(Firebird::IAttachment* banco, Firebird::ITransaction* transacao, ISC_QUAD id)
     {
-        ISC_STATUS_ARRAY status;
-        if (isc_open_blob2(status, &banco, &transacao, &m_handle, &id, 0, nullptr))
-            LancarErro(status);
+        m_blob = banco->openBlob(m_status.Chamada(), transacao, &id, 0, nullptr);
+        m_status.Conferir();
     }
     ~TBlob()
     {
-        ISC_STATUS_ARRAY status;
-        isc_close_blob(status, &m_handle);
+        m_blob->close(m_status.Chamada());
+        if (m_status.Falhou())
+            m_blob->release();
     }
     TBlob(const TBlob&) = delete;
     TBlob& operator=(const TBlob&) = delete;
@@ -147,21 +181,20 @@ public:
         QByteArray bytes;
         char segmento[32768];
         for (;;) {
-            ISC_STATUS_ARRAY status;
-            unsigned short lido = 0;
-            const ISC_STATUS r = isc_get_segment(status, &m_handle, &lido, sizeof segmento, segmento);
-            // isc_segment: the segment goes on past the buffer.
-            if (r != 0 && r != isc_segment) {
-                if (r == isc_segstr_eof)
-                    return bytes;
-                LancarErro(status);
-            }
+            unsigned lido = 0;
+            const int r = m_blob->getSegment(m_status.Chamada(), sizeof segmento, segmento, &lido);
+            // SEGMENT: the segment goes on past the buffer.
+            if (r == Firebird::IStatus::RESULT_NO_DATA)
+                return bytes;
+            if (r != Firebird::IStatus::RESULT_OK && r != Firebird::IStatus::RESULT_SEGMENT)
+                m_status.Conferir();
             bytes.append(segmento, lido);
         }
     }
 
 private:
-    isc_blob_handle m_handle = 0;
+    TStatusFirebird m_status;
+    Firebird::IBlob* m_blob = nullptr;
 };
 
 } // namespace
@@ -199,43 +232,37 @@ QString TextoDeConexao(const TDadosDeConexaoFirebird& dados)
     return servidor + QLatin1Char(':') + dados.Banco;
 }
 
-TTransacaoFirebird::TTransacaoFirebird(isc_db_handle& banco, TModo modo) : m_modo(modo)
+TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo) : m_modo(modo)
 {
     const bool leitura = modo == TModo::Leitura;
-    const int tamanhoDoTpb = leitura ? int(sizeof TpbLeitura) : int(sizeof TpbEscrita);
-    ISC_STATUS_ARRAY status;
-    if (isc_start_transaction(status, &m_handle, 1, &banco, tamanhoDoTpb, leitura ? TpbLeitura : TpbEscrita))
-        LancarErro(status);
+    TStatusFirebird status;
+    m_transacao = banco->startTransaction(status.Chamada(), leitura ? sizeof TpbLeitura : sizeof TpbEscrita,
+                                          leitura ? TpbLeitura : TpbEscrita);
+    status.Conferir();
 }
 
 TTransacaoFirebird::~TTransacaoFirebird()
 {
-    ISC_STATUS_ARRAY status;
-    if (m_handle && m_modo == TModo::Leitura)
-        isc_commit_transaction(status, &m_handle);
+    if (!m_transacao)
+        return;
+    TStatusFirebird status;
+    if (m_modo == TModo::Leitura) {
+        m_transacao->commit(status.Chamada());
+        if (!status.Falhou())
+            return;
+    }
     // Also what a failed commit leaves.
-    if (m_handle)
-        isc_rollback_transaction(status, &m_handle);
+    m_transacao->rollback(status.Chamada());
+    if (status.Falhou())
+        m_transacao->release();
 }
 
 void TTransacaoFirebird::Confirmar()
 {
-    ISC_STATUS_ARRAY status;
-    if (isc_commit_transaction(status, &m_handle))
-        LancarErro(status);
-}
-
-TComandoFirebird::TComandoFirebird(isc_db_handle& banco)
-{
-    ISC_STATUS_ARRAY status;
-    if (isc_dsql_allocate_statement(status, &banco, &m_handle))
-        LancarErro(status);
-}
-
-TComandoFirebird::~TComandoFirebird()
-{
-    ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+    TStatusFirebird status;
+    m_transacao->commit(status.Chamada());
+    status.Conferir();
+    m_transacao = nullptr;
 }
 
 TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
@@ -246,10 +273,14 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
                             .arg(dados.ConjuntoDeCaracteres));
     const QByteArray dpb = Dpb(dados);
     const QByteArray conexao = QFile::encodeName(TextoDeConexao(dados));
-    ISC_STATUS_ARRAY status;
-    if (isc_attach_database(status, 0, conexao.constData(), &m_handle, short(dpb.size()), dpb.constData())) {
+    Firebird::IProvider* provedor = Mestre()->getDispatcher();
+    TStatusFirebird status;
+    m_banco = provedor->attachDatabase(status.Chamada(), conexao.constData(), unsigned(dpb.size()),
+                                       reinterpret_cast<const unsigned char*>(dpb.constData()));
+    provedor->release();
+    if (status.Falhou()) {
         // What the library says here quotes the path as it was given.
-        QString texto = QFile::decodeName(TextoDoStatus(status));
+        QString texto = QFile::decodeName(TextoDoStatus(status.Erros()));
         if (texto.isEmpty())
             texto = QStringLiteral("o arquivo pode estar em uso por outro programa");
         throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(dados.Banco, texto));
@@ -258,63 +289,92 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
 
 TConexaoFirebird::~TConexaoFirebird()
 {
-    ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &m_handle);
+    TStatusFirebird status;
+    m_banco->detach(status.Chamada());
+    if (status.Falhou())
+        m_banco->release();
 }
 
 void TConexaoFirebird::Executar(const QString& sql)
 {
-    TTransacaoFirebird transacao(m_handle, TTransacaoFirebird::TModo::Escrita);
-    ISC_STATUS_ARRAY status;
-    if (isc_dsql_execute_immediate(status, &m_handle, &transacao.Handle(), 0, CodificarWin1252(sql).constData(),
-                                   SQL_DIALECT_V6, nullptr))
-        LancarErro(status);
+    TTransacaoFirebird transacao(m_banco, TTransacaoFirebird::TModo::Escrita);
+    TStatusFirebird status;
+    m_banco->execute(status.Chamada(), transacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6, nullptr,
+                     nullptr, nullptr, nullptr);
+    status.Conferir();
     transacao.Confirmar();
 }
 
 TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, const QString& sql)
     : m_conexao(std::move(conexao)),
-      m_transacao(m_conexao->Handle(), TTransacaoFirebird::TModo::Leitura),
-      m_comando(m_conexao->Handle()),
+      m_transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura),
+      m_status(std::make_unique<TStatusFirebird>()),
       m_conversor({})
 {
-    ISC_STATUS_ARRAY status;
-    Descrever(ColunasDaPrimeiraDescricao);
-    if (isc_dsql_prepare(status, &m_transacao.Handle(), &m_comando.Handle(), 0, CodificarWin1252(sql).constData(),
-                         SQL_DIALECT_V6, Descritor()))
-        LancarErro(status);
-    if (Descritor()->sqld > Descritor()->sqln) {
-        Descrever(Descritor()->sqld);
-        if (isc_dsql_describe(status, &m_comando.Handle(), SQLDA_VERSION1, Descritor()))
-            LancarErro(status);
+    try {
+        TStatusFirebird status;
+        m_comando = m_conexao->Interface()->prepare(status.Chamada(), m_transacao.Interface(), 0,
+                                                    CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
+                                                    Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        status.Conferir();
+        m_formato = m_comando->getOutputMetadata(status.Chamada());
+        status.Conferir();
+        m_conversor = PrepararColunas();
+        m_cursor = m_comando->openCursor(status.Chamada(), m_transacao.Interface(), nullptr, nullptr, m_formato, 0);
+        status.Conferir();
+    } catch (...) {
+        Fechar();
+        throw;
     }
-    m_conversor = PrepararColunas();
-    if (isc_dsql_execute(status, &m_transacao.Handle(), &m_comando.Handle(), SQLDA_VERSION1, nullptr))
-        LancarErro(status);
 }
 
-void TCursorFirebird::Descrever(short colunas)
+TCursorFirebird::~TCursorFirebird()
 {
-    const std::size_t bytes = XSQLDA_LENGTH(colunas);
-    m_descritor.assign((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t), std::max_align_t{});
-    Descritor()->version = SQLDA_VERSION1;
-    Descritor()->sqln = colunas;
+    Fechar();
+}
+
+void TCursorFirebird::Fechar()
+{
+    TStatusFirebird status;
+    if (m_cursor) {
+        m_cursor->close(status.Chamada());
+        if (status.Falhou())
+            m_cursor->release();
+        m_cursor = nullptr;
+    }
+    if (m_formato) {
+        m_formato->release();
+        m_formato = nullptr;
+    }
+    if (m_comando) {
+        m_comando->free(status.Chamada());
+        if (status.Falhou())
+            m_comando->release();
+        m_comando = nullptr;
+    }
 }
 
 // Decides each column's form, refusing the types the system does not read,
-// and points the description at a buffer for a row.
+// and makes room for a row.
 TConversorDeLinhas TCursorFirebird::PrepararColunas()
 {
     using TForma = TConversorDeLinhas::TForma;
-    XSQLDA* da = Descritor();
+    TStatusFirebird status;
+    const unsigned quantas = m_formato->getCount(status.Chamada());
+    status.Conferir();
     std::vector<TConversorDeLinhas::TColuna> colunas;
-    std::vector<std::size_t> posicoes;
-    std::size_t tamanho = 0;
-    for (int i = 0; i < da->sqld; ++i) {
-        const XSQLVAR& v = da->sqlvar[i];
-        const QString nome = DecodificarWin1252(v.aliasname, v.aliasname_length);
-        TConversorDeLinhas::TColuna coluna{TForma::TextoFixo, v.sqlscale, v.sqlsubtype & 0xFF, v.sqllen};
-        switch (v.sqltype & ~1) {
+    for (unsigned i = 0; i < quantas; ++i) {
+        const char* apelido = m_formato->getAlias(status.Chamada(), i);
+        status.Conferir();
+        const QString nome = DecodificarWin1252(apelido, qsizetype(std::strlen(apelido)));
+        const unsigned tipo = m_formato->getType(status.Chamada(), i) & ~1u;
+        const int subtipo = m_formato->getSubType(status.Chamada(), i);
+        TConversorDeLinhas::TColuna coluna{TForma::TextoFixo, short(m_formato->getScale(status.Chamada(), i)),
+                                           int(m_formato->getCharSet(status.Chamada(), i) & 0xFF),
+                                           short(m_formato->getLength(status.Chamada(), i))};
+        m_posicoes.push_back({m_formato->getOffset(status.Chamada(), i), m_formato->getNullOffset(status.Chamada(), i)});
+        status.Conferir();
+        switch (tipo) {
         case SQL_TEXT: coluna.forma = TForma::TextoFixo; break;
         case SQL_VARYING: coluna.forma = TForma::TextoVariavel; break;
         case SQL_SHORT: coluna.forma = TForma::Inteiro16; break;
@@ -326,30 +386,20 @@ TConversorDeLinhas TCursorFirebird::PrepararColunas()
         case SQL_TYPE_TIME: coluna.forma = TForma::Hora; break;
         case SQL_TIMESTAMP: coluna.forma = TForma::DataHora; break;
         case SQL_BOOLEAN: coluna.forma = TForma::Logico; break;
-        case SQL_BLOB:
-            // A text blob's character set is in its scale; the engine gives
-            // it already in the attachment's.
-            coluna.forma = v.sqlsubtype == isc_blob_text ? TForma::BlobDeTexto : TForma::BlobBinario;
-            coluna.conjunto = v.sqlscale;
-            break;
+        // The engine gives a text blob already in the attachment's
+        // character set.
+        case SQL_BLOB: coluna.forma = subtipo == isc_blob_text ? TForma::BlobDeTexto : TForma::BlobBinario; break;
         default:
             throw ErroBanco(QStringLiteral("A coluna \"%1\" é de um tipo que o sistema não lê (tipo %2 do Firebird).")
                                 .arg(nome)
-                                .arg(v.sqltype & ~1));
+                                .arg(tipo));
         }
         colunas.push_back(coluna);
         m_nomes.append(nome);
-        tamanho = (tamanho + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-        posicoes.push_back(tamanho);
-        tamanho += std::size_t(v.sqllen) + (coluna.forma == TForma::TextoVariavel ? sizeof(short) : 0);
     }
-    m_valores.assign(tamanho / sizeof(std::max_align_t) + 1, std::max_align_t{});
-    m_nulos.assign(std::size_t(da->sqld), 0);
-    char* base = reinterpret_cast<char*>(m_valores.data());
-    for (int i = 0; i < da->sqld; ++i) {
-        da->sqlvar[i].sqldata = base + posicoes[std::size_t(i)];
-        da->sqlvar[i].sqlind = &m_nulos[std::size_t(i)];
-    }
+    const unsigned tamanho = m_formato->getMessageLength(status.Chamada());
+    status.Conferir();
+    m_linha.assign(tamanho / sizeof(std::max_align_t) + 1, std::max_align_t{});
     return TConversorDeLinhas(std::move(colunas));
 }
 
@@ -366,30 +416,35 @@ bool TCursorFirebird::Proxima(QStringList& linha)
 
 bool TCursorFirebird::Buscar()
 {
-    ISC_STATUS_ARRAY status;
-    const ISC_STATUS r = isc_dsql_fetch(status, &m_comando.Handle(), SQLDA_VERSION1, Descritor());
-    if (r == 100)
+    const int r = m_cursor->fetchNext(m_status->Chamada(), m_linha.data());
+    if (r == Firebird::IStatus::RESULT_NO_DATA)
         return false;
-    if (r != 0)
-        LancarErro(status);
+    m_status->Conferir();
     return true;
+}
+
+bool TCursorFirebird::Nulo(int indice) const
+{
+    return Ler<short>(reinterpret_cast<const char*>(m_linha.data()) + m_posicoes[std::size_t(indice)].nulo) != 0;
 }
 
 // Only what a value holds is kept: most texts are far shorter than their
 // columns, and many values are null.
 void TCursorFirebird::GuardarLinha(TLinhasGuardadas& linhas) const
 {
-    const XSQLDA* da = Descritor();
-    for (int i = 0; i < da->sqld; ++i) {
-        const XSQLVAR& v = da->sqlvar[i];
-        const bool nulo = (v.sqltype & 1) && *v.sqlind < 0;
+    using TForma = TConversorDeLinhas::TForma;
+    const std::vector<TConversorDeLinhas::TColuna>& colunas = m_conversor.Colunas();
+    for (int i = 0; i < int(colunas.size()); ++i) {
+        const bool nulo = Nulo(i);
         linhas.Bytes += char(nulo);
         if (nulo)
             continue;
-        const qsizetype tamanho = (v.sqltype & ~1) == SQL_VARYING
-                                      ? qsizetype(sizeof(short)) + Ler<unsigned short>(v.sqldata)
-                                      : qsizetype(v.sqllen);
-        linhas.Bytes.append(v.sqldata, tamanho);
+        const char* dado = Valor(i);
+        const TConversorDeLinhas::TColuna& coluna = colunas[std::size_t(i)];
+        const qsizetype tamanho = coluna.forma == TForma::TextoVariavel
+                                      ? qsizetype(sizeof(short)) + Ler<unsigned short>(dado)
+                                      : qsizetype(coluna.tamanho);
+        linhas.Bytes.append(dado, tamanho);
     }
     ++linhas.Quantas;
 }
@@ -397,13 +452,13 @@ void TCursorFirebird::GuardarLinha(TLinhasGuardadas& linhas) const
 QString TCursorFirebird::TextoDoValor(int indice)
 {
     using TForma = TConversorDeLinhas::TForma;
-    const XSQLVAR& v = Descritor()->sqlvar[indice];
-    if ((v.sqltype & 1) && *v.sqlind < 0)
+    if (Nulo(indice))
         return {};
     const TConversorDeLinhas::TColuna& coluna = m_conversor.Colunas()[std::size_t(indice)];
     if (coluna.forma != TForma::BlobDeTexto && coluna.forma != TForma::BlobBinario)
-        return m_conversor.TextoDoValor(coluna, v.sqldata);
-    const QByteArray bytes = TBlob(m_conexao->Handle(), m_transacao.Handle(), Ler<ISC_QUAD>(v.sqldata)).Ler();
+        return m_conversor.TextoDoValor(coluna, Valor(indice));
+    const QByteArray bytes =
+        TBlob(m_conexao->Interface(), m_transacao.Interface(), Ler<ISC_QUAD>(Valor(indice))).Ler();
     return coluna.forma == TForma::BlobDeTexto ? TextoDeBytes(bytes.constData(), bytes.size(), coluna.conjunto)
                                               : QString::fromLatin1(bytes);
 }

@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <ibase.h>
-
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -31,9 +29,18 @@ struct TDadosDeConexaoFirebird {
     QString ConjuntoDeCaracteres;
 };
 
-// What isc_attach_database is given: "server/port:path", "server:path" or
+// What the attachment is given: "server/port:path", "server:path" or
 // just the path.
 QString TextoDeConexao(const TDadosDeConexaoFirebird& dados);
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IMessageMetadata;
+class IResultSet;
+} // namespace Firebird
+class TStatusFirebird;
 
 // One transaction. A read transaction is committed when it goes; a write
 // transaction not committed by then is rolled back.
@@ -41,31 +48,17 @@ class TTransacaoFirebird {
 public:
     enum class TModo { Leitura, Escrita };
 
-    TTransacaoFirebird(isc_db_handle& banco, TModo modo);
+    TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo);
     ~TTransacaoFirebird();
     TTransacaoFirebird(const TTransacaoFirebird&) = delete;
     TTransacaoFirebird& operator=(const TTransacaoFirebird&) = delete;
 
     void Confirmar();
-    isc_tr_handle& Handle() { return m_handle; }
+    Firebird::ITransaction* Interface() const { return m_transacao; }
 
 private:
     TModo m_modo;
-    isc_tr_handle m_handle = 0;
-};
-
-// A statement handle, dropped when it goes.
-class TComandoFirebird {
-public:
-    explicit TComandoFirebird(isc_db_handle& banco);
-    ~TComandoFirebird();
-    TComandoFirebird(const TComandoFirebird&) = delete;
-    TComandoFirebird& operator=(const TComandoFirebird&) = delete;
-
-    isc_stmt_handle& Handle() { return m_handle; }
-
-private:
-    isc_stmt_handle m_handle = 0;
+    Firebird::ITransaction* m_transacao = nullptr;
 };
 
 // An open attachment; detached when it goes.
@@ -81,10 +74,10 @@ public:
     // command is rolled back.
     void Executar(const QString& sql);
 
-    isc_db_handle& Handle() { return m_handle; }
+    Firebird::IAttachment* Interface() const { return m_banco; }
 
 private:
-    isc_db_handle m_handle = 0;
+    Firebird::IAttachment* m_banco = nullptr;
 };
 
 // Rows as fetched, kept until they are made into texts: each value's bytes
@@ -131,6 +124,9 @@ private:
 class TCursorFirebird {
 public:
     TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, const QString& sql);
+    ~TCursorFirebird();
+    TCursorFirebird(const TCursorFirebird&) = delete;
+    TCursorFirebird& operator=(const TCursorFirebird&) = delete;
 
     // As the engine names them: the alias when there is one.
     const QStringList& Colunas() const { return m_nomes; }
@@ -145,20 +141,31 @@ public:
     const TConversorDeLinhas& Conversor() const { return m_conversor; }
 
 private:
-    XSQLDA* Descritor() { return reinterpret_cast<XSQLDA*>(m_descritor.data()); }
-    const XSQLDA* Descritor() const { return reinterpret_cast<const XSQLDA*>(m_descritor.data()); }
-    void Descrever(short colunas);
-    TConversorDeLinhas PrepararColunas();
-    QString TextoDoValor(int indice);
+    // Where a column's value and its null mark sit in a fetched row.
+    struct TPosicao {
+        unsigned valor;
+        unsigned nulo;
+    };
 
-    // Declared in the order they open, so they close in reverse: the
-    // statement, then its transaction, then the attachment.
+    TConversorDeLinhas PrepararColunas();
+    const char* Valor(int indice) const
+    {
+        return reinterpret_cast<const char*>(m_linha.data()) + m_posicoes[std::size_t(indice)].valor;
+    }
+    bool Nulo(int indice) const;
+    QString TextoDoValor(int indice);
+    void Fechar();
+
+    // Declared in the order they open, so the transaction closes after the
+    // statement and the attachment after both.
     std::shared_ptr<TConexaoFirebird> m_conexao;
     TTransacaoFirebird m_transacao;
-    TComandoFirebird m_comando;
-    std::vector<std::max_align_t> m_descritor;
-    std::vector<std::max_align_t> m_valores;
-    std::vector<short> m_nulos;
+    Firebird::IStatement* m_comando = nullptr;
+    Firebird::IMessageMetadata* m_formato = nullptr;
+    Firebird::IResultSet* m_cursor = nullptr;
+    std::unique_ptr<TStatusFirebird> m_status;
+    std::vector<std::max_align_t> m_linha;
+    std::vector<TPosicao> m_posicoes;
     QStringList m_nomes;
     TConversorDeLinhas m_conversor;
 };

@@ -128,15 +128,15 @@ QHash<QString, QString> BuscarDestinatarios(const TResultado& ALote, const TBusc
 }
 
 // Reads a queue statement a batch at a time. The new customers of a batch
-// are looked up on the database thread, with the statement still open; the
-// rows become records on the calling thread, while the next batch is read.
+// are looked up with the statement still open; the rows become records on
+// the calling thread, while the next batch is read.
 void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBuscaDeDestinatarios& ABusca,
              const TdtmUtils::TLoteDaFila& ALote)
 {
-    QSet<QString> vistosNaThreadDoBanco;
+    QSet<QString> vistosNaLeitura;
     QHash<QString, QString> destinatarios;
     frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
-        const QHash<QString, QString> novos = BuscarDestinatarios(lote, ABusca, vistosNaThreadDoBanco);
+        const QHash<QString, QString> novos = BuscarDestinatarios(lote, ABusca, vistosNaLeitura);
         return [&, lote = std::move(lote), novos] {
             destinatarios.insert(novos);
             const TMapaDaFila mapa(lote, ACampos);

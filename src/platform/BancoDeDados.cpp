@@ -36,6 +36,8 @@ struct BancoDeDados::Impl {
     std::mutex mutexFila;
     std::condition_variable temTrabalho;
     std::deque<std::packaged_task<void()>> fila;
+    // Something is queued: a long read looks here between rows.
+    std::atomic<bool> haTarefas = false;
     bool encerrar = false;
     std::thread trabalhador;
 
@@ -88,8 +90,43 @@ struct BancoDeDados::Impl {
         {
             std::lock_guard lock(mutexFila);
             fila.push_back(std::move(tarefa));
+            haTarefas = true;
         }
-        temTrabalho.notify_one();
+        temTrabalho.notify_all();
+    }
+
+    // Runs, on the database thread, what is queued for it.
+    void AtenderFila()
+    {
+        while (haTarefas) {
+            std::packaged_task<void()> tarefa;
+            {
+                std::lock_guard lock(mutexFila);
+                if (fila.empty()) {
+                    haTarefas = false;
+                    return;
+                }
+                tarefa = std::move(fila.front());
+                fila.pop_front();
+            }
+            tarefa();
+        }
+    }
+
+    // What the database thread does for others while it reads: the batches
+    // of the read are handed over on another thread, whose statements wait
+    // in the queue too.
+    TAtendimento Atendimento()
+    {
+        return {[this] { AtenderFila(); },
+                [this](const std::function<bool()>& pronto) {
+                    std::unique_lock lock(mutexFila);
+                    temTrabalho.wait(lock, [&] { return !fila.empty() || pronto(); });
+                },
+                [this] {
+                    { std::lock_guard lock(mutexFila); }
+                    temTrabalho.notify_all();
+                }};
     }
 
     // A cursor still open keeps its attachment until it closes.
@@ -241,7 +278,7 @@ void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(T
                 canal->entregas.push_back(std::move(entrega));
                 canal->mudou.notify_all();
             };
-            PercorrerEmLotes(cursor, TamanhoDoLote, entregar, canal->cancelar);
+            PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->Atendimento(), canal->cancelar);
         } catch (...) {
             canal->erro = std::current_exception();
         }

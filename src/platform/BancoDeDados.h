@@ -34,11 +34,12 @@ public:
     // What a batch of rows becomes on the reading thread.
     using TEntrega = std::function<void()>;
     // Runs one SELECT and hands its rows over a batch at a time while the
-    // rest are still being fetched. APreparar runs on the database thread for
-    // each batch, in order, and may run further statements there while the
-    // SELECT stays open; what it returns runs on the calling thread, in the
-    // same order, while the next batch is fetched. Returns once every batch
-    // has been handed over. An error on either side stops the reading and is
+    // rest are still being fetched. APreparar runs for each batch, in order,
+    // on a thread of the read other than the caller's, and may run further
+    // statements while the SELECT stays open: the database thread runs them
+    // between rows. What it returns runs on the calling thread, in the same
+    // order, while the next batch is fetched. Returns once every batch has
+    // been handed over. An error on either side stops the reading and is
     // raised here, after the batches before it were handed over.
     void LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&& lote)>& APreparar);
     // Runs one INSERT, UPDATE or DELETE and commits it.

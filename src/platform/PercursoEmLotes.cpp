@@ -4,19 +4,23 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 
 namespace {
 
-// Makes the texts of fetched rows on a thread of its own, batch by batch in
-// the order they were sent: for a long read, making texts costs about as
-// much as fetching, so the two go side by side.
+// Makes the texts of fetched rows and hands them over, on a thread of its
+// own, batch by batch in the order they were sent: for a long read, making
+// texts costs about as much as fetching, so the two go side by side.
 class TConversaoAParte {
 public:
-    explicit TConversaoAParte(TConversorDeLinhas conversor)
-        : m_conversor(std::move(conversor)), m_thread([this] { Converter(); })
+    TConversaoAParte(TConversorDeLinhas conversor, const TEntregarLinhas& entregar, const std::atomic<bool>& cancelar,
+                     std::function<void()> aoTerminar)
+        : m_conversor(std::move(conversor)),
+          m_entregar(entregar),
+          m_cancelar(cancelar),
+          m_aoTerminar(std::move(aoTerminar)),
+          m_thread([this] { Converter(); })
     {
     }
     ~TConversaoAParte()
@@ -40,19 +44,12 @@ public:
         m_fim = true;
         m_mudou.notify_all();
     }
-    // The next batch's texts when they are made; with AEsperar, waits for
-    // them. None once every batch sent after Encerrar has been taken.
-    std::optional<QList<QStringList>> Proximo(bool AEsperar)
-    {
-        std::unique_lock lock(m_mutex);
-        if (AEsperar)
-            m_mudou.wait(lock, [&] { return !m_saida.empty() || !m_convertendo; });
-        if (m_saida.empty())
-            return std::nullopt;
-        QList<QStringList> textos = std::move(m_saida.front());
-        m_saida.pop_front();
-        return textos;
-    }
+    // Every batch sent before Encerrar was handed over, or handing one over
+    // failed.
+    bool Terminou() const { return m_terminou; }
+    bool Falhou() const { return m_falhou; }
+    // Once it has ended: what handing a batch over raised, if anything.
+    std::exception_ptr Erro() const { return m_erro; }
 
 private:
     void Converter()
@@ -67,56 +64,63 @@ private:
                 linhas = std::move(m_entrada.front());
                 m_entrada.pop_front();
             }
-            QList<QStringList> textos = m_conversor.Textos(linhas);
-            std::lock_guard lock(m_mutex);
-            m_saida.push_back(std::move(textos));
-            m_mudou.notify_all();
+            if (m_cancelar)
+                continue;
+            try {
+                m_entregar(m_conversor.Textos(linhas));
+            } catch (...) {
+                m_erro = std::current_exception();
+                m_falhou = true;
+                break;
+            }
         }
-        std::lock_guard lock(m_mutex);
-        m_convertendo = false;
-        m_mudou.notify_all();
+        m_terminou = true;
+        m_aoTerminar();
     }
 
     const TConversorDeLinhas m_conversor;
+    const TEntregarLinhas& m_entregar;
+    const std::atomic<bool>& m_cancelar;
+    const std::function<void()> m_aoTerminar;
     std::mutex m_mutex;
     std::condition_variable m_mudou;
     std::deque<TLinhasGuardadas> m_entrada;
-    std::deque<QList<QStringList>> m_saida;
     bool m_fim = false;
-    bool m_convertendo = true;
+    std::atomic<bool> m_terminou = false;
+    std::atomic<bool> m_falhou = false;
+    std::exception_ptr m_erro;
     // Last: it starts once everything it uses exists.
     std::thread m_thread;
 };
 
 void LerConvertendoAParte(TCursorFirebird& cursor, qsizetype tamanhoDoLote, const TEntregarLinhas& entregar,
-                          const std::atomic<bool>& cancelar)
+                          const TAtendimento& atendimento, const std::atomic<bool>& cancelar)
 {
-    TConversaoAParte conversao(cursor.Conversor());
-    std::optional<QList<QStringList>> textos;
     std::exception_ptr erroDaBusca;
-    const auto buscar = [&] {
-        try {
-            return cursor.Buscar();
-        } catch (...) {
-            erroDaBusca = std::current_exception();
-            return false;
-        }
-    };
+    TConversaoAParte conversao(cursor.Conversor(), entregar, cancelar, atendimento.Acordar);
     TLinhasGuardadas lote;
-    while (!cancelar && buscar()) {
-        cursor.GuardarLinha(lote);
-        if (lote.Quantas < tamanhoDoLote)
-            continue;
-        conversao.Enviar(std::exchange(lote, {}));
-        while (!cancelar && (textos = conversao.Proximo(false)))
-            entregar(std::move(*textos));
+    try {
+        while (!cancelar && !conversao.Falhou() && cursor.Buscar()) {
+            cursor.GuardarLinha(lote);
+            atendimento.Atender();
+            if (lote.Quantas == tamanhoDoLote)
+                conversao.Enviar(std::exchange(lote, {}));
+        }
+    } catch (...) {
+        erroDaBusca = std::current_exception();
     }
     // A batch cut short by a failing fetch is not handed over.
     if (lote.Quantas > 0 && !erroDaBusca)
         conversao.Enviar(std::move(lote));
     conversao.Encerrar();
-    while (!cancelar && (textos = conversao.Proximo(true)))
-        entregar(std::move(*textos));
+    // The batches still being handed over may wait for statements of this
+    // thread.
+    while (!conversao.Terminou()) {
+        atendimento.Esperar([&] { return conversao.Terminou(); });
+        atendimento.Atender();
+    }
+    if (conversao.Erro())
+        std::rethrow_exception(conversao.Erro());
     if (erroDaBusca)
         std::rethrow_exception(erroDaBusca);
 }
@@ -139,10 +143,10 @@ void LerConvertendoAqui(TCursorFirebird& cursor, qsizetype tamanhoDoLote, const 
 } // namespace
 
 void PercorrerEmLotes(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
-                      const std::atomic<bool>& ACancelar)
+                      const TAtendimento& AAtendimento, const std::atomic<bool>& ACancelar)
 {
     if (ACursor.Conversor().ConverteSozinho())
-        LerConvertendoAParte(ACursor, ATamanhoDoLote, AEntregar, ACancelar);
+        LerConvertendoAParte(ACursor, ATamanhoDoLote, AEntregar, AAtendimento, ACancelar);
     else
         LerConvertendoAqui(ACursor, ATamanhoDoLote, AEntregar, ACancelar);
 }

@@ -40,7 +40,7 @@ BancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
 
 } // namespace
 
-TEST(LeituraEmLotes, BatchesArePreparedOnTheDatabaseThreadAndHandedOverOnTheCallersThread)
+TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverOnTheCallersThread)
 {
     BancoDeTeste db;
     const std::thread::id chamador = std::this_thread::get_id();

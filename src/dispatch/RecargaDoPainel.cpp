@@ -184,8 +184,9 @@ void TPainelDeMensagens::TRecarga::AjustarColunas(QTreeWidget* AVista, const TTe
 {
     for (int coluna = 0; coluna < AVista->columnCount(); ++coluna) {
         int largura = AVista->header()->sectionSizeHint(coluna);
-        for (const auto& [tamanho, item] : ATextos.DaColuna(coluna))
-            largura = std::max(largura, AVista->sizeHintForIndex(AVista->indexFromItem(item, coluna)).width());
+        for (const TTextosMaisLongos::TCandidato& candidato : ATextos.DaColuna(coluna))
+            largura = std::max(largura,
+                               AVista->sizeHintForIndex(AVista->indexFromItem(candidato.second, coluna)).width());
         AVista->setColumnWidth(coluna, largura);
     }
 }

@@ -48,16 +48,13 @@ struct BancoDeDados::Impl {
     void Trabalhar()
     {
         for (;;) {
-            std::packaged_task<void()> tarefa;
             {
                 std::unique_lock lock(mutexFila);
                 temTrabalho.wait(lock, [&] { return encerrar || !fila.empty(); });
                 if (fila.empty())
                     break;
-                tarefa = std::move(fila.front());
-                fila.pop_front();
             }
-            tarefa();
+            AtenderFila();
         }
         FecharNaThread();
     }

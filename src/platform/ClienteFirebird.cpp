@@ -311,8 +311,8 @@ TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, cons
       m_status(std::make_unique<TStatusFirebird>()),
       m_conversor({})
 {
+    TStatusFirebird& status = *m_status;
     try {
-        TStatusFirebird status;
         m_comando = m_conexao->Interface()->prepare(status.Chamada(), m_transacao.Interface(), 0,
                                                     CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
                                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -335,7 +335,7 @@ TCursorFirebird::~TCursorFirebird()
 
 void TCursorFirebird::Fechar()
 {
-    TStatusFirebird status;
+    TStatusFirebird& status = *m_status;
     if (m_cursor) {
         m_cursor->close(status.Chamada());
         if (status.Falhou())
@@ -359,7 +359,7 @@ void TCursorFirebird::Fechar()
 TConversorDeLinhas TCursorFirebird::PrepararColunas()
 {
     using TForma = TConversorDeLinhas::TForma;
-    TStatusFirebird status;
+    TStatusFirebird& status = *m_status;
     const unsigned quantas = m_formato->getCount(status.Chamada());
     status.Conferir();
     std::vector<TConversorDeLinhas::TColuna> colunas;

@@ -34,6 +34,7 @@ struct BancoDeDados::Impl {
     bool paramsMudaram = true;
 
     std::mutex mutexFila;
+    // Only the database thread waits on it: idle, or between rows of a read.
     std::condition_variable temTrabalho;
     std::deque<std::packaged_task<void()>> fila;
     // Something is queued: a long read looks here between rows.
@@ -89,7 +90,7 @@ struct BancoDeDados::Impl {
             fila.push_back(std::move(tarefa));
             haTarefas = true;
         }
-        temTrabalho.notify_all();
+        temTrabalho.notify_one();
     }
 
     // Runs, on the database thread, what is queued for it.
@@ -122,7 +123,7 @@ struct BancoDeDados::Impl {
                 },
                 [this] {
                     { std::lock_guard lock(mutexFila); }
-                    temTrabalho.notify_all();
+                    temTrabalho.notify_one();
                 }};
     }
 

@@ -18,6 +18,17 @@ namespace {
 
 const QString Desconectando = QStringLiteral("Desconectando...");
 
+// Where the designed font is missing, a wider one must not cut a caption:
+// the widget grows about its centre.
+template <typename TWidget>
+void Legendar(TWidget* AWidget, const QString& ATexto)
+{
+    AWidget->setText(ATexto);
+    const QRect atual = AWidget->geometry();
+    const int largura = qMax(atual.width(), AWidget->sizeHint().width());
+    AWidget->setGeometry(atual.x() + (atual.width() - largura) / 2, atual.y(), largura, atual.height());
+}
+
 } // namespace
 
 void TEvento::Sinalizar()
@@ -67,7 +78,8 @@ void TfrmTelaQrCode::FormShow()
     if (m_iniciada)
         return;
     m_iniciada = true;
-    MostrarStatus(QStringLiteral("Carregando..."));
+    Legendar(ui->StatusLabel, QStringLiteral("Carregando..."));
+    ui->StatusLabel->show();
     IniciarTarefaDaJanela([this] { ProcessarVinculacao(); });
 }
 
@@ -213,7 +225,7 @@ void TfrmTelaQrCode::BotaoDesconectarClick()
     if (ui->BotaoDesconectar->text() == Desconectando)
         return;
     const QString instancia = GetInstancia();
-    ui->BotaoDesconectar->setText(Desconectando);
+    Legendar(ui->BotaoDesconectar, Desconectando);
     IniciarTarefaDaJanela([this, instancia] { Desconectar(instancia); });
 }
 
@@ -226,7 +238,7 @@ void TfrmTelaQrCode::Desconectar(const QString& AInstancia)
         // operator hears so and may try again.
         NaJanela([this] {
             Dialogos().Mensagem(VerifiqueSuaConexao);
-            ui->BotaoDesconectar->setText(QStringLiteral("Desconectar"));
+            Legendar(ui->BotaoDesconectar, QStringLiteral("Desconectar"));
         });
         return;
     }
@@ -239,17 +251,6 @@ void TfrmTelaQrCode::Desconectar(const QString& AInstancia)
 
 // --- main-thread steps ----------------------------------------------------------
 
-void TfrmTelaQrCode::MostrarStatus(const QString& ATexto)
-{
-    QLabel* status = ui->StatusLabel;
-    status->setText(ATexto);
-    // A wider font than the designed one must not cut the caption.
-    const int centro = status->geometry().center().x();
-    const int largura = qMax(status->width(), status->sizeHint().width());
-    status->setGeometry(centro - largura / 2, status->y(), largura, status->height());
-    status->show();
-}
-
 void TfrmTelaQrCode::MostrarQrCode(const QImage& AImagem)
 {
     ui->StatusLabel->hide();
@@ -259,7 +260,8 @@ void TfrmTelaQrCode::MostrarQrCode(const QImage& AImagem)
 
 void TfrmTelaQrCode::MostrarConectado()
 {
-    MostrarStatus(QStringLiteral("Conectado"));
+    Legendar(ui->StatusLabel, QStringLiteral("Conectado"));
+    ui->StatusLabel->show();
     ui->IconChecked->show();
     setWindowTitle(QStringLiteral("Você está Conectado"));
     ui->BotaoDesconectar->show();

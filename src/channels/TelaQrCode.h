@@ -71,7 +71,6 @@ private:
     // Main-thread steps.
     void MostrarQrCode(const QImage& AImagem);
     void MostrarConectado();
-    void MostrarStatus(const QString& ATexto);
 
     // Starts a task of the window, counted so that the window can wait for it.
     void IniciarTarefaDaJanela(std::function<void()> ACorpo);

@@ -336,12 +336,7 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
          },
          nullptr, false, "Adicione um telefone antes de gerar o QrCode"},
         {"account unreadable",
-         [this] {
-             db.Executar("drop table numero_zap");
-             db.Executar("create exception conta_ilegivel 'numero_zap esta bloqueada'");
-             db.Executar("create procedure numero_zap returns (numero_de_telefone varchar(20), "
-                         "senha varchar(60)) as begin exception conta_ilegivel; suspend; end");
-         },
+         [this] { db.ContaIlegivel("numero_zap esta bloqueada"); },
          nullptr, false, "numero_zap esta bloqueada"},
     };
     db.Executar("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "

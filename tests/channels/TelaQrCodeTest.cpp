@@ -246,12 +246,7 @@ TEST_F(TelaQrCodeTest, AFirstCheckWithoutAUsableAnswerClosesTheWindow)
         {"no answer", [&] { gateway.Responder("GET", Estado, FakeGateway::FecharConexao()); },
          "Verifique sua conexão com a Internet!"},
         {"account unreadable",
-         [&] {
-             db.Executar("drop table numero_zap");
-             db.Executar("create exception conta_ilegivel 'numero_zap esta bloqueada'");
-             db.Executar("create procedure numero_zap returns (numero_de_telefone varchar(20), "
-                         "senha varchar(60)) as begin exception conta_ilegivel; suspend; end");
-         },
+         [&] { db.ContaIlegivel("numero_zap esta bloqueada"); },
          "numero_zap esta bloqueada"},
     };
     for (const Caso& caso : casos) {

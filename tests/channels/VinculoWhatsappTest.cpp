@@ -34,15 +34,6 @@ class VinculoWhatsappTest : public ::testing::Test {
 protected:
     void SetUp() override { db.Executar("insert into numero_zap values ('62999990000', '1234')"); }
 
-    // numero_zap replaced by a procedure that fails with the driver's text.
-    void ContaIlegivel()
-    {
-        db.Executar("drop table numero_zap");
-        db.Executar("create exception conta_ilegivel 'numero_zap esta bloqueada'");
-        db.Executar("create procedure numero_zap returns (numero_de_telefone varchar(20), senha varchar(60)) as "
-                    "begin exception conta_ilegivel; suspend; end");
-    }
-
     BancoDeTeste db;
     DialogosRoteirizados dialogos;
     GatewayDeTeste gateway;
@@ -112,7 +103,7 @@ TEST_F(VinculoWhatsappTest, CheckInstanceReportsAFailureAsWhatItIs)
     // The account cannot be read: the database's own error, and no request.
     GUrlDaApi = gateway.Url();
     dialogos.Limpar();
-    ContaIlegivel();
+    db.ContaIlegivel("numero_zap esta bloqueada");
     EXPECT_EQ(CheckInstance(), "");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
@@ -189,7 +180,7 @@ TEST_F(VinculoWhatsappTest, GenerateQrCodeCreatesOrConnectsTheInstance)
 
 TEST_F(VinculoWhatsappTest, GenerateQrCodeRaisesWhenTheAccountCannotBeRead)
 {
-    ContaIlegivel();
+    db.ContaIlegivel("numero_zap esta bloqueada");
     EXPECT_THROW(GenerateQrCode("show_qr_code"), ErroBanco);
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 }

@@ -319,8 +319,7 @@ void TfrmTelaProvaFinal::DestacarBotaoBancoDeDados()
 
 void TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick()
 {
-    AbrirDialogo(frmTelaCredenciasDoBancoDeDados,
-                 std::function<void(const QString&)>([this](const QString& caminho) { MostrarBancoConfigurado(caminho); }));
+    AbrirDialogo(frmTelaCredenciasDoBancoDeDados, [this](const QString& caminho) { MostrarBancoConfigurado(caminho); });
 }
 
 void TfrmTelaProvaFinal::showEvent(QShowEvent* event)

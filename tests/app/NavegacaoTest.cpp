@@ -321,6 +321,13 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
     };
     const QList<Caso> casos = {
         {"linked", [this] { Vinculada(); }, nullptr, true, ""},
+        {"linked without a photo",
+         [this] {
+             Vinculada();
+             gateway.Responder("POST", "/chat/fetchProfilePictureUrl/" + Instancia,
+                               FakeGateway::Json(200, R"({"profilePictureUrl":null})"));
+         },
+         nullptr, true, ""},
         {"closed, then scanned", mostraQrCode("close"), escaneia, true, ""},
         {"connecting, then scanned", mostraQrCode("connecting"), escaneia, true, ""},
         {"missing, then scanned", mostraQrCode(nullptr), escaneia, true, ""},

@@ -13,6 +13,7 @@
 #include "data/TelaConexao.h"
 #include "data/TelaCredenciasDoBancoDeDados.h"
 #include "dispatch/PaineisAbertos.h"
+#include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Icones.h"
@@ -126,7 +127,7 @@ void TfrmTelaProvaFinal::LigarEntradas()
         {ui->EditarsuasInformaes1, &TfrmTelaProvaFinal::EditarsuasInformaes1Click},
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
         {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
-        {ui->VerificarFeedbackdosClientes1, nullptr}, // the reply check
+        {ui->VerificarFeedbackdosClientes1, &TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click},
         {ui->AdiconarEmail1, nullptr},                // the e-mail account
         {ui->Verso1, &TfrmTelaProvaFinal::Verso1Click},
         {ui->PainelDeMensagemWpp, &TfrmTelaProvaFinal::PainelDeMensagemWpClick},
@@ -217,6 +218,11 @@ void TfrmTelaProvaFinal::GerarQRCode1Click()
 void TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click()
 {
     AbrirDialogo(frmTelaDelayDeEnvioWhatsapp);
+}
+
+void TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click()
+{
+    frmTelaFeedbackCobrancasWhatsapp = ShowScreen(frmTelaFeedbackCobrancasWhatsapp);
 }
 
 void TfrmTelaProvaFinal::Verso1Click()
@@ -376,7 +382,10 @@ void TfrmTelaProvaFinal::Encerrar()
     if (m_encerrada)
         return;
     m_encerrada = true;
-    // The panels stop their sends and wait for them before they go.
+    // The panels stop their sends and wait for them before they go; the reply
+    // check pauses after the phone in hand.
     EncerrarPaineis();
+    if (frmTelaFeedbackCobrancasWhatsapp)
+        frmTelaFeedbackCobrancasWhatsapp->Encerrar();
     AguardarTarefas();
 }

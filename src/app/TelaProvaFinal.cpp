@@ -382,10 +382,10 @@ void TfrmTelaProvaFinal::Encerrar()
     if (m_encerrada)
         return;
     m_encerrada = true;
-    // The panels stop their sends and wait for them before they go; the reply
-    // check pauses after the phone in hand.
-    EncerrarPaineis();
+    // The reply check pauses after the phone in hand; the panels stop their
+    // sends and wait for them before they go.
     if (frmTelaFeedbackCobrancasWhatsapp)
         frmTelaFeedbackCobrancasWhatsapp->Encerrar();
+    EncerrarPaineis();
     AguardarTarefas();
 }

@@ -61,15 +61,28 @@ TEST_F(TelaCobranca, AddAllWithEmptyEditsTakesToday)
     EXPECT_EQ(Documentos(), QStringList{"1002"});
 }
 
-TEST_F(TelaCobranca, ListFileRestrictsCustomers)
+TEST_F(TelaCobranca, ListFileRestrictsCustomersWhateverItsLength)
 {
-    QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF" "111.222.333-44\r\n 123.456.789-09 \r\nx') or 1=1 --\r\n");
-    f.close();
-    IncluirTodos(-30, 60);
-    EXPECT_EQ(Coluna(1), (QStringList{"MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
-    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+    const QList<QByteArray> listados = {"111.222.333-44", " 123.456.789-09 ", "x') or 1=1 --"};
+    // The same entries among thousands that match nobody, one of them at the
+    // start of the second 1,500 and one last of 10,000.
+    QList<QByteArray> longa;
+    for (int i = 0; i < 10000; ++i)
+        longa << QStringLiteral("000.%1.000-%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 100, 2, 10, QLatin1Char('0')).toLatin1();
+    longa[0] = listados[0];
+    longa[1500] = listados[1];
+    longa[9999] = listados[2];
+    longa[4000] = "a'b";
+    for (const QList<QByteArray>& linhas : {listados, longa}) {
+        SCOPED_TRACE(linhas.size());
+        QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\xEF\xBB\xBF" + linhas.join("\r\n") + "\r\n");
+        f.close();
+        IncluirTodos(-30, 60);
+        EXPECT_EQ(Coluna(1), (QStringList{"MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
+        EXPECT_TRUE(dialogos.Caixas().isEmpty()) << dialogos.Textos().join('\n').toStdString();
+    }
 }
 
 TEST_F(TelaCobranca, DoNotChargeCustomersAreLeftOut)

@@ -133,7 +133,8 @@ bool TfrmTelaCobrancaParcialAVencer::eventFilter(QObject* AObjeto, QEvent* AEven
         const int key = tecla->key();
         if (tipo == QEvent::KeyPress) {
             // Taken here, so that it does not climb to the parents as well.
-            if (key == Qt::Key_Escape) {
+            // An open pop-up menu closes on Esc first.
+            if (key == Qt::Key_Escape && !QApplication::activePopupWidget()) {
                 Protegido([&] { FormKeyDown(key); });
                 return true;
             }

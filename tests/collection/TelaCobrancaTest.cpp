@@ -6,6 +6,7 @@
 #include "support/ImpressaoQt.h"
 
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 namespace {
@@ -318,4 +319,24 @@ TEST_F(TelaCobranca, EscapeFromAnyControlShowsTheHomeScreen)
                                                       tela.ui->BotaoFazerCobranca})
         QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(vezes, 4);
+}
+
+TEST_F(TelaCobranca, EscapeClosesAnOpenMenuBeforeLeavingTheScreen)
+{
+    int vezes = 0;
+    tela.MostrarInicio = [&] { ++vezes; };
+    IncluirTodos(-30, 60);
+    // The list's menu, opened as a right click opens it.
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(20, 10), Lista()->viewport()->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(Lista()->viewport(), &pedido);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_EQ(menu, tela.Options);
+    ASSERT_TRUE(menu->isVisible());
+
+    // With the menu open the keyboard is the menu's.
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(tela.Options->isVisible());
+    EXPECT_EQ(vezes, 0);
+    QTest::keyClick(Lista(), Qt::Key_Escape);
+    EXPECT_EQ(vezes, 1);
 }

@@ -294,7 +294,10 @@ void TfrmTelaCobrancaParcialAVencer::AdicionarLinha(const QueryDadosCliente& ADa
     QString contatos = ADados.Telcel1;
     if (!ADados.Telcel2.isEmpty())
         contatos += QLatin1Char(';') + ADados.Telcel2;
-    auto* item = new QTreeWidgetItem({ADados.CodCli, ADados.Nomcli, ADados.NumeroPromissoria, contatos, ADados.Email});
+    QStringList textos{ADados.CodCli, ADados.Nomcli, ADados.NumeroPromissoria, contatos, ADados.Email};
+    for (QString& texto : textos)
+        texto = TextoDeExibicao(texto);
+    auto* item = new QTreeWidgetItem(textos);
     item->setData(ColCodigo, PapelDoListado, ADados.CodCli);
     item->setData(ColDocumento, PapelDoListado, ADados.NumeroPromissoria);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);

@@ -59,8 +59,9 @@ public:
     // Both texts are dates and the start is not after the end.
     static bool PeriodoValido(const QString& AInicio, const QString& AFim);
 
-    // Appends an unticked row for one title. Rows come only from here: the
-    // row keeps the customer code and document number it was listed with.
+    // Appends an unticked row for one title, its cells showing control
+    // characters as blanks. Rows come only from here: the row keeps the
+    // customer code and document number it was listed with.
     void AdicionarLinha(const QueryDadosCliente& ADados);
     // What a row was listed with, whatever its cells show now.
     static QString CodCliListado(const QTreeWidgetItem* AItem);

@@ -16,6 +16,10 @@ QString FormatarDuasCasas(double valor);
 // Money as a person reads it: 1234.56 -> "1.234,56".
 QString FormatarDinheiro(double valor);
 
+// A stored text as a one-line view shows it: each control character (line
+// breaks, tabs, bell, ...) becomes a blank.
+QString TextoDeExibicao(const QString& texto);
+
 // Conversions that fail with ErroConversao, naming the text, as the operator
 // should see it.
 QDate StrToDate(const QString& texto);

@@ -45,6 +45,14 @@ TEST_F(TelaCobranca, AddAllListsOpenTitlesOfActiveCustomersByName)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
+TEST_F(TelaCobranca, ControlCharactersInNamesAreShownAsBlanks)
+{
+    db.Executar(QStringLiteral("update np set nomcli = 'PEDRO' || ascii_char(10) || 'SEM' || ascii_char(7) || 'CONTATO' "
+                               "where numero = '3001'"));
+    IncluirTodos(3, 3);
+    EXPECT_EQ(Coluna(1), QStringList{"PEDRO SEM CONTATO"});
+}
+
 TEST_F(TelaCobranca, AddAllKeepsOnlyThePeriod)
 {
     IncluirTodos(1, 3);

@@ -277,6 +277,20 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
 }
 
+TEST_F(PaineisTest, ControlCharactersInNamesAreShownAsBlanks)
+{
+    db.Executar("update clientes set nomcli = 'MARIA' || ascii_char(13) || ascii_char(10) || 'DA SILVA' || ascii_char(7) "
+                "where id = 1");
+    fila.Zap(1, 1, "False");
+    fila.Email(1, 1, "True");
+    Zap().updateTelaMensagensWhatsapp();
+    Email().UpdateTelaMensagensEmail();
+    EXPECT_EQ(Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->text(2), "MARIA  DA SILVA ");
+    EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(2), "MARIA  DA SILVA ");
+    // Only the view: the stored name is as it was.
+    EXPECT_EQ(db.Valor("select nomcli from clientes where id = 1"), "MARIA\r\nDA SILVA\a");
+}
+
 TEST_F(PaineisTest, EveryCellFitsItsColumn)
 {
     // Several batches of the read; the widest texts come late and in the

@@ -29,6 +29,13 @@ TEST(FormatoBrasileiro, MoneyForAPersonHasTheThousandsSeparator)
         EXPECT_EQ(FormatarDinheiro(caso.valor), QString::fromLatin1(caso.texto)) << caso.valor;
 }
 
+TEST(FormatoBrasileiro, ControlCharactersAreShownAsBlanks)
+{
+    EXPECT_EQ(TextoDeExibicao(QStringLiteral("MARIA\r\nDA\tSILVA\a\u0085\u007F SANTOS")),
+              QStringLiteral("MARIA  DA SILVA    SANTOS"));
+    EXPECT_EQ(TextoDeExibicao(QStringLiteral("JOÃO D'ÁVILA € ")), QStringLiteral("JOÃO D'ÁVILA € "));
+}
+
 TEST(FormatoBrasileiro, BadTextsFailWithTheirText)
 {
     for (const QString& t : {QString(), QStringLiteral("31/02/2026"), QStringLiteral("2026-03-04"), QStringLiteral("aa/bb/cccc")})

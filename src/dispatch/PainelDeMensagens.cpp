@@ -211,6 +211,9 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
     } catch (...) {
         if (entregarAoFalhar)
             recarga.Entregar();
+        // A queue not read whole has no count: the counter claims nothing,
+        // neither the last reload's count nor "Envios Concluídos!".
+        m_c.TextEnviosPendentes->clear();
         throw;
     }
     recarga.Entregar();

@@ -256,6 +256,31 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
 }
 
+// A message the server refuses once it has its data (content, size, policy)
+// is that e-mail's fault: its row fails and the queue goes on.
+TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoesOn)
+{
+    ServidorSmtpDeTeste recusando({false, false, {}, true});
+    DefinirServidorSmtp(recusando.Endereco());
+    Fila(1, 2, "2001");
+    Fila(2, 6, "6001");
+    Email().ui->Segundos->setText("0");
+    Email().UpdateTelaMensagensEmail();
+    EnviarTudo();
+
+    for (int id : {1, 2}) {
+        EXPECT_EQ(Coluna(id, "enviado"), "E-mail Invalido") << id;
+        EXPECT_NE(Coluna(id, "tentativa_de_envio"), "") << id;
+    }
+    const QStringList caixas = dialogos.Textos();
+    ASSERT_EQ(caixas.size(), 3) << caixas.join(" / ").toStdString();
+    for (int i : {0, 1})
+        EXPECT_TRUE(caixas[i].startsWith(ErroDeEnvio) && caixas[i].contains("554")) << caixas[i].toStdString();
+    EXPECT_EQ(caixas[2], Fim);
+    EXPECT_TRUE(EmRepouso());
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
+}
+
 // A wrong password or a server out of reach would fail every e-mail alike.
 TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
 {

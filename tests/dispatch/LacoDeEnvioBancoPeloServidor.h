@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -42,9 +43,15 @@ public:
     RepasseTcp& operator=(const RepasseTcp&) = delete;
 
     int Porta() const { return m_porta; }
-    void Cortar() { m_cortado = true; }
+    // Returns once every connection through the relay is closed.
+    void Cortar()
+    {
+        m_cortado = true;
+        const int volta = m_voltas;
+        while (m_voltas < volta + 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void Restaurar() { m_cortado = false; }
-    std::atomic<bool> congelado{false};
 
 private:
     static sockaddr_in Local(int APorta)
@@ -105,7 +112,7 @@ private:
 
     void Trabalhar()
     {
-        while (!m_parar) {
+        for (; !m_parar; ++m_voltas) {
             if (m_cortado)
                 FecharPares();
             std::vector<pollfd> fds{{m_escuta, POLLIN, 0}};
@@ -113,7 +120,6 @@ private:
                 fds.push_back({a, POLLIN, 0});
                 fds.push_back({b, POLLIN, 0});
             }
-            if (congelado) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); continue; }
             if (::poll(fds.data(), fds.size(), 20) <= 0)
                 continue;
             if (fds[0].revents & POLLIN)
@@ -141,6 +147,7 @@ private:
     int m_porta = 0;
     std::atomic<bool> m_parar{false};
     std::atomic<bool> m_cortado{false};
+    std::atomic<int> m_voltas{0};
     // Owned by the relay's thread while it runs.
     std::vector<std::pair<int, int>> m_pares;
     std::thread m_thread;

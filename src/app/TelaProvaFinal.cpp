@@ -214,10 +214,11 @@ void TfrmTelaProvaFinal::closeEvent(QCloseEvent* event)
     // their tasks are waited for only once the message loop has returned
     // (Encerrar): this close may run inside a task's synchronous step (the
     // end-of-queue box), and that task cannot end before the step returns.
-    PararPaineis();
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        QCoreApplication::quit();
+    if (!event->isAccepted())
+        return;
+    PararPaineis();
+    QCoreApplication::quit();
 }
 
 void TfrmTelaProvaFinal::Encerrar()

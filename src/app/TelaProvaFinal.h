@@ -77,8 +77,9 @@ public:
     void PainelDeMensagemEmaiClick() override;
     QMenu* OptionsPainelDeMensagens = nullptr;
 
-    // Clears the send flags and waits for every background task; runs before
-    // anything the tasks use is destroyed. Safe to call more than once.
+    // Clears the send flags and waits for every background task; runs once
+    // the message loop has returned, before anything the tasks use is
+    // destroyed. Safe to call more than once.
     void Encerrar();
 
     // What the send loops need of the main window.

@@ -564,10 +564,8 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
     EXPECT_EQ(Email().TarefasAtivas(), 0);
     EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
 
-    // The server is back. (The connection's own reopening after a lost
-    // connection is the database layer's; here it is closed by hand.)
+    // The server is back: the next statement opens the connection again.
     remoto.Repasse().Restaurar();
-    banco.Banco.Fechar();
     dialogos.Limpar();
     relogio.aCada = nullptr;
     EnviarTudo();

@@ -586,10 +586,8 @@ TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartW
         EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp")));
         EXPECT_EQ(janela.encerramentos, 0);
 
-        // The server is back. (The connection's own reopening after a lost
-        // connection is the database layer's; here it is closed by hand.)
+        // The server is back: the next statement opens the connection again.
         remoto.Repasse().Restaurar();
-        banco.Banco.Fechar();
         dialogos.Limpar();
         gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
         relogio.aCada = nullptr;

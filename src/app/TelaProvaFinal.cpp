@@ -373,8 +373,18 @@ void TfrmTelaProvaFinal::FormResize()
 
 void TfrmTelaProvaFinal::closeEvent(QCloseEvent* event)
 {
-    Encerrar();
+    // Closing the main window ends the application. The sends stop and the
+    // reply check pauses here, but their tasks are waited for only once the
+    // message loop has returned (Encerrar): this close may run inside a
+    // task's synchronous step (the end-of-queue box), and that task cannot
+    // end before the step returns.
     QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    PararPaineis();
+    if (frmTelaFeedbackCobrancasWhatsapp)
+        frmTelaFeedbackCobrancasWhatsapp->PedirPausa();
+    QCoreApplication::quit();
 }
 
 void TfrmTelaProvaFinal::Encerrar()

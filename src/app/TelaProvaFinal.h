@@ -79,8 +79,8 @@ public:
     QMenu* OptionsPainelDeMensagens = nullptr;
 
     // Clears the send flags, pauses the reply check and waits for every
-    // background task; runs before anything the tasks use is destroyed. Safe
-    // to call more than once.
+    // background task; runs once the message loop has returned, before
+    // anything the tasks use is destroyed. Safe to call more than once.
     void Encerrar();
 
     // What the send loops need of the main window.

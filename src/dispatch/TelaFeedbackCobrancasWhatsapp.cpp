@@ -90,11 +90,16 @@ void TfrmTelaFeedbackCobrancasWhatsapp::FormCreate()
     Protegido([] { LimparLogFeedback(); });
 }
 
+void TfrmTelaFeedbackCobrancasWhatsapp::PedirPausa()
+{
+    if (GClicouNoBotao)
+        GPausarFeedback = true;
+}
+
 void TfrmTelaFeedbackCobrancasWhatsapp::Encerrar()
 {
     m_encerrada = true;
-    if (GClicouNoBotao)
-        GPausarFeedback = true;
+    PedirPausa();
     // The run hands its screen work to this thread and waits for it.
     while (m_tarefas > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -56,8 +56,12 @@ public:
     static void LimparLogFeedback();
     static void GravarLogFeedback(const QString& ALinha);
 
-    // For the program's shutdown: asks a run still going to pause and waits
-    // until it and its animation have ended. No run starts afterwards.
+    // The main window is closing: a run still going pauses after the phone
+    // in hand. Does not wait, so it is safe inside a task's synchronous step.
+    void PedirPausa();
+    // For the shutdown once the message loop has ended: asks for the pause
+    // and waits until the run and its animation have ended. No run starts
+    // afterwards.
     void Encerrar();
     // Background tasks of this screen still going.
     int TarefasAtivas() const { return m_tarefas; }

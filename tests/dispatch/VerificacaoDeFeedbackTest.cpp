@@ -472,6 +472,21 @@ TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheN
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
 
+TEST_F(VerificacaoDeFeedbackTest, ASelectThatFailsIsReportedWithItsError)
+{
+    Enviada(1, 2);
+    db.Executar("alter table mensagens_zap drop aceita_receber_cobrancas");
+    Verificar();
+
+    EXPECT_TRUE(Consultados().isEmpty());
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("ACEITA_RECEBER_COBRANCAS", Qt::CaseInsensitive))
+        << dialogos.Caixas()[0].texto.toStdString();
+    EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
+    EXPECT_FALSE(Tela().GClicouNoBotao);
+}
+
 TEST_F(VerificacaoDeFeedbackTest, AnEmptyOrPartlyTypedDateStartsNothing)
 {
     Enviada(1, 2);

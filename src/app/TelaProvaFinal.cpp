@@ -13,6 +13,7 @@
 #include "data/TelaConexao.h"
 #include "data/TelaCredenciasDoBancoDeDados.h"
 #include "dispatch/PaineisAbertos.h"
+#include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Icones.h"
@@ -126,7 +127,7 @@ void TfrmTelaProvaFinal::LigarEntradas()
         {ui->EditarsuasInformaes1, &TfrmTelaProvaFinal::EditarsuasInformaes1Click},
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
         {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
-        {ui->VerificarFeedbackdosClientes1, nullptr}, // the reply check
+        {ui->VerificarFeedbackdosClientes1, &TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click},
         {ui->AdiconarEmail1, nullptr},                // the e-mail account
         {ui->Verso1, &TfrmTelaProvaFinal::Verso1Click},
         {ui->PainelDeMensagemWpp, &TfrmTelaProvaFinal::PainelDeMensagemWpClick},
@@ -217,6 +218,11 @@ void TfrmTelaProvaFinal::GerarQRCode1Click()
 void TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click()
 {
     AbrirDialogo(frmTelaDelayDeEnvioWhatsapp);
+}
+
+void TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click()
+{
+    frmTelaFeedbackCobrancasWhatsapp = ShowScreen(frmTelaFeedbackCobrancasWhatsapp);
 }
 
 void TfrmTelaProvaFinal::Verso1Click()
@@ -367,14 +373,17 @@ void TfrmTelaProvaFinal::FormResize()
 
 void TfrmTelaProvaFinal::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window ends the application. The sends stop here, but
-    // their tasks are waited for only once the message loop has returned
-    // (Encerrar): this close may run inside a task's synchronous step (the
-    // end-of-queue box), and that task cannot end before the step returns.
+    // Closing the main window ends the application. The sends stop and the
+    // reply check pauses here, but their tasks are waited for only once the
+    // message loop has returned (Encerrar): this close may run inside a
+    // task's synchronous step (the end-of-queue box), and that task cannot
+    // end before the step returns.
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     PararPaineis();
+    if (frmTelaFeedbackCobrancasWhatsapp)
+        frmTelaFeedbackCobrancasWhatsapp->PedirPausa();
     QCoreApplication::quit();
 }
 
@@ -383,7 +392,10 @@ void TfrmTelaProvaFinal::Encerrar()
     if (m_encerrada)
         return;
     m_encerrada = true;
-    // The panels stop their sends and wait for them before they go.
+    // The reply check pauses after the phone in hand; the panels stop their
+    // sends and wait for them before they go.
+    if (frmTelaFeedbackCobrancasWhatsapp)
+        frmTelaFeedbackCobrancasWhatsapp->Encerrar();
     EncerrarPaineis();
     AguardarTarefas();
 }

@@ -65,6 +65,7 @@ public:
     void EditarsuasInformaes1Click();
     void GerarQRCode1Click();
     void IntervalodeEnviodasMensagensviaWhatsapp1Click();
+    void VerificarFeedbackdosClientes1Click();
     void Verso1Click();
 
     // The bottom bar.
@@ -77,9 +78,9 @@ public:
     void PainelDeMensagemEmaiClick() override;
     QMenu* OptionsPainelDeMensagens = nullptr;
 
-    // Clears the send flags and waits for every background task; runs once
-    // the message loop has returned, before anything the tasks use is
-    // destroyed. Safe to call more than once.
+    // Clears the send flags, pauses the reply check and waits for every
+    // background task; runs once the message loop has returned, before
+    // anything the tasks use is destroyed. Safe to call more than once.
     void Encerrar();
 
     // What the send loops need of the main window.

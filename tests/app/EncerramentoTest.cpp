@@ -2,18 +2,22 @@
 #include "channels/GatewayDeTeste.h"
 #include "data/dmUtils.h"
 #include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
+#include "ui_TelaFeedbackCobrancasWhatsapp.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
+#include "ui_TelaProvaFinal.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
@@ -250,4 +254,35 @@ TEST_F(Encerramento, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythin
     EXPECT_LT(restante, 1000);
     EXPECT_GT(restante, 990);
     EXPECT_TRUE(gateway.Requisicoes("POST", "/message/sendText/.*").isEmpty());
+}
+
+TEST_F(Encerramento, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndShutdownWaitsForIt)
+{
+    for (int codcli : {2, 6})
+        db.Executar(QString("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                            "tipo_da_cobranca, n_documento, tentativa_de_envio) values (%1, '12/12/2026', 0, 0, "
+                            "'True', 'uma_por_vez', '2001', '2026-12-01 10:00:00')")
+                        .arg(codcli));
+    // The operator closes the window while the first chat is on its way.
+    gateway.Responder("POST", "/chat/findMessages/.*", [](const FakeGateway::Requisicao&) {
+        NaThreadPrincipal([] { frmTelaProvaFinal->close(); });
+        QThread::msleep(300);
+        return FakeGateway::Json(200, R"({"messages":{"records":[]}})");
+    });
+    frmTelaProvaFinal->ui->VerificarFeedbackdosClientes1->trigger();
+    TfrmTelaFeedbackCobrancasWhatsapp* tela = frmTelaFeedbackCobrancasWhatsapp;
+    ASSERT_NE(tela, nullptr);
+    tela->ui->DataLog->setText("01/12/2026");
+
+    EXPECT_EQ(ApertarERodar(tela->ui->BotaoVerificarFeedback), 0);
+    EXPECT_TRUE(tela->GPausarFeedback) << "the close asks the check to pause";
+
+    frmTelaProvaFinal->Encerrar();
+    EXPECT_EQ(tela->TarefasAtivas(), 0) << "the run ended before anything goes";
+    EXPECT_EQ(tela->ui->TextAnimado->text(), QStringLiteral("Verificação Pausada..."));
+    delete frmTelaProvaFinal;
+    EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, nullptr);
+    EXPECT_EQ(gateway.Requisicoes("POST", "/chat/findMessages/.*").size(), 1);
+    EXPECT_EQ(db.Valor("select list(coalesce(aceita_receber_cobrancas, '-'), ',') from mensagens_zap"),
+              QStringLiteral("SemResposta1,-"));
 }

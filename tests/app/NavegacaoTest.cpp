@@ -8,6 +8,7 @@
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "dispatch/AbridorDePaineis.h"
+#include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Caminhos.h"
@@ -16,12 +17,14 @@
 #include "support/ImpressaoQt.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 #include "ui_TelaDelayDeEnvioWhatsapp.h"
+#include "ui_TelaFeedbackCobrancasWhatsapp.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 #include "ui_TelaProvaFinal.h"
 #include "ui_TelaQrCode.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -202,6 +205,13 @@ TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck
     Ui().BotaoConfigurarBancoDeDados->click();
     EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaDelayDeEnvioWhatsapp",
                                              "TfrmTelaCredenciasDoBancoDeDados"}));
+
+    // The reply check is a screen, embedded without a gate.
+    dialogos.Limpar();
+    Ui().VerificarFeedbackdosClientes1->trigger();
+    EXPECT_NE(frmTelaFeedbackCobrancasWhatsapp, nullptr);
+    EXPECT_EQ(Ui().PanelTelas->currentWidget(), frmTelaFeedbackCobrancasWhatsapp);
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
 TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
@@ -412,7 +422,7 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 
     // Screens still to be built: in their menus, visible and disabled.
-    for (QAction* item : {Ui().SuspenderCobranas1, Ui().VerificarFeedbackdosClientes1, Ui().AdiconarEmail1}) {
+    for (QAction* item : {Ui().SuspenderCobranas1, Ui().AdiconarEmail1}) {
         SCOPED_TRACE(item->text().toStdString());
         EXPECT_TRUE(item->isVisible());
         EXPECT_FALSE(item->isEnabled());
@@ -421,6 +431,38 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
               (QList<QAction*>{Ui().EditarsuasInformaes1, Ui().GerarQRCode1,
                                Ui().IntervalodeEnviodasMensagensviaWhatsapp1, Ui().VerificarFeedbackdosClientes1}));
     EXPECT_EQ(Ui().Email1->actions(), QList<QAction*>{Ui().AdiconarEmail1});
+}
+
+TEST_F(Navegacao, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
+{
+    const QString log = CaminhoNaPastaDoExecutavel("LOG_FEEDBACK.txt");
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outra execução\r\n");
+    }
+    Abrir();
+    Ui().VerificarFeedbackdosClientes1->trigger();
+    auto* tela = frmTelaFeedbackCobrancasWhatsapp;
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(QFileInfo(log).size(), 0) << "emptied when the screen is created";
+
+    tela->ui->MemoLogs->setPlainText("O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("linha\r\n");
+    }
+    QTest::keyClick(m_janela.get(), Qt::Key_Escape);
+    EXPECT_EQ(TelaAtual(), frmTelaInicial);
+    Ui().VerificarFeedbackdosClientes1->trigger();
+    EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, tela);
+    EXPECT_EQ(TelaAtual(), tela);
+    EXPECT_EQ(tela->ui->MemoLogs->toPlainText(), "O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
+    EXPECT_EQ(QFileInfo(log).size(), 7);
+
+    m_janela.reset();
+    EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, nullptr);
 }
 
 TEST_F(Navegacao, TheQrCodeEntryNeedsAStoredPhone)

@@ -1,0 +1,586 @@
+#include "channels/GatewayDeTeste.h"
+#include "data/TelaConexao.h"
+#include "data/dmUtils.h"
+#include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
+#include "platform/Tarefas.h"
+#include "support/BancoDeTeste.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaFeedbackCobrancasWhatsapp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString Dia = "10/05/2024";
+const QString DiaNoBanco = "2024-05-10";
+const QString Instancia = "556299990000-1234";
+const QString TodosVerificados = "Todos os Feedbacks já foram verificados!";
+const QString Pausada = "Verificação Pausada...";
+
+// The phones of the fixture's customers, in gateway form.
+const QString TelJoao = "556299998888";   // customer 2, one phone
+const QString TelCarlos = "556295554444"; // customer 6, one phone
+const QString TelAna1 = "556288887777";   // customer 4, two phones
+const QString TelAna2 = "556277776666";
+
+QJsonObject Texto(const QString& ATexto)
+{
+    return {{"messageType", "conversation"}, {"message", QJsonObject{{"conversation", ATexto}}}};
+}
+
+QJsonObject DoTipo(const QString& ATipo)
+{
+    return {{"messageType", ATipo}, {"message", QJsonObject{}}};
+}
+
+QJsonObject Documento()
+{
+    return {{"messageType", "documentMessage"},
+            {"message", QJsonObject{{"documentMessage", QJsonObject{{"fileName", "CLIENTE.pdf"}}}}}};
+}
+
+// A collection as it is sent (text, typeable line, boleto, survey), listed
+// newest first as the gateway does, under what the customer wrote after it.
+QJsonArray Cobranca(QJsonArray ADepois = {})
+{
+    for (const QJsonObject& r : {Texto("Responda 0 para não receber mais."), Documento(),
+                                 Texto("75691.00000 00000.000000 00000.000000 1 00000000000000"),
+                                 Texto("Olá, sua parcela vence em breve.")})
+        ADepois.append(r);
+    return ADepois;
+}
+
+// An earlier chat below a later one.
+QJsonArray Juntar(QJsonArray ANovos, const QJsonArray& AAntigos)
+{
+    for (const QJsonValue& r : AAntigos)
+        ANovos.append(r);
+    return ANovos;
+}
+
+QByteArray Registros(const QJsonArray& ARegistros)
+{
+    return QJsonDocument(QJsonObject{
+                             {"messages", QJsonObject{{"total", ARegistros.size()}, {"records", ARegistros}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Holds a gateway answer until the test lets it go.
+class Portao {
+public:
+    void Esperar()
+    {
+        std::unique_lock trava(m_mutex);
+        m_aberto.wait_for(trava, std::chrono::seconds(20), [this] { return m_liberado; });
+    }
+    void Liberar()
+    {
+        std::lock_guard trava(m_mutex);
+        m_liberado = true;
+        m_aberto.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_aberto;
+    bool m_liberado = false;
+};
+
+class VerificacaoDeFeedbackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        db.Executar("insert into numero_zap values ('62999990000', '1234')");
+        gateway.Responder("POST", "/chat/findMessages/.*",
+                          [this](const FakeGateway::Requisicao& r) { return Conversa(r); });
+        AbrirTela();
+    }
+    void TearDown() override
+    {
+        delete frmTelaFeedbackCobrancasWhatsapp;
+        AguardarTarefas();
+        dtmUtils = nullptr;
+    }
+
+    void AbrirTela()
+    {
+        frmTelaFeedbackCobrancasWhatsapp = new TfrmTelaFeedbackCobrancasWhatsapp();
+        Tela().resize(1008, 646);
+        Tela().show();
+    }
+    TfrmTelaFeedbackCobrancasWhatsapp& Tela() { return *frmTelaFeedbackCobrancasWhatsapp; }
+    Ui::TfrmTelaFeedbackCobrancasWhatsapp& Ui() { return *Tela().ui; }
+
+    // A WhatsApp row as the send loop leaves it.
+    void Enviada(int id, int codcli, const QString& quando = DiaNoBanco + " 14:05:09",
+                 const QString& enviado = "True", const QString& aceita = "null")
+    {
+        db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                            "tipo_da_cobranca, n_documento, tentativa_de_envio, aceita_receber_cobrancas) values "
+                            "(%1, %2, '20/05/2024', 0, 0, '%3', 'uma_por_vez', '%4', '%5', %6)")
+                        .arg(id).arg(codcli).arg(enviado).arg(codcli * 1000 + 1).arg(quando, aceita));
+    }
+    QString Resultado(int id)
+    {
+        return db.Valor(QString("select aceita_receber_cobrancas from mensagens_zap where id = %1").arg(id));
+    }
+
+    // The chat the gateway gives for a phone (its find-messages answer).
+    void Conversa(const QString& ATelefone, const QJsonArray& ARegistros)
+    {
+        Conversa(ATelefone, FakeGateway::Json(200, Registros(ARegistros)));
+    }
+    void Conversa(const QString& ATelefone, FakeGateway::Resposta AResposta)
+    {
+        std::lock_guard trava(m_mutex);
+        m_conversas.insert(ATelefone, AResposta);
+    }
+    // The answer for that phone waits for the gate.
+    void Segurar(const QString& ATelefone, Portao& APortao)
+    {
+        std::lock_guard trava(m_mutex);
+        m_portoes.insert(ATelefone, &APortao);
+    }
+    static QString TelefoneDoCorpo(const FakeGateway::Requisicao& r)
+    {
+        return r.Json["where"]["key"]["remoteJid"].toString().section('@', 0, 0);
+    }
+    FakeGateway::Resposta Conversa(const FakeGateway::Requisicao& r)
+    {
+        const QString telefone = TelefoneDoCorpo(r);
+        Portao* portao = nullptr;
+        FakeGateway::Resposta resposta = FakeGateway::Json(200, Registros({}));
+        {
+            std::lock_guard trava(m_mutex);
+            portao = m_portoes.value(telefone);
+            resposta = m_conversas.value(telefone, resposta);
+        }
+        if (portao)
+            portao->Esperar();
+        return resposta;
+    }
+    // The phones asked for, in order.
+    QStringList Consultados()
+    {
+        QStringList t;
+        for (const auto& r : gateway.Requisicoes("POST", "/chat/findMessages/.*"))
+            t << TelefoneDoCorpo(r);
+        return t;
+    }
+
+    // Types the date and presses the button, as the operator does.
+    void Clicar(const QString& AData = Dia)
+    {
+        Ui().DataLog->setText(AData);
+        Ui().BotaoVerificarFeedback->click();
+    }
+    // Serves the run's main-thread steps until it has ended, then lets the
+    // posted work (boxes shown without waiting) run.
+    void AguardarFim()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (Tela().TarefasAtivas() > 0 && t.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_EQ(Tela().TarefasAtivas(), 0);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    void Verificar(const QString& AData = Dia)
+    {
+        Clicar(AData);
+        AguardarFim();
+    }
+    template <typename Condicao>
+    void AguardarQue(Condicao c)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!c() && t.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(c());
+    }
+    void ProcessarPor(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QByteArray Log()
+    {
+        QFile f(QDir(db.Pasta()).filePath("LOG_FEEDBACK.txt"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    QString Memo() { return Ui().MemoLogs->toPlainText(); }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+    GatewayDeTeste gateway;
+
+    std::mutex m_mutex;
+    QHash<QString, FakeGateway::Resposta> m_conversas;
+    QHash<QString, Portao*> m_portoes;
+};
+
+QString LinhaSemResposta(const QString& codcli, const QString& tel)
+{
+    return QString("O cliente nº: |%1|  Telcel: %2 não respondeu a mensagem.").arg(codcli, tel);
+}
+QString LinhaInvalida(const QString& codcli, const QString& tel)
+{
+    return QString("O CLIENTE Nº: |%1|  TELCEL: |%2| DIGITOU UMA RESPOSTA INVÁLIDA, VERIFIQUE MANUALMENTE!")
+        .arg(codcli, tel);
+}
+QString LinhaRecusou(const QString& codcli, const QString& tel)
+{
+    return QString("O cliente nº: |%1|  TelCel: %2 NÃO deseja mais receber as mensagens de cobrança.").arg(codcli, tel);
+}
+
+// --- classification ----------------------------------------------------------
+
+struct CasoDeConversa {
+    const char* nome;
+    FakeGateway::Resposta resposta;
+    // Stored for the phone; empty: the phone stays without an outcome.
+    QString resultado;
+};
+
+QList<CasoDeConversa> CasosDeConversa()
+{
+    const auto ok = [](const QJsonArray& registros) { return FakeGateway::Json(200, Registros(registros)); };
+    const auto bruto = [](const QByteArray& corpo) { return FakeGateway::Json(200, corpo); };
+    return {
+        {"empty chat", ok({}), "SemResposta1"},
+        {"no boleto in the chat", ok({Texto("0"), Texto("Bom dia")}), "SemResposta1"},
+        {"only the survey after the boleto", ok(Cobranca()), "SemResposta1"},
+        {"boleto is the newest record", ok({Documento(), Texto("linha"), Texto("cobrança")}), ""},
+        {"reply 0", ok(Cobranca({Texto("0")})), "False1"},
+        {"reply 0 among blanks", ok(Cobranca({Texto("   0  ")})), "False1"},
+        {"later messages do not count", ok(Cobranca({Texto("obrigado"), Texto(" 0")})), "False1"},
+        {"the newest boleto counts", ok(Juntar(Cobranca({Texto("0")}), Cobranca({Texto("1")}))), "False1"},
+        {"status is not looked at", FakeGateway::Json(500, Registros(Cobranca({Texto("0")}))), "False1"},
+        {"letter O", ok(Cobranca({Texto("O")})), "RespostaInvalida1"},
+        {"upper case word", ok(Cobranca({Texto("NÃO")})), "RespostaInvalida1"},
+        {"two zeros", ok(Cobranca({Texto("00")})), "RespostaInvalida1"},
+        {"0 and a line break", ok(Cobranca({Texto("0\n")})), "RespostaInvalida1"},
+        {"a null text", ok(Cobranca({QJsonObject{{"messageType", "conversation"},
+                                                 {"message", QJsonObject{{"conversation", QJsonValue()}}}}})),
+         "RespostaInvalida1"},
+        {"an image", ok(Cobranca({DoTipo("imageMessage")})), "RespostaInvalida1"},
+        {"a sticker", ok(Cobranca({DoTipo("stickerMessage")})), "RespostaInvalida1"},
+        {"not JSON", bruto("<html>Bad Gateway</html>"), ""},
+        {"a JSON array", bruto("[]"), ""},
+        {"no messages", FakeGateway::Json(404, R"({"error":"Not Found"})"), ""},
+        {"no records", bruto(R"({"messages":{"total":0}})"), ""},
+        {"records not a list", bruto(R"({"messages":{"records":{}}})"), ""},
+        {"a record that is not an object", ok({QJsonValue("0"), Documento()}), ""},
+        {"a record without its type", ok(Cobranca({QJsonObject{{"message", QJsonObject{}}}})), ""},
+        {"a reply without its text", ok(Cobranca({QJsonObject{{"messageType", "conversation"}}})), ""},
+    };
+}
+
+} // namespace
+
+TEST_F(VerificacaoDeFeedbackTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
+{
+    const QHash<QString, QString> linhas = {{"SemResposta1", LinhaSemResposta("2", TelJoao)},
+                                            {"RespostaInvalida1", LinhaInvalida("2", TelJoao)},
+                                            {"False1", LinhaRecusou("2", TelJoao)}};
+    Conversa(TelCarlos, Cobranca({Texto("0")}));
+    int id = 0;
+    for (const CasoDeConversa& caso : CasosDeConversa()) {
+        SCOPED_TRACE(caso.nome);
+        // Each case on rows of a day of its own.
+        const QDate dia = QDate(2024, 5, 1).addDays(id / 2);
+        Enviada(++id, 2, dia.toString("yyyy-MM-dd") + " 09:00:00");
+        Enviada(++id, 6, dia.toString("yyyy-MM-dd") + " 09:00:01");
+        Conversa(TelJoao, caso.resposta);
+        Verificar(dia.toString("dd/MM/yyyy"));
+
+        EXPECT_EQ(Resultado(id - 1), caso.resultado);
+        EXPECT_EQ(Resultado(id), "False1") << "the next row is checked all the same";
+        const QString primeira = caso.resultado.isEmpty() ? QString() : linhas.value(caso.resultado) + "\n\n";
+        EXPECT_EQ(Memo(), primeira + LinhaRecusou("6", TelCarlos) + "\n");
+        EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+        EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
+        EXPECT_EQ(dialogos.Caixas().size(), 0) << dialogos.Textos().join(" | ").toStdString();
+    }
+}
+
+TEST_F(VerificacaoDeFeedbackTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithCrLf)
+{
+    Enviada(1, 4);
+    Enviada(2, 2);
+    Enviada(3, 3); // no usable phone
+    Conversa(TelAna1, Cobranca());
+    Conversa(TelAna2, Cobranca({Texto("0")}));
+    Conversa(TelJoao, Cobranca({Texto("Não quero")}));
+    Verificar();
+
+    EXPECT_EQ(Consultados(), (QStringList{TelAna1, TelAna2, TelJoao}));
+    for (const auto& r : gateway.Requisicoes())
+        EXPECT_EQ(r.Caminho, "/chat/findMessages/" + Instancia);
+    EXPECT_EQ(Resultado(1), "SemResposta1False2");
+    EXPECT_EQ(Resultado(2), "RespostaInvalida1");
+    EXPECT_EQ(Resultado(3), "");
+    EXPECT_EQ(Memo(), LinhaSemResposta("4", TelAna1) + "\n" + LinhaRecusou("4", TelAna2) + "\n\n" +
+                          LinhaInvalida("2", TelJoao) + "\n\n");
+    EXPECT_EQ(Log(), QByteArray("O cliente n\xBA: |4|  Telcel: 556288887777 n\xE3o respondeu a mensagem.\r\n"
+                                "O cliente n\xBA: |4|  TelCel: 556277776666 N\xC3O deseja mais receber as "
+                                "mensagens de cobran\xE7" "a.\r\n"
+                                "\r\n"
+                                "O CLIENTE N\xBA: |2|  TELCEL: |556299998888| DIGITOU UMA RESPOSTA INV\xC1LIDA, "
+                                "VERIFIQUE MANUALMENTE!\r\n"
+                                "\r\n"
+                                "\r\n"));
+
+    // A later run appends; a new screen starts the file again.
+    const QByteArray antes = Log();
+    Enviada(4, 6, "2024-05-11 08:00:00");
+    Verificar("11/05/2024");
+    EXPECT_EQ(Log(), antes + "O cliente n\xBA: |6|  Telcel: 556295554444 n\xE3o respondeu a mensagem.\r\n\r\n");
+    delete frmTelaFeedbackCobrancasWhatsapp;
+    AbrirTela();
+    EXPECT_EQ(Log(), QByteArray());
+}
+
+TEST_F(VerificacaoDeFeedbackTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
+{
+    Enviada(1, 2);
+    Enviada(2, 6, "2024-05-11 14:05:09");
+    Enviada(3, 6, DiaNoBanco + " 10:00:00", "Numero Invalido");
+    Enviada(4, 6, DiaNoBanco + " 10:00:00", "True", "'SemResposta1'");
+    Enviada(5, 6, DiaNoBanco + " 23:59:59", "True", "''");
+    Enviada(6, 6, DiaNoBanco + " 10:00:00", "TrueDeletado");
+    Conversa(TelJoao, Cobranca({Texto("0")}));
+    Conversa(TelCarlos, Cobranca({Texto("sim")}));
+    Verificar();
+
+    EXPECT_EQ(Consultados(), (QStringList{TelJoao, TelCarlos}));
+    const QStringList esperados = {"False1", "", "", "SemResposta1", "RespostaInvalida1", ""};
+    for (int id = 1; id <= 6; ++id)
+        EXPECT_EQ(Resultado(id), esperados[id - 1]) << "row " << id;
+}
+
+TEST_F(VerificacaoDeFeedbackTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLogAlone)
+{
+    Enviada(1, 2, DiaNoBanco + " 10:00:00", "True", "'False1'");
+    Ui().MemoLogs->setPlainText("linha de antes");
+    {
+        QFile f(QDir(db.Pasta()).filePath("LOG_FEEDBACK.txt"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("antes\r\n");
+    }
+    Verificar();
+
+    EXPECT_EQ(dialogos.Textos(), QStringList{TodosVerificados});
+    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+    EXPECT_EQ(Memo(), "linha de antes");
+    EXPECT_EQ(Log(), "antes\r\n");
+    EXPECT_TRUE(Consultados().isEmpty());
+    EXPECT_FALSE(Tela().GClicouNoBotao);
+}
+
+TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTheRest)
+{
+    Enviada(1, 4);
+    Enviada(2, 2);
+    Conversa(TelAna1, Cobranca());
+    Conversa(TelAna2, Cobranca({Texto("0")}));
+    Conversa(TelJoao, Cobranca({Texto("0")}));
+    Portao portao;
+    Segurar(TelAna1, portao);
+    Clicar();
+    AguardarQue([&] { return Consultados().size() == 1; });
+    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Pausar Verificação");
+
+    // With the date emptied a click only asks for it.
+    Clicar("");
+    EXPECT_FALSE(Tela().GPausarFeedback);
+    Clicar();
+    EXPECT_TRUE(Tela().GPausarFeedback);
+    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Pausando...");
+    EXPECT_EQ(dialogos.Textos(), (QStringList{"Insira a data para buscar pelos logs!",
+                                              "Verificação de feedback será pausada em breve!"}));
+    portao.Liberar();
+    AguardarFim();
+
+    EXPECT_EQ(Consultados(), QStringList{TelAna1}) << "one run, and it stopped before phone 2";
+    EXPECT_EQ(Resultado(1), "SemResposta1");
+    EXPECT_EQ(Resultado(2), "");
+    EXPECT_EQ(Memo(), LinhaSemResposta("4", TelAna1));
+    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
+    EXPECT_EQ(Ui().TextAnimado->text(), Pausada);
+    EXPECT_FALSE(Tela().GPausarFeedback);
+    ProcessarPor(700);
+    EXPECT_EQ(Ui().TextAnimado->text(), Pausada) << "the animation stopped with the run";
+
+    // The row cut off between its phones is not taken again.
+    Verificar();
+    EXPECT_EQ(Consultados(), (QStringList{TelAna1, TelJoao}));
+    EXPECT_EQ(Resultado(1), "SemResposta1");
+    EXPECT_EQ(Resultado(2), "False1");
+    EXPECT_EQ(Memo(), LinhaRecusou("2", TelJoao) + "\n");
+    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+}
+
+TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTakesUpTheRest)
+{
+    Enviada(1, 2);
+    Enviada(2, 6);
+    Enviada(3, 4);
+    Conversa(TelJoao, Cobranca({Texto("0")}));
+    Conversa(TelCarlos, FakeGateway::FecharConexao());
+    Conversa(TelAna1, Cobranca({Texto("0")}));
+    Conversa(TelAna2, Cobranca({DoTipo("audioMessage")}));
+    Verificar();
+
+    EXPECT_EQ(Consultados(), (QStringList{TelJoao, TelCarlos}));
+    EXPECT_EQ(Resultado(1), "False1");
+    EXPECT_EQ(Resultado(2), "");
+    EXPECT_EQ(Resultado(3), "");
+    EXPECT_EQ(Memo(), LinhaRecusou("2", TelJoao) + "\n");
+    EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.startsWith("A verificação de feedback foi interrompida por uma falha:\r\n"));
+    EXPECT_GT(dialogos.Caixas()[0].texto.size(), QString("A verificação de feedback foi interrompida por uma falha:\r\n").size())
+        << "the error is said";
+    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
+
+    Conversa(TelCarlos, Cobranca());
+    Verificar();
+    EXPECT_EQ(Consultados(), (QStringList{TelJoao, TelCarlos, TelCarlos, TelAna1, TelAna2}));
+    EXPECT_EQ(Resultado(2), "SemResposta1");
+    EXPECT_EQ(Resultado(3), "False1RespostaInvalida2");
+    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+}
+
+TEST_F(VerificacaoDeFeedbackTest, ASelectThatFailsIsReportedWithItsError)
+{
+    Enviada(1, 2);
+    db.Executar("alter table mensagens_zap drop aceita_receber_cobrancas");
+    Verificar();
+
+    EXPECT_TRUE(Consultados().isEmpty());
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("ACEITA_RECEBER_COBRANCAS", Qt::CaseInsensitive))
+        << dialogos.Caixas()[0].texto.toStdString();
+    EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
+    EXPECT_FALSE(Tela().GClicouNoBotao);
+}
+
+TEST_F(VerificacaoDeFeedbackTest, AnEmptyOrPartlyTypedDateStartsNothing)
+{
+    Enviada(1, 2);
+    Verificar("");
+    EXPECT_EQ(dialogos.Textos(), QStringList{"Insira a data para buscar pelos logs!"});
+    dialogos.Limpar();
+
+    Verificar("10/05/20");
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+    EXPECT_EQ(Ui().TextAnimado->text(), "");
+    EXPECT_TRUE(Consultados().isEmpty());
+    EXPECT_FALSE(Tela().GClicouNoBotao);
+
+    // Enter in the date field starts a run and leaves the focus on the button.
+    Ui().DataLog->setText(Dia);
+    QTest::keyClick(Ui().DataLog, Qt::Key_Return);
+    AguardarFim();
+    EXPECT_EQ(Consultados(), QStringList{TelJoao});
+    EXPECT_EQ(Tela().focusWidget(), Ui().BotaoVerificarFeedback);
+}
+
+TEST_F(VerificacaoDeFeedbackTest, ShowsTheWaitingAnimationWhileRunning)
+{
+    Enviada(1, 2);
+    Portao portao;
+    Segurar(TelJoao, portao);
+    Clicar();
+    QStringList vistos;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1300) {
+        const QString texto = Ui().TextAnimado->text();
+        if (vistos.isEmpty() || vistos.last() != texto)
+            vistos << texto;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    portao.Liberar();
+    AguardarFim();
+
+    EXPECT_EQ(vistos.mid(vistos.indexOf("Obtendo Feedbacks..."), 3),
+              (QStringList{"Obtendo Feedbacks...", "Obtendo Feedbacks..", "Obtendo Feedbacks."}));
+    const QLabel* texto = Ui().TextAnimado;
+    EXPECT_EQ(texto->text(), TodosVerificados);
+    EXPECT_NEAR(texto->x() + texto->width() / 2.0, Tela().width() / 2.0, 1.0) << "centred";
+    ProcessarPor(700);
+    EXPECT_EQ(texto->text(), TodosVerificados);
+}
+
+TEST_F(VerificacaoDeFeedbackTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheOutcomesAreKept)
+{
+    delete frmTelaFeedbackCobrancasWhatsapp;
+    QFile::remove(QDir(db.Pasta()).filePath("LOG_FEEDBACK.txt"));
+    ASSERT_TRUE(QDir(db.Pasta()).mkdir("LOG_FEEDBACK.txt"));
+    AbrirTela();
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("LOG_FEEDBACK.txt"));
+    dialogos.Limpar();
+
+    Enviada(1, 4);
+    Enviada(2, 2);
+    Conversa(TelJoao, Cobranca({Texto("0")}));
+    Verificar();
+
+    EXPECT_EQ(Resultado(1), "SemResposta1SemResposta2");
+    EXPECT_EQ(Resultado(2), "False1");
+    EXPECT_EQ(Memo(), LinhaSemResposta("4", TelAna1) + "\n" + LinhaSemResposta("4", TelAna2) + "\n\n" +
+                          LinhaRecusou("2", TelJoao) + "\n");
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("LOG_FEEDBACK.txt"));
+    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+}
+
+TEST_F(VerificacaoDeFeedbackTest, ClosingTheScreenDuringARunPausesItAndWaitsForIt)
+{
+    Enviada(1, 2);
+    Enviada(2, 6);
+    Portao portao;
+    Segurar(TelJoao, portao);
+    Conversa(TelJoao, Cobranca({Texto("0")}));
+    Clicar();
+    AguardarQue([&] { return Consultados().size() == 1; });
+
+    std::thread liberar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        portao.Liberar();
+    });
+    delete frmTelaFeedbackCobrancasWhatsapp;
+    liberar.join();
+    EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, nullptr);
+    // The phone in hand was finished; nothing went on after the screen.
+    EXPECT_EQ(Resultado(1), "False1");
+    ProcessarPor(300);
+    EXPECT_EQ(Consultados(), QStringList{TelJoao});
+    EXPECT_EQ(Resultado(2), "");
+}

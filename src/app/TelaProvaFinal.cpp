@@ -4,6 +4,7 @@
 #include "app/TelaInicial.h"
 #include "channels/DelayDeEnvioZap.h"
 #include "channels/GatewayWhatsapp.h"
+#include "channels/TelaAdicionarEmail.h"
 #include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "channels/TelaEditarInformacoes.h"
 #include "channels/TelaQrCode.h"
@@ -127,7 +128,7 @@ void TfrmTelaProvaFinal::LigarEntradas()
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
         {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
         {ui->VerificarFeedbackdosClientes1, nullptr}, // the reply check
-        {ui->AdiconarEmail1, nullptr},                // the e-mail account
+        {ui->AdiconarEmail1, &TfrmTelaProvaFinal::AdiconarEmail1Click},
         {ui->Verso1, &TfrmTelaProvaFinal::Verso1Click},
         {ui->PainelDeMensagemWpp, &TfrmTelaProvaFinal::PainelDeMensagemWpClick},
         {ui->PainelDeMensagemEmail, &TfrmTelaProvaFinal::PainelDeMensagemEmaiClick},
@@ -217,6 +218,11 @@ void TfrmTelaProvaFinal::GerarQRCode1Click()
 void TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click()
 {
     AbrirDialogo(frmTelaDelayDeEnvioWhatsapp);
+}
+
+void TfrmTelaProvaFinal::AdiconarEmail1Click()
+{
+    AbrirDialogo(frmTelaAdicionarEmail);
 }
 
 void TfrmTelaProvaFinal::Verso1Click()

@@ -65,6 +65,7 @@ public:
     void EditarsuasInformaes1Click();
     void GerarQRCode1Click();
     void IntervalodeEnviodasMensagensviaWhatsapp1Click();
+    void AdiconarEmail1Click();
     void Verso1Click();
 
     // The bottom bar.

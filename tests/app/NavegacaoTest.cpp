@@ -199,9 +199,10 @@ TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck
 
     Ui().EditarsuasInformaes1->trigger();
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
+    Ui().AdiconarEmail1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
     EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaDelayDeEnvioWhatsapp",
-                                             "TfrmTelaCredenciasDoBancoDeDados"}));
+                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados"}));
 }
 
 TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
@@ -392,9 +393,10 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     Ui().EditarsuasInformaes1->trigger();
     Ui().GerarQRCode1->trigger();
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
+    Ui().AdiconarEmail1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
-    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode",
-                                             "TfrmTelaDelayDeEnvioWhatsapp", "TfrmTelaCredenciasDoBancoDeDados"}));
+    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
+                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados"}));
 
     dialogos.Limpar();
     Ui().Verso1->trigger();
@@ -412,7 +414,7 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 
     // Screens still to be built: in their menus, visible and disabled.
-    for (QAction* item : {Ui().SuspenderCobranas1, Ui().VerificarFeedbackdosClientes1, Ui().AdiconarEmail1}) {
+    for (QAction* item : {Ui().SuspenderCobranas1, Ui().VerificarFeedbackdosClientes1}) {
         SCOPED_TRACE(item->text().toStdString());
         EXPECT_TRUE(item->isVisible());
         EXPECT_FALSE(item->isEnabled());

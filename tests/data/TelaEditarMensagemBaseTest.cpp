@@ -194,6 +194,28 @@ TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
     EXPECT_EQ(Guardado(boletoEmail), "MSG1=gravado com Ctrl+S\r\n");
 }
 
+TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGravado)
+{
+    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    int paradas = 0, partidas = 0;
+    auto tela = Abrir(pesquisa, {[] { return true; }, [&] { ++paradas; }, [&] { ++partidas; }});
+    tela->ui->MensagemBase->setPlainText("primeira");
+    tela->ui->BotaoSalvarAlteracoes->click();
+    ASSERT_TRUE(tela->Esperar->isActive());
+    EXPECT_TRUE(tela->ui->MensagemBase->isReadOnly());
+
+    // A second save in that second is refused: the restart stays pending.
+    db.Executar("update mensagem_pesquisa set pesquisa = 'mudada por fora'");
+    Tecla(tela->ui->MensagemBase, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Guardado(pesquisa), "mudada por fora");
+    EXPECT_EQ(paradas, 1);
+    EXPECT_TRUE(tela->isVisible());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 3000));
+    EXPECT_EQ(partidas, 1);
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
 TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
 {
     const TextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};

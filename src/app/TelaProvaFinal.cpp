@@ -4,6 +4,7 @@
 #include "app/TelaInicial.h"
 #include "channels/DelayDeEnvioZap.h"
 #include "channels/GatewayWhatsapp.h"
+#include "channels/TelaAdicionarEmail.h"
 #include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "channels/TelaEditarInformacoes.h"
 #include "channels/TelaQrCode.h"
@@ -128,7 +129,7 @@ void TfrmTelaProvaFinal::LigarEntradas()
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
         {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
         {ui->VerificarFeedbackdosClientes1, &TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click},
-        {ui->AdiconarEmail1, nullptr},                // the e-mail account
+        {ui->AdiconarEmail1, &TfrmTelaProvaFinal::AdiconarEmail1Click},
         {ui->Verso1, &TfrmTelaProvaFinal::Verso1Click},
         {ui->PainelDeMensagemWpp, &TfrmTelaProvaFinal::PainelDeMensagemWpClick},
         {ui->PainelDeMensagemEmail, &TfrmTelaProvaFinal::PainelDeMensagemEmaiClick},
@@ -223,6 +224,11 @@ void TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click()
 void TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click()
 {
     frmTelaFeedbackCobrancasWhatsapp = ShowScreen(frmTelaFeedbackCobrancasWhatsapp);
+}
+
+void TfrmTelaProvaFinal::AdiconarEmail1Click()
+{
+    AbrirDialogo(frmTelaAdicionarEmail);
 }
 
 void TfrmTelaProvaFinal::Verso1Click()

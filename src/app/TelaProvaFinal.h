@@ -66,6 +66,7 @@ public:
     void GerarQRCode1Click();
     void IntervalodeEnviodasMensagensviaWhatsapp1Click();
     void VerificarFeedbackdosClientes1Click();
+    void AdiconarEmail1Click();
     void Verso1Click();
 
     // The bottom bar.

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStyle>
@@ -272,6 +273,11 @@ int TPainelDeMensagens::DisporComponentes(int AMargemAbaixoDasAbas, int ADistanc
     centrarEm(m_c.BotaoPersonalizarMensagemBase, w / 2, h + ADistanciaDoPersonalizar);
     centrarEm(m_c.TextEnviosPendentes, w / 2, h + 72);
     return h;
+}
+
+void TPainelDeMensagens::BotaoPersonalizarMensagemBaseClick()
+{
+    OptionsMensagemBase->popup(m_c.BotaoPersonalizarMensagemBase->mapToGlobal(QPoint(0, -30)));
 }
 
 void TPainelDeMensagens::UpdateTamanhoProgressBar()

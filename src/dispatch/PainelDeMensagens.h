@@ -13,6 +13,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QTabWidget;
 class QTreeWidget;
@@ -64,6 +65,12 @@ public:
     void UpdateTamanhoProgressBar();
     // Advances the bar by one; from any thread.
     void IncrementProgressBar();
+
+    // "Personalizar Mensagem": pops the base-message menu up at the button's
+    // top-left corner, raised by 30 pixels.
+    void BotaoPersonalizarMensagemBaseClick();
+    // The base-message menu; each panel makes it with its channel's texts.
+    QMenu* OptionsMensagemBase = nullptr;
 
     TListaDeCores GPintarDeVermelho;
     TListaDeCores GPintarDeVerde;

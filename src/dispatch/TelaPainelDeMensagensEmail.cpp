@@ -3,6 +3,7 @@
 
 #include "channels/EnviarEmail.h"
 #include "data/TelaConexao.h"
+#include "dispatch/MensagemBaseDoPainel.h"
 #include "dispatch/PaineisAbertos.h"
 #include "platform/Dialogos.h"
 #include "platform/FormatoBrasileiro.h"
@@ -10,6 +11,7 @@
 #include "platform/Tarefas.h"
 
 #include <QHash>
+#include <QMenu>
 #include <QTimer>
 #include <climits>
 #include <cmath>
@@ -52,6 +54,22 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
             [this] { Protegido([this] { BotaoIniciarEnvioClick(); }); });
     connect(ui->BotaoCancelarEnvio, &QPushButton::clicked, this,
             [this] { Protegido([this] { BotaoCancelarEnvioClick(); }); });
+
+    OptionsMensagemBase = CriarOptionsMensagemBase(
+        this, QStringLiteral("OpcEmail"), QStringLiteral("E-Mail"),
+        {{QStringLiteral("OpcEmailTodasDeUmaVez"), QStringLiteral("Todas de uma vez"), false, false,
+          QStringLiteral("todas_de_uma_vez"), QStringLiteral("mensagem_base_email")},
+         {QStringLiteral("OpcBoleto"), QStringLiteral("Boleto"), true, true, QStringLiteral("uma_por_vez"),
+          QStringLiteral("mensagem_base_email")},
+         {QStringLiteral("OpcEmailPromissoria"), QStringLiteral("Promissória"), true, true, QStringLiteral("mensagem"),
+          QStringLiteral("mensagem_base_promissoria_email")}},
+        {[] { return GEnviandoEmail.load(); }, [this] { BotaoCancelarEnvioClick(); }, [this] { BotaoIniciarEnvioClick(); }});
+    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this, [this] { BotaoPersonalizarMensagemBaseClick(); });
+    // Here the menu is also the button's context menu.
+    ui->BotaoPersonalizarMensagemBase->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->BotaoPersonalizarMensagemBase, &QWidget::customContextMenuRequested, this, [this](const QPoint& APonto) {
+        OptionsMensagemBase->popup(ui->BotaoPersonalizarMensagemBase->mapToGlobal(APonto));
+    });
 
     GClicouNoBotao = false;
     GEnviandoEmail = false;

@@ -4,6 +4,7 @@
 #include "channels/GatewayWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
+#include "dispatch/MensagemBaseDoPainel.h"
 #include "dispatch/PaineisAbertos.h"
 #include "platform/Dialogos.h"
 #include "platform/Icones.h"
@@ -65,6 +66,19 @@ TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* pa
     connect(ui->BotaoIniciarEnvio, &QPushButton::clicked, this, [this] { Protegido([this] { IniciarContadores(); }); });
     connect(ui->BotaoCancelarEnvio, &QPushButton::clicked, this,
             [this] { Protegido([this] { BotaoCancelarEnvioClick(); }); });
+
+    OptionsMensagemBase = CriarOptionsMensagemBase(
+        this, QStringLiteral("OpcWpp"), QStringLiteral("Whatsapp"),
+        {{QStringLiteral("OpcWppTodasDeUmavez"), QStringLiteral("Todas de uma vez"), false, false,
+          QStringLiteral("todas_de_uma_vez"), QStringLiteral("mensagem_base_zap")},
+         {QStringLiteral("OpcBoleto"), QStringLiteral("Boleto"), true, true, QStringLiteral("uma_por_vez"),
+          QStringLiteral("mensagem_base_zap")},
+         {QStringLiteral("OpcWppPromissoria"), QStringLiteral("Promissória"), true, true, QStringLiteral("mensagem"),
+          QStringLiteral("mensagem_base_promissoria_zap")},
+         {QStringLiteral("Pesquisa1"), QStringLiteral("Pesquisa"), true, false, QStringLiteral("pesquisa"),
+          QStringLiteral("mensagem_pesquisa")}},
+        {[] { return GEnviandoWhatsapp.load(); }, [this] { BotaoCancelarEnvioClick(); }, [this] { IniciarContadores(); }});
+    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this, [this] { BotaoPersonalizarMensagemBaseClick(); });
 
     GClicouNoBotao = false;
     GEnviandoWhatsapp = false;

@@ -1,6 +1,8 @@
 #include "platform/Sistema.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -26,4 +28,9 @@ TMutexNomeado::~TMutexNomeado()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void AbrirPaginaWeb(const QString& endereco)
+{
+    QDesktopServices::openUrl(QUrl(endereco));
 }

@@ -16,3 +16,6 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Opens a web page in the default browser; a failure is not reported.
+void AbrirPaginaWeb(const QString& endereco);

@@ -202,9 +202,10 @@ TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck
 
     Ui().EditarsuasInformaes1->trigger();
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
+    Ui().AdiconarEmail1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
     EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaDelayDeEnvioWhatsapp",
-                                             "TfrmTelaCredenciasDoBancoDeDados"}));
+                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados"}));
 
     // The reply check is a screen, embedded without a gate.
     dialogos.Limpar();
@@ -402,9 +403,10 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     Ui().EditarsuasInformaes1->trigger();
     Ui().GerarQRCode1->trigger();
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
+    Ui().AdiconarEmail1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
-    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode",
-                                             "TfrmTelaDelayDeEnvioWhatsapp", "TfrmTelaCredenciasDoBancoDeDados"}));
+    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
+                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados"}));
 
     dialogos.Limpar();
     Ui().Verso1->trigger();
@@ -422,7 +424,7 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 
     // Screens still to be built: in their menus, visible and disabled.
-    for (QAction* item : {Ui().SuspenderCobranas1, Ui().AdiconarEmail1}) {
+    for (QAction* item : {Ui().SuspenderCobranas1}) {
         SCOPED_TRACE(item->text().toStdString());
         EXPECT_TRUE(item->isVisible());
         EXPECT_FALSE(item->isEnabled());

@@ -175,7 +175,7 @@ TEST(GetEmailESenha, ReadsTheAccountRowOrNothing)
                                "('a@b.com', 'p''w', 'Comércio', 'Cobrança')"));
     const QueryDadosEmail conta = GetEmailESenha();
     EXPECT_EQ(conta.Email, QStringLiteral("a@b.com"));
-    EXPECT_EQ(conta.Senha, QStringLiteral("p'w"));
+    EXPECT_TRUE(conta.Senha == QStringLiteral("p'w")) << "the password differs";
     EXPECT_EQ(conta.Titulo, QStringLiteral("Comércio"));
     EXPECT_EQ(conta.SubTitulo, QStringLiteral("Cobrança"));
 }
@@ -250,7 +250,7 @@ TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
     const MensagemRecebida& r = recebidas.first();
     EXPECT_TRUE(r.Tls);
     EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
-    EXPECT_EQ(r.Senha, QStringLiteral("senha secreta"));
+    EXPECT_TRUE(r.Senha == QStringLiteral("senha secreta")) << "the password differs";
     EXPECT_EQ(r.EnderecoRemetente, QStringLiteral("cobranca@empresa.com.br"));
     EXPECT_EQ(r.NomeRemetente, QStringLiteral("Comércio Molvarin Ltda"));
     EXPECT_EQ(r.Assunto, QStringLiteral("Cobrança – seu boleto chegou"));

@@ -5,6 +5,7 @@
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/DialogosRoteirizados.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QLockFile>
 #include <QProgressBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -339,6 +341,89 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
         EXPECT_FALSE(Zap().GClicouNoBotao);
     }
     EXPECT_EQ(Entregas().size(), 4);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, SurveySavedDuringTheSendStopsItAndRestartsItASecondLater)
+{
+    fila.Zap(1, 2, "False", 4, 0);
+    fila.Zap(2, 6, "False", 0, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    const QString pesquisa = "Quer parar de receber? Responda 'NÃO'.";
+    GravacaoDaMensagemBase g;
+    int tarefasAposReinicio = -1;
+    relogio.aCada = [&](int s) {
+        if (s == 2)
+            NaJanela([&] {
+                g = GravarMensagemBase(Zap().OptionsMensagemBase, "Pesquisa1", pesquisa, GEnviandoWhatsapp);
+                tarefasAposReinicio = Zap().TarefasAtivas();
+            });
+    };
+    EnviarTudo();
+
+    EXPECT_FALSE(g.EnviandoAposSalvar) << "the save stops the send";
+    EXPECT_TRUE(g.AbertoAposSalvar);
+    EXPECT_GE(g.Milissegundos, 950) << "the restart comes a second later";
+    EXPECT_EQ(tarefasAposReinicio, 2) << "the new task waits for the stopped one";
+    EXPECT_EQ(db.Valor("select pesquisa from mensagem_pesquisa"), pesquisa + "\r\n");
+    // The stopped countdown resumed where it was: four seconds in all.
+    EXPECT_EQ(relogio.segundos, 4);
+    EXPECT_EQ(Entregas(), (QStringList{"556299998888", "556295554444"}));
+    QStringList pesquisas;
+    for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
+        if (req.Json["text"].toString().startsWith("Quer parar"))
+            pesquisas << req.Json["number"].toString();
+    EXPECT_EQ(pesquisas, (QStringList{"556299998888", "556295554444"})) << "both customers get the new survey";
+    EXPECT_EQ(janela.encerramentos, 1);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, EditorClosedDuringTheWaitLeavesTheSendStopped)
+{
+    fila.Zap(1, 2, "False", 4, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    const QString antes = db.Valor("select uma_por_vez from mensagem_base_zap");
+    GravacaoDaMensagemBase g;
+    relogio.aCada = [&](int s) {
+        if (s == 2)
+            NaJanela([&] { g = GravarMensagemBase(Zap().OptionsMensagemBase, "OpcBoleto", "Olá {nome_do_cliente}", GEnviandoWhatsapp, true); });
+    };
+    EnviarTudo();
+    QTest::qWait(1300);
+
+    EXPECT_FALSE(g.EnviandoAposSalvar);
+    EXPECT_LT(g.Milissegundos, 900);
+    EXPECT_NE(antes, "Olá {nome_do_cliente}\r\n");
+    EXPECT_EQ(db.Valor("select uma_por_vez from mensagem_base_zap"), "Olá {nome_do_cliente}\r\n");
+    EXPECT_EQ(Zap().TarefasAtivas(), 0);
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+    EXPECT_EQ(Coluna(1, "enviado"), "False");
+    EXPECT_EQ(Segundos(1), "2,0");
+    EXPECT_TRUE(Entregas().isEmpty());
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, EmailTextSavedDuringTheWhatsappSendLeavesItRunning)
+{
+    frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
+    fila.Zap(1, 2, "False", 4, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    GravacaoDaMensagemBase g;
+    int tarefas = -1;
+    relogio.aCada = [&](int s) {
+        if (s == 2)
+            NaJanela([&] {
+                g = GravarMensagemBase(frmTelaPainelDeMensagensEmail->OptionsMensagemBase, "OpcBoleto", "MSG1=novo",
+                                       GEnviandoEmail);
+                tarefas = Zap().TarefasAtivas();
+            });
+    };
+    EnviarTudo();
+
+    EXPECT_FALSE(g.AbertoAposSalvar) << "the editor closes at once";
+    EXPECT_EQ(tarefas, 1) << "the WhatsApp send goes on, neither stopped nor restarted";
+    EXPECT_EQ(db.Valor("select uma_por_vez from mensagem_base_email"), "MSG1=novo\r\n");
+    EXPECT_EQ(relogio.segundos, 4);
+    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
+    EXPECT_EQ(frmTelaPainelDeMensagensEmail->TarefasAtivas(), 0);
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, GatewayOutOfReachDoesNotBurnTheQueue)

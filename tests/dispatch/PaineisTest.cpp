@@ -1,4 +1,5 @@
 #include "collection/AtualizacaoDosPaineis.h"
+#include "data/TelaEditarMensagemBase.h"
 #include "data/TelaConexao.h"
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
@@ -11,6 +12,7 @@
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -509,4 +511,79 @@ TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
     EXPECT_EQ(Zap().ui->ProgressBar->y(), h + 48);
     EXPECT_EQ(Zap().ui->BotaoIniciarEnvio->y(), h + 102);
     EXPECT_EQ(Zap().ui->BotaoPersonalizarMensagemBase->y(), h + 186);
+}
+
+TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
+{
+    struct Item {
+        const char* nome;
+        const char* legenda;
+        bool visivel;
+        bool dica;
+        const char* coluna;
+        const char* tabela;
+    };
+    struct Painel {
+        TPainelDeMensagens* painel;
+        QPushButton* botao;
+        const char* canal;
+        QList<Item> itens;
+    };
+    const QList<Painel> paineis = {
+        {&Zap(), Zap().ui->BotaoPersonalizarMensagemBase, "Whatsapp",
+         {{"OpcWppTodasDeUmavez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_zap"},
+          {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_zap"},
+          {"OpcWppPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_zap"},
+          {"Pesquisa1", "Pesquisa", true, false, "pesquisa", "mensagem_pesquisa"}}},
+        {&Email(), Email().ui->BotaoPersonalizarMensagemBase, "E-Mail",
+         {{"OpcEmailTodasDeUmaVez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_email"},
+          {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_email"},
+          {"OpcEmailPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_email"}}},
+    };
+    for (const Painel& p : paineis) {
+        SCOPED_TRACE(p.canal);
+        QMenu* menu = p.painel->OptionsMensagemBase;
+        p.botao->click();
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->pos(), p.botao->mapToGlobal(QPoint(0, -30)));
+        menu->hide();
+
+        ASSERT_EQ(menu->actions().size(), 1);
+        QMenu* canal = menu->actions()[0]->menu();
+        ASSERT_NE(canal, nullptr);
+        EXPECT_EQ(canal->title(), p.canal);
+        ASSERT_EQ(canal->actions().size(), p.itens.size());
+        for (int i = 0; i < p.itens.size(); ++i) {
+            const Item& item = p.itens[i];
+            SCOPED_TRACE(item.legenda);
+            QAction* acao = canal->actions()[i];
+            EXPECT_EQ(acao->objectName(), item.nome);
+            EXPECT_EQ(acao->text(), item.legenda);
+            EXPECT_EQ(acao->isVisible(), item.visivel);
+            EXPECT_EQ(acao->toolTip(), item.dica ? "Clique para personalizar o texto da mensagem" : item.legenda);
+
+            // The editor opens modally on the item's text and is freed when it closes.
+            QStringList visto;
+            QTimer::singleShot(0, [&] {
+                TfrmTelaEditarMensagemBase* editor = frmTelaEditarMensagemBase;
+                visto << editor->GTabela << editor->GTipoDaCobranca << editor->findChild<QPlainTextEdit*>()->toPlainText()
+                      << QString::number(editor->isModal());
+                editor->reject();
+            });
+            acao->trigger();
+            const QString guardado = db.Valor(QString("select %1 from %2").arg(item.coluna, item.tabela));
+            EXPECT_EQ(visto, (QStringList{item.tabela, item.coluna,
+                                          TfrmTelaEditarMensagemBase::LinhasDoTexto(guardado).join('\n'), "1"}));
+            EXPECT_EQ(frmTelaEditarMensagemBase, nullptr);
+        }
+    }
+
+    // On the e-mail panel the menu is also the button's context menu.
+    QPushButton* botao = Email().ui->BotaoPersonalizarMensagemBase;
+    QContextMenuEvent clique(QContextMenuEvent::Mouse, QPoint(5, 5), botao->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(botao, &clique);
+    EXPECT_TRUE(Email().OptionsMensagemBase->isVisible());
+    Email().OptionsMensagemBase->hide();
+    QApplication::sendEvent(Zap().ui->BotaoPersonalizarMensagemBase, &clique);
+    EXPECT_FALSE(Zap().OptionsMensagemBase->isVisible());
 }

@@ -1,10 +1,19 @@
 #pragma once
+#include "data/TelaEditarMensagemBase.h"
 #include "data/dmUtils.h"
 #include "support/BancoDeTeste.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <gtest/gtest.h>
 
 // Serves the main-thread steps of a panel's send task until the task has
 // ended (or the panel's form variable is cleared), then lets the posted work run.
@@ -44,4 +53,39 @@ inline QStringList Legendas(const QTreeWidget* vista)
     for (int i = 0; i < vista->topLevelItemCount(); ++i)
         l << vista->topLevelItem(i)->text(0);
     return l;
+}
+
+// What the operator saw of one save in the base-message editor.
+struct GravacaoDaMensagemBase {
+    bool EnviandoAposSalvar = false;  // the channel's sending flag right after the save
+    bool AbertoAposSalvar = false;    // the editor still open, waiting to restart
+    qint64 Milissegundos = 0;         // from the save to the editor's close
+};
+
+// On the main thread: picks the item AItem of a panel's base-message menu,
+// types ATexto into the editor it opens and presses "Salvar Alterações";
+// with AFecharNaEspera, presses Esc right after. Returns once the editor has
+// closed and been freed.
+inline GravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem, const QString& ATexto,
+                                                 const std::atomic<bool>& AEnviando, bool AFecharNaEspera = false)
+{
+    GravacaoDaMensagemBase g;
+    QElapsedTimer relogio;
+    QTimer::singleShot(0, [&] {
+        TfrmTelaEditarMensagemBase* editor = frmTelaEditarMensagemBase;
+        auto* texto = editor->findChild<QPlainTextEdit*>("MensagemBase");
+        texto->setPlainText(ATexto);
+        editor->findChild<QPushButton*>("BotaoSalvarAlteracoes")->click();
+        relogio.start();
+        g.EnviandoAposSalvar = AEnviando;
+        g.AbertoAposSalvar = editor->isVisible();
+        if (AFecharNaEspera && editor->isVisible()) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(texto, &esc);
+        }
+    });
+    AMenu->findChild<QAction*>(AItem)->trigger();
+    g.Milissegundos = relogio.elapsed();
+    EXPECT_EQ(frmTelaEditarMensagemBase, nullptr) << "the editor is freed when it closes";
+    return g;
 }

@@ -77,7 +77,7 @@ TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
 
     EXPECT_TRUE(r.Tls);
     EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
-    EXPECT_EQ(r.Senha, QStringLiteral("s3nh@ 'secreta'"));
+    EXPECT_TRUE(r.Senha == QStringLiteral("s3nh@ 'secreta'")) << "the password differs";
     EXPECT_EQ(r.RemetenteEnvelope, QStringLiteral("cobranca@empresa.com.br"));
     EXPECT_EQ(r.DestinatariosEnvelope, m.Destinatarios);
     EXPECT_EQ(r.Para, m.Destinatarios);

@@ -1,0 +1,145 @@
+#include "channels/TelaAdicionarEmail.h"
+#include "ui_TelaAdicionarEmail.h"
+
+#include "channels/ContaEmail.h"
+#include "channels/LinhaUnica.h"
+#include "platform/Dialogos.h"
+#include "platform/Sistema.h"
+#include "platform/TextoSql.h"
+
+#include <QKeyEvent>
+
+TfrmTelaAdicionarEmail* frmTelaAdicionarEmail = nullptr;
+
+// The built-in server is Gmail's, whose accounts log in with an app password.
+const QString TfrmTelaAdicionarEmail::PaginaDeAjuda = QStringLiteral("https://support.google.com/accounts/answer/185833");
+
+namespace {
+
+bool EhEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Up goes to the field above, when there is one; Down and Enter to the one below.
+bool Navegar(int AKey, QWidget* AAcima, QWidget* AAbaixo)
+{
+    QWidget* destino = AKey == Qt::Key_Up ? AAcima : (EhEnter(AKey) || AKey == Qt::Key_Down) ? AAbaixo : nullptr;
+    if (!destino)
+        return false;
+    destino->setFocus();
+    return true;
+}
+
+} // namespace
+
+TfrmTelaAdicionarEmail::TfrmTelaAdicionarEmail(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaAdicionarEmail>())
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    layout()->setMenuBar(ui->MainMenu);
+    for (QWidget* campo : {ui->Titulo, ui->SubTitulo, ui->Email, ui->Senha})
+        campo->installEventFilter(this);
+    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+    connect(ui->ComoConfigurar1, &QAction::triggered, this, [this] { ComoConfigurar1Click(); });
+}
+
+TfrmTelaAdicionarEmail::~TfrmTelaAdicionarEmail() = default;
+
+void TfrmTelaAdicionarEmail::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        Protegido([this] { FormShow(); });
+}
+
+void TfrmTelaAdicionarEmail::FormShow()
+{
+    const QueryDadosEmail conta = GetEmailESenha();
+    ui->Titulo->setText(conta.Titulo);
+    ui->SubTitulo->setText(conta.SubTitulo);
+    ui->Email->setText(conta.Email);
+    ui->Senha->setText(conta.Senha);
+}
+
+void TfrmTelaAdicionarEmail::BotaoSalvarClick()
+{
+    const QString email = ui->Email->text();
+    const QString senha = ui->Senha->text();
+    if (email.isEmpty() || senha.isEmpty()) {
+        Dialogos().Mensagem(QStringLiteral("Campos de E-mail e Senha devem ser preenchidos!"));
+        return;
+    }
+    const QString e = QuotedStr(email), s = QuotedStr(senha), t = QuotedStr(ui->Titulo->text()),
+                  st = QuotedStr(ui->SubTitulo->text());
+    GravarLinhaUnica(QStringLiteral("email_zap"),
+                     QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values (%1, %2, %3, %4)")
+                         .arg(e, s, t, st),
+                     QStringLiteral("update email_zap set email = %1, senha = %2, titulo = %3, sub_titulo = %4")
+                         .arg(e, s, t, st));
+    Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
+    accept();
+}
+
+void TfrmTelaAdicionarEmail::ComoConfigurar1Click()
+{
+    AbrirPaginaWeb(PaginaDeAjuda);
+}
+
+bool TfrmTelaAdicionarEmail::FormKeyDown(int AKey)
+{
+    if (AKey != Qt::Key_Escape)
+        return false;
+    reject();
+    return true;
+}
+
+bool TfrmTelaAdicionarEmail::TituloKeyDown(int AKey)
+{
+    return Navegar(AKey, nullptr, ui->SubTitulo);
+}
+
+bool TfrmTelaAdicionarEmail::SubTituloKeyDown(int AKey)
+{
+    return Navegar(AKey, ui->Titulo, ui->Email);
+}
+
+bool TfrmTelaAdicionarEmail::EmailKeyDown(int AKey)
+{
+    return Navegar(AKey, ui->SubTitulo, ui->Senha);
+}
+
+bool TfrmTelaAdicionarEmail::SenhaKeyDown(int AKey)
+{
+    if (!EhEnter(AKey))
+        return Navegar(AKey, ui->Email, ui->BotaoSalvar);
+    Protegido([this] { BotaoSalvarClick(); });
+    return true;
+}
+
+void TfrmTelaAdicionarEmail::keyPressEvent(QKeyEvent* event)
+{
+    if (!FormKeyDown(event->key()))
+        QDialog::keyPressEvent(event);
+}
+
+bool TfrmTelaAdicionarEmail::eventFilter(QObject* objeto, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(objeto, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // The form sees every key first. Enter is always taken here, so that the
+    // dialog's default button never saves on its own.
+    if (FormKeyDown(key))
+        return true;
+    if (objeto == ui->Titulo)
+        return TituloKeyDown(key);
+    if (objeto == ui->SubTitulo)
+        return SubTituloKeyDown(key);
+    if (objeto == ui->Email)
+        return EmailKeyDown(key);
+    if (objeto == ui->Senha)
+        return SenhaKeyDown(key);
+    return false;
+}

@@ -1,0 +1,252 @@
+#include "data/TelaEditarMensagemBase.h"
+#include "data/dmUtils.h"
+#include "support/BancoDeTeste.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaEditarMensagemBase.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every text the panels' menus open: the table and the column.
+struct TextoBase {
+    const char* tabela;
+    const char* coluna;
+};
+const TextoBase kTextos[] = {
+    {"mensagem_base_zap", "uma_por_vez"},
+    {"mensagem_base_promissoria_zap", "mensagem"},
+    {"mensagem_pesquisa", "pesquisa"},
+    {"mensagem_base_email", "uma_por_vez"},
+    {"mensagem_base_promissoria_email", "mensagem"},
+};
+
+// The editors opened here belong to a channel that is not sending: a save
+// must never reach for the send.
+TEnvioDoCanal CanalParado()
+{
+    return {[] { return false; }, [] { ADD_FAILURE() << "send stopped"; }, [] { ADD_FAILURE() << "send started"; }};
+}
+
+class TelaEditarMensagemBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { dtmUtils = &utils; }
+    void TearDown() override { dtmUtils = nullptr; }
+
+    std::unique_ptr<TfrmTelaEditarMensagemBase> Abrir(const TextoBase& texto, TEnvioDoCanal envio = CanalParado())
+    {
+        auto tela = std::make_unique<TfrmTelaEditarMensagemBase>(std::move(envio));
+        tela->GTipoDaCobranca = texto.coluna;
+        tela->GTabela = texto.tabela;
+        tela->show();
+        return tela;
+    }
+
+    QString Guardado(const TextoBase& texto)
+    {
+        return db.Valor(QStringLiteral("select %1 from %2").arg(texto.coluna, texto.tabela));
+    }
+    void Guardar(const TextoBase& texto, const QString& valor)
+    {
+        db.Executar(QStringLiteral("update %1 set %2 = '%3'").arg(texto.tabela, texto.coluna, valor));
+    }
+
+    static void Tecla(QWidget* alvo, int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent aperto(QEvent::KeyPress, tecla, mods);
+        QApplication::sendEvent(alvo, &aperto);
+    }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+};
+
+TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
+{
+    // Placeholders of every kind, quotes, accents and a no-break space go in
+    // and come back exactly; each line is stored followed by CR LF.
+    const QString novo = QStringLiteral("Olá {nome_do_cliente}, d'Ávila \"ação\"\u00A0'' ok\n"
+                                        "Vence em {data_de_vencimento}: {linha_digitavel} {cobranca_do_sistema}\n"
+                                        "\n"
+                                        "Fim '");
+    const QString guardado = QString(novo).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QString todasZap = db.Valor("select todas_de_uma_vez from mensagem_base_zap");
+    const QString todasEmail = db.Valor("select todas_de_uma_vez from mensagem_base_email");
+    for (const TextoBase& texto : kTextos) {
+        SCOPED_TRACE(std::string(texto.tabela) + "." + texto.coluna);
+        const QString antes = Guardado(texto);
+        ASSERT_FALSE(antes.isEmpty());
+
+        auto tela = Abrir(texto);
+        EXPECT_EQ(tela->windowTitle(), "Editando Mensagem Base...");
+        EXPECT_EQ(tela->ui->MensagemBase->toPlainText(),
+                  TfrmTelaEditarMensagemBase::LinhasDoTexto(antes).join(QLatin1Char('\n')));
+        // The caret stands after the last character.
+        EXPECT_EQ(tela->ui->MensagemBase->textCursor().position(), tela->ui->MensagemBase->toPlainText().size());
+
+        tela->ui->MensagemBase->setPlainText(novo);
+        tela->ui->BotaoSalvarAlteracoes->click();
+
+        EXPECT_FALSE(tela->isVisible());
+        EXPECT_EQ(tela->result(), QDialog::Accepted);
+        EXPECT_EQ(Guardado(texto), guardado);
+        EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from %1").arg(texto.tabela)), "1");
+        EXPECT_TRUE(dialogos.Textos().isEmpty());
+    }
+    // The "uma_por_vez" saves left the other column of their tables alone.
+    EXPECT_EQ(db.Valor("select todas_de_uma_vez from mensagem_base_zap"), todasZap);
+    EXPECT_EQ(db.Valor("select todas_de_uma_vez from mensagem_base_email"), todasEmail);
+}
+
+TEST_F(TelaEditarMensagemBaseTest, OTextoGravadoEOQueOEnvioPreenche)
+{
+    const TextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
+    auto tela = Abrir(boletoZap);
+    tela->ui->MensagemBase->setPlainText(QStringLiteral("Oi {nome_do_cliente}!\nVence {data_de_vencimento}: {linha_digitavel}"));
+    tela->ui->BotaoSalvarAlteracoes->click();
+
+    db.Executar("insert into mensagens_zap (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                "values (1, '20/05/2031', 'False', 'uma_por_vez', '1001')");
+    const QString id = db.Valor("select max(id) from mensagens_zap");
+    EXPECT_EQ(utils.PegarMensagemDeCobranca(id, "123", "mensagens_zap", "mensagem_base_zap", {}, "ANA D'ARC SOUZA"),
+              "Oi ANA D'ARC!\r\nVence 20/05/2031: 123\r\n");
+}
+
+TEST_F(TelaEditarMensagemBaseTest, CarregarEGravarSemMudarNadaEEstavel)
+{
+    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    struct Caso {
+        const char* guardado;
+        const char* mostrado;
+        const char* regravado;
+    };
+    const Caso casos[] = {
+        {"a\r\nb\r\n", "a\nb", "a\r\nb\r\n"},
+        {"a\r\n\r\nb\r\n\r\n", "a\n\nb\n", "a\r\n\r\nb\r\n\r\n"},
+        {"a\nb\rc", "a\nb\nc", "a\r\nb\r\nc\r\n"},
+        {"só uma linha", "só uma linha", "só uma linha\r\n"},
+        {"", "", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.guardado);
+        Guardar(pesquisa, caso.guardado);
+        for (int vez = 0; vez < 2; ++vez) {
+            auto tela = Abrir(pesquisa);
+            EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), caso.mostrado);
+            tela->ui->BotaoSalvarAlteracoes->click();
+            EXPECT_EQ(Guardado(pesquisa), caso.regravado);
+        }
+    }
+}
+
+TEST_F(TelaEditarMensagemBaseTest, AtivarDeNovoNaoJogaForaOQueFoiDigitado)
+{
+    const TextoBase promissoria{"mensagem_base_promissoria_email", "mensagem"};
+    auto tela = Abrir(promissoria);
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    tela->ui->MensagemBase->setPlainText("digitado e ainda não gravado");
+    // Meanwhile the stored text changes.
+    Guardar(promissoria, "outro texto");
+
+    // Another window takes the focus (a message box of a running send, say)
+    // and the editor is activated again.
+    QWidget outra;
+    outra.show();
+    outra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+
+    EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), "digitado e ainda não gravado");
+    tela->ui->BotaoSalvarAlteracoes->click();
+    EXPECT_EQ(Guardado(promissoria), "digitado e ainda não gravado\r\n");
+}
+
+TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
+{
+    const TextoBase boletoEmail{"mensagem_base_email", "uma_por_vez"};
+    const QString antes = Guardado(boletoEmail);
+
+    auto tela = Abrir(boletoEmail);
+    tela->ui->MensagemBase->setPlainText("descartado");
+    // S alone is typed, Ctrl with another key does nothing here.
+    Tecla(tela->ui->MensagemBase, Qt::Key_S);
+    Tecla(tela->ui->MensagemBase, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(tela->isVisible());
+    Tecla(tela->ui->MensagemBase, Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Rejected);
+    EXPECT_EQ(Guardado(boletoEmail), antes);
+
+    tela = Abrir(boletoEmail);
+    tela->ui->MensagemBase->setPlainText("MSG1=gravado com Ctrl+S");
+    Tecla(tela->ui->MensagemBase, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+    EXPECT_EQ(Guardado(boletoEmail), "MSG1=gravado com Ctrl+S\r\n");
+}
+
+TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGravado)
+{
+    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    int paradas = 0, partidas = 0;
+    auto tela = Abrir(pesquisa, {[] { return true; }, [&] { ++paradas; }, [&] { ++partidas; }});
+    tela->ui->MensagemBase->setPlainText("primeira");
+    tela->ui->BotaoSalvarAlteracoes->click();
+    ASSERT_TRUE(tela->Esperar->isActive());
+    EXPECT_TRUE(tela->ui->MensagemBase->isReadOnly());
+
+    // A second save in that second is refused: the restart stays pending.
+    db.Executar("update mensagem_pesquisa set pesquisa = 'mudada por fora'");
+    Tecla(tela->ui->MensagemBase, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Guardado(pesquisa), "mudada por fora");
+    EXPECT_EQ(paradas, 1);
+    EXPECT_TRUE(tela->isVisible());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 3000));
+    EXPECT_EQ(partidas, 1);
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
+{
+    const TextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
+    const QString antes = Guardado(boletoZap);
+    int paradas = 0;
+    auto tela = Abrir(boletoZap, {[] { return true; }, [&] { ++paradas; }, [] { ADD_FAILURE() << "send started"; }});
+
+    // Longer than the column holds: the database refuses the update.
+    tela->ui->MensagemBase->setPlainText(QString(5000, QLatin1Char('x')));
+    tela->ui->BotaoSalvarAlteracoes->click();
+
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_FALSE(tela->Esperar->isActive());
+    EXPECT_EQ(paradas, 0);
+    EXPECT_EQ(Guardado(boletoZap), antes);
+}
+
+TEST_F(TelaEditarMensagemBaseTest, TabelaSemSuaLinhaMostraVazioEGravaNada)
+{
+    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    db.Executar("delete from mensagem_pesquisa");
+    auto tela = Abrir(pesquisa);
+    EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), "");
+    tela->ui->MensagemBase->setPlainText("sem linha");
+    tela->ui->BotaoSalvarAlteracoes->click();
+
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+    EXPECT_EQ(db.Valor("select count(*) from mensagem_pesquisa"), "0");
+}
+
+} // namespace

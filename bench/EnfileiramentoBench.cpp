@@ -1,6 +1,7 @@
-// Queuing 10,000 titles through "Fazer Cobrança" on the embedded database,
-// against isql-fb running the same INSERT statements with a commit after each
-// on a copy of the same database. Target: the queuing within 1.5x of isql-fb.
+// Queuing 1,000 and 10,000 titles (ten to a document) through "Fazer
+// Cobrança" on the embedded database, against isql-fb running the same INSERT
+// statements with a commit after each on a copy of the same database. Target:
+// the queuing within 1.5x of isql-fb.
 #include "comum/RodarBenchmarks.h"
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
@@ -17,17 +18,21 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
-constexpr int kDocumentos = 1000;
-constexpr int kParcelas = 10;  // 10,000 titles in all
+constexpr int kParcelas = 10;
 
-// What the queuing wrote, as INSERT statements in the order it wrote them.
-QStringList g_insercoes;
-double g_segundosDaFila = 0;
+// What the queuing of a number of titles wrote, as INSERT statements in the
+// order it wrote them, and how long it took.
+struct TFila {
+    QStringList Insercoes;
+    double Segundos = 0;
+};
+std::map<int, TFila> g_filas;
 
-void CriarTitulos(BancoDeTeste& db)
+void CriarTitulos(BancoDeTeste& db, int documentos)
 {
     db.Executar(QStringLiteral(
         "execute block as declare d integer = 0; declare p integer; begin "
@@ -36,7 +41,7 @@ void CriarTitulos(BancoDeTeste& db)
         "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
         "values ('B' || :d, 1, 'MARIA DA SILVA SANTOS', CURRENT_DATE + :p, 10, :p, %2, 'A'); p = p + 1; end "
         "d = d + 1; end end")
-                    .arg(kDocumentos)
+                    .arg(documentos)
                     .arg(kParcelas));
 }
 
@@ -61,18 +66,21 @@ QStringList InsercoesFeitas(BancoDeTeste& db)
     return sql;
 }
 
-void BM_FazerCobranca10000Titulos(benchmark::State& state)
+void BM_FazerCobranca(benchmark::State& state)
 {
+    const int titulos = int(state.range(0));
+    const int documentos = titulos / kParcelas;
     BancoDeTeste db;
     DialogosRoteirizados dialogos;
-    CriarTitulos(db);
+    CriarTitulos(db, documentos);
     TfrmTelaCobrancaParcialAVencer tela;
     SemearGeradorDeAtraso(1);
+    TFila& fila = g_filas[titulos];
     for (auto _ : state) {
         state.PauseTiming();
         db.Executar(QStringLiteral("delete from mensagens_zap"));
         db.Executar(QStringLiteral("delete from mensagens_email"));
-        for (int d = 0; d < kDocumentos; ++d) {
+        for (int d = 0; d < documentos; ++d) {
             tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"),
                                  QStringLiteral("B%1").arg(d), {}, {}, {}});
             tela.ui->CobrarClientes->topLevelItem(d)->setCheckState(0, Qt::Checked);
@@ -81,20 +89,21 @@ void BM_FazerCobranca10000Titulos(benchmark::State& state)
         QElapsedTimer relogio;
         relogio.start();
         tela.BotaoFazerCobrancaClick();
-        g_segundosDaFila = relogio.elapsed() / 1000.0;
+        fila.Segundos = relogio.elapsed() / 1000.0;
     }
-    g_insercoes = InsercoesFeitas(db);
-    if (g_insercoes.size() != 2 * kDocumentos * kParcelas)
+    fila.Insercoes = InsercoesFeitas(db);
+    if (fila.Insercoes.size() != 2 * titulos)
         state.SkipWithError("the queuing did not write one row per title in each queue");
-    state.counters["titulos"] = double(g_insercoes.size() / 2);
+    state.counters["titulos"] = double(fila.Insercoes.size() / 2);
 }
-BENCHMARK(BM_FazerCobranca10000Titulos)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FazerCobranca)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // isql-fb's run, timed by hand so that the ratio can be reported beside it.
 void BM_IsqlMesmosInserts(benchmark::State& state)
 {
-    if (g_insercoes.isEmpty()) {
-        state.SkipWithError("run together with BM_FazerCobranca10000Titulos");
+    const auto fila = g_filas.find(int(state.range(0)));
+    if (fila == g_filas.end() || fila->second.Insercoes.isEmpty()) {
+        state.SkipWithError("run together with BM_FazerCobranca");
         return;
     }
     QTemporaryDir pasta;
@@ -108,7 +117,7 @@ void BM_IsqlMesmosInserts(benchmark::State& state)
         QFile f(script);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(QStringLiteral("CONNECT '%1' USER 'SYSDBA';\n").arg(banco).toUtf8());
-        for (const QString& insercao : g_insercoes)
+        for (const QString& insercao : std::as_const(fila->second.Insercoes))
             f.write((insercao + QStringLiteral("\nCOMMIT;\n")).toUtf8());
         f.close();
         QElapsedTimer relogio;
@@ -122,11 +131,11 @@ void BM_IsqlMesmosInserts(benchmark::State& state)
             state.SkipWithError(("isql-fb failed: " + isql.readAllStandardError().toStdString()).c_str());
         state.SetIterationTime(segundos);
     }
-    state.counters["fila_s"] = g_segundosDaFila;
+    state.counters["fila_s"] = fila->second.Segundos;
     state.counters["isql_s"] = segundos;
-    state.counters["razao"] = segundos > 0 ? g_segundosDaFila / segundos : 0;
+    state.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
 }
-BENCHMARK(BM_IsqlMesmosInserts)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_IsqlMesmosInserts)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

@@ -2,16 +2,28 @@
 #include "ui_TelaProvaFinal.h"
 
 #include "app/TelaInicial.h"
+#include "channels/DelayDeEnvioZap.h"
+#include "channels/GatewayWhatsapp.h"
+#include "channels/TelaDelayDeEnvioWhatsapp.h"
+#include "channels/TelaEditarInformacoes.h"
+#include "channels/TelaQrCode.h"
+#include "channels/VinculoWhatsapp.h"
+#include "collection/TelaCobrancaParcialAVencer.h"
 #include "data/Configuracao.h"
+#include "data/TelaConexao.h"
 #include "data/TelaCredenciasDoBancoDeDados.h"
 #include "dispatch/PaineisAbertos.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Icones.h"
 #include "platform/Sistema.h"
 #include "platform/Tarefas.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QShortcut>
 #include <QThread>
 #include <cmath>
@@ -56,14 +68,22 @@ TfrmTelaProvaFinal::TfrmTelaProvaFinal(QWidget* parent)
                                           ui->BordaVincularBancoDeDados->height());
     ui->Draw3D->installEventFilter(this);
 
-    connect(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked, this,
-            [this] { Protegido([this] { BotaoConfigurarBancoDeDadosClick(); }); });
+    // The form description cannot keep a caption that is only a blank.
+    ui->Home->setText(QStringLiteral(" "));
+    ui->Home->setIcon(Icones::Inicio());
+    OptionsPainelDeMensagens = new QMenu(this);
+    ui->PainelDeMensagemWpp->setIcon(Icones::Whatsapp());
+    ui->PainelDeMensagemEmail->setIcon(Icones::Email());
+    OptionsPainelDeMensagens->addAction(ui->PainelDeMensagemWpp);
+    OptionsPainelDeMensagens->addAction(ui->PainelDeMensagemEmail);
+    LigarEntradas();
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &TfrmTelaProvaFinal::MostrarInicio);
+    connect(esc, &QShortcut::activated, this, &TfrmTelaProvaFinal::HomeClick);
 
     GPrimeiroEnvio = true;
     InstalarJanelaDoEnvio(this);
-    MostrarInicio();
+    InstalarAbridorDePaineis(this);
+    HomeClick();
     TrazerParaFrente();
 }
 
@@ -71,6 +91,7 @@ TfrmTelaProvaFinal::~TfrmTelaProvaFinal()
 {
     Encerrar();
     InstalarJanelaDoEnvio(nullptr);
+    InstalarAbridorDePaineis(nullptr);
     if (frmTelaProvaFinal == this)
         frmTelaProvaFinal = nullptr;
 }
@@ -87,9 +108,154 @@ void TfrmTelaProvaFinal::TrazerTela(QWidget* tela)
     ui->PanelTelas->setCurrentWidget(tela);
 }
 
-void TfrmTelaProvaFinal::MostrarInicio()
+void TfrmTelaProvaFinal::LigarEntradas()
+{
+    using Handler = void (TfrmTelaProvaFinal::*)();
+    const auto ligar = [this](auto* emissor, auto sinal, Handler handler) {
+        connect(emissor, sinal, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
+    };
+    // Every menu entry and what it runs. An entry whose screen is still to
+    // be built has no handler yet: it stays in the menu, disabled, until its
+    // screen plugs in here.
+    const struct {
+        QAction* item;
+        Handler handler;
+    } entradas[] = {
+        {ui->Home, &TfrmTelaProvaFinal::HomeClick},
+        {ui->SuspenderCobranas1, nullptr}, // the do-not-charge list
+        {ui->EditarsuasInformaes1, &TfrmTelaProvaFinal::EditarsuasInformaes1Click},
+        {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
+        {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
+        {ui->VerificarFeedbackdosClientes1, nullptr}, // the reply check
+        {ui->AdiconarEmail1, nullptr},                // the e-mail account
+        {ui->Verso1, &TfrmTelaProvaFinal::Verso1Click},
+        {ui->PainelDeMensagemWpp, &TfrmTelaProvaFinal::PainelDeMensagemWpClick},
+        {ui->PainelDeMensagemEmail, &TfrmTelaProvaFinal::PainelDeMensagemEmaiClick},
+    };
+    for (const auto& entrada : entradas) {
+        entrada.item->setEnabled(entrada.handler != nullptr);
+        if (entrada.handler)
+            ligar(entrada.item, &QAction::triggered, entrada.handler);
+    }
+    // A menu with items runs its handler each time it opens.
+    ligar(ui->Whatsapp1, &QMenu::aboutToShow, &TfrmTelaProvaFinal::Whatsapp1Click);
+    ligar(ui->Email1, &QMenu::aboutToShow, &TfrmTelaProvaFinal::Email1Click);
+
+    ligar(ui->BotaoCobrancaParcial, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoCobrancaParcialClick);
+    ligar(ui->BotaoPainelDeMensagens, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoPainelDeMensagensClick);
+    ligar(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick);
+}
+
+// --- the gates ----------------------------------------------------------------
+
+bool TfrmTelaProvaFinal::BancoConfigurado()
+{
+    if (frmTelaConexao->BancoIsConnected())
+        return true;
+    Dialogos().Mensagem(QStringLiteral("Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
+                                       "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada."));
+    DestacarBotaoBancoDeDados();
+    return false;
+}
+
+bool TfrmTelaProvaFinal::DelayConfigurado()
+{
+    const TDelayDeEnvioZap delay = GetDelayDeEnvioZap();
+    if (!delay.Inicio.isEmpty() && !delay.Fim.isEmpty())
+        return true;
+    Dialogos().Mensagem(QStringLiteral("É necessário configurar um delay de envio antes de realizar as cobranças!"));
+    // The operator clicks again once a range is saved.
+    AbrirDialogo(frmTelaDelayDeEnvioWhatsapp);
+    return false;
+}
+
+bool TfrmTelaProvaFinal::InstanciaVinculada()
+{
+    QString estado = CheckInstance();
+    if (PrecisaDeQrCode(estado)) {
+        GerarQRCode1Click();
+        estado = CheckInstance();
+    }
+    return EstaVinculada(estado);
+}
+
+// --- the main menu --------------------------------------------------------------
+
+void TfrmTelaProvaFinal::HomeClick()
 {
     frmTelaInicial = ShowScreen(frmTelaInicial);
+}
+
+void TfrmTelaProvaFinal::Whatsapp1Click()
+{
+    BancoConfigurado();
+}
+
+void TfrmTelaProvaFinal::Email1Click()
+{
+    BancoConfigurado();
+}
+
+void TfrmTelaProvaFinal::EditarsuasInformaes1Click()
+{
+    AbrirDialogo(frmTelaEditarInformacoes);
+}
+
+void TfrmTelaProvaFinal::GerarQRCode1Click()
+{
+    if (!frmTelaConexao->BancoIsConnected()) {
+        Dialogos().Mensagem(QStringLiteral("Vincule uma base de dados antes de realizar as cobranças!"));
+        return;
+    }
+    if (GetTelefoneESenha(ConsultaTelefoneESenha).NumeroDeTelefone.isEmpty()) {
+        Dialogos().Mensagem(QStringLiteral("Adicione um telefone antes de gerar o QrCode"));
+        return;
+    }
+    AbrirDialogo(frmTelaQrCode);
+}
+
+void TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click()
+{
+    AbrirDialogo(frmTelaDelayDeEnvioWhatsapp);
+}
+
+void TfrmTelaProvaFinal::Verso1Click()
+{
+    Dialogos().Mensagem(GetVersionProgram());
+}
+
+// --- the bottom bar and its pop-up ------------------------------------------------
+
+void TfrmTelaProvaFinal::BotaoCobrancaParcialClick()
+{
+    if (!BancoConfigurado() || !DelayConfigurado())
+        return;
+    frmTelaCobrancaParcialAVencer = ShowScreen(frmTelaCobrancaParcialAVencer);
+    frmTelaCobrancaParcialAVencer->MostrarInicio = [this] { HomeClick(); };
+    frmTelaCobrancaParcialAVencer->ui->Vencimento1->setFocus();
+}
+
+void TfrmTelaProvaFinal::BotaoPainelDeMensagensClick()
+{
+    if (!BancoConfigurado())
+        return;
+    // Just above the button.
+    const QPoint canto = ui->BotaoPainelDeMensagens->mapToGlobal(QPoint(0, 0));
+    OptionsPainelDeMensagens->popup(canto + QPoint(15, -50));
+}
+
+void TfrmTelaProvaFinal::PainelDeMensagemWpClick()
+{
+    if (!InstanciaVinculada())
+        return;
+    frmTelaPainelDeMensagensWhatsapp = ShowScreen(frmTelaPainelDeMensagensWhatsapp);
+    frmTelaPainelDeMensagensWhatsapp->updateTelaMensagensWhatsapp();
+}
+
+void TfrmTelaProvaFinal::PainelDeMensagemEmaiClick()
+{
+    frmTelaPainelDeMensagensEmail = ShowScreen(frmTelaPainelDeMensagensEmail);
+    frmTelaPainelDeMensagensEmail->UpdateTelaMensagensEmail();
 }
 
 void TfrmTelaProvaFinal::TrazerParaFrente()
@@ -153,16 +319,7 @@ void TfrmTelaProvaFinal::DestacarBotaoBancoDeDados()
 
 void TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick()
 {
-    struct Liberar {
-        ~Liberar()
-        {
-            delete frmTelaCredenciasDoBancoDeDados;
-            frmTelaCredenciasDoBancoDeDados = nullptr;
-        }
-    } liberar;
-    frmTelaCredenciasDoBancoDeDados =
-        new TfrmTelaCredenciasDoBancoDeDados([this](const QString& caminho) { MostrarBancoConfigurado(caminho); });
-    frmTelaCredenciasDoBancoDeDados->exec();
+    AbrirDialogo(frmTelaCredenciasDoBancoDeDados, [this](const QString& caminho) { MostrarBancoConfigurado(caminho); });
 }
 
 void TfrmTelaProvaFinal::showEvent(QShowEvent* event)
@@ -210,8 +367,15 @@ void TfrmTelaProvaFinal::FormResize()
 
 void TfrmTelaProvaFinal::closeEvent(QCloseEvent* event)
 {
-    Encerrar();
+    // Closing the main window ends the application. The sends stop here, but
+    // their tasks are waited for only once the message loop has returned
+    // (Encerrar): this close may run inside a task's synchronous step (the
+    // end-of-queue box), and that task cannot end before the step returns.
     QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    PararPaineis();
+    QCoreApplication::quit();
 }
 
 void TfrmTelaProvaFinal::Encerrar()

@@ -1,4 +1,5 @@
 #pragma once
+#include "dispatch/AbridorDePaineis.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "platform/Dialogos.h"
 #include <QMainWindow>
@@ -6,10 +7,12 @@
 #include <memory>
 
 namespace Ui { class TfrmTelaProvaFinal; }
+class QMenu;
 
 // The main window: embedded screens above, the sky-blue bar with the three
-// buttons below.
-class TfrmTelaProvaFinal : public QMainWindow, public IJanelaDoEnvio {
+// buttons below, and the menu. The database, delay and instance gates stand
+// before the screens that need them.
+class TfrmTelaProvaFinal : public QMainWindow, public IJanelaDoEnvio, public IAbridorDePaineis {
     Q_OBJECT
 public:
     explicit TfrmTelaProvaFinal(QWidget* parent = nullptr);
@@ -28,6 +31,23 @@ public:
         return AScreen;
     }
 
+    // Opens a modal dialog made with AArgumentos into its form variable, over
+    // the main window, and frees it when it closes, also after an error.
+    template <typename TDialogo, typename... TArgumentos>
+    void AbrirDialogo(TDialogo*& ADialogo, TArgumentos&&... AArgumentos)
+    {
+        struct Liberar {
+            TDialogo*& dialogo;
+            ~Liberar()
+            {
+                delete dialogo;
+                dialogo = nullptr;
+            }
+        } liberar{ADialogo};
+        ADialogo = new TDialogo(std::forward<TArgumentos>(AArgumentos)..., this);
+        ADialogo->exec();
+    }
+
     void Aviso(const QString& ATitulo, const QString& AMsg, TipoDialogo AIcone);
     bool Confirmou(const QString& ATitulo, const QString& AMsg) override;
     QString GetVersionProgram() const;
@@ -35,12 +55,31 @@ public:
     void MostrarBancoConfigurado(const QString& caminho);
     void MostrarBancoNaoConfigurado();
     void DestacarBotaoBancoDeDados();
-    void BotaoConfigurarBancoDeDadosClick();
     void FormShow();
     void FormResize();
-    void MostrarInicio();
-    // Clears the send flags and waits for every background task; runs before
-    // anything the tasks use is destroyed. Safe to call more than once.
+
+    // The main menu.
+    void HomeClick();
+    void Whatsapp1Click();
+    void Email1Click();
+    void EditarsuasInformaes1Click();
+    void GerarQRCode1Click();
+    void IntervalodeEnviodasMensagensviaWhatsapp1Click();
+    void Verso1Click();
+
+    // The bottom bar.
+    void BotaoCobrancaParcialClick();
+    void BotaoPainelDeMensagensClick();
+    void BotaoConfigurarBancoDeDadosClick();
+
+    // The pop-up of "Painel de Mensagens"; the panel chooser calls them too.
+    void PainelDeMensagemWpClick() override;
+    void PainelDeMensagemEmaiClick() override;
+    QMenu* OptionsPainelDeMensagens = nullptr;
+
+    // Clears the send flags and waits for every background task; runs once
+    // the message loop has returned, before anything the tasks use is
+    // destroyed. Safe to call more than once.
     void Encerrar();
 
     // What the send loops need of the main window.
@@ -57,6 +96,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Binds the menu, the bar's buttons and the pop-up to their handlers.
+    void LigarEntradas();
+    // The gates: each is true when the way is open; otherwise it has told
+    // the operator why.
+    bool BancoConfigurado();
+    bool DelayConfigurado();
+    bool InstanciaVinculada();
+
     void Embutir(QWidget* tela);
     void TrazerTela(QWidget* tela);
     void TrazerParaFrente();

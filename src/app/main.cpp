@@ -2,6 +2,7 @@
 #include "channels/GatewayWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
+#include "platform/Dialogos.h"
 #include "platform/Sistema.h"
 #include "platform/Smtp.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     auto mutex = std::make_unique<TMutexNomeado>(QStringLiteral("Molvarin"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Molvarin"));
+    CarregarTraducaoDoQt();
 
     frmTelaProvaFinal = new TfrmTelaProvaFinal();
     frmTelaConexao = new TfrmTelaConexao();

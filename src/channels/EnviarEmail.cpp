@@ -85,13 +85,13 @@ void MostrarFalha(const QString& texto)
 QStringList SepararEnderecos(const QString& AEmail)
 {
     static const QRegularExpression separadores(QStringLiteral("[,;]"));
+    // A display name, then the address between angle brackets, and nothing after.
+    static const QRegularExpression nomeEEndereco(QStringLiteral("^([^<>\\x00-\\x1F\\x7F]*)<([^<>]*)>$"));
     QStringList enderecos;
     for (const QString& parte : AEmail.split(separadores)) {
-        QString endereco = Aparado(parte);
-        const qsizetype abre = endereco.lastIndexOf(u'<');
-        const qsizetype fecha = endereco.lastIndexOf(u'>');
-        if (abre >= 0 && fecha > abre)
-            endereco = Aparado(endereco.mid(abre + 1, fecha - abre - 1));
+        const QString texto = Aparado(parte);
+        const QRegularExpressionMatch m = nomeEEndereco.match(texto);
+        const QString endereco = m.hasMatch() ? Aparado(m.captured(2)) : texto;
         if (!endereco.isEmpty())
             enderecos << endereco;
     }
@@ -162,14 +162,17 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
         if (Encerrando(acompanhamento))
             return TResultadoEmail::Interrompido;
 
-        EnviarMensagemSmtp(ServidorSmtp(), conta.Email, conta.Senha, mensagem);
+        const QStringList recusados = EnviarMensagemSmtp(ServidorSmtp(), conta.Email, conta.Senha, mensagem);
         MarcarStatus(QStringLiteral("True"), AId);
         if (acompanhamento.ContarEnvio)
             acompanhamento.ContarEnvio();
+        if (!recusados.isEmpty())
+            MostrarFalha(QStringLiteral("O servidor recusou %1; o e-mail foi entregue aos demais endereços.")
+                             .arg(recusados.join(QStringLiteral("; "))));
         return TResultadoEmail::Enviado;
     } catch (const ErroSmtp& e) {
         const QString texto = e.Texto();
-        if (!e.DestinatarioRecusado()) {
+        if (!e.RecusaDaMensagem()) {
             MostrarFalha(texto);
             return TResultadoEmail::FalhaNoEnvio;
         }

@@ -5,11 +5,13 @@
 
 // How one call of EnviarEmail ended. The send loop goes on after Enviado and
 // EmailInvalido; after FalhaNoEnvio it must stop, since the next e-mail would
-// fail the same way (wrong password, server or network down) and the row
-// waits, still pending, for the operator to put the cause right.
+// fail the same way (wrong password, TLS failure, server or network down)
+// and the row waits, still pending, for the operator to put the cause right.
 enum class TResultadoEmail {
-    Enviado,        // sent; the row says "True"
-    EmailInvalido,  // blank or unusable address, or a recipient the server refused; the row says "E-mail Invalido"
+    Enviado,        // sent to every address the server accepted; the row says "True"
+    EmailInvalido,  // a fault of this e-mail: a blank address, a text that is not a list of well-formed
+                    // addresses, every address refused, or the message refused once the server had it;
+                    // the row says "E-mail Invalido"
     FalhaNoEnvio,   // any other failure; the row is left pending
     Interrompido,   // the program is closing; nothing sent, the row is left pending
 };
@@ -28,7 +30,8 @@ struct TAcompanhamentoEmail {
 // and deleted before the network work starts). Records the outcome in the
 // row AId of mensagens_email. A failure is shown to the operator as
 // "Erro ao Enviar E-mail: " with its text, without waiting for the box to be
-// closed; only a failing status statement inside that handling is raised.
+// closed; so are the addresses the server refused when others took the
+// e-mail. Only a failing status statement inside that handling is raised.
 // Meant for the send task: it waits on the network.
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& acompanhamento = {});
@@ -42,5 +45,7 @@ QString GetTemplateHtml(const QString& ACaminho);
 QString SetarMensagensHtml(const QString& AMensagens, const QString& AHtml);
 
 // The addresses of a recipient text: commas and semicolons both separate
-// them; "Name <address>" gives the address.
+// them, and "Name <address>" gives the address. A piece that is neither a
+// bare text nor such a name followed by its address alone is kept whole, so
+// that it is refused as it stands and nothing is ever picked out of it.
 QStringList SepararEnderecos(const QString& AEmail);

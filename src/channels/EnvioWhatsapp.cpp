@@ -43,15 +43,50 @@ const RespostaRest& Aceita(const RespostaRest& AResposta)
 
 } // namespace
 
-// What has already reached the customer in this call, so a retry sends only
-// what is missing.
+// What has already reached the phone, in this call or in an earlier run, so
+// that a retry or a resumed run sends only what is missing.
 struct TEnvioWhatsapp::TEtapas {
     bool Texto = false;
     bool LinhaDigitavel = false;
     bool Pdf = false;
     bool Pesquisa = false;
     bool Contado = false;
+    // The typeable line's failure in the last attempt, for the log column.
+    QString FalhaDaLinha;
 };
+
+namespace {
+
+// The phone's status column while its row is pending: the last step that
+// reached the phone.
+const QString ChegouTexto = QStringLiteral("Texto");
+const QString ChegouLinha = QStringLiteral("Linha");
+const QString ChegouBoleto = QStringLiteral("Boleto");
+
+QString ColunaDoStatus(int AIndexTelcel)
+{
+    return QStringLiteral("status_telcel%1").arg(AIndexTelcel);
+}
+
+QString ColunaDoLog(int AIndexTelcel)
+{
+    return AIndexTelcel == 1 ? QStringLiteral("log_erro") : QStringLiteral("log_erro2");
+}
+
+QString StatusDoTelefone(const QString& AIdSql, int AIndexTelcel)
+{
+    const QString coluna = ColunaDoStatus(AIndexTelcel);
+    return frmTelaConexao->QryResult(QStringLiteral("select %1 from mensagens_zap where id = %2").arg(coluna, AIdSql))
+        .FieldByName(coluna.toUpper());
+}
+
+void GravarColuna(const QString& AColuna, const QString& AValor, const QString& AIdSql)
+{
+    ExecutarComando(
+        QStringLiteral("update mensagens_zap set %1 = %2 where id = %3").arg(AColuna, QuotedStr(AValor), AIdSql));
+}
+
+} // namespace
 
 TEnvioWhatsapp::TEnvioWhatsapp(IPainelDeEnvio& APainel, TGerarPdf AGerarPdf)
     : m_painel(APainel), m_gerarPdf(std::move(AGerarPdf))
@@ -69,40 +104,49 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
                                   const QString& AId, bool GerarPdf, int IndexTelcel,
                                   const QString& ANumeroDeTelefone)
 {
+    const QString id = IdSql(AId);
+    const QString coluna = ColunaDoStatus(IndexTelcel);
+    const QString registrado = StatusDoTelefone(id, IndexTelcel);
+    if (registrado == QLatin1String("Sucesso") || registrado == QLatin1String("Falha"))
+        return;
     TEtapas etapas;
+    etapas.Texto = registrado == ChegouTexto || registrado == ChegouLinha || registrado == ChegouBoleto;
+    etapas.LinhaDigitavel = registrado == ChegouLinha || registrado == ChegouBoleto;
+    etapas.Pdf = registrado == ChegouBoleto;
+    const auto progresso = [&](bool& AEtapa, const QString& AChegou) {
+        AEtapa = true;
+        GravarColuna(coluna, AChegou, id);
+    };
+
     QString erro;
-    bool semResposta = true;
+    bool semResposta = false;
     for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
         try {
-            Enviar(AMensagemDeCobranca, ANumeroDoDocumento, AId, GerarPdf, ANumeroDeTelefone, etapas);
-            ExecutarComando(QStringLiteral("update mensagens_zap set status_telcel%1 = 'Sucesso' where id = %2")
-                                .arg(IndexTelcel)
-                                .arg(IdSql(AId)));
+            Enviar(AMensagemDeCobranca, ANumeroDoDocumento, AId, GerarPdf, ANumeroDeTelefone, tentativa == Tentativas,
+                   etapas, progresso);
+            if (!etapas.FalhaDaLinha.isEmpty())
+                GravarColuna(ColunaDoLog(IndexTelcel), TextoParaOLog(etapas.FalhaDaLinha), id);
+            GravarColuna(coluna, QStringLiteral("Sucesso"), id);
             return;
         } catch (const ErroGatewayInacessivel& e) {
             erro = e.Texto();
+            semResposta = true;
         } catch (const std::exception& e) {
             erro = TextoDoErro(e);
             semResposta = false;
         }
     }
-    // Once the text has reached the customer the row must not go back to
-    // pending, or a later run would send it again.
-    if (semResposta && !etapas.Texto)
+    // What reached the phone stays recorded in its column, so the next run
+    // goes on from there.
+    if (semResposta)
         throw ErroGatewayInacessivel(erro);
-    const QString id = IdSql(AId);
-    ExecutarComando(QStringLiteral("update mensagens_zap set enviado = 'Numero Invalido' where id = %1").arg(id));
-    ExecutarComando(QStringLiteral("update mensagens_zap set %1 = %2 where id = %3")
-                        .arg(IndexTelcel == 1 ? QStringLiteral("log_erro") : QStringLiteral("log_erro2"),
-                             QuotedStr(TextoParaOLog(erro)), id));
-    ExecutarComando(QStringLiteral("update mensagens_zap set status_telcel%1 = 'Falha' where id = %2")
-                        .arg(IndexTelcel)
-                        .arg(id));
+    GravarColuna(ColunaDoLog(IndexTelcel), TextoParaOLog(erro), id);
+    GravarColuna(coluna, QStringLiteral("Falha"), id);
 }
 
 void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                             const QString& AId, bool GerarPdf, const QString& ANumeroDeTelefone,
-                            TEtapas& AEtapas)
+                            bool AUltimaTentativa, TEtapas& AEtapas, const TProgresso& AProgresso)
 {
     // An account that cannot be read fails the attempt with its own text.
     const QString instancia = GetInstancia();
@@ -122,7 +166,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
 
         if (!AEtapas.Texto) {
             ultima = Aceita(EnviarTexto(instancia, ANumeroDeTelefone, AMensagemDeCobranca));
-            AEtapas.Texto = true;
+            AProgresso(AEtapas.Texto, ChegouTexto);
         }
 
         if (!AEtapas.LinhaDigitavel) {
@@ -133,21 +177,25 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
                     ultima = EnviarTexto(instancia, ANumeroDeTelefone, linha);
                     Aceita(ultima);
                 } catch (const std::exception& e) {
-                    MostrarMensagem(QStringLiteral("Erro ao enviar linha digitável: %1\r\nStatus Code: %2")
-                                        .arg(TextoDoErro(e), QString::number(ultima.StatusCode)));
-                    throw;
+                    const QString falha = QStringLiteral("Erro ao enviar linha digitável: %1\r\nStatus Code: %2")
+                                              .arg(TextoDoErro(e), QString::number(ultima.StatusCode));
+                    MostrarMensagem(falha);
+                    // A line the gateway refuses is retried within the
+                    // attempts; in the last one the boleto and the survey
+                    // still go. Without any answer nothing more would.
+                    if (!AUltimaTentativa || dynamic_cast<const ErroHttp*>(&e))
+                        throw;
+                    AEtapas.FalhaDaLinha = falha;
                 }
             }
-            AEtapas.LinhaDigitavel = true;
+            AProgresso(AEtapas.LinhaDigitavel, ChegouLinha);
         }
-
-        ExecutarComando(QStringLiteral("update mensagens_zap set enviado = 'True' where id = %1").arg(IdSql(AId)));
 
         if (GerarPdf && !AEtapas.Pdf) {
             QString nomePdf;
             Sincronizar([&] { nomePdf = m_gerarPdf(ANumeroDoDocumento, AId, ArquivoDoBoleto); });
             SendPdfWpp(ANumeroDeTelefone, nomePdf);
-            AEtapas.Pdf = true;
+            AProgresso(AEtapas.Pdf, ChegouBoleto);
         }
 
         if (!AEtapas.Pesquisa) {
@@ -164,6 +212,15 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
     } catch (const std::exception& e) {
         throw Erro(QStringLiteral("Erro Desconhecido: %1").arg(TextoDoErro(e).left(100)));
     }
+}
+
+void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone)
+{
+    const QString id = IdSql(AId);
+    GravarColuna(QStringLiteral("enviado"),
+                 StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso") ? QStringLiteral("True")
+                                                                                  : QStringLiteral("Numero Invalido"),
+                 id);
 }
 
 void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone,

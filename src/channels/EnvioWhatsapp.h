@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-// Every attempt failed for want of any answer from the gateway: the number is
-// not to blame, so nothing was written to the row.
+// The last attempt failed for want of any answer from the gateway: the number
+// is not to blame, so no outcome was written for the phone.
 class ErroGatewayInacessivel : public Erro {
 public:
     using Erro::Erro;
@@ -37,28 +37,49 @@ public:
 
     // Up to three attempts, each starting at the number check; what reached
     // the customer in an earlier attempt is not sent again. On success the
-    // phone's status says "Sucesso"; after the third failure the row says
-    // "Numero Invalido", the error goes to the phone's log column and its
-    // status says "Falha". When no attempt got any answer from the gateway
-    // and nothing reached the customer, nothing is written and
-    // ErroGatewayInacessivel is raised, so that an outage never marks numbers
-    // invalid; otherwise only a failing statement of the last step raises.
+    // phone's status says "Sucesso"; after the third failure the error goes
+    // to the phone's log column and its status says "Falha". A typeable line
+    // the gateway still refuses in the third attempt does not hold back the
+    // boleto and the survey: its failure goes to the log column and the
+    // phone counts as reached.
+    //
+    // While the row is pending, the phone's status column holds what has
+    // already reached that phone ("Texto", "Linha", "Boleto"). A call for a
+    // phone that already has its outcome returns at once, and one for a
+    // phone reached part-way sends only the rest, so nothing reaches a phone
+    // twice when a run resumes what another left.
+    //
+    // When the last attempt got no answer from the gateway, no outcome is
+    // written and ErroGatewayInacessivel is raised, so that an outage never
+    // marks a number invalid. Otherwise only a failing statement of the last
+    // step raises. The row's own status is written by
+    // RegistrarResultadoDaLinha once every phone has its outcome.
     void EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                                 const QString& AId, bool GerarPdf, int IndexTelcel,
                                 const QString& ANumeroDeTelefone);
 
 private:
     struct TEtapas;
+    // Marks a step done and records in the phone's column that it reached the phone.
+    using TProgresso = std::function<void(bool& AEtapa, const QString& AChegou)>;
     void TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                       const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
     // One attempt; raises its error text when it fails.
     void Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento, const QString& AId,
-                bool GerarPdf, const QString& ANumeroDeTelefone, TEtapas& AEtapas);
+                bool GerarPdf, const QString& ANumeroDeTelefone, bool AUltimaTentativa, TEtapas& AEtapas,
+                const TProgresso& AProgresso);
     void AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone, int AStatusCode);
 
     IPainelDeEnvio& m_painel;
     TGerarPdf m_gerarPdf;
 };
+
+// Once every phone of queue row AId has its outcome: the row's status
+// follows that of its last phone, AUltimoTelefone (1 or 2), "True" when it
+// was reached and "Numero Invalido" when not. Until then the row stays
+// "False", so a run cut off between phones (the gateway, the database, the
+// program's end) leaves the phones not yet reached to the next run.
+void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone);
 
 // Sends "boleto.pdf" of the executable's folder to ASendTo as ANomePdf, and
 // deletes the file once read. A missing or unreadable file sends nothing and

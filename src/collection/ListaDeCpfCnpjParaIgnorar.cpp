@@ -11,6 +11,9 @@ namespace {
 
 const QString kTodosOsClientes = QStringLiteral("(SELECT cpf_cnpj FROM clientes)");
 
+// Firebird refuses an IN list of more than 1,500 values.
+constexpr qsizetype kValoresPorTupla = 1500;
+
 // Delphi's Trim: every character up to the blank goes, control characters included.
 QString Aparar(const QString& texto)
 {
@@ -64,21 +67,30 @@ QString LerListaDeCpfCnpj()
     return texto;
 }
 
-QString GetTuplaCpfCnpj()
+QStringList GetTuplasCpfCnpj()
 {
     const QStringList entradas = EntradasDaLista();
     if (entradas.isEmpty())
-        return kTodosOsClientes;
-    QStringList quotadas;
-    for (const QString& entrada : entradas)
-        quotadas << QuotedStr(entrada);
-    return QLatin1Char('(') + quotadas.join(QLatin1Char(',')) + QLatin1Char(')');
+        return {kTodosOsClientes};
+    QStringList tuplas;
+    for (qsizetype inicio = 0; inicio < entradas.size(); inicio += kValoresPorTupla) {
+        QStringList quotadas;
+        for (const QString& entrada : entradas.mid(inicio, kValoresPorTupla))
+            quotadas << QuotedStr(entrada);
+        tuplas << QLatin1Char('(') + quotadas.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return tuplas;
 }
 
 QString CondicaoCpfCnpj()
 {
-    const QString tupla = GetTuplaCpfCnpj();
-    if (tupla == kTodosOsClientes)
-        return QStringLiteral("(c.cpf_cnpj in %1 or c.cpf_cnpj is null)").arg(tupla);
-    return QStringLiteral("c.cpf_cnpj in %1").arg(tupla);
+    const QStringList tuplas = GetTuplasCpfCnpj();
+    if (tuplas.first() == kTodosOsClientes)
+        return QStringLiteral("(c.cpf_cnpj in %1 or c.cpf_cnpj is null)").arg(kTodosOsClientes);
+    QStringList condicoes;
+    for (const QString& tupla : tuplas)
+        condicoes << QStringLiteral("c.cpf_cnpj in ") + tupla;
+    if (condicoes.size() == 1)
+        return condicoes.first();
+    return QLatin1Char('(') + condicoes.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }

@@ -9,11 +9,12 @@
 // empty or unreadable.
 QString LerListaDeCpfCnpj();
 
-// The operand of "c.cpf_cnpj in %s": the listed entries, each quoted, as
-// ('A','B'); without entries, the sub-select of every customer's CPF/CNPJ.
-QString GetTuplaCpfCnpj();
+// The operands of "c.cpf_cnpj in %s": the listed entries, each quoted, as
+// ('A','B'), in file order and at most 1,500 to an operand; without entries,
+// the one sub-select of every customer's CPF/CNPJ.
+QStringList GetTuplasCpfCnpj();
 
-// The whole condition the customer listings put on c.cpf_cnpj. Without a
-// list it also admits customers whose cpf_cnpj is NULL, whom an IN can never
-// match.
+// The whole condition the customer listings put on c.cpf_cnpj, for a list of
+// any length: one IN per operand, joined by OR. Without a list it also admits
+// customers whose cpf_cnpj is NULL, whom an IN can never match.
 QString CondicaoCpfCnpj();

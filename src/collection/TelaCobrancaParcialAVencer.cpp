@@ -10,11 +10,13 @@
 #include "platform/Icones.h"
 #include "platform/TextoSql.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QValidator>
 
@@ -24,6 +26,20 @@ namespace {
 
 // Columns of the collection list.
 enum Coluna { ColCodigo = 0, ColNome, ColDocumento, ColContatos, ColEmail, ColunasDaLista };
+
+// Where a row keeps what it was listed with: the queuing reads it there,
+// never from cells the operator can change.
+constexpr int PapelDoListado = Qt::UserRole;
+
+// Only the first cell of a row can be edited in place.
+class TSoPrimeiraCelula : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOpcao, const QModelIndex& AIndice) const override
+    {
+        return AIndice.column() == ColCodigo ? QStyledItemDelegate::createEditor(AParent, AOpcao, AIndice) : nullptr;
+    }
+};
 
 // Upper-cases what is typed, as the name search expects.
 class TMaiusculas : public QValidator {
@@ -58,6 +74,7 @@ TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfrmTelaCobrancaParcialAVencer>())
 {
     ui->setupUi(this);
+    ui->CobrarClientes->setItemDelegate(new TSoPrimeiraCelula(ui->CobrarClientes));
     ui->FindClients->setValidator(new TMaiusculas(ui->FindClients));
     ui->BotaoAdicionarClientes->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ui->BotaoDeletarClientes->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
@@ -116,7 +133,8 @@ bool TfrmTelaCobrancaParcialAVencer::eventFilter(QObject* AObjeto, QEvent* AEven
         const int key = tecla->key();
         if (tipo == QEvent::KeyPress) {
             // Taken here, so that it does not climb to the parents as well.
-            if (key == Qt::Key_Escape) {
+            // An open pop-up menu closes on Esc first.
+            if (key == Qt::Key_Escape && !QApplication::activePopupWidget()) {
                 Protegido([&] { FormKeyDown(key); });
                 return true;
             }
@@ -124,7 +142,9 @@ bool TfrmTelaCobrancaParcialAVencer::eventFilter(QObject* AObjeto, QEvent* AEven
                 Protegido([&] { FindClientsKeyDown(key); });
                 return true;
             }
-            if (AObjeto == ui->CobrarClientes && (EhEnter(key) || key == Qt::Key_Delete)) {
+            // Not while a cell is edited: the editor's Enter climbs to the
+            // list and only ends the edit.
+            if (AObjeto == ui->CobrarClientes && !EditandoCelula() && (EhEnter(key) || key == Qt::Key_Delete)) {
                 Protegido([&] { CobrarClientesKeyDown(key); });
                 return true;
             }
@@ -141,6 +161,12 @@ bool TfrmTelaCobrancaParcialAVencer::eventFilter(QObject* AObjeto, QEvent* AEven
             Vencimento1Enter();
     }
     return QWidget::eventFilter(AObjeto, AEvento);
+}
+
+bool TfrmTelaCobrancaParcialAVencer::EditandoCelula() const
+{
+    const QWidget* foco = QApplication::focusWidget();
+    return foco && foco != ui->CobrarClientes && ui->CobrarClientes->isAncestorOf(foco);
 }
 
 // --- look-ups ---------------------------------------------------------------
@@ -268,10 +294,25 @@ void TfrmTelaCobrancaParcialAVencer::AdicionarLinha(const QueryDadosCliente& ADa
     QString contatos = ADados.Telcel1;
     if (!ADados.Telcel2.isEmpty())
         contatos += QLatin1Char(';') + ADados.Telcel2;
-    auto* item = new QTreeWidgetItem({ADados.CodCli, ADados.Nomcli, ADados.NumeroPromissoria, contatos, ADados.Email});
+    QStringList textos{ADados.CodCli, ADados.Nomcli, ADados.NumeroPromissoria, contatos, ADados.Email};
+    for (QString& texto : textos)
+        texto = TextoDeExibicao(texto);
+    auto* item = new QTreeWidgetItem(textos);
+    item->setData(ColCodigo, PapelDoListado, ADados.CodCli);
+    item->setData(ColDocumento, PapelDoListado, ADados.NumeroPromissoria);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(ColCodigo, Qt::Unchecked);
     ui->CobrarClientes->addTopLevelItem(item);
+}
+
+QString TfrmTelaCobrancaParcialAVencer::CodCliListado(const QTreeWidgetItem* AItem)
+{
+    return AItem->data(ColCodigo, PapelDoListado).toString();
+}
+
+QString TfrmTelaCobrancaParcialAVencer::DocumentoListado(const QTreeWidgetItem* AItem)
+{
+    return AItem->data(ColDocumento, PapelDoListado).toString();
 }
 
 void TfrmTelaCobrancaParcialAVencer::AjustarColunas()

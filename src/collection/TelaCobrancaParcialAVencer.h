@@ -12,6 +12,7 @@ namespace Ui { class TfrmTelaCobrancaParcialAVencer; }
 class QAction;
 class QLineEdit;
 class QMenu;
+class QTreeWidgetItem;
 class TBalaoDeDica;
 
 // One title offered for collection: a row of the collection list.
@@ -58,8 +59,13 @@ public:
     // Both texts are dates and the start is not after the end.
     static bool PeriodoValido(const QString& AInicio, const QString& AFim);
 
-    // Appends an unticked row for one title.
+    // Appends an unticked row for one title, its cells showing control
+    // characters as blanks. Rows come only from here: the row keeps the
+    // customer code and document number it was listed with.
     void AdicionarLinha(const QueryDadosCliente& ADados);
+    // What a row was listed with, whatever its cells show now.
+    static QString CodCliListado(const QTreeWidgetItem* AItem);
+    static QString DocumentoListado(const QTreeWidgetItem* AItem);
 
     // Event handlers.
     void Vencimento1KeyUp(int AKey);
@@ -103,13 +109,16 @@ private:
     bool JulgarVencimento2();
     // The period checks before a search; true when the search may open.
     bool PeriodoProntoParaBusca();
+    // A cell of the list has its editor open.
+    bool EditandoCelula() const;
     void MarcarTodos(bool AMarcar);
     // Removes the ticked rows, from the last to the first.
     void RemoverMarcados();
-    // Queues every open title of one ticked row; AFaixa is the delay range,
-    // read on first need.
-    void EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento,
-                           std::optional<TDelayDeEnvioZap>& AFaixa);
+    // Queues every open title of one ticked row in one transaction, both
+    // rows of each title, and returns how many; AFaixa is the delay range,
+    // read on first need. On an error nothing of the row is queued.
+    int EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento,
+                          std::optional<TDelayDeEnvioZap>& AFaixa);
     void AjustarColunas();
 };
 

@@ -35,6 +35,11 @@ bool TfrmTelaConexao::ExecutarComando(const QString& AComando)
     return true;
 }
 
+void TfrmTelaConexao::ExecutarComandos(const QStringList& AComandos)
+{
+    Banco.ExecutarJuntos(AComandos);
+}
+
 QList<QStringList> TfrmTelaConexao::GetQueryResults(const QString& AConsultaSQL)
 {
     return QryResult(AConsultaSQL).Linhas();
@@ -59,4 +64,9 @@ void TfrmTelaConexao::AplicarDados(const DadosArqIni& dados)
 bool ExecutarComando(const QString& AComando)
 {
     return frmTelaConexao->ExecutarComando(AComando);
+}
+
+void ExecutarComandos(const QStringList& AComandos)
+{
+    frmTelaConexao->ExecutarComandos(AComandos);
 }

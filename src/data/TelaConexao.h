@@ -24,6 +24,9 @@ public:
     // Runs one INSERT, UPDATE or DELETE and commits it. Never returns false:
     // a failure is raised with the driver's text.
     bool ExecutarComando(const QString& AComando);
+    // Runs the commands in one transaction: committed together, or none of
+    // them when one fails (raised with the driver's text).
+    void ExecutarComandos(const QStringList& AComandos);
     // The rows of a SELECT as lists of texts, in column order.
     QList<QStringList> GetQueryResults(const QString& AConsultaSQL);
     // Applies settings to the connection parameters; the next statement
@@ -36,5 +39,6 @@ public:
 // The form variable: the connection container created at start-up.
 extern TfrmTelaConexao* frmTelaConexao;
 
-// The shared command routine, used by every subsystem.
+// The shared command routines, used by every subsystem.
 bool ExecutarComando(const QString& AComando);
+void ExecutarComandos(const QStringList& AComandos);

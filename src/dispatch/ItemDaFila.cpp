@@ -1,5 +1,6 @@
 #include "dispatch/ItemDaFila.h"
 #include "dispatch/IconesDoPainel.h"
+#include "platform/FormatoBrasileiro.h"
 
 #include <QBrush>
 
@@ -29,6 +30,7 @@ QVariant TItemDaFila::data(int AColuna, int APapel) const
 {
     switch (APapel) {
     case Qt::DisplayRole:
+        return TextoDeExibicao(m_textos.value(AColuna));
     case Qt::EditRole:
         return m_textos.value(AColuna);
     case Qt::ForegroundRole:

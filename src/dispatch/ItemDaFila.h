@@ -4,7 +4,8 @@
 
 // A row of a message panel's status view. It keeps its texts in one list and
 // takes its colour and icon from its image index: a long queue then costs no
-// brush, icon or text entry per cell.
+// brush, icon or text entry per cell. Its cells show control characters as
+// blanks; Textos() keeps them.
 class TItemDaFila : public QTreeWidgetItem {
 public:
     // The role under which a row answers its image index.

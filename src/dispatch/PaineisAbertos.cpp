@@ -20,16 +20,19 @@ void RegistrarPaineisAbertos()
     RegistrarAtualizacaoDosPaineis(&AtualizarPaineisAbertos);
 }
 
+void PararPaineis()
+{
+    if (frmTelaPainelDeMensagensWhatsapp)
+        frmTelaPainelDeMensagensWhatsapp->PararAoEncerrar();
+    if (frmTelaPainelDeMensagensEmail)
+        frmTelaPainelDeMensagensEmail->PararAoEncerrar();
+    GEnviandoWhatsapp = false;
+    GEnviandoEmail = false;
+}
+
 void EncerrarPaineis()
 {
-    if (frmTelaPainelDeMensagensWhatsapp) {
-        frmTelaPainelDeMensagensWhatsapp->GClicouNoBotao = false;
-        GEnviandoWhatsapp = false;
-    }
-    if (frmTelaPainelDeMensagensEmail) {
-        frmTelaPainelDeMensagensEmail->GClicouNoBotao = false;
-        GEnviandoEmail = false;
-    }
+    PararPaineis();
     // Each panel waits for its own task before it goes, so no task touches
     // a freed panel.
     delete frmTelaPainelDeMensagensWhatsapp;

@@ -10,7 +10,12 @@ void AtualizarPaineisAbertos();
 // they are created.
 void RegistrarPaineisAbertos();
 
-// For the main window's shutdown, before anything the send tasks use is
-// destroyed: stops both panels' sends, waits until their tasks have ended,
-// frees the panels and clears their form variables. Safe to call again.
+// The main window is closing: both panels' sends stop at their next check.
+// Does not wait, so it is safe inside a send task's synchronous step.
+void PararPaineis();
+
+// For the shutdown once the message loop has ended, before anything the send
+// tasks use is destroyed: stops both panels' sends, waits until their tasks
+// have ended, frees the panels and clears their form variables. Safe to call
+// again.
 void EncerrarPaineis();

@@ -39,10 +39,16 @@ TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const QStri
 
 TPainelDeMensagens::~TPainelDeMensagens() = default;
 
-void TPainelDeMensagens::EncerrarEnvio()
+void TPainelDeMensagens::PararAoEncerrar()
 {
+    m_encerrando = true;
     GClicouNoBotao = false;
     m_controle.Parar();
+}
+
+void TPainelDeMensagens::EncerrarEnvio()
+{
+    PararAoEncerrar();
     m_controle.AguardarTarefas();
 }
 
@@ -59,6 +65,8 @@ bool TPainelDeMensagens::ReservarCanal()
 void TPainelDeMensagens::IniciarEnvio(const QString& AJaIniciou, const std::function<void()>& APreparar,
                                       std::function<void(int)> ACorpo)
 {
+    if (m_encerrando)
+        return;
     if (GClicouNoBotao) {
         MostrarMensagem(AJaIniciou);
         return;
@@ -211,6 +219,9 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
     } catch (...) {
         if (entregarAoFalhar)
             recarga.Entregar();
+        // A queue not read whole has no count: the counter claims nothing,
+        // neither the last reload's count nor "Envios Concluídos!".
+        m_c.TextEnviosPendentes->clear();
         throw;
     }
     recarga.Entregar();

@@ -48,6 +48,11 @@ public:
     // restart waits for the stopped task).
     int TarefasAtivas() const { return m_controle.TarefasAtivas(); }
 
+    // The program is ending: the send stops at its next check and no start
+    // or restart follows. Does not wait for the task, so it may run inside
+    // any of the task's own synchronous steps (the end-of-queue box).
+    void PararAoEncerrar();
+
     // True when some item of the view has AValorParaVerificar as caption.
     static bool MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar);
 
@@ -89,7 +94,10 @@ protected:
     // The panel's send task. Each panel's destructor calls EncerrarEnvio
     // first, so no task outlives what it uses.
     TControleDeEnvio& Controle() { return m_controle; }
+    // PararAoEncerrar, then waits for the task to end.
     void EncerrarEnvio();
+    // True once PararAoEncerrar ran: nothing more is to be sent.
+    bool Encerrando() const { return m_encerrando; }
     // Takes the channel's lock for a start; tells the operator when another
     // copy of the program is sending on this channel.
     bool ReservarCanal();
@@ -167,6 +175,7 @@ private:
 
     TComponentes m_c;
     int m_larguraDaBarra = 0;
+    std::atomic<bool> m_encerrando{false};
     TControleDeEnvio m_controle;
 };
 

@@ -61,7 +61,6 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
 
 TfrmTelaPainelDeMensagensEmail::~TfrmTelaPainelDeMensagensEmail()
 {
-    m_fechando = true;
     EncerrarEnvio();
     if (frmTelaPainelDeMensagensEmail == this)
         frmTelaPainelDeMensagensEmail = nullptr;
@@ -193,7 +192,9 @@ void TfrmTelaPainelDeMensagensEmail::ProcessarFilaDeEnvio(int AGeracao, int ASeg
     static const QString consulta = QStringLiteral(
         "select me.id, c.id as codcli, c.nomcli, me.enviado, me.n_documento from mensagens_email as me "
         "join clientes as c on me.codcli = c.id where me.enviado = 'False' order by me.id");
-    const TAcompanhamentoEmail acompanhamento{[this] { ++GMensagensEnviadas; }, [this] { return m_fechando.load(); }};
+    // Once the program is ending, an e-mail not yet handed to the server
+    // is not sent, and its row stays pending.
+    const TAcompanhamentoEmail acompanhamento{[this] { ++GMensagensEnviadas; }, [this] { return Encerrando(); }};
 
     while (Controle().Vigente(AGeracao)) {
         const QList<TQueryBase> linhas = dtmUtils->GetQueryResultEmail(consulta);

@@ -59,11 +59,6 @@ protected:
     int GetTempoProgressBar() override;
     void EnvioTerminou() override;
     void resizeEvent(QResizeEvent* AEvento) override;
-
-private:
-    // Set once the panel is going away: an e-mail not yet handed to the
-    // server is not sent, and its row stays pending.
-    std::atomic<bool> m_fechando{false};
 };
 
 // Null while the panel is not open.

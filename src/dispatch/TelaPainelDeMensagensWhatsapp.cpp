@@ -242,11 +242,13 @@ void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
         const QString linhaDigitavel =
             dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, TabelaDaFila).LinhaDigitavel;
         if (!linhaDigitavel.isEmpty()) {
-            if (!EnviarAosTelefones(envio, *linha, linhaDigitavel)) {
-                // What already reached the customer keeps its time stamp; a row
-                // that reached nobody stays pending with its seconds.
-                if (dtmUtils->GetCheckagem(ConsultaDoStatus(id)).Enviado != QLatin1String("False"))
-                    RegistrarTentativa(TabelaDaFila, id);
+            try {
+                EnviarAosTelefones(envio, *linha, linhaDigitavel);
+            } catch (const ErroGatewayInacessivel&) {
+                // The gateway went away part-way: what reached a phone is
+                // recorded with that phone, and the row stays pending so the
+                // next run sends only the rest.
+                Sincronizar([this] { updateTelaMensagensWhatsapp(); });
                 MostrarMensagemSemEsperar(QStringLiteral("Verifique sua conexão com a Internet!"));
                 return;
             }
@@ -267,7 +269,7 @@ void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
     }
 }
 
-bool TfrmTelaPainelDeMensagensWhatsapp::EnviarAosTelefones(TEnvioWhatsapp& AEnvio, const TQueryBase& ALinha,
+void TfrmTelaPainelDeMensagensWhatsapp::EnviarAosTelefones(TEnvioWhatsapp& AEnvio, const TQueryBase& ALinha,
                                                           const QString& ALinhaDigitavel)
 {
     const QStringList nomes = GetNomesDosContatos(ALinha.Codcli);
@@ -280,14 +282,9 @@ bool TfrmTelaPainelDeMensagensWhatsapp::EnviarAosTelefones(TEnvioWhatsapp& AEnvi
         const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
                                                                 QStringLiteral("mensagem_base_zap"), QString(),
                                                                 nomes.value(i, ALinha.Nomcli));
-        try {
-            AEnvio.EnviarMensagemWhatsapp(texto, ALinha.NumeroDocumento, ALinha.Id, true, indice, partes[i]);
-        } catch (const ErroGatewayInacessivel&) {
-            // The gateway went away: the row keeps what it had and the loop stops.
-            return false;
-        }
+        AEnvio.EnviarMensagemWhatsapp(texto, ALinha.NumeroDocumento, ALinha.Id, true, indice, partes[i]);
     }
-    return true;
+    RegistrarResultadoDaLinha(ALinha.Id, int(partes.size()));
 }
 
 bool TfrmTelaPainelDeMensagensWhatsapp::DiminuirContador(int AGeracao, const QString& AId, int ATempo)

@@ -69,9 +69,10 @@ protected:
     void resizeEvent(QResizeEvent* AEvento) override;
 
 private:
-    // Sends a boleto message to each of the customer's phones. False when
-    // the gateway stopped answering at all: the loop must stop.
-    bool EnviarAosTelefones(TEnvioWhatsapp& AEnvio, const TQueryBase& ALinha, const QString& ALinhaDigitavel);
+    // Sends a boleto message to each of the customer's phones, then writes
+    // the row's status. Raises ErroGatewayInacessivel, with the row still
+    // pending, when the gateway stopped answering.
+    void EnviarAosTelefones(TEnvioWhatsapp& AEnvio, const TQueryBase& ALinha, const QString& ALinhaDigitavel);
 };
 
 // Null while the panel is not open.

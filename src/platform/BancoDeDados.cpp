@@ -127,6 +127,19 @@ struct BancoDeDados::Impl {
                 }};
     }
 
+    // Runs fn on the database thread; a lost connection is closed, so that
+    // the next statement opens it again.
+    template <typename Fn>
+    void NaConexao(Fn&& fn)
+    {
+        try {
+            fn();
+        } catch (const ErroConexaoPerdida&) {
+            FecharNaThread();
+            throw;
+        }
+    }
+
     // A cursor still open keeps its attachment until it closes.
     void FecharNaThread()
     {
@@ -240,12 +253,14 @@ TResultado BancoDeDados::Consultar(const QString& sql)
 {
     TResultado resultado;
     d->NaThread([&] {
-        TCursorFirebird cursor(d->AbrirNaThread(), sql);
-        QList<QStringList> linhas;
-        QStringList linha;
-        while (cursor.Proxima(linha))
-            linhas.append(std::move(linha));
-        resultado = TResultado(cursor.Colunas(), std::move(linhas));
+        d->NaConexao([&] {
+            TCursorFirebird cursor(d->AbrirNaThread(), sql);
+            QList<QStringList> linhas;
+            QStringList linha;
+            while (cursor.Proxima(linha))
+                linhas.append(std::move(linha));
+            resultado = TResultado(cursor.Colunas(), std::move(linhas));
+        });
     });
     return resultado;
 }
@@ -269,14 +284,16 @@ void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(T
 
     d->SemEsperar([this, canal, &sql, &APreparar] {
         try {
-            TCursorFirebird cursor(d->AbrirNaThread(), sql);
-            const TEntregarLinhas entregar = [&](QList<QStringList>&& linhas) {
-                TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(linhas)));
-                std::lock_guard lock(canal->mutex);
-                canal->entregas.push_back(std::move(entrega));
-                canal->mudou.notify_all();
-            };
-            PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->Atendimento(), canal->cancelar);
+            d->NaConexao([&] {
+                TCursorFirebird cursor(d->AbrirNaThread(), sql);
+                const TEntregarLinhas entregar = [&](QList<QStringList>&& linhas) {
+                    TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(linhas)));
+                    std::lock_guard lock(canal->mutex);
+                    canal->entregas.push_back(std::move(entrega));
+                    canal->mudou.notify_all();
+                };
+                PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->Atendimento(), canal->cancelar);
+            });
         } catch (...) {
             canal->erro = std::current_exception();
         }
@@ -314,7 +331,12 @@ void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(T
 
 void BancoDeDados::Executar(const QString& sql)
 {
-    d->NaThread([&] { d->AbrirNaThread()->Executar(sql); });
+    ExecutarJuntos({sql});
+}
+
+void BancoDeDados::ExecutarJuntos(const QStringList& comandos)
+{
+    d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(comandos); }); });
 }
 
 void BancoDeDados::Fechar()

@@ -9,6 +9,9 @@
 // handed to that thread and the caller waits for it, so statements from any
 // number of threads run one at a time. The connection opens at the first
 // statement with the parameters then in force; changing a parameter closes it.
+// A statement that finds the connection lost (the network broke, the server
+// restarted) fails with the client library's text and closes it, so the next
+// statement opens it again.
 //
 // Parameters are "Name=Value" lines, as the connection settings are kept:
 // CharacterSet (WIN1252, the only one spoken), User_Name, Password, Database
@@ -44,6 +47,10 @@ public:
     void LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&& lote)>& APreparar);
     // Runs one INSERT, UPDATE or DELETE and commits it.
     void Executar(const QString& sql);
+    // Runs the commands in order in one transaction and commits them
+    // together; when one fails, none of them is kept. No other statement
+    // runs on the connection in between.
+    void ExecutarJuntos(const QStringList& comandos);
     // Closes the connection; the next statement opens it again.
     void Fechar();
     bool Aberto() const;

@@ -66,12 +66,39 @@ QByteArray TextoDoStatus(const ISC_STATUS* status)
     return texto.trimmed();
 }
 
+// Whether a failure leaves the attachment unusable, by the library's codes.
+bool ConexaoPerdida(const ISC_STATUS* status)
+{
+    for (const ISC_STATUS* p = status; *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2) {
+        if (*p != isc_arg_gds)
+            continue;
+        switch (p[1]) {
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_net_server_shutdown:
+        case isc_shutdown:
+        case isc_att_shutdown:
+        case isc_bad_db_handle:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // Statement errors carry the names and values they quote in the
 // attachment's character set.
 [[noreturn]] void LancarErro(const ISC_STATUS* status)
 {
-    const QByteArray texto = TextoDoStatus(status);
-    throw ErroBanco(DecodificarWin1252(texto.constData(), texto.size()));
+    const QByteArray bytes = TextoDoStatus(status);
+    const QString texto = DecodificarWin1252(bytes.constData(), bytes.size());
+    if (ConexaoPerdida(status))
+        throw ErroConexaoPerdida(texto);
+    throw ErroBanco(texto);
 }
 
 } // namespace
@@ -295,13 +322,15 @@ TConexaoFirebird::~TConexaoFirebird()
         m_banco->release();
 }
 
-void TConexaoFirebird::Executar(const QString& sql)
+void TConexaoFirebird::Executar(const QStringList& comandos)
 {
     TTransacaoFirebird transacao(m_banco, TTransacaoFirebird::TModo::Escrita);
     TStatusFirebird status;
-    m_banco->execute(status.Chamada(), transacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6, nullptr,
-                     nullptr, nullptr, nullptr);
-    status.Conferir();
+    for (const QString& sql : comandos) {
+        m_banco->execute(status.Chamada(), transacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
+                         nullptr, nullptr, nullptr, nullptr);
+        status.Conferir();
+    }
     transacao.Confirmar();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Erros.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,14 @@
 // system's texts. The server is always spoken to in WIN1252.
 //
 // Not thread-safe: everything here is used on one thread.
+
+// The attachment can no longer be used: the network between client and
+// server broke, or the server or the database was shut down. Its text is the
+// client library's, as for any other failure.
+class ErroConexaoPerdida : public ErroBanco {
+public:
+    using ErroBanco::ErroBanco;
+};
 
 // WIN1252 bytes of a text; what WIN1252 lacks becomes '?'.
 QByteArray CodificarWin1252(QStringView texto);
@@ -70,9 +80,9 @@ public:
     TConexaoFirebird(const TConexaoFirebird&) = delete;
     TConexaoFirebird& operator=(const TConexaoFirebird&) = delete;
 
-    // Runs one command in a transaction of its own and commits it; a failed
-    // command is rolled back.
-    void Executar(const QString& sql);
+    // Runs the commands in order in one transaction of their own and commits
+    // them together; when one fails, none of them is kept.
+    void Executar(const QStringList& comandos);
 
     Firebird::IAttachment* Interface() const { return m_banco; }
 

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <atomic>
 
 namespace {
@@ -62,6 +64,16 @@ DialogosReais g_reais;
 std::atomic<IDialogos*> g_instalados{nullptr};
 
 } // namespace
+
+bool CarregarTraducaoDoQt()
+{
+    auto* traducao = new QTranslator(QCoreApplication::instance());
+    if (!traducao->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traducao;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traducao);
+}
 
 IDialogos& Dialogos()
 {

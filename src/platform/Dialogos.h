@@ -21,6 +21,12 @@ public:
     virtual QString EscolherArquivo(const QString& titulo, const QString& filtro) = 0;
 };
 
+// Installs Qt's own Brazilian Portuguese translation (qtbase_pt_BR), so the
+// standard buttons and dialogs read "Cancelar", "Sim", "Não" whatever the
+// machine's locale. Once, after the application object exists; false when
+// the translation is not installed (the texts then stay in English).
+bool CarregarTraducaoDoQt();
+
 IDialogos& Dialogos();
 // Installs a responder (null restores the real boxes); the caller keeps ownership.
 void InstalarDialogos(IDialogos* dialogos);

@@ -1,6 +1,9 @@
 #include "platform/FormatoBrasileiro.h"
 #include "platform/Erros.h"
 
+#include <algorithm>
+#include <cmath>
+
 QString FormatarData(const QDate& data)
 {
     return data.toString(QStringLiteral("dd/MM/yyyy"));
@@ -21,6 +24,25 @@ QString FormatarNumero(double valor)
 QString FormatarDuasCasas(double valor)
 {
     return QString::number(valor, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString FormatarDinheiro(double valor)
+{
+    QString texto = FormatarDuasCasas(std::abs(valor));
+    // A dot before each group of three digits left of ",00".
+    for (qsizetype i = texto.size() - 6; i > 0; i -= 3)
+        texto.insert(i, QLatin1Char('.'));
+    return valor < 0 && texto != QLatin1String("0,00") ? QLatin1Char('-') + texto : texto;
+}
+
+QString TextoDeExibicao(const QString& texto)
+{
+    const auto controle = [](QChar c) { return c.category() == QChar::Other_Control; };
+    if (std::none_of(texto.cbegin(), texto.cend(), controle))
+        return texto;
+    QString exibido = texto;
+    std::replace_if(exibido.begin(), exibido.end(), controle, QLatin1Char(' '));
+    return exibido;
 }
 
 bool TryStrToDate(const QString& texto, QDate& data)

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The system's text forms are Brazilian whatever the host says: dates
-// "dd/mm/yyyy", decimal comma, no thousands separator.
+// "dd/mm/yyyy", decimal comma, no thousands separator; only money printed for
+// a person carries one.
 
 QString FormatarData(const QDate& data);
 QString FormatarDataHora(const QDateTime& dataHora);
@@ -12,6 +13,12 @@ QString FormatarDataHora(const QDateTime& dataHora);
 QString FormatarNumero(double valor);
 // Two decimals: 2.5 -> "2,50".
 QString FormatarDuasCasas(double valor);
+// Money as a person reads it: 1234.56 -> "1.234,56".
+QString FormatarDinheiro(double valor);
+
+// A stored text as a one-line view shows it: each control character (line
+// breaks, tabs, bell, ...) becomes a blank.
+QString TextoDeExibicao(const QString& texto);
 
 // Conversions that fail with ErroConversao, naming the text, as the operator
 // should see it.

@@ -6,11 +6,21 @@
 
 namespace {
 
-constexpr long SegundosParaConectar = 15;
+// An unreachable gateway is reported in seconds; the rest of a request may
+// carry a large PDF.
+constexpr long SegundosParaConectar = 5;
 constexpr long SegundosNoTotal = 120;
 
 std::mutex g_mutexCertificados;
 QString g_arquivoDeCertificados;
+
+thread_local const std::function<bool()>* t_interromper = nullptr;
+
+// Called by the client while a request runs, at least about once a second.
+int VerificarInterrupcao(void* interromper, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const std::function<bool()>*>(interromper))() ? 1 : 0;
+}
 
 void IniciarCurl()
 {
@@ -32,6 +42,17 @@ struct LiberarLista {
 };
 
 } // namespace
+
+InterrupcaoDeRequisicoes::InterrupcaoDeRequisicoes(std::function<bool()> interromper)
+    : m_interromper(std::move(interromper)), m_anterior(t_interromper)
+{
+    t_interromper = &m_interromper;
+}
+
+InterrupcaoDeRequisicoes::~InterrupcaoDeRequisicoes()
+{
+    t_interromper = m_anterior;
+}
 
 void DefinirArquivoDeCertificados(const QString& caminho)
 {
@@ -65,6 +86,11 @@ RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
     const QByteArray certificados = ArquivoDeCertificados().toLocal8Bit();
     if (!certificados.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, certificados.constData());
+    if (t_interromper) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, VerificarInterrupcao);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, t_interromper);
+    }
 
     switch (requisicao.Metodo) {
     case MetodoHttp::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;

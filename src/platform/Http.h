@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // No answer at all: no connection, a TLS failure, a time-out or a connection
@@ -32,8 +33,25 @@ struct RespostaRest {
 
 // Runs one request and waits for its answer. Any HTTP status, 4xx and 5xx
 // included, is an answer; only the lack of one raises ErroHttp. HTTPS peers
-// are verified and must speak TLS 1.2 or later. Safe to call from any thread.
+// are verified and must speak TLS 1.2 or later. Connecting may take a few
+// seconds, the whole request two minutes. Safe to call from any thread.
 RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao);
+
+// While one lives, the requests made on its thread give up with ErroHttp
+// within about a second of `interromper` turning true, so that a window that
+// closes need not wait for a slow server. `interromper` is called on that
+// thread.
+class InterrupcaoDeRequisicoes {
+public:
+    explicit InterrupcaoDeRequisicoes(std::function<bool()> interromper);
+    ~InterrupcaoDeRequisicoes();
+    InterrupcaoDeRequisicoes(const InterrupcaoDeRequisicoes&) = delete;
+    InterrupcaoDeRequisicoes& operator=(const InterrupcaoDeRequisicoes&) = delete;
+
+private:
+    std::function<bool()> m_interromper;
+    const std::function<bool()>* m_anterior;
+};
 
 // Certificates to trust instead of the system's store (a private gateway, the
 // tests' own server); empty restores the system's store.

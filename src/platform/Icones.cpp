@@ -108,6 +108,20 @@ QIcon SelecionarArquivo()
     });
 }
 
+QImage Conectado()
+{
+    QImage imagem(64, 64, QImage::Format_ARGB32_Premultiplied);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(46, 171, 82));
+    p.drawEllipse(QRectF(2, 2, 60, 60));
+    p.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(17, 33), QPointF(28, 44), QPointF(47, 22)}));
+    return imagem;
+}
+
 QImage Marca()
 {
     QImage imagem(1600, 900, QImage::Format_RGB32);

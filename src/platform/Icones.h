@@ -12,6 +12,8 @@ QIcon Inicio();              // home
 QIcon Whatsapp();
 QIcon Email();
 QIcon SelecionarArquivo();
+// The green round check mark of a linked WhatsApp account.
+QImage Conectado();
 // The home screen's branding picture, 1600 x 900.
 QImage Marca();
 }

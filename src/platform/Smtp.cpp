@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <QUuid>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -129,29 +130,22 @@ QByteArray ParametroNomeDoArquivo(const QString& nome)
 
 // --- Addresses -------------------------------------------------------------
 
-// A bare address the envelope can carry: no spaces, controls or brackets
-// (which would let a text break out of the SMTP command), and an "@"
-// between a local part and a domain.
-bool EnderecoUtilizavel(const QString& endereco)
-{
-    for (QChar ch : endereco)
-        if (ch.unicode() <= 0x20 || ch.unicode() == 0x7F || ch == u'<' || ch == u'>')
-            return false;
-    const qsizetype arroba = endereco.lastIndexOf(u'@');
-    return arroba > 0 && arroba < endereco.size() - 1;
-}
-
 // --- The libcurl session ---------------------------------------------------
 
-// What the protocol trace tells about a failure: whether the last command
-// was a RCPT, and the server's answer to it. The QUIT that closes a failed
-// session is left out, so it does not hide what failed.
+// What the protocol trace tells: the last command and the server's answer
+// to it (the answer after the message data counts as DATA's), and the
+// recipients refused. The QUIT that closes a session is left out, so it
+// does not hide what failed.
 struct Rastro {
-    bool UltimoComandoFoiRcpt = false;
+    QByteArray UltimoComando;
     QByteArray UltimaResposta;
+    QString DestinatarioPedido;
+    QStringList Recusados;
+    bool AlgumRecusadoSoPorAgora = false;
     bool Saindo = false;
 
-    int CodigoDaResposta() const { return UltimaResposta.left(3).toInt(); }
+    static int Codigo(const QByteArray& resposta) { return resposta.left(3).toInt(); }
+    int CodigoDaResposta() const { return Codigo(UltimaResposta); }
 };
 
 int GuardarRastro(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* destino)
@@ -163,11 +157,19 @@ int GuardarRastro(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* 
     if (tipo == CURLINFO_HEADER_OUT) {
         rastro->Saindo = linha == "QUIT";
         if (!rastro->Saindo) {
-            rastro->UltimoComandoFoiRcpt = linha.startsWith("RCPT ");
+            rastro->UltimoComando = linha.split(' ').first().toUpper();
             rastro->UltimaResposta.clear();
+            if (rastro->UltimoComando == "RCPT")
+                rastro->DestinatarioPedido =
+                    QString::fromUtf8(linha.mid(linha.indexOf('<') + 1).chopped(linha.endsWith('>') ? 1 : 0));
         }
     } else if (tipo == CURLINFO_HEADER_IN) {
         rastro->UltimaResposta = linha;
+        const int codigo = rastro->CodigoDaResposta();
+        if (rastro->UltimoComando == "RCPT" && codigo >= 400) {
+            rastro->Recusados << QStringLiteral("%1 (%2)").arg(rastro->DestinatarioPedido, QString::fromUtf8(linha));
+            rastro->AlgumRecusadoSoPorAgora |= codigo < 500;
+        }
     }
     return 0;
 }
@@ -240,6 +242,16 @@ void MontarCorpo(Sessao& s, const TMensagemSmtp& m)
     curl_easy_setopt(s.Curl, CURLOPT_MIMEPOST, s.Mime);
 }
 
+// A new identifier for every message, on the sender's domain, as mail
+// clients make them; receiving servers and filters expect one.
+QByteArray IdentificadorDaMensagem(const QString& remetente)
+{
+    const qsizetype arroba = remetente.lastIndexOf(u'@');
+    const QByteArray dominio = arroba > 0 ? QUrl::toAce(remetente.mid(arroba + 1)) : QByteArray();
+    return '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
+           (dominio.isEmpty() ? QByteArray("localhost") : dominio) + '>';
+}
+
 void MontarCabecalhos(Sessao& s, const TMensagemSmtp& m)
 {
     QByteArray de = "From: ";
@@ -256,17 +268,18 @@ void MontarCabecalhos(Sessao& s, const TMensagemSmtp& m)
                                rotuloAssunto + TextoDeCabecalho(m.Assunto, 78 - rotuloAssunto.size()));
     s.Cabecalhos = Acrescentar(s.Cabecalhos,
                                "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    s.Cabecalhos = Acrescentar(s.Cabecalhos, "Message-ID: " + IdentificadorDaMensagem(m.Remetente));
     curl_easy_setopt(s.Curl, CURLOPT_HTTPHEADER, s.Cabecalhos);
 }
 
 void Validar(const TMensagemSmtp& m)
 {
-    if (!m.Remetente.isEmpty() && !EnderecoUtilizavel(m.Remetente))
+    if (!m.Remetente.isEmpty() && !EnderecoBemFormado(m.Remetente))
         throw ErroSmtp(QStringLiteral("Endereço do remetente inválido: \"%1\"").arg(m.Remetente), false);
     if (m.Destinatarios.isEmpty())
         throw ErroSmtp(QStringLiteral("Nenhum destinatário informado."), true);
     for (const QString& d : m.Destinatarios)
-        if (!EnderecoUtilizavel(d))
+        if (!EnderecoBemFormado(d))
             throw ErroSmtp(QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(d), true);
 }
 
@@ -277,6 +290,31 @@ QByteArray UrlDoServidor(const TServidorSmtp& servidor)
 }
 
 } // namespace
+
+bool EnderecoBemFormado(const QString& endereco)
+{
+    static const QString proibidosNoLocal = QStringLiteral("()<>[]:;@\\,\"");
+    const qsizetype arroba = endereco.indexOf(u'@');
+    if (arroba <= 0 || endereco.indexOf(u'@', arroba + 1) >= 0)
+        return false;
+    const QString local = endereco.left(arroba);
+    if (local.startsWith(u'.') || local.endsWith(u'.') || local.contains(QLatin1String("..")))
+        return false;
+    for (QChar ch : local)
+        if (ch.unicode() <= 0x20 || ch.unicode() == 0x7F || proibidosNoLocal.contains(ch))
+            return false;
+    const QStringList rotulos = endereco.mid(arroba + 1).split(u'.');
+    if (rotulos.size() < 2)
+        return false;
+    for (const QString& rotulo : rotulos) {
+        if (rotulo.isEmpty() || rotulo.startsWith(u'-') || rotulo.endsWith(u'-'))
+            return false;
+        for (QChar ch : rotulo)
+            if (!ch.isLetterOrNumber() && ch != u'-')
+                return false;
+    }
+    return true;
+}
 
 void IniciarServidorSmtp()
 {
@@ -297,8 +335,8 @@ void DefinirServidorSmtp(const TServidorSmtp& servidor)
     g_servidor = servidor;
 }
 
-void EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
-                        const TMensagemSmtp& mensagem)
+QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
+                               const TMensagemSmtp& mensagem)
 {
     Validar(mensagem);
     IniciarCurl();
@@ -335,6 +373,8 @@ void EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, c
     for (const QString& d : mensagem.Destinatarios)
         s.Destinatarios = Acrescentar(s.Destinatarios, Entre(d));
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, s.Destinatarios);
+    // A recipient refused does not keep the message from the others.
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
     MontarCabecalhos(s, mensagem);
     MontarCorpo(s, mensagem);
 
@@ -347,12 +387,19 @@ void EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, c
 
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo == CURLE_OK)
-        return;
+        return rastro.Recusados;
 
     const int resposta = rastro.CodigoDaResposta();
     QString texto = detalhe[0] ? QString::fromLocal8Bit(detalhe) : QString::fromUtf8(curl_easy_strerror(codigo));
-    if (resposta >= 400)
+    if (rastro.UltimoComando == "RCPT")
+        texto += QStringLiteral(" (%1)").arg(rastro.Recusados.join(QStringLiteral("; ")));
+    else if (resposta >= 400)
         texto += QStringLiteral(" (%1)").arg(QString::fromUtf8(rastro.UltimaResposta));
-    const bool recusado = rastro.UltimoComandoFoiRcpt && resposta >= 500 && resposta < 600;
-    throw ErroSmtp(texto, recusado);
+    // Refused for good by every recipient, or once the server had the data:
+    // this message will not go, the next one may.
+    const bool recusaDaMensagem =
+        (rastro.UltimoComando == "RCPT" && rastro.Recusados.size() == mensagem.Destinatarios.size() &&
+         !rastro.AlgumRecusadoSoPorAgora) ||
+        (rastro.UltimoComando == "DATA" && resposta >= 500 && resposta < 600);
+    throw ErroSmtp(texto, recusaDaMensagem);
 }

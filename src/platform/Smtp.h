@@ -39,20 +39,29 @@ struct TMensagemSmtp {
 };
 
 // A failed send, with the mail library's text (and the server's answer when
-// there was one). DestinatarioRecusado tells a recipient the server refused,
-// or an address that cannot be used at all, from every other failure
-// (connection, TLS, login, a server that is down or refuses the message).
+// there was one). RecusaDaMensagem tells a fault of this one message from a
+// fault of the sending side: the server refused every recipient or the
+// message itself once it had its data, or a recipient address is not well
+// formed. Every other failure (connection, TLS, login, the sender refused, a
+// temporary refusal) would fail the next message alike.
 class ErroSmtp : public Erro {
 public:
-    ErroSmtp(const QString& texto, bool destinatarioRecusado)
-        : Erro(texto), m_destinatarioRecusado(destinatarioRecusado) {}
-    bool DestinatarioRecusado() const { return m_destinatarioRecusado; }
+    ErroSmtp(const QString& texto, bool recusaDaMensagem) : Erro(texto), m_recusaDaMensagem(recusaDaMensagem) {}
+    bool RecusaDaMensagem() const { return m_recusaDaMensagem; }
 
 private:
-    bool m_destinatarioRecusado;
+    bool m_recusaDaMensagem;
 };
 
+// A bare address "local@domain" as a mail server takes it: a local part of
+// printable characters without blanks, brackets or quotes, and a domain of
+// two or more dot-separated labels of letters, digits and inner hyphens.
+bool EnderecoBemFormado(const QString& endereco);
+
 // Sends one message on a connection of its own: connect, STARTTLS (TLS 1.2
-// or later), log in, send, close. Raises ErroSmtp. Safe from any thread.
-void EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
-                        const TMensagemSmtp& mensagem);
+// or later), log in, send, close. The message goes to every recipient the
+// server accepts; returns those it refused, each with the server's answer
+// (empty when all were accepted). Raises ErroSmtp when nothing was sent.
+// Safe from any thread.
+QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
+                               const TMensagemSmtp& mensagem);

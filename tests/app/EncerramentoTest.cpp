@@ -2,78 +2,252 @@
 #include "channels/GatewayDeTeste.h"
 #include "data/dmUtils.h"
 #include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-class EncerramentoDuranteOEnvio : public ::testing::Test {
+const QString FimWhatsapp = "Envio das Mensagens via Whatsapp finalizado!";
+const QString FimEmail = "Envio dos E-mails finalizado!";
+
+// Ends the test program when the application's loop has not returned in
+// time: a hang must fail, not stall the suite.
+class Vigia {
+public:
+    explicit Vigia(int segundos)
+        : m_thread([this, segundos] {
+              std::unique_lock l(m_mutex);
+              if (!m_fim.wait_for(l, std::chrono::seconds(segundos), [this] { return m_parar; })) {
+                  std::fprintf(stderr, "The application did not end within %d s: it hangs.\n", segundos);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~Vigia()
+    {
+        {
+            std::lock_guard l(m_mutex);
+            m_parar = true;
+        }
+        m_fim.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_fim;
+    bool m_parar = false;
+    std::thread m_thread;
+};
+
+// The scripted boxes, except the end-of-queue box: that one is a real modal
+// box over the main window, during which the test acts as the operator.
+class DialogosComCaixaDoFim : public DialogosRoteirizados {
+public:
+    void Mensagem(const QString& texto) override
+    {
+        DialogosRoteirizados::Mensagem(texto);
+        if (texto != FimWhatsapp && texto != FimEmail)
+            return;
+        tarefasDuranteACaixa = frmTelaPainelDeMensagensWhatsapp ? frmTelaPainelDeMensagensWhatsapp->TarefasAtivas() : 0;
+        tarefasDuranteACaixa += frmTelaPainelDeMensagensEmail ? frmTelaPainelDeMensagensEmail->TarefasAtivas() : 0;
+        QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("Molvarin"), texto, QMessageBox::Ok, frmTelaProvaFinal);
+        QTimer::singleShot(0, &caixa, [this, &caixa] { duranteACaixa(caixa); });
+        caixa.exec();
+        caixaFechada = true;
+    }
+
+    std::function<void(QMessageBox&)> duranteACaixa;
+    int tarefasDuranteACaixa = -1;
+    bool caixaFechada = false;
+};
+
+void ApertarOk(QMessageBox& caixa)
+{
+    caixa.button(QMessageBox::Ok)->click();
+}
+
+void FecharAJanelaPrincipal(QMessageBox&)
+{
+    frmTelaProvaFinal->close();
+}
+
+class Encerramento : public ::testing::Test {
 protected:
     void SetUp() override
     {
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        db.Executar("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
-                    "tipo_da_cobranca, n_documento) values (1, '12/12/2026', 500, 500, 'False', 'uma_por_vez', '1002')");
         gateway.Responder("GET", "/instance/connectionState/.*",
                           FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
+        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
         relogio.atrasoRealMs = 2;
+        frmTelaProvaFinal = new TfrmTelaProvaFinal();
+        frmTelaProvaFinal->show();
     }
-    void TearDown() override { dtmUtils = nullptr; }
-
-    void EsperarSegundos(int n)
+    void TearDown() override
     {
-        QElapsedTimer t;
-        t.start();
-        while (relogio.segundos < n && t.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_GE(relogio.segundos, n);
+        // What main() does once the loop has returned.
+        if (frmTelaProvaFinal) {
+            frmTelaProvaFinal->Encerrar();
+            delete frmTelaProvaFinal;
+        }
+        dtmUtils = nullptr;
+    }
+
+    void FilaZap(int tempo)
+    {
+        db.Executar(QStringLiteral("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                                   "tipo_da_cobranca, n_documento) values (2, '12/12/2030', %1, 0, 'False', "
+                                   "'uma_por_vez', '2001')")
+                        .arg(tempo));
+    }
+
+    TfrmTelaPainelDeMensagensWhatsapp& PainelWhatsapp()
+    {
+        frmTelaPainelDeMensagensWhatsapp = frmTelaProvaFinal->ShowScreen(frmTelaPainelDeMensagensWhatsapp);
+        frmTelaPainelDeMensagensWhatsapp->updateTelaMensagensWhatsapp();
+        return *frmTelaPainelDeMensagensWhatsapp;
+    }
+    TfrmTelaPainelDeMensagensEmail& PainelEmail()
+    {
+        frmTelaPainelDeMensagensEmail = frmTelaProvaFinal->ShowScreen(frmTelaPainelDeMensagensEmail);
+        frmTelaPainelDeMensagensEmail->UpdateTelaMensagensEmail();
+        return *frmTelaPainelDeMensagensEmail;
+    }
+
+    // The operator presses the button once the application's loop runs;
+    // then the loop runs as main() runs it, until the application ends.
+    int ApertarERodar(QPushButton* botao)
+    {
+        QTimer::singleShot(0, botao, &QPushButton::click);
+        Vigia vigia(60);
+        const int codigo = QApplication::exec();
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+        return codigo;
     }
 
     BancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
+    DialogosComCaixaDoFim dialogos;
     GatewayDeTeste gateway;
     RelogioVirtual relogio;
 };
 
 } // namespace
 
-TEST_F(EncerramentoDuranteOEnvio, ClosingTheWindowStopsTheLoopBeforeAnythingIsDestroyed)
+TEST_F(Encerramento, OkOnTheWhatsappEndBoxEndsTheApplication)
 {
-    auto* janela = new TfrmTelaProvaFinal();
-    janela->show();
-    frmTelaPainelDeMensagensWhatsapp = janela->ShowScreen(frmTelaPainelDeMensagensWhatsapp);
-    frmTelaPainelDeMensagensWhatsapp->updateTelaMensagensWhatsapp();
+    FilaZap(2);
+    auto& painel = PainelWhatsapp();
+    dialogos.Responder(false);  // the first message waits its countdown
+    dialogos.duranteACaixa = ApertarOk;
 
-    // The loop asks the main window's own first-send question.
-    dialogos.Responder(false);
-    frmTelaPainelDeMensagensWhatsapp->IniciarContadores();
-    EsperarSegundos(3);
-    EXPECT_TRUE(GEnviandoWhatsapp);
-    ASSERT_FALSE(dialogos.Caixas().isEmpty());
-    EXPECT_EQ(dialogos.Caixas().first().titulo, QStringLiteral("Confirme o Envio"));
+    EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);
+    EXPECT_TRUE(dialogos.caixaFechada);
+    EXPECT_EQ(dialogos.tarefasDuranteACaixa, 1) << "the end is asked for while the send task still runs";
+    EXPECT_EQ(relogio.segundos, 2);
+    EXPECT_EQ(db.Valor("select enviado from mensagens_zap"), "True");
+    EXPECT_EQ(dialogos.Textos().last(), FimWhatsapp);
 
-    janela->close();
-    EXPECT_FALSE(GEnviandoWhatsapp);
+    frmTelaProvaFinal->Encerrar();
     EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
-    const int parado = relogio.segundos;
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(relogio.segundos, parado) << "no countdown goes on after the window closed";
+    EXPECT_FALSE(GEnviandoWhatsapp);
+}
 
-    delete janela;
+TEST_F(Encerramento, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
+{
+    for (const bool whatsapp : {true, false}) {
+        SCOPED_TRACE(whatsapp ? "WhatsApp" : "e-mail");
+        dialogos.Limpar();
+        dialogos.caixaFechada = false;
+        dialogos.duranteACaixa = FecharAJanelaPrincipal;
+        QPushButton* iniciar = whatsapp ? PainelWhatsapp().ui->BotaoIniciarEnvio : PainelEmail().ui->BotaoIniciarEnvio;
+
+        EXPECT_EQ(ApertarERodar(iniciar), 0);
+        EXPECT_TRUE(dialogos.caixaFechada);
+        EXPECT_EQ(dialogos.tarefasDuranteACaixa, 1);
+        EXPECT_EQ(dialogos.Textos().last(), whatsapp ? FimWhatsapp : FimEmail);
+        EXPECT_FALSE(frmTelaProvaFinal->isVisible());
+
+        frmTelaProvaFinal->Encerrar();
+        EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+        EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
+        delete frmTelaProvaFinal;
+        frmTelaProvaFinal = new TfrmTelaProvaFinal();
+        frmTelaProvaFinal->show();
+    }
+}
+
+TEST_F(Encerramento, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
+{
+    auto& painel = PainelEmail();
+    bool emRepousoDepoisDaCaixa = false;
+    dialogos.duranteACaixa = [&](QMessageBox& caixa) {
+        ApertarOk(caixa);
+        // Still running: the operator closes the window later.
+        QTimer::singleShot(50, [&] {
+            emRepousoDepoisDaCaixa = !painel.GClicouNoBotao && painel.TarefasAtivas() == 0;
+            frmTelaProvaFinal->close();
+        });
+    };
+
+    EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);
+    EXPECT_TRUE(dialogos.caixaFechada);
+    EXPECT_TRUE(emRepousoDepoisDaCaixa);
+    EXPECT_EQ(dialogos.Textos(), QStringList{FimEmail});
+}
+
+TEST_F(Encerramento, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythingIsDestroyed)
+{
+    FilaZap(1000);
+    auto& painel = PainelWhatsapp();
+    dialogos.Responder(false);
+    int segundosAoFechar = -1;
+    bool enviandoAposFechar = true;
+    relogio.aCada = [&](int s) {
+        if (s == 3)
+            NaThreadPrincipal([&] {
+                frmTelaProvaFinal->close();
+                enviandoAposFechar = GEnviandoWhatsapp;
+                segundosAoFechar = relogio.segundos;
+            });
+    };
+
+    EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);
+    EXPECT_FALSE(enviandoAposFechar) << "the close stops the loop at once";
+    ASSERT_GE(segundosAoFechar, 3);
+
+    frmTelaProvaFinal->Encerrar();
+    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+    EXPECT_LE(relogio.segundos, segundosAoFechar + 1) << "no countdown goes on after the window closed";
     // The connection is still there for the check: nothing was sent and the
     // row kept the seconds it had left.
-    EXPECT_EQ(db.Valor("select enviado from mensagens_zap"), QStringLiteral("False"));
+    EXPECT_EQ(db.Valor("select enviado from mensagens_zap"), "False");
     const int restante = db.Valor("select tempo + tempo_mensagem_base from mensagens_zap").toInt();
     EXPECT_LT(restante, 1000);
-    EXPECT_GT(restante, 900);
+    EXPECT_GT(restante, 990);
     EXPECT_TRUE(gateway.Requisicoes("POST", "/message/sendText/.*").isEmpty());
 }

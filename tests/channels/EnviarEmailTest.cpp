@@ -154,6 +154,11 @@ TEST(SepararEnderecos, CommasAndSemicolonsBothSeparate)
          {QStringLiteral("a@x.com"), QStringLiteral("b@y.com"), QStringLiteral("c@z.com")}},
         {QStringLiteral("Financeiro <fin@x.com>; a@y.com"), {QStringLiteral("fin@x.com"), QStringLiteral("a@y.com")}},
         {QStringLiteral(" ;, ; "), {}},
+        // Nothing is picked out of a piece that is not a name and its address.
+        {QStringLiteral("inj1@example.com>\r\nRCPT TO:<victim1@example.com>"),
+         {QStringLiteral("inj1@example.com>\r\nRCPT TO:<victim1@example.com>")}},
+        {QStringLiteral("Fin <fin@x.com> a@y.com"), {QStringLiteral("Fin <fin@x.com> a@y.com")}},
+        {QStringLiteral("<a@x.com> <b@y.com>"), {QStringLiteral("<a@x.com> <b@y.com>")}},
     };
     for (const auto& [texto, esperado] : casos)
         EXPECT_EQ(SepararEnderecos(texto), esperado) << texto.toStdString();
@@ -281,6 +286,42 @@ TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
     EXPECT_EQ(m_enviados, 1);
 }
 
+TEST_F(EnvioDeEmail, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
+{
+    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    DefinirServidorSmtp(servidor.Endereco());
+
+    EXPECT_EQ(Enviar(QStringLiteral("nao.existe@example.com;joao@example.com")), TResultadoEmail::Enviado);
+
+    EXPECT_EQ(Status(), QStringLiteral("True"));
+    EXPECT_EQ(m_enviados, 1);
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(recebidas.first().DestinatariosEnvelope, QStringList{QStringLiteral("joao@example.com")});
+    const QStringList caixas = Caixas();
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas.first().startsWith(QStringLiteral("Erro ao Enviar E-mail: O servidor recusou "
+                                                         "nao.existe@example.com (550 ")))
+        << caixas.first().toStdString();
+    EXPECT_FALSE(caixas.first().contains(QStringLiteral("joao@")));
+}
+
+TEST_F(EnvioDeEmail, AMessageRefusedAfterItsDataMarksTheRowInvalid)
+{
+    ServidorSmtpDeTeste servidor({false, false, {}, true});
+    DefinirServidorSmtp(servidor.Endereco());
+
+    EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::EmailInvalido);
+
+    EXPECT_EQ(Status(), QStringLiteral("E-mail Invalido"));
+    const QStringList caixas = Caixas();
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas.first().startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
+    EXPECT_TRUE(caixas.first().contains(QStringLiteral("554"))) << caixas.first().toStdString();
+    EXPECT_TRUE(servidor.Recebidas().isEmpty());
+    EXPECT_EQ(m_enviados, 0);
+}
+
 TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
 {
     ServidorSmtpDeTeste servidor;
@@ -327,9 +368,12 @@ TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheErr
     DefinirServidorSmtp(servidor.Endereco());
     const QList<std::pair<QString, QString>> casos = {
         {QStringLiteral("nao.existe@example.com"), QStringLiteral("550")},
-        {QStringLiteral("joao@example.com; nao.existe@example.com"), QStringLiteral("550")},
         {QStringLiteral("joao arroba example.com"), QStringLiteral("joao arroba example.com")},
         {QStringLiteral(" ; , "), QString()},
+        // Never mined for an address the operator does not see.
+        {QStringLiteral("inj1@example.com>\r\nRCPT TO:<victim1@example.com>"), QStringLiteral("inj1@example.com>")},
+        {QStringLiteral("joao@example.com; inj1@example.com>\r\nRCPT TO:<victim1@example.com>"),
+         QStringLiteral("inj1@example.com>")},
     };
     for (const auto& [endereco, trecho] : casos) {
         SCOPED_TRACE(endereco.toStdString());

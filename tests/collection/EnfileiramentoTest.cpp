@@ -6,6 +6,10 @@
 #include "data/TelaConexao.h"
 #include "support/ImpressaoQt.h"
 
+#include <QLineEdit>
+
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -224,23 +228,129 @@ TEST_F(Enfileiramento, QuotesInListTextsCannotChangeTheStatements)
     EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|False|O'1|uma_por_vez").arg(Dia(2))});
 }
 
-TEST_F(Enfileiramento, ErrorOnTheSecondRowKeepsWhatWasCommittedAndTheList)
+TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest)
+{
+    // 1001 is overdue and needs no delay; 2001 has two titles, due in 5 and
+    // in 35 days; 3001 is due in 3 days.
+    const struct {
+        const char* nome;
+        std::function<void()> quebrar;
+        std::function<void()> consertar;
+        QString erro;
+    } casos[] = {
+        {"no delay range for the second row",
+         [&] { db.Executar(QStringLiteral("delete from delay_de_envio_zap")); },
+         [&] { Delay(QStringLiteral("10"), QStringLiteral("10")); },
+         QStringLiteral("'' não é um valor inteiro válido")},
+        // The second title's e-mail row fails after its WhatsApp row and the
+        // first title's rows were written.
+        {"e-mail row of the second row's second title",
+         [&] {
+             db.Executar(QStringLiteral("create trigger falhar for mensagens_email before insert as begin "
+                                        "if (new.cobranca = '%1') then new.codcli = 1 / 0; end")
+                             .arg(Dia(35)));
+         },
+         [&] { db.Executar(QStringLiteral("drop trigger falhar")); },
+         QStringLiteral("divide by zero")},
+    };
+    const auto titulos = [](const QStringList& fila) {
+        QStringList t;
+        for (const QString& linha : fila)
+            t << linha.section(QLatin1Char('|'), 1, 1) + QLatin1Char('/') + linha.section(QLatin1Char('|'), 3, 3);
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar(QStringLiteral("delete from mensagens_zap"));
+        db.Executar(QStringLiteral("delete from mensagens_email"));
+        dialogos.Limpar();
+        atualizacoes = 0;
+        Delay(QStringLiteral("10"), QStringLiteral("10"));
+        caso.quebrar();
+        for (const auto& [codcli, documento] : {std::pair{"1", "1001"}, std::pair{"2", "2001"}, std::pair{"3", "3001"}})
+            tela.AdicionarLinha({QString::fromLatin1(codcli), QStringLiteral("X"), QString::fromLatin1(documento), {}, {}, {}});
+        Marcar({QStringLiteral("1001"), QStringLiteral("2001"), QStringLiteral("3001")});
+        FazerCobranca();
+
+        // Only the first row's title, both of its rows; the list keeps its
+        // rows and the rows not queued keep their ticks.
+        EXPECT_EQ(Zap(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez|0|0").arg(Dia(-10))});
+        EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez").arg(Dia(-10))});
+        ASSERT_EQ(dialogos.Caixas().size(), 1);
+        EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+        const QString texto = dialogos.Caixas()[0].texto;
+        EXPECT_TRUE(texto.contains(caso.erro, Qt::CaseInsensitive)) << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith(QStringLiteral("\r\n\r\n1 título foi enfileirado antes do erro e desmarcado na lista.")))
+            << texto.toStdString();
+        EXPECT_EQ(Documentos(), (QStringList{"1001", "2001", "3001"}));
+        EXPECT_EQ(Linha(QStringLiteral("1001"))->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(Linha(QStringLiteral("2001"))->checkState(0), Qt::Checked);
+        EXPECT_EQ(Linha(QStringLiteral("3001"))->checkState(0), Qt::Checked);
+        EXPECT_EQ(atualizacoes, 0);
+
+        // Pressed again once mended: each title once, with both its rows.
+        caso.consertar();
+        dialogos.Limpar();
+        FazerCobranca();
+        const QStringList esperados = titulos({QStringLiteral("|%1||1001").arg(Dia(-10)), QStringLiteral("|%1||2001").arg(Dia(5)),
+                                               QStringLiteral("|%1||2001").arg(Dia(35)), QStringLiteral("|%1||3001").arg(Dia(3))});
+        EXPECT_EQ(titulos(Zap()), esperados);
+        EXPECT_EQ(titulos(Email()), esperados);
+        EXPECT_TRUE(AvisoMostrado());
+        EXPECT_EQ(Lista()->topLevelItemCount(), 0);
+        EXPECT_EQ(atualizacoes, 1);
+    }
+}
+
+TEST_F(Enfileiramento, ErrorBeforeAnyTitleSaysNoneWasQueued)
 {
     db.Executar(QStringLiteral("delete from delay_de_envio_zap"));
-    IncluirTodos(-30, 60);
-    // 1001 is overdue and needs no delay; 3001, after it in the list, is due
-    // later and has none configured.
-    Marcar({QStringLiteral("1001"), QStringLiteral("3001")});
-    const QStringList antes = Documentos();
+    IncluirTodos(0, 0);
+    Marcar({QStringLiteral("1002")});
     FazerCobranca();
+    EXPECT_EQ(dialogos.Textos(),
+              QStringList{QStringLiteral("'' não é um valor inteiro válido\r\n\r\nNenhum título foi enfileirado.")});
+    EXPECT_EQ(Linha(QStringLiteral("1002"))->checkState(0), Qt::Checked);
+    EXPECT_TRUE(Zap().isEmpty());
+}
 
-    EXPECT_EQ(Zap(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez|0|0").arg(Dia(-10))});
-    EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez").arg(Dia(-10))});
-    ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
-    EXPECT_EQ(dialogos.Caixas()[0].texto, QStringLiteral("'' não é um valor inteiro válido"));
-    EXPECT_EQ(Documentos(), antes);
-    EXPECT_EQ(Linha(QStringLiteral("1001"))->checkState(0), Qt::Checked);
-    EXPECT_EQ(Linha(QStringLiteral("3001"))->checkState(0), Qt::Checked);
-    EXPECT_EQ(atualizacoes, 0);
+TEST_F(Enfileiramento, OnlyTheFirstCellCanBeEditedAndTheQueuingReadsNoCell)
+{
+    IncluirTodos(0, 0);
+    QTreeWidgetItem* item = Linha(QStringLiteral("1002"));
+    ASSERT_NE(item, nullptr);
+    // Double-clicks each cell and types over it, as an operator would.
+    const auto editar = [&](int coluna, const QString& texto) {
+        Lista()->scrollToItem(item);
+        const QRect celula = Lista()->visualRect(Lista()->model()->index(0, coluna));
+        const QPoint ponto = celula.center() + QPoint(celula.width() / 4, 0);
+        QTest::mouseClick(Lista()->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(Lista()->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseRelease(Lista()->viewport(), Qt::LeftButton, {}, ponto);
+        const QList<QLineEdit*> editores = Lista()->viewport()->findChildren<QLineEdit*>();
+        const auto aberto = std::find_if(editores.begin(), editores.end(), [](QLineEdit* e) { return e->isVisible(); });
+        if (aberto == editores.end())
+            return false;
+        QLineEdit* editor = *aberto;
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits on the next pass of the event loop.
+        QCoreApplication::processEvents();
+        return true;
+    };
+    for (int coluna = 1; coluna < 5; ++coluna)
+        EXPECT_FALSE(editar(coluna, QStringLiteral("3001"))) << coluna;
+    EXPECT_EQ(item->text(2), QStringLiteral("1002"));
+    // Enter ends the edit and leaves the tick alone.
+    EXPECT_TRUE(editar(0, QStringLiteral("3")));
+    EXPECT_EQ(item->text(0), QStringLiteral("3"));
+    EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+
+    // What was listed is queued: customer 1's document 1002.
+    item->setCheckState(0, Qt::Checked);
+    FazerCobranca();
+    EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|False|1002|uma_por_vez").arg(Dia(0))});
+    EXPECT_TRUE(AvisoMostrado());
 }

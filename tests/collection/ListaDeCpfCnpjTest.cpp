@@ -30,7 +30,7 @@ protected:
 TEST_F(ListaDeCpfCnpj, WithoutFileEveryoneIncludingNullPasses)
 {
     EXPECT_EQ(LerListaDeCpfCnpj(), QString());
-    EXPECT_EQ(GetTuplaCpfCnpj(), kTodos);
+    EXPECT_EQ(GetTuplasCpfCnpj(), QStringList{kTodos});
     EXPECT_EQ(CondicaoCpfCnpj(), QStringLiteral("(c.cpf_cnpj in (SELECT cpf_cnpj FROM clientes) or c.cpf_cnpj is null)"));
 }
 
@@ -54,7 +54,7 @@ TEST_F(ListaDeCpfCnpj, OperandFromFileContents)
     };
     for (const auto& caso : casos) {
         Gravar(caso.conteudo);
-        EXPECT_EQ(GetTuplaCpfCnpj(), caso.operando ? QString::fromUtf8(caso.operando) : kTodos) << caso.conteudo;
+        EXPECT_EQ(GetTuplasCpfCnpj(), QStringList{caso.operando ? QString::fromUtf8(caso.operando) : kTodos}) << caso.conteudo;
     }
 }
 
@@ -72,10 +72,27 @@ TEST_F(ListaDeCpfCnpj, ConditionWithListDoesNotAdmitNull)
     EXPECT_EQ(CondicaoCpfCnpj(), QStringLiteral("c.cpf_cnpj in ('A','B')"));
 }
 
+TEST_F(ListaDeCpfCnpj, LongListIsSplitIntoInListsFirebirdAccepts)
+{
+    QByteArray conteudo;
+    for (int i = 1; i <= 3001; ++i)
+        conteudo += QByteArray::number(i) + "\r\n";
+    Gravar(conteudo);
+    const QStringList tuplas = GetTuplasCpfCnpj();
+    ASSERT_EQ(tuplas.size(), 3);
+    EXPECT_TRUE(tuplas[0].startsWith(QStringLiteral("('1','2',")));
+    EXPECT_TRUE(tuplas[0].endsWith(QStringLiteral(",'1500')")));
+    EXPECT_TRUE(tuplas[1].startsWith(QStringLiteral("('1501',")));
+    EXPECT_TRUE(tuplas[1].endsWith(QStringLiteral(",'3000')")));
+    EXPECT_EQ(tuplas[2], QStringLiteral("('3001')"));
+    EXPECT_EQ(CondicaoCpfCnpj(), QStringLiteral("(c.cpf_cnpj in %1 or c.cpf_cnpj in %2 or c.cpf_cnpj in %3)")
+                                     .arg(tuplas[0], tuplas[1], tuplas[2]));
+}
+
 TEST_F(ListaDeCpfCnpj, UnreadableFileCountsAsMissing)
 {
     // A folder in the file's place cannot be read as text.
     ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("CPF_CNPJ.txt")));
     EXPECT_EQ(LerListaDeCpfCnpj(), QString());
-    EXPECT_EQ(GetTuplaCpfCnpj(), kTodos);
+    EXPECT_EQ(GetTuplasCpfCnpj(), QStringList{kTodos});
 }

@@ -6,6 +6,7 @@
 #include "support/ImpressaoQt.h"
 
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 namespace {
@@ -44,6 +45,14 @@ TEST_F(TelaCobranca, AddAllListsOpenTitlesOfActiveCustomersByName)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
+TEST_F(TelaCobranca, ControlCharactersInNamesAreShownAsBlanks)
+{
+    db.Executar(QStringLiteral("update np set nomcli = 'PEDRO' || ascii_char(10) || 'SEM' || ascii_char(7) || 'CONTATO' "
+                               "where numero = '3001'"));
+    IncluirTodos(3, 3);
+    EXPECT_EQ(Coluna(1), QStringList{"PEDRO SEM CONTATO"});
+}
+
 TEST_F(TelaCobranca, AddAllKeepsOnlyThePeriod)
 {
     IncluirTodos(1, 3);
@@ -61,15 +70,28 @@ TEST_F(TelaCobranca, AddAllWithEmptyEditsTakesToday)
     EXPECT_EQ(Documentos(), QStringList{"1002"});
 }
 
-TEST_F(TelaCobranca, ListFileRestrictsCustomers)
+TEST_F(TelaCobranca, ListFileRestrictsCustomersWhateverItsLength)
 {
-    QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF" "111.222.333-44\r\n 123.456.789-09 \r\nx') or 1=1 --\r\n");
-    f.close();
-    IncluirTodos(-30, 60);
-    EXPECT_EQ(Coluna(1), (QStringList{"MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
-    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+    const QList<QByteArray> listados = {"111.222.333-44", " 123.456.789-09 ", "x') or 1=1 --"};
+    // The same entries among thousands that match nobody, one of them at the
+    // start of the second 1,500 and one last of 10,000.
+    QList<QByteArray> longa;
+    for (int i = 0; i < 10000; ++i)
+        longa << QStringLiteral("000.%1.000-%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 100, 2, 10, QLatin1Char('0')).toLatin1();
+    longa[0] = listados[0];
+    longa[1500] = listados[1];
+    longa[9999] = listados[2];
+    longa[4000] = "a'b";
+    for (const QList<QByteArray>& linhas : {listados, longa}) {
+        SCOPED_TRACE(linhas.size());
+        QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\xEF\xBB\xBF" + linhas.join("\r\n") + "\r\n");
+        f.close();
+        IncluirTodos(-30, 60);
+        EXPECT_EQ(Coluna(1), (QStringList{"MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
+        EXPECT_TRUE(dialogos.Caixas().isEmpty()) << dialogos.Textos().join('\n').toStdString();
+    }
 }
 
 TEST_F(TelaCobranca, DoNotChargeCustomersAreLeftOut)
@@ -305,4 +327,24 @@ TEST_F(TelaCobranca, EscapeFromAnyControlShowsTheHomeScreen)
                                                       tela.ui->BotaoFazerCobranca})
         QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(vezes, 4);
+}
+
+TEST_F(TelaCobranca, EscapeClosesAnOpenMenuBeforeLeavingTheScreen)
+{
+    int vezes = 0;
+    tela.MostrarInicio = [&] { ++vezes; };
+    IncluirTodos(-30, 60);
+    // The list's menu, opened as a right click opens it.
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(20, 10), Lista()->viewport()->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(Lista()->viewport(), &pedido);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_EQ(menu, tela.Options);
+    ASSERT_TRUE(menu->isVisible());
+
+    // With the menu open the keyboard is the menu's.
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(tela.Options->isVisible());
+    EXPECT_EQ(vezes, 0);
+    QTest::keyClick(Lista(), Qt::Key_Escape);
+    EXPECT_EQ(vezes, 1);
 }

@@ -3,10 +3,12 @@
 #include "platform/Caminhos.h"
 #include "platform/Erros.h"
 #include "support/ImpressaoQt.h"
+#include "support/EncaminhadorTcp.h"
 #include "support/ServidorFirebird.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -40,13 +42,13 @@ protected:
         frmTelaConexao = nullptr;
     }
 
-    void Configurar(int tipo, const QString& servidor, const QString& senha)
+    void Configurar(int tipo, const QString& servidor, const QString& senha, quint16 porta = 3050)
     {
         DadosArqIni d;
         d.CaminhoBancoDeDados = g_servidor->NovoBanco();
         d.TipoDeConexao = tipo;
         d.Servidor = servidor;
-        d.Porta = QStringLiteral("3050");
+        d.Porta = QString::number(porta);
         d.Usuario = QStringLiteral("SYSDBA");
         d.Senha = senha;
         SetDadosArqIni(d);
@@ -95,4 +97,49 @@ TEST_F(ConexaoPeloServidor, UnreachablePortIsAnErrorNotAHang)
     m_conexao.Banco.SetParam(QStringLiteral("Port"), QStringLiteral("3"));
     EXPECT_TRUE(m_conexao.BancoIsConnected());
     EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), ErroBanco);
+}
+
+TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
+{
+    // The server goes away under an open connection, as in a restart: every
+    // forwarded connection is cut, new ones go through again.
+    EncaminhadorTcp rede(3050);
+    Configurar(1, QStringLiteral("127.0.0.1"), g_servidor->SenhaSysdba(), rede.Porta());
+    const auto contar = [&] {
+        return m_conexao.QryResult(QStringLiteral("select count(*) as n from mensagens_zap")).FieldByName(QStringLiteral("n"));
+    };
+    const auto ler = [&] {
+        int linhas = 0;
+        m_conexao.Banco.LerEmLotes(QStringLiteral("select id from clientes"), [&](TResultado&& lote) {
+            linhas += int(lote.RecordCount());
+            return BancoDeDados::TEntrega();
+        });
+        return linhas;
+    };
+    const struct {
+        const char* nome;
+        std::function<void()> comando;
+    } usos[] = {
+        {"select", [&] { EXPECT_EQ(contar(), QStringLiteral("0")); }},
+        {"command", [&] { m_conexao.ExecutarComando(QStringLiteral("update clientes set situacao = '1' where id = 1")); }},
+        {"read in batches", [&] { EXPECT_EQ(ler(), 6); }},
+    };
+    for (const auto& uso : usos) {
+        SCOPED_TRACE(uso.nome);
+        uso.comando();
+        rede.Cortar();
+        // The statement that meets the loss fails with the client library's text.
+        try {
+            uso.comando();
+            ADD_FAILURE() << "the lost connection went unnoticed";
+        } catch (const ErroBanco& e) {
+            EXPECT_TRUE(e.Texto().contains(QStringLiteral("Error reading data from the connection"))
+                        || e.Texto().contains(QStringLiteral("Error writing data to the connection")))
+                << e.what();
+        }
+        EXPECT_FALSE(m_conexao.Banco.Aberto());
+        // The next one opens the connection again.
+        uso.comando();
+        EXPECT_TRUE(m_conexao.Banco.Aberto());
+    }
 }

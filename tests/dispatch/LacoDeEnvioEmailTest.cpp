@@ -1,4 +1,5 @@
 #include "data/TelaConexao.h"
+#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/RelogioVirtual.h"
@@ -256,6 +257,31 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
 }
 
+// A message the server refuses once it has its data (content, size, policy)
+// is that e-mail's fault: its row fails and the queue goes on.
+TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoesOn)
+{
+    ServidorSmtpDeTeste recusando({false, false, {}, true});
+    DefinirServidorSmtp(recusando.Endereco());
+    Fila(1, 2, "2001");
+    Fila(2, 6, "6001");
+    Email().ui->Segundos->setText("0");
+    Email().UpdateTelaMensagensEmail();
+    EnviarTudo();
+
+    for (int id : {1, 2}) {
+        EXPECT_EQ(Coluna(id, "enviado"), "E-mail Invalido") << id;
+        EXPECT_NE(Coluna(id, "tentativa_de_envio"), "") << id;
+    }
+    const QStringList caixas = dialogos.Textos();
+    ASSERT_EQ(caixas.size(), 3) << caixas.join(" / ").toStdString();
+    for (int i : {0, 1})
+        EXPECT_TRUE(caixas[i].startsWith(ErroDeEnvio) && caixas[i].contains("554")) << caixas[i].toStdString();
+    EXPECT_EQ(caixas[2], Fim);
+    EXPECT_TRUE(EmRepouso());
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
+}
+
 // A wrong password or a server out of reach would fail every e-mail alike.
 TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
 {
@@ -509,4 +535,41 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldNeverCoversItsCaption)
         EXPECT_GE(legenda->width(), legenda->sizeHint().width()) << largura;
         EXPECT_GT(Email().ui->Segundos->x(), legenda->geometry().right()) << largura;
     }
+}
+
+TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
+{
+    EncerrarPaineis();
+    BancoPeloServidor remoto;
+    if (!remoto.Disponivel())
+        GTEST_SKIP() << remoto.Motivo().toStdString();
+    TfrmTelaConexao& banco = remoto.Conexao();
+    banco.ExecutarComando("insert into email_zap (email, senha, titulo, sub_titulo) values "
+                          "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
+    banco.ExecutarComando("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                          "values (1, 6, '01/01/2030', 'False', 'uma_por_vez', '6001')");
+    AbrirPainel();
+    Email().ui->Segundos->setText("3");
+    relogio.aCada = [&](int s) {
+        if (s == 2)
+            remoto.Repasse().Cortar();
+    };
+    EnviarTudo();
+
+    const auto caixas = dialogos.Caixas();
+    ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
+    EXPECT_EQ(caixas.first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
+    EXPECT_TRUE(EmRepouso());
+    EXPECT_EQ(Email().TarefasAtivas(), 0);
+    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
+
+    // The server is back: the next statement opens the connection again.
+    remoto.Repasse().Restaurar();
+    dialogos.Limpar();
+    relogio.aCada = nullptr;
+    EnviarTudo();
+    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
+    EXPECT_EQ(banco.QryResult("select enviado from mensagens_email where id = 1").FieldByName("ENVIADO"), "True");
 }

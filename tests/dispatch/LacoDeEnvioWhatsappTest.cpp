@@ -1,6 +1,7 @@
 #include "channels/GatewayDeTeste.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
+#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/RelogioVirtual.h"
@@ -485,4 +486,116 @@ TEST_F(LacoDeEnvioWhatsappTest, RowIsTakenByItsIdWhenTheListIsOlderThanTheTable)
     EXPECT_EQ(Coluna(2, "enviado"), "True");
     EXPECT_EQ(Coluna(3, "enviado"), "True");
     EXPECT_EQ(janela.encerramentos, 1);
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTheNextRun)
+{
+    db.Executar("update clientes set telcel2 = '62977776666', telcel2_contato = NULL where id = 2");
+    fila.Zap(1, 2, "False");
+    fila.Zap(2, 6, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    // The gateway answers for phone 1 and stops answering before phone 2.
+    auto fora = std::make_shared<std::atomic<bool>>(false);
+    for (const char* caminho : {"/instance/connectionState/.*", "/chat/fetchProfile/.*", "/message/sendText/.*",
+                                "/message/sendMedia/.*"})
+        gateway.Responder(caminho == QString("/instance/connectionState/.*") ? "GET" : "POST", caminho,
+                          [fora](const FakeGateway::Requisicao& r) {
+                              if (*fora || r.Json["number"].toString() == "556277776666") {
+                                  *fora = true;
+                                  return FakeGateway::FecharConexao();
+                              }
+                              return FakeGateway::Json(r.Caminho.startsWith("/message/") ? 201 : 200,
+                                                       R"({"instance":{"state":"open"}})");
+                          });
+    EnviarTudo();
+
+    EXPECT_EQ(dialogos.Textos(), QStringList{SemInternet});
+    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
+    EXPECT_EQ(Coluna(1, "status_telcel1"), "Sucesso");
+    EXPECT_EQ(Coluna(1, "status_telcel2"), "");
+    EXPECT_EQ(Coluna(1, "enviado"), "False") << "phone 2 is still to be sent";
+    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Coluna(2, "enviado"), "False");
+    EXPECT_EQ(janela.encerramentos, 0);
+    // The panel shows the row where it stands: still pending, phone 1 counted.
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
+    EXPECT_TRUE(Legendas(Zap().ui->ListaMensagensFinalizadas).isEmpty());
+    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "1 de 3 envios concluídos");
+
+    // The gateway is back: the next run sends to phone 2 only, then goes on.
+    *fora = false;
+    gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
+    gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
+    gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+    const qsizetype antes = gateway.Requisicoes("POST", "/message/sendText/.*").size();
+    EnviarTudo();
+
+    EXPECT_EQ(Entregas(), (QStringList{"556299998888", "556277776666", "556295554444"}));
+    QStringList textosDaFone1;
+    for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*").mid(antes))
+        if (req.Json["number"].toString() == "556299998888")
+            textosDaFone1 << req.Json["text"].toString();
+    EXPECT_TRUE(textosDaFone1.isEmpty()) << "phone 1 gets nothing twice";
+    EXPECT_EQ(Coluna(1, "enviado"), "True");
+    EXPECT_EQ(Coluna(1, "status_telcel2"), "Sucesso");
+    EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), (QStringList{"2", "1", "1"}));
+}
+
+TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
+{
+    struct Caso {
+        const char* nome;
+        bool duranteOEnvio;  // else during the countdown
+    };
+    for (const Caso& caso : {Caso{"during the countdown", false}, Caso{"while the text goes out", true}}) {
+        SCOPED_TRACE(caso.nome);
+        EncerrarPaineis();
+        BancoPeloServidor remoto;
+        if (!remoto.Disponivel())
+            GTEST_SKIP() << remoto.Motivo().toStdString();
+        TfrmTelaConexao& banco = remoto.Conexao();
+        banco.ExecutarComando("insert into numero_zap values ('62999990000', '1234')");
+        banco.ExecutarComando("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                              "tipo_da_cobranca, n_documento) values (1, 2, '01/01/2030', 3, 0, 'False', "
+                              "'uma_por_vez', '2001')");
+        AbrirPainel();
+        dialogos.Limpar();
+        relogio.segundos = 0;
+        relogio.aCada = [&](int s) {
+            if (s == 2 && !caso.duranteOEnvio)
+                remoto.Repasse().Cortar();
+        };
+        gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao&) {
+            if (caso.duranteOEnvio)
+                remoto.Repasse().Cortar();
+            return FakeGateway::Json(201, R"({"key":{}})");
+        });
+        EnviarTudo();
+
+        const auto caixas = dialogos.Caixas();
+        ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
+        EXPECT_EQ(caixas.first().tipo, DialogosRoteirizados::Tipo::Erro);
+        EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
+        // At rest: the next start is not refused.
+        EXPECT_EQ(Zap().TarefasAtivas(), 0);
+        EXPECT_FALSE(GEnviandoWhatsapp);
+        EXPECT_FALSE(Zap().GClicouNoBotao);
+        EXPECT_FALSE(Zap().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor));
+        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp")));
+        EXPECT_EQ(janela.encerramentos, 0);
+
+        // The server is back: the next statement opens the connection again.
+        remoto.Repasse().Restaurar();
+        dialogos.Limpar();
+        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        relogio.aCada = nullptr;
+        EnviarTudo();
+        EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
+        EXPECT_EQ(banco.QryResult("select enviado from mensagens_zap where id = 1").FieldByName("ENVIADO"), "True");
+        EXPECT_EQ(janela.encerramentos, 1);
+        janela.encerramentos = 0;
+        EncerrarPaineis();
+    }
 }

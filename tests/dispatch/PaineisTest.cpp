@@ -213,6 +213,7 @@ TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
     Email().ui->Segundos->setText("5s");
     EXPECT_THROW(Email().UpdateTelaMensagensEmail(), ErroConversao);
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
+    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
 }
 
 TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
@@ -260,8 +261,8 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
         EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "0 de 140 envios concluídos");
     }
 
-    // The database cannot be read: the error reaches the caller and no view
-    // keeps a row of the last reload.
+    // The database cannot be read: the error reaches the caller, no view
+    // keeps a row of the last reload and the counter keeps no count.
     const QString caminho = db.Conexao().Banco.Param("Database");
     db.Conexao().Banco.SetParam("Database", caminho + ".nao-existe");
     EXPECT_THROW(Zap().updateTelaMensagensWhatsapp(), ErroBanco);
@@ -269,9 +270,25 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
         for (int a = 0; a < abas->count(); ++a)
             EXPECT_EQ(abas->widget(a)->findChild<QTreeWidget*>()->topLevelItemCount(), 0);
+    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "");
+    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
     db.Conexao().Banco.SetParam("Database", caminho);
     Zap().updateTelaMensagensWhatsapp();
     conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
+}
+
+TEST_F(PaineisTest, ControlCharactersInNamesAreShownAsBlanks)
+{
+    db.Executar("update clientes set nomcli = 'MARIA' || ascii_char(13) || ascii_char(10) || 'DA SILVA' || ascii_char(7) "
+                "where id = 1");
+    fila.Zap(1, 1, "False");
+    fila.Email(1, 1, "True");
+    Zap().updateTelaMensagensWhatsapp();
+    Email().UpdateTelaMensagensEmail();
+    EXPECT_EQ(Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->text(2), "MARIA  DA SILVA ");
+    EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(2), "MARIA  DA SILVA ");
+    // Only the view: the stored name is as it was.
+    EXPECT_EQ(db.Valor("select nomcli from clientes where id = 1"), "MARIA\r\nDA SILVA\a");
 }
 
 TEST_F(PaineisTest, EveryCellFitsItsColumn)

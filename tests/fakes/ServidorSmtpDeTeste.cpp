@@ -68,6 +68,9 @@ MensagemRecebida Mensagem(const QJsonObject& o)
     m.EnderecoRemetente = o[QStringLiteral("de_endereco")].toString();
     m.Para = Textos(o[QStringLiteral("para")]);
     m.Assunto = o[QStringLiteral("assunto")].toString();
+    m.MessageId = o[QStringLiteral("message_id")].toString();
+    m.Data = o[QStringLiteral("data")].toString();
+    m.Cabecalhos = Textos(o[QStringLiteral("cabecalhos")]);
     m.Tipo = o[QStringLiteral("tipo")].toString();
     m.Defeitos = Textos(o[QStringLiteral("defeitos")]);
     for (const QJsonValue& v : o[QStringLiteral("partes")].toArray()) {
@@ -184,6 +187,8 @@ ServidorSmtpDeTeste::ServidorSmtpDeTeste(OpcoesServidorSmtp opcoes)
         args << QStringLiteral("--recusar-login");
     for (const QString& d : opcoes.DestinatariosRecusados)
         args << QStringLiteral("--recusar-destinatario") << d;
+    if (opcoes.RecusarMensagem)
+        args << QStringLiteral("--recusar-mensagem");
 
     m_processo.start(Interpretador(), args);
     QDeadlineTimer prazo(MilissegundosParaSubir);

@@ -11,6 +11,7 @@ struct OpcoesServidorSmtp {
     bool SemStarttls = false;    // STARTTLS not offered at all
     bool RecusarLogin = false;   // every AUTH answered 535
     QStringList DestinatariosRecusados;  // RCPT answered 550
+    bool RecusarMensagem = false;        // the message's data answered 554
 };
 
 struct ParteRecebida {
@@ -34,6 +35,9 @@ struct MensagemRecebida {
     QString EnderecoRemetente;
     QStringList Para;
     QString Assunto;
+    QString MessageId;
+    QString Data;                // the Date header as it arrived
+    QStringList Cabecalhos;      // the top-level header names, in order
     QString Tipo;
     QList<ParteRecebida> Partes;
     QStringList Defeitos;  // what the parser found malformed

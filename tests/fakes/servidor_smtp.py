@@ -28,6 +28,7 @@ def argumentos():
     p.add_argument("--sem-starttls", action="store_true")
     p.add_argument("--recusar-login", action="store_true")
     p.add_argument("--recusar-destinatario", action="append", default=[])
+    p.add_argument("--recusar-mensagem", action="store_true")
     return p.parse_args()
 
 
@@ -82,6 +83,9 @@ def descrever_mensagem(bruta):
         "de_endereco": remetentes[0].addr_spec if remetentes else "",
         "para": [a.addr_spec for a in destinatarios],
         "assunto": str(msg["Subject"] or ""),
+        "message_id": str(msg["Message-ID"] or ""),
+        "data": str(msg["Date"] or ""),
+        "cabecalhos": [nome for nome, _ in msg.items()],
         "tipo": msg.get_content_type(),
         "partes": [descrever_parte(p) for p in partes],
         "defeitos": defeitos,
@@ -119,6 +123,8 @@ class Tratador:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.args.recusar_mensagem:
+            return "554 5.7.1 Message content rejected"
         bruta = envelope.original_content or envelope.content
         credenciais = session.auth_data if isinstance(session.auth_data, LoginPassword) else None
         registro = {

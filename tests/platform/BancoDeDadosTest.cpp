@@ -41,6 +41,23 @@ TEST(BancoDeDados, CommandMatchingNothingCommitsAndReturnsTrue)
     EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from nao_cobrar where codcli = 3")), QStringLiteral("1"));
 }
 
+TEST(BancoDeDados, CommandsRunTogetherAreKeptTogetherOrNotAtAll)
+{
+    BancoDeTeste db;
+    const QString a = QStringLiteral("insert into nao_cobrar (codcli) values (41)");
+    const QString b = QStringLiteral("insert into nao_cobrar (codcli) values (42)");
+    db.Conexao().Banco.ExecutarJuntos({a, b});
+    // The last one fails: the first two are undone with it.
+    EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({a, b, QStringLiteral("insert into nao_cobrar (codcli) values ('x')")}),
+                 ErroBanco);
+    // The first one fails: the second never runs.
+    EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({QStringLiteral("insert into tabela_que_nao_existe values (1)"), a}),
+                 ErroBanco);
+    db.Conexao().Banco.Fechar();
+    EXPECT_EQ(db.Valor(QStringLiteral("select list(codcli) from (select codcli from nao_cobrar order by codcli)")),
+              QStringLiteral("41,42"));
+}
+
 TEST(BancoDeDados, SqlErrorCarriesTheDriversText)
 {
     BancoDeTeste db;

@@ -16,6 +16,26 @@ TEST(FormatoBrasileiro, NumbersAndDates)
     EXPECT_EQ(StrToInt(QStringLiteral(" 42 ")), 42);
 }
 
+TEST(FormatoBrasileiro, MoneyForAPersonHasTheThousandsSeparator)
+{
+    const struct {
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {0, "0,00"},          {0.5, "0,50"},          {999.999, "1.000,00"},         {1234.56, "1.234,56"},
+        {100000, "100.000,00"}, {1234567.891, "1.234.567,89"}, {-1234.5, "-1.234,50"}, {-0.001, "0,00"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(FormatarDinheiro(caso.valor), QString::fromLatin1(caso.texto)) << caso.valor;
+}
+
+TEST(FormatoBrasileiro, ControlCharactersAreShownAsBlanks)
+{
+    EXPECT_EQ(TextoDeExibicao(QStringLiteral("MARIA\r\nDA\tSILVA\a\u0085\u007F SANTOS")),
+              QStringLiteral("MARIA  DA SILVA    SANTOS"));
+    EXPECT_EQ(TextoDeExibicao(QStringLiteral("JOÃO D'ÁVILA € ")), QStringLiteral("JOÃO D'ÁVILA € "));
+}
+
 TEST(FormatoBrasileiro, BadTextsFailWithTheirText)
 {
     for (const QString& t : {QString(), QStringLiteral("31/02/2026"), QStringLiteral("2026-03-04"), QStringLiteral("aa/bb/cccc")})

@@ -2,7 +2,11 @@
 #include "fakes/FakeGateway.h"
 #include "support/ImpressaoQt.h"
 
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -128,4 +132,32 @@ TEST(Http, HttpsTrustsOnlyTheGivenCertificates)
     const RespostaRest resposta = ExecutarRequisicao(Requisicao(MetodoHttp::Get, gateway.Url() + "/s"));
     EXPECT_EQ(resposta.StatusCode, 200);
     EXPECT_EQ(resposta.Texto(), R"({"ok":true})");
+}
+
+TEST(Http, AnInterruptionEndsARequestTheServerIsSlowToAnswer)
+{
+    FakeGateway lento;
+    lento.Responder("GET", "/lento", [](const FakeGateway::Requisicao&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        return FakeGateway::Json(200, "{}");
+    });
+    std::atomic<bool> interromper{false};
+    std::thread interruptor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        interromper = true;
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    {
+        InterrupcaoDeRequisicoes interrupcao([&] { return interromper.load(); });
+        EXPECT_THROW(ExecutarRequisicao(Requisicao(MetodoHttp::Get, lento.Url() + "/lento")), ErroHttp);
+    }
+    // Well before the server would have answered.
+    EXPECT_LT(relogio.elapsed(), 2000) << relogio.elapsed();
+    interruptor.join();
+
+    // Outside its scope the same thread's requests run to their answer.
+    lento.Responder("GET", "/rapido", FakeGateway::Json(200, R"({"ok":true})"));
+    interromper = true;
+    EXPECT_EQ(ExecutarRequisicao(Requisicao(MetodoHttp::Get, lento.Url() + "/rapido")).StatusCode, 200);
 }

@@ -2,6 +2,7 @@
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "support/ImpressaoQt.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,6 +96,22 @@ TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
     EXPECT_TRUE(r.Partes[1].Conteudo == m.Anexo->Conteudo) << "the attachment's bytes changed";
 }
 
+TEST_F(SmtpEnvio, EveryMessageCarriesItsOwnMessageIdAndItsDate)
+{
+    const MensagemRecebida a = EnviarEReceber(MensagemBasica());
+    const MensagemRecebida b = EnviarEReceber(MensagemBasica());
+    for (const MensagemRecebida& r : {a, b}) {
+        EXPECT_EQ(r.Cabecalhos.count(QStringLiteral("Message-ID")), 1) << r.Cabecalhos.join(u',').toStdString();
+        EXPECT_EQ(r.Cabecalhos.count(QStringLiteral("Date")), 1);
+        EXPECT_TRUE(r.MessageId.startsWith(u'<') && r.MessageId.endsWith(QStringLiteral("@empresa.com.br>")))
+            << r.MessageId.toStdString();
+        const QDateTime data = QDateTime::fromString(r.Data, Qt::RFC2822Date);
+        ASSERT_TRUE(data.isValid()) << r.Data.toStdString();
+        EXPECT_LE(qAbs(data.secsTo(QDateTime::currentDateTime())), 120) << r.Data.toStdString();
+    }
+    EXPECT_NE(a.MessageId, b.MessageId);
+}
+
 TEST_F(SmtpEnvio, WithoutAttachmentSendsTheHtmlAlone)
 {
     const MensagemRecebida r = EnviarEReceber(MensagemBasica());
@@ -186,30 +203,36 @@ TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
 }
 
 // Every way a send can fail: nothing is delivered, the error carries the
-// library's text, and only a refused or unusable recipient says so.
+// library's text, and only a fault of the message itself says so.
 struct CasoDeFalha {
     const char* descricao;
     OpcoesServidorSmtp opcoes;
     QStringList destinatarios;
     bool confiarNoCertificado;
     bool servidorNoAr;
-    bool destinatarioRecusado;
+    bool recusaDaMensagem;
     QString trechoDoTexto;
 };
 
-TEST(SmtpFalhas, TellARefusedRecipientFromEveryOtherFailure)
+TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
 {
     const QStringList umBom = {QStringLiteral("cliente@example.com")};
     const QList<CasoDeFalha> casos = {
         {"recipient refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
          {QStringLiteral("nao.existe@example.com")}, true, true, true, QStringLiteral("550")},
-        {"second of two recipients refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
-         {QStringLiteral("cliente@example.com"), QStringLiteral("nao.existe@example.com")}, true, true, true,
-         QStringLiteral("550")},
+        {"both recipients refused",
+         {false, false, {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")}},
+         {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")}, true, true, true,
+         QStringLiteral("outro@example.com (550")},
+        {"message refused once the server had its data", {false, false, {}, true}, umBom, true, true, true,
+         QStringLiteral("554")},
         {"accented local part the server cannot take", {}, {QStringLiteral("joão@example.com")}, true, true,
          true, QStringLiteral("500")},
         {"address without a domain", {}, {QStringLiteral("fulano sem arroba")}, true, true, true,
          QStringLiteral("fulano sem arroba")},
+        {"domain of one label", {}, {QStringLiteral("fulano@example")}, true, true, true,
+         QStringLiteral("fulano@example")},
+        {"two at signs", {}, {QStringLiteral("a@b@example.com")}, true, true, true, QStringLiteral("a@b@example.com")},
         {"address smuggling a command", {},
          {QStringLiteral("a@example.com>\r\nRCPT TO:<b@example.com")}, true, true, true, QString()},
         {"no recipient at all", {}, {}, true, true, true, QString()},
@@ -230,7 +253,7 @@ TEST(SmtpFalhas, TellARefusedRecipientFromEveryOtherFailure)
             EnviarMensagemSmtp(endereco, QStringLiteral("cobranca@empresa.com.br"), QStringLiteral("senha"), m);
             ADD_FAILURE() << "the send did not fail";
         } catch (const ErroSmtp& e) {
-            EXPECT_EQ(e.DestinatarioRecusado(), caso.destinatarioRecusado);
+            EXPECT_EQ(e.RecusaDaMensagem(), caso.recusaDaMensagem);
             EXPECT_FALSE(e.Texto().isEmpty());
             EXPECT_TRUE(e.Texto().contains(caso.trechoDoTexto, Qt::CaseInsensitive)) << e.Texto().toStdString();
         }
@@ -244,6 +267,25 @@ TEST(SmtpFalhas, TellARefusedRecipientFromEveryOtherFailure)
             EXPECT_TRUE(servidor.AuthsRecebidos().isEmpty());
         }
     }
+}
+
+TEST(SmtpRecusas, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
+{
+    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    TMensagemSmtp m = MensagemBasica();
+    m.Destinatarios = {QStringLiteral("cliente@example.com"), QStringLiteral("nao.existe@example.com"),
+                       QStringLiteral("socio@example.org")};
+
+    const QStringList recusados =
+        EnviarMensagemSmtp(servidor.Endereco(), QStringLiteral("cobranca@empresa.com.br"), QStringLiteral("senha"), m);
+
+    ASSERT_EQ(recusados.size(), 1);
+    EXPECT_TRUE(recusados.first().startsWith(QStringLiteral("nao.existe@example.com (550 ")))
+        << recusados.first().toStdString();
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(recebidas.first().DestinatariosEnvelope,
+              (QStringList{QStringLiteral("cliente@example.com"), QStringLiteral("socio@example.org")}));
 }
 
 } // namespace

@@ -50,6 +50,14 @@ void BancoDeTeste::Executar(const QString& sql)
     m_conexao->ExecutarComando(sql);
 }
 
+void BancoDeTeste::ContaIlegivel(const QString& AMotivo)
+{
+    Executar(QStringLiteral("drop table numero_zap"));
+    Executar(QStringLiteral("create exception conta_ilegivel '%1'").arg(QString(AMotivo).replace("'", "''")));
+    Executar(QStringLiteral("create procedure numero_zap returns (numero_de_telefone varchar(20), senha varchar(60)) "
+                            "as begin exception conta_ilegivel; suspend; end"));
+}
+
 QString BancoDeTeste::Valor(const QString& sql)
 {
     TResultado r = m_conexao->QryResult(sql);

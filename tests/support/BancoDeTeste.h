@@ -20,6 +20,9 @@ public:
     // Shortcuts for test set-up and checks.
     void Executar(const QString& sql);
     QString Valor(const QString& sql);
+    // Makes every read of the WhatsApp account (numero_zap) fail with the
+    // driver's error carrying AMotivo.
+    void ContaIlegivel(const QString& AMotivo);
 
 private:
     QTemporaryDir m_pasta;

@@ -21,11 +21,6 @@ const QString kFonte = QStringLiteral("DejaVu Sans");
 const QString kNomeDoBanco = QStringLiteral("Sicoob");
 const QString kBancoComDigito = QStringLiteral("756-0");
 
-QString Moeda(double valor)
-{
-    return FormatarDuasCasas(valor);
-}
-
 QString CaminhoDoLogo()
 {
     for (const char* extensao : {".png", ".bmp"}) {
@@ -121,7 +116,7 @@ QString Parcela(const TBoletoImpresso& b)
 
 QString Desconto(const TBoletoImpresso& b)
 {
-    return b.Desconto > 0 ? Moeda(b.Desconto) : QString();
+    return b.Desconto > 0 ? FormatarDinheiro(b.Desconto) : QString();
 }
 
 // The receipt stub on the left, kept by the payer.
@@ -138,7 +133,7 @@ void DesenharCanhoto(Folha& f, const TBoletoImpresso& b, const QImage& logo, dou
         {QStringLiteral("Nosso Número"), b.NossoNumero},
         {QStringLiteral("Nº do Documento"), b.NumeroDocumento},
         {QStringLiteral("Parcela"), Parcela(b)},
-        {QStringLiteral("(=) Valor do Documento"), Moeda(b.Valor)},
+        {QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(b.Valor)},
         {QStringLiteral("(-) Desconto / Abatimento"), Desconto(b)},
         {QStringLiteral("(+) Mora / Multa"), QString()},
         {QStringLiteral("(=) Valor Cobrado"), QString()},
@@ -198,7 +193,7 @@ void DesenharFicha(Folha& f, const TBoletoImpresso& b, const QImage& logo, doubl
     f.Caixa(x + c * 1.8, y, c * 0.7, kLinha, QStringLiteral("Espécie"), QStringLiteral("R$"));
     f.Caixa(x + c * 2.5, y, c * 1.5, kLinha, QStringLiteral("Quantidade"), QString());
     f.Caixa(x + c * 4, y, c * 2, kLinha, QStringLiteral("Valor"), QString());
-    f.Caixa(xd, y, direita, kLinha, QStringLiteral("(=) Valor do Documento"), Moeda(b.Valor), Qt::AlignRight, true);
+    f.Caixa(xd, y, direita, kLinha, QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(b.Valor), Qt::AlignRight, true);
     y += kLinha;
 
     const double alturaInstrucoes = 5 * kLinha;
@@ -208,7 +203,7 @@ void DesenharFicha(Folha& f, const TBoletoImpresso& b, const QImage& logo, doubl
             QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"));
     QStringList linhas = b.Mensagem;
     if (b.Desconto > 0)
-        linhas << QStringLiteral("Conceder desconto de R$ %1 até %2").arg(Moeda(b.Desconto), FormatarData(b.Vencimento));
+        linhas << QStringLiteral("Conceder desconto de R$ %1 até %2").arg(FormatarDinheiro(b.Desconto), FormatarData(b.Vencimento));
     f.Fonte(7);
     double yl = y + 3.5;
     for (const QString& linha : linhas) {

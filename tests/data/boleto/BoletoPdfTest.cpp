@@ -285,6 +285,21 @@ TEST(BoletoPdf, OQueOBoletoMostra)
                               QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
+TEST(BoletoPdf, DinheiroComSeparadorDeMilharEMensagemComDuasCasas)
+{
+    BancoDeTeste db;
+    db.Executar(QStringLiteral("UPDATE np SET valor = 123456.78, vr_desc_venc = 1000, vr_multa = 1234.5, "
+                               "vrjurosdia = 1500 WHERE numero = '1002'"));
+    TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
+    const QString texto = TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("123.456,78"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("123456,78")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Conceder desconto de R$ 1.000,00 até")));
+    // The message's placeholders keep their two-decimal form.
+    EXPECT_TRUE(texto.contains(QStringLiteral("Após o vencimento cobrar multa de R$ 1234,50")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Juros de R$ 1500,00 ao dia")));
+}
+
 TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
 {
     struct Caso {

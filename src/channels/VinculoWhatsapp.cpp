@@ -1,0 +1,129 @@
+#include "channels/VinculoWhatsapp.h"
+#include "channels/GatewayWhatsapp.h"
+#include "data/dmUtils.h"
+#include "platform/Dialogos.h"
+
+const QString CriarSessao = QStringLiteral("criar_sessao");
+const QString ShowQrCode = QStringLiteral("show_qr_code");
+const QString SemFotoDePerfil = QStringLiteral("Sem Foto de Perfil");
+const QString VerifiqueSuaConexao = QStringLiteral("Verifique sua conexão com a Internet!");
+
+namespace {
+
+// The result of a state answer that has arrived. Raises when the answer, or
+// the profile-picture request that an open instance needs, cannot be read.
+QString LerEstado(const RespostaRest& AResposta, const QString& AInstancia, const QueryTelefoneSenha& AConta)
+{
+    if (AResposta.StatusCode != 200)
+        return CriarSessao;
+    const QString estado = LerTexto(AResposta, QStringLiteral("instance.state"));
+    if (estado == QLatin1String("open")) {
+        const QString foto =
+            LerTexto(GetFotoDePerfil(AInstancia, TdtmUtils::ConvertNumber(AConta.NumeroDeTelefone)),
+                     QStringLiteral("profilePictureUrl"));
+        return foto.isEmpty() ? SemFotoDePerfil : foto;
+    }
+    if (estado == QLatin1String("close") || estado == QLatin1String("connecting"))
+        return ShowQrCode;
+    return QString();
+}
+
+// The QR code of the connect request.
+QString Conectar(const QString& AInstancia)
+{
+    const RespostaRest resposta = ConectarInstancia(AInstancia);
+    if (resposta.StatusCode != 200)
+        return QString();
+    return ParteBase64DoQrCode(LerTexto(resposta, QStringLiteral("base64")));
+}
+
+} // namespace
+
+bool PrecisaDeQrCode(const QString& AResultado)
+{
+    return AResultado == CriarSessao || AResultado == ShowQrCode;
+}
+
+bool EstaVinculada(const QString& AResultado)
+{
+    return !AResultado.isEmpty() && !PrecisaDeQrCode(AResultado);
+}
+
+TEstadoDaInstancia ConsultarInstancia()
+{
+    TEstadoDaInstancia estado;
+    QueryTelefoneSenha conta;
+    try {
+        conta = GetTelefoneESenha(ConsultaTelefoneESenha);
+    } catch (const std::exception& e) {
+        estado.Falhou = TEstadoDaInstancia::Falha::Conta;
+        estado.Erro = TextoDoErro(e);
+        return estado;
+    }
+    const QString instancia = NomeDaInstancia(conta);
+    RespostaRest resposta;
+    try {
+        resposta = GetEstadoDaConexao(instancia);
+    } catch (const ErroHttp& e) {
+        estado.Falhou = TEstadoDaInstancia::Falha::Conexao;
+        estado.Erro = e.Texto();
+        return estado;
+    }
+    try {
+        estado.Resultado = LerEstado(resposta, instancia, conta);
+    } catch (const std::exception&) {
+        // The gateway answered something unreadable: no usable answer, and
+        // nothing the operator could act on.
+    }
+    return estado;
+}
+
+void InformarFalha(const TEstadoDaInstancia& AEstado)
+{
+    switch (AEstado.Falhou) {
+    case TEstadoDaInstancia::Falha::Nenhuma: break;
+    case TEstadoDaInstancia::Falha::Conta: Dialogos().Erro(AEstado.Erro); break;
+    case TEstadoDaInstancia::Falha::Conexao: Dialogos().Mensagem(VerifiqueSuaConexao); break;
+    }
+}
+
+QString CheckInstance()
+{
+    const TEstadoDaInstancia estado = ConsultarInstancia();
+    InformarFalha(estado);
+    return estado.Resultado;
+}
+
+QString GenerateQrCode(const QString& AAction)
+{
+    if (!PrecisaDeQrCode(AAction))
+        return QString();
+    const QString instancia = GetInstancia();
+    try {
+        if (AAction == ShowQrCode)
+            return Conectar(instancia);
+        const RespostaRest resposta = CriarInstancia(instancia);
+        if (resposta.StatusCode == 201)
+            return ParteBase64DoQrCode(LerTexto(resposta, QStringLiteral("qrcode.base64")));
+        // 200: the instance exists already and only needs connecting.
+        if (resposta.StatusCode == 200)
+            return Conectar(instancia);
+        return QString();
+    } catch (const std::exception&) {
+        // No answer, or one without a QR code: the window stays as it is.
+        return QString();
+    }
+}
+
+QImage BaixarFotoDePerfil(const QString& AEndereco)
+{
+    RequisicaoRest requisicao;
+    requisicao.Url = AEndereco;
+    const RespostaRest resposta = ExecutarRequisicao(requisicao);
+    if (resposta.StatusCode < 200 || resposta.StatusCode > 299)
+        throw Erro(QStringLiteral("A foto de perfil não pôde ser baixada (HTTP %1).").arg(resposta.StatusCode));
+    QImage foto = QImage::fromData(resposta.Conteudo);
+    if (foto.isNull())
+        throw Erro(QStringLiteral("A foto de perfil não é uma imagem."));
+    return foto;
+}

@@ -1,0 +1,448 @@
+#include "app/TelaInicial.h"
+#include "app/TelaProvaFinal.h"
+#include "channels/GatewayDeTeste.h"
+#include "channels/TelaDelayDeEnvioWhatsapp.h"
+#include "channels/TelaQrCode.h"
+#include "collection/TelaCobrancaParcialAVencer.h"
+#include "data/Configuracao.h"
+#include "data/TelaConexao.h"
+#include "data/dmUtils.h"
+#include "dispatch/AbridorDePaineis.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "platform/Caminhos.h"
+#include "support/BancoDeTeste.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
+#include "ui_TelaDelayDeEnvioWhatsapp.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+#include "ui_TelaPainelDeMensagensWhatsapp.h"
+#include "ui_TelaProvaFinal.h"
+#include "ui_TelaQrCode.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString MensagemDoBanco =
+    "Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
+    "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada.";
+const QString Instancia = "556299990000-1234";
+const QString Estado = "/instance/connectionState/" + Instancia;
+
+QByteArray EstadoJson(const char* estado)
+{
+    return QByteArray(R"({"instance":{"state":")") + estado + "\"}}";
+}
+
+// Watches for the modal dialogs the main window opens, notes their classes
+// and deals with each from inside its own loop: by the test's action when
+// there is one, else by closing it as the operator would.
+class Modais {
+public:
+    Modais()
+    {
+        m_relogio.setInterval(10);
+        QObject::connect(&m_relogio, &QTimer::timeout, [this] {
+            auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialogo || dialogo == m_atual)
+                return;
+            m_atual = dialogo;
+            m_abertos << dialogo->metaObject()->className();
+            if (Acao)
+                Acao(dialogo);
+            else
+                dialogo->reject();
+        });
+        m_relogio.start();
+    }
+    QStringList Abertos() const { return m_abertos; }
+    std::function<void(QDialog*)> Acao;
+
+private:
+    QTimer m_relogio;
+    QPointer<QDialog> m_atual;
+    QStringList m_abertos;
+};
+
+class Navegacao : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        db.Executar("insert into numero_zap values ('62999990000', '1234')");
+        DadosArqIni d;
+        d.CaminhoBancoDeDados = db.Caminho();
+        d.Usuario = "SYSDBA";
+        d.Senha = "masterkey";
+        SetDadosArqIni(d);
+    }
+    void TearDown() override
+    {
+        m_janela.reset();
+        dtmUtils = nullptr;
+    }
+
+    TfrmTelaProvaFinal& Abrir()
+    {
+        m_janela = std::make_unique<TfrmTelaProvaFinal>();
+        m_janela->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_janela.get()));
+        return *m_janela;
+    }
+    Ui::TfrmTelaProvaFinal& Ui() { return *m_janela->ui; }
+    QWidget* TelaAtual() { return Ui().PanelTelas->currentWidget(); }
+
+    // Opens a top-level menu with a click on its title in the menu bar.
+    void AbrirMenu(QMenu* menu)
+    {
+        QMenuBar* barra = Ui().Menu;
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(menu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    }
+
+    void Vinculada()
+    {
+        gateway.Responder("GET", Estado, FakeGateway::Json(200, EstadoJson("open")));
+        gateway.Responder("POST", "/chat/fetchProfilePictureUrl/" + Instancia,
+                          FakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
+    }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+    GatewayDeTeste gateway;
+    std::unique_ptr<TfrmTelaProvaFinal> m_janela;
+};
+
+// No database configured at all.
+class NavegacaoSemBanco : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DefinirPastaDoExecutavel(m_pasta.path());
+        frmTelaConexao = &m_conexao;
+        m_janela = std::make_unique<TfrmTelaProvaFinal>();
+        m_janela->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_janela.get()));
+    }
+    void TearDown() override
+    {
+        m_janela.reset();
+        frmTelaConexao = nullptr;
+    }
+    Ui::TfrmTelaProvaFinal& Ui() { return *m_janela->ui; }
+
+    QTemporaryDir m_pasta;
+    TfrmTelaConexao m_conexao;
+    DialogosRoteirizados dialogos;
+    std::unique_ptr<TfrmTelaProvaFinal> m_janela;
+};
+
+} // namespace
+
+TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheChannelMenus)
+{
+    Modais modais;
+    struct Caso {
+        const char* entrada;
+        std::function<void()> abrir;
+    };
+    const QList<Caso> casos = {
+        {"Cobrança Parcial", [&] { Ui().BotaoCobrancaParcial->click(); }},
+        {"Painel de Mensagens", [&] { Ui().BotaoPainelDeMensagens->click(); }},
+        {"Configurar Whatsapp",
+         [&] {
+             QTest::mouseClick(Ui().Menu, Qt::LeftButton, {},
+                               Ui().Menu->actionGeometry(Ui().Whatsapp1->menuAction()).center());
+         }},
+        {"Configurar E-mail",
+         [&] {
+             QTest::mouseClick(Ui().Menu, Qt::LeftButton, {},
+                               Ui().Menu->actionGeometry(Ui().Email1->menuAction()).center());
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.entrada);
+        dialogos.Limpar();
+        Ui().BordaVincularBancoDeDados->hide();
+
+        caso.abrir();
+
+        EXPECT_EQ(dialogos.Textos(), QStringList{MensagemDoBanco});
+        EXPECT_TRUE(Ui().BordaVincularBancoDeDados->isVisible()) << "the database button is nudged";
+        EXPECT_EQ(Ui().PanelTelas->currentWidget(), frmTelaInicial);
+        EXPECT_FALSE(m_janela->OptionsPainelDeMensagens->isVisible());
+        EXPECT_EQ(frmTelaCobrancaParcialAVencer, nullptr);
+        for (QMenu* menu : {Ui().Whatsapp1, Ui().Email1})
+            menu->hide();
+    }
+    EXPECT_TRUE(modais.Abertos().isEmpty());
+    // The items below the channel menus keep their own gates.
+    EXPECT_TRUE(Ui().EditarsuasInformaes1->isEnabled());
+    EXPECT_TRUE(Ui().IntervalodeEnviodasMensagensviaWhatsapp1->isEnabled());
+    EXPECT_TRUE(Ui().GerarQRCode1->isEnabled());
+}
+
+TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck)
+{
+    Modais modais;
+    Ui().GerarQRCode1->trigger();
+    EXPECT_EQ(dialogos.Textos(), QStringList{"Vincule uma base de dados antes de realizar as cobranças!"});
+    EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible()) << "no nudge";
+    EXPECT_TRUE(modais.Abertos().isEmpty());
+
+    Ui().EditarsuasInformaes1->trigger();
+    Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
+    Ui().BotaoConfigurarBancoDeDados->click();
+    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaDelayDeEnvioWhatsapp",
+                                             "TfrmTelaCredenciasDoBancoDeDados"}));
+}
+
+TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
+{
+    for (const char* linha : {"", "('10', '')", "('', '20')"}) {
+        SCOPED_TRACE(linha);
+        db.Executar("delete from delay_de_envio_zap");
+        if (*linha)
+            db.Executar(QString("insert into delay_de_envio_zap values ") + linha);
+        dialogos.Limpar();
+        auto& janela = Abrir();
+        Modais modais;
+        // The operator saves a range in the dialog.
+        modais.Acao = [](QDialog* dialogo) {
+            auto* delay = qobject_cast<TfrmTelaDelayDeEnvioWhatsapp*>(dialogo);
+            ASSERT_NE(delay, nullptr);
+            delay->ui->Inicio->setText("5");
+            delay->ui->Fim->setText("9");
+            delay->ui->BotaoSalvar->click();
+        };
+
+        Ui().BotaoCobrancaParcial->click();
+
+        EXPECT_EQ(modais.Abertos(), QStringList{"TfrmTelaDelayDeEnvioWhatsapp"});
+        EXPECT_EQ(dialogos.Textos(), (QStringList{
+                                         "É necessário configurar um delay de envio antes de realizar as cobranças!",
+                                         "Dados Gravados."}));
+        EXPECT_EQ(frmTelaDelayDeEnvioWhatsapp, nullptr) << "freed when it closes";
+        EXPECT_EQ(TelaAtual(), frmTelaInicial) << "even with a range saved, the operator clicks again";
+        EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible());
+
+        Ui().BotaoCobrancaParcial->click();
+        EXPECT_EQ(TelaAtual(), frmTelaCobrancaParcialAVencer);
+        ASSERT_NE(frmTelaCobrancaParcialAVencer, nullptr);
+        EXPECT_EQ(&janela, m_janela.get());
+        m_janela.reset();
+    }
+}
+
+TEST_F(Navegacao, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
+{
+    auto& janela = Abrir();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+
+    Ui().BotaoCobrancaParcial->click();
+    TfrmTelaCobrancaParcialAVencer* tela = frmTelaCobrancaParcialAVencer;
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(TelaAtual(), tela);
+    EXPECT_EQ(QApplication::focusWidget(), tela->ui->Vencimento1);
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+    tela->ui->Vencimento1->setText("01/03/2030");
+
+    // Home and back: the same screen, as it was.
+    QTest::keyClick(tela->ui->Vencimento1, Qt::Key_Escape);
+    EXPECT_EQ(TelaAtual(), frmTelaInicial);
+    Ui().BotaoCobrancaParcial->click();
+    EXPECT_EQ(frmTelaCobrancaParcialAVencer, tela);
+    EXPECT_EQ(TelaAtual(), tela);
+    EXPECT_EQ(tela->ui->Vencimento1->text(), "01/03/2030");
+    EXPECT_EQ(QApplication::focusWidget(), tela->ui->Vencimento1);
+
+    Ui().Home->trigger();
+    EXPECT_EQ(TelaAtual(), frmTelaInicial);
+}
+
+TEST_F(Navegacao, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
+{
+    db.Executar("insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                "values (1, '01/01/2030', 'False', 'uma_por_vez', '1001')");
+    Abrir();
+    Ui().BotaoPainelDeMensagens->click();
+    QMenu* menu = m_janela->OptionsPainelDeMensagens;
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    const QPoint botao = Ui().BotaoPainelDeMensagens->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(menu->pos(), botao + QPoint(15, -50));
+    EXPECT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Whatsapp");
+    EXPECT_EQ(menu->actions()[1]->text(), "E-mail");
+    EXPECT_FALSE(menu->actions()[0]->icon().isNull());
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Ui().PainelDeMensagemEmail).center());
+    ASSERT_NE(frmTelaPainelDeMensagensEmail, nullptr);
+    EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensEmail);
+    EXPECT_EQ(frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail->topLevelItemCount(), 1) << "refreshed";
+    EXPECT_TRUE(gateway.Requisicoes().isEmpty()) << "the e-mail panel has no instance gate";
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+}
+
+TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        // What the operator does in the linking window; none: no window opens.
+        std::function<void(TfrmTelaQrCode*)> noVinculo;
+        bool abre;
+        QString caixa;
+    };
+    const auto mostraQrCode = [&](const char* estado) {
+        return [this, estado] {
+            gateway.Responder("GET", Estado, estado ? FakeGateway::Json(200, EstadoJson(estado))
+                                                    : FakeGateway::Json(404, "{}"));
+            const QByteArray qr = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"
+                                  "+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+            gateway.Responder("GET", "/instance/connect/.*", FakeGateway::Json(200, R"({"base64":")" + qr + "\"}"));
+            gateway.Responder("POST", "/instance/create", FakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
+        };
+    };
+    const auto escaneia = [this](TfrmTelaQrCode* tela) {
+        ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->ui->QrCodeImage->isVisible(); }, 5000));
+        Vinculada();
+    };
+    const auto fecha = [](TfrmTelaQrCode* tela) {
+        ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->ui->QrCodeImage->isVisible(); }, 5000));
+        tela->reject();
+    };
+    const QList<Caso> casos = {
+        {"linked", [this] { Vinculada(); }, nullptr, true, ""},
+        {"linked without a photo",
+         [this] {
+             Vinculada();
+             gateway.Responder("POST", "/chat/fetchProfilePictureUrl/" + Instancia,
+                               FakeGateway::Json(200, R"({"profilePictureUrl":null})"));
+         },
+         nullptr, true, ""},
+        {"closed, then scanned", mostraQrCode("close"), escaneia, true, ""},
+        {"connecting, then scanned", mostraQrCode("connecting"), escaneia, true, ""},
+        {"missing, then scanned", mostraQrCode(nullptr), escaneia, true, ""},
+        {"closed, window closed unlinked", mostraQrCode("close"), fecha, false, ""},
+        {"unknown state", [this] { gateway.Responder("GET", Estado, FakeGateway::Json(200, EstadoJson("x"))); },
+         nullptr, false, ""},
+        {"no answer", [this] { gateway.Responder("GET", Estado, FakeGateway::FecharConexao()); }, nullptr, false,
+         "Verifique sua conexão com a Internet!"},
+        {"no phone stored",
+         [this] {
+             db.Executar("delete from numero_zap");
+             gateway.Responder("GET", "/instance/connectionState/-", FakeGateway::Json(404, "{}"));
+         },
+         nullptr, false, "Adicione um telefone antes de gerar o QrCode"},
+        {"account unreadable",
+         [this] { db.ContaIlegivel("numero_zap esta bloqueada"); },
+         nullptr, false, "numero_zap esta bloqueada"},
+    };
+    db.Executar("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                "tipo_da_cobranca, n_documento) values (1, '01/01/2030', 5, 5, 'False', 'uma_por_vez', '1001')");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.preparar();
+        dialogos.Limpar();
+        Abrir();
+        Modais modais;
+        if (caso.noVinculo)
+            modais.Acao = [&](QDialog* d) { caso.noVinculo(qobject_cast<TfrmTelaQrCode*>(d)); };
+
+        Ui().PainelDeMensagemWpp->trigger();
+
+        EXPECT_EQ(modais.Abertos(), caso.noVinculo ? QStringList{"TfrmTelaQrCode"} : QStringList{});
+        EXPECT_EQ(frmTelaQrCode, nullptr);
+        if (caso.abre) {
+            ASSERT_NE(frmTelaPainelDeMensagensWhatsapp, nullptr);
+            EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensWhatsapp);
+            EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp->topLevelItemCount(), 1);
+        } else {
+            EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+            EXPECT_EQ(TelaAtual(), frmTelaInicial);
+        }
+        if (caso.caixa.isEmpty()) {
+            EXPECT_TRUE(dialogos.Caixas().isEmpty()) << dialogos.Textos().join("|").toStdString();
+        } else {
+            ASSERT_FALSE(dialogos.Caixas().isEmpty());
+            EXPECT_TRUE(dialogos.Caixas()[0].texto.contains(caso.caixa)) << dialogos.Caixas()[0].texto.toStdString();
+        }
+        m_janela.reset();
+    }
+}
+
+TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
+{
+    auto& janela = Abrir();
+    QStringList titulos;
+    for (QAction* a : Ui().Menu->actions())
+        titulos << a->text();
+    EXPECT_EQ(titulos, (QStringList{" ", "Configurar Whatsapp", "Configurar E-mail", "Suspender Cobranças", "Sobre"}));
+    EXPECT_FALSE(Ui().Home->icon().isNull());
+
+    Modais modais;
+    Ui().EditarsuasInformaes1->trigger();
+    Ui().GerarQRCode1->trigger();
+    Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
+    Ui().BotaoConfigurarBancoDeDados->click();
+    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode",
+                                             "TfrmTelaDelayDeEnvioWhatsapp", "TfrmTelaCredenciasDoBancoDeDados"}));
+
+    dialogos.Limpar();
+    Ui().Verso1->trigger();
+    EXPECT_EQ(dialogos.Textos(), QStringList{janela.GetVersionProgram()});
+    EXPECT_EQ(Ui().Sobre1->actions(), QList<QAction*>{Ui().Software1->menuAction()});
+
+    // With a database the channel menus open without a word.
+    dialogos.Limpar();
+    AbrirMenu(Ui().Whatsapp1);
+    EXPECT_TRUE(Ui().Whatsapp1->isVisible());
+    Ui().Whatsapp1->hide();
+    AbrirMenu(Ui().Email1);
+    EXPECT_TRUE(Ui().Email1->isVisible());
+    Ui().Email1->hide();
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
+
+    // Screens still to be built: in their menus, visible and disabled.
+    for (QAction* item : {Ui().SuspenderCobranas1, Ui().VerificarFeedbackdosClientes1, Ui().AdiconarEmail1}) {
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_FALSE(item->isEnabled());
+    }
+    EXPECT_EQ(Ui().Whatsapp1->actions(),
+              (QList<QAction*>{Ui().EditarsuasInformaes1, Ui().GerarQRCode1,
+                               Ui().IntervalodeEnviodasMensagensviaWhatsapp1, Ui().VerificarFeedbackdosClientes1}));
+    EXPECT_EQ(Ui().Email1->actions(), QList<QAction*>{Ui().AdiconarEmail1});
+}
+
+TEST_F(Navegacao, TheQrCodeEntryNeedsAStoredPhone)
+{
+    db.Executar("update numero_zap set numero_de_telefone = ''");
+    Abrir();
+    Modais modais;
+    Ui().GerarQRCode1->trigger();
+    EXPECT_EQ(dialogos.Textos(), QStringList{"Adicione um telefone antes de gerar o QrCode"});
+    EXPECT_TRUE(modais.Abertos().isEmpty());
+    EXPECT_TRUE(gateway.Requisicoes().isEmpty());
+}
+
+TEST_F(Navegacao, ThePanelChooserReachesTheOpenersThroughTheMainWindow)
+{
+    Vinculada();
+    auto& janela = Abrir();
+    ASSERT_EQ(AbridorDePaineis(), &janela);
+    AbridorDePaineis()->PainelDeMensagemEmaiClick();
+    EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensEmail);
+    AbridorDePaineis()->PainelDeMensagemWpClick();
+    EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensWhatsapp);
+    m_janela.reset();
+    EXPECT_EQ(AbridorDePaineis(), nullptr);
+}

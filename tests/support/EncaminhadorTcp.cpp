@@ -1,0 +1,184 @@
+#include "support/EncaminhadorTcp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+sockaddr_in Endereco(quint16 porta)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(porta);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+void Fechar(int& fd)
+{
+    if (fd < 0)
+        return;
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+struct EncaminhadorTcp::Impl {
+    // One forwarded connection: what one end sends goes to the other.
+    struct Par {
+        int cliente;
+        int servidor;
+    };
+
+    quint16 destino;
+    quint16 porta = 0;
+    int escuta = -1;
+    int sinal[2] = {-1, -1};
+    std::vector<Par> pares;
+    std::mutex mutex;
+    std::condition_variable cortou;
+    int cortesPedidos = 0;
+    int cortesFeitos = 0;
+    bool encerrar = false;
+    std::thread thread;
+
+    void Acordar()
+    {
+        const char c = 0;
+        (void)::write(sinal[1], &c, 1);
+    }
+
+    void Aceitar()
+    {
+        int cliente = ::accept(escuta, nullptr, nullptr);
+        if (cliente < 0)
+            return;
+        int servidor = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in a = Endereco(destino);
+        if (::connect(servidor, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+            Fechar(servidor);
+            Fechar(cliente);
+            return;
+        }
+        pares.push_back({cliente, servidor});
+    }
+
+    // False when either end has closed.
+    static bool Passar(int de, int para)
+    {
+        char buffer[65536];
+        const ssize_t lidos = ::read(de, buffer, sizeof buffer);
+        if (lidos <= 0)
+            return false;
+        for (ssize_t enviados = 0; enviados < lidos;) {
+            const ssize_t n = ::send(para, buffer + enviados, size_t(lidos - enviados), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            enviados += n;
+        }
+        return true;
+    }
+
+    void CortarTodos()
+    {
+        for (Par& par : pares) {
+            Fechar(par.cliente);
+            Fechar(par.servidor);
+        }
+        pares.clear();
+    }
+
+    void Rodar()
+    {
+        for (;;) {
+            std::vector<pollfd> fds{{sinal[0], POLLIN, 0}, {escuta, POLLIN, 0}};
+            for (const Par& par : pares) {
+                fds.push_back({par.cliente, POLLIN, 0});
+                fds.push_back({par.servidor, POLLIN, 0});
+            }
+            ::poll(fds.data(), fds.size(), -1);
+            if (fds[0].revents) {
+                char c[64];
+                (void)::read(sinal[0], c, sizeof c);
+                std::lock_guard lock(mutex);
+                if (encerrar)
+                    break;
+                if (cortesFeitos != cortesPedidos) {
+                    CortarTodos();
+                    cortesFeitos = cortesPedidos;
+                    cortou.notify_all();
+                    continue;
+                }
+            }
+            if (fds[1].revents & POLLIN)
+                Aceitar();
+            std::vector<Par> vivos;
+            for (std::size_t i = 0; i < pares.size(); ++i) {
+                Par par = pares[i];
+                const short doCliente = fds[2 + 2 * i].revents;
+                const short doServidor = fds[3 + 2 * i].revents;
+                const bool aberto = (!doCliente || Passar(par.cliente, par.servidor))
+                                    && (!doServidor || Passar(par.servidor, par.cliente));
+                if (aberto) {
+                    vivos.push_back(par);
+                } else {
+                    Fechar(par.cliente);
+                    Fechar(par.servidor);
+                }
+            }
+            pares = std::move(vivos);
+        }
+        CortarTodos();
+    }
+};
+
+EncaminhadorTcp::EncaminhadorTcp(quint16 destino) : d(std::make_unique<Impl>())
+{
+    d->destino = destino;
+    d->escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in a = Endereco(0);
+    socklen_t tamanho = sizeof a;
+    sockaddr_in escolhido{};
+    if (::bind(d->escuta, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(d->escuta, 16) != 0
+        || ::getsockname(d->escuta, reinterpret_cast<sockaddr*>(&escolhido), &tamanho) != 0 || ::pipe(d->sinal) != 0)
+        throw std::runtime_error("the forwarder cannot listen");
+    d->porta = ntohs(escolhido.sin_port);
+    d->thread = std::thread([this] { d->Rodar(); });
+}
+
+EncaminhadorTcp::~EncaminhadorTcp()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->encerrar = true;
+    }
+    d->Acordar();
+    d->thread.join();
+    ::close(d->escuta);
+    ::close(d->sinal[0]);
+    ::close(d->sinal[1]);
+}
+
+quint16 EncaminhadorTcp::Porta() const
+{
+    return d->porta;
+}
+
+void EncaminhadorTcp::Cortar()
+{
+    std::unique_lock lock(d->mutex);
+    const int pedido = ++d->cortesPedidos;
+    d->Acordar();
+    d->cortou.wait(lock, [&] { return d->cortesFeitos >= pedido; });
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QtGlobal>
+#include <memory>
+
+// A TCP forwarder from a port of its own on 127.0.0.1 to a port of
+// 127.0.0.1, on a thread of its own: the network between a client and a
+// server, which a test can break without touching the server.
+class EncaminhadorTcp {
+public:
+    explicit EncaminhadorTcp(quint16 destino);
+    ~EncaminhadorTcp();
+    EncaminhadorTcp(const EncaminhadorTcp&) = delete;
+    EncaminhadorTcp& operator=(const EncaminhadorTcp&) = delete;
+
+    quint16 Porta() const;
+    // Closes every forwarded connection at both ends and returns once they
+    // are closed; later connections go through as before.
+    void Cortar();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

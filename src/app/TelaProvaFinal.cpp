@@ -9,6 +9,7 @@
 #include "channels/TelaQrCode.h"
 #include "channels/VinculoWhatsapp.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "collection/TelaSuspenderCobrancas.h"
 #include "data/Configuracao.h"
 #include "data/TelaConexao.h"
 #include "data/TelaCredenciasDoBancoDeDados.h"
@@ -122,7 +123,7 @@ void TfrmTelaProvaFinal::LigarEntradas()
         Handler handler;
     } entradas[] = {
         {ui->Home, &TfrmTelaProvaFinal::HomeClick},
-        {ui->SuspenderCobranas1, nullptr}, // the do-not-charge list
+        {ui->SuspenderCobranas1, &TfrmTelaProvaFinal::SuspenderCobranas1Click},
         {ui->EditarsuasInformaes1, &TfrmTelaProvaFinal::EditarsuasInformaes1Click},
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
         {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
@@ -194,6 +195,11 @@ void TfrmTelaProvaFinal::Whatsapp1Click()
 void TfrmTelaProvaFinal::Email1Click()
 {
     BancoConfigurado();
+}
+
+void TfrmTelaProvaFinal::SuspenderCobranas1Click()
+{
+    AbrirDialogo(frmTelaSuspenderCobranca);
 }
 
 void TfrmTelaProvaFinal::EditarsuasInformaes1Click()

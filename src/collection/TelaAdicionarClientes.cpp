@@ -4,7 +4,7 @@
 
 #include "collection/LinhaDoCliente.h"
 #include "collection/Maiusculas.h"
-#include "collection/MarcacaoDaLista.h"
+#include "collection/ListasComMarcacao.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "collection/TitulosDoPeriodo.h"
 #include "data/dmUtils.h"
@@ -29,19 +29,19 @@ bool SoModificador(int AKey)
         || AKey == Qt::Key_AltGr || AKey == Qt::Key_CapsLock;
 }
 
+QString Documento(const QTreeWidgetItem* AItem)
+{
+    return TLinhaDoCliente::DadosDe(AItem).NumeroPromissoria;
+}
+
 // The document numbers of a list, for testing many rows against it at once.
 QSet<QString> DocumentosDaLista(const QTreeWidget* ALista)
 {
     QSet<QString> documentos;
     documentos.reserve(ALista->topLevelItemCount());
     for (int i = 0; i < ALista->topLevelItemCount(); ++i)
-        documentos.insert(ALista->topLevelItem(i)->text(ColDocumento));
+        documentos.insert(Documento(ALista->topLevelItem(i)));
     return documentos;
-}
-
-const TLinhaDoCliente* Linha(const QTreeWidgetItem* AItem)
-{
-    return static_cast<const TLinhaDoCliente*>(AItem);
 }
 
 } // namespace
@@ -77,7 +77,7 @@ TfrmTelaAdicionarClientes::~TfrmTelaAdicionarClientes()
 bool TfrmTelaAdicionarClientes::MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar)
 {
     for (int i = 0; i < AListaItens->topLevelItemCount(); ++i)
-        if (AListaItens->topLevelItem(i)->text(ColDocumento) == AValorParaVerificar)
+        if (Documento(AListaItens->topLevelItem(i)) == AValorParaVerificar)
             return true;
     return false;
 }
@@ -169,31 +169,22 @@ void TfrmTelaAdicionarClientes::BuscarKeyUp(int AKey)
 
 void TfrmTelaAdicionarClientes::AjustarColunas(QTreeWidget* ALista)
 {
-    for (int c = 0; c < ColunasDoCliente; ++c)
+    for (int c = 0; c < ColunasDaLista; ++c)
         ALista->resizeColumnToContents(c);
 }
 
 // --- the two lists ----------------------------------------------------------------
 
-void TfrmTelaAdicionarClientes::EntrarNaLista(QTreeWidget* ALista, QTreeWidget* AOutra)
-{
-    AOutra->clearSelection();
-    if (ALista->topLevelItemCount() == 0)
-        return;
-    ALista->setFocus();
-    if (!ALista->currentItem())
-        ALista->setCurrentItem(ALista->topLevelItem(0));
-    ALista->currentItem()->setSelected(true);
-}
-
 void TfrmTelaAdicionarClientes::ListaClientesEnter()
 {
-    EntrarNaLista(ui->ListaClientes, ui->ClientesParaCobrar);
+    ui->ClientesParaCobrar->clearSelection();
+    PorOCursorNaLista(ui->ListaClientes);
 }
 
 void TfrmTelaAdicionarClientes::ClientesParaCobrarEnter()
 {
-    EntrarNaLista(ui->ClientesParaCobrar, ui->ListaClientes);
+    ui->ListaClientes->clearSelection();
+    PorOCursorNaLista(ui->ClientesParaCobrar);
 }
 
 bool TfrmTelaAdicionarClientes::ListaClientesKeyDown(int AKey, const QString& ATexto)
@@ -219,14 +210,14 @@ void TfrmTelaAdicionarClientes::clientes_encontrados()
     const QList<QTreeWidgetItem*> selecionadas = ui->ListaClientes->selectedItems();
     if (selecionadas.isEmpty())
         return;
-    const QueryDadosCliente& dados = Linha(selecionadas.first())->Dados;
+    const QueryDadosCliente& dados = TLinhaDoCliente::DadosDe(selecionadas.first());
     if (MeuContains(ui->ClientesParaCobrar, dados.NumeroPromissoria)) {
         MostrarMensagem(QStringLiteral("Você já adicionou este cliente!"));
         return;
     }
     auto* escolhida = new TLinhaDoCliente(dados);
     escolhida->setFlags(escolhida->flags() | Qt::ItemIsUserCheckable);
-    escolhida->setCheckState(ColCodigoDoCliente, Qt::Unchecked);
+    escolhida->setCheckState(ColCodigo, Qt::Unchecked);
     ui->ClientesParaCobrar->addTopLevelItem(escolhida);
     AjustarColunas(ui->ClientesParaCobrar);
 }
@@ -234,9 +225,7 @@ void TfrmTelaAdicionarClientes::clientes_encontrados()
 void TfrmTelaAdicionarClientes::ClientesParaCobrarKeyDown(int AKey)
 {
     if (EhEnter(AKey)) {
-        for (QTreeWidgetItem* item : ui->ClientesParaCobrar->selectedItems())
-            item->setCheckState(ColCodigoDoCliente,
-                                item->checkState(ColCodigoDoCliente) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        InverterMarcaDasSelecionadas(ui->ClientesParaCobrar);
     } else if (AKey == Qt::Key_Delete) {
         BotaoDeletarClientesClick();
     }
@@ -259,6 +248,6 @@ void TfrmTelaAdicionarClientes::BotaoAdicionarClientesClick()
     if (lista->topLevelItemCount() == 0)
         MostrarMensagem(QStringLiteral("Sem clientes para Adicionar!"));
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
-        FTelaDeCobranca.AdicionarLinha(Linha(lista->topLevelItem(i))->Dados);
+        FTelaDeCobranca.AdicionarLinha(TLinhaDoCliente::DadosDe(lista->topLevelItem(i)));
     accept();
 }

@@ -18,7 +18,8 @@ public:
     explicit TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca, QWidget* parent = nullptr);
     ~TfrmTelaAdicionarClientes() override;
 
-    // True when a row of the list has exactly this "Nº Documento".
+    // True when a row of one of the lists of titles was listed with exactly
+    // this document number.
     static bool MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar);
 
     // Event handlers.
@@ -43,9 +44,6 @@ protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
-    // Focus entry of one list: the other loses its selection, and this one
-    // takes the focus with its cursor row selected.
-    static void EntrarNaLista(QTreeWidget* ALista, QTreeWidget* AOutra);
     static void AjustarColunas(QTreeWidget* ALista);
 
     TfrmTelaCobrancaParcialAVencer& FTelaDeCobranca;

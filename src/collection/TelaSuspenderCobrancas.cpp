@@ -2,7 +2,7 @@
 #include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "ui_TelaSuspenderCobrancas.h"
 
-#include "collection/MarcacaoDaLista.h"
+#include "collection/ListasComMarcacao.h"
 #include "collection/NumeroParaSql.h"
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "data/TelaConexao.h"

@@ -4,6 +4,7 @@
 #include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "channels/TelaQrCode.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "collection/TelaSuspenderCobrancas.h"
 #include "data/Configuracao.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
@@ -393,8 +394,11 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     Ui().GerarQRCode1->trigger();
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
+    Ui().SuspenderCobranas1->trigger();
     EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode",
-                                             "TfrmTelaDelayDeEnvioWhatsapp", "TfrmTelaCredenciasDoBancoDeDados"}));
+                                             "TfrmTelaDelayDeEnvioWhatsapp", "TfrmTelaCredenciasDoBancoDeDados",
+                                             "TfrmTelaSuspenderCobranca"}));
+    EXPECT_EQ(frmTelaSuspenderCobranca, nullptr) << "freed when it closes";
 
     dialogos.Limpar();
     Ui().Verso1->trigger();
@@ -412,7 +416,7 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 
     // Screens still to be built: in their menus, visible and disabled.
-    for (QAction* item : {Ui().SuspenderCobranas1, Ui().VerificarFeedbackdosClientes1, Ui().AdiconarEmail1}) {
+    for (QAction* item : {Ui().VerificarFeedbackdosClientes1, Ui().AdiconarEmail1}) {
         SCOPED_TRACE(item->text().toStdString());
         EXPECT_TRUE(item->isVisible());
         EXPECT_FALSE(item->isEnabled());

@@ -8,6 +8,7 @@
 #include "support/ImpressaoQt.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -315,4 +316,43 @@ TEST_F(BuscaDeClientes, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
     EXPECT_TRUE(busca->isHidden());
     EXPECT_EQ(busca->result(), QDialog::Rejected);
     EXPECT_EQ(Documentos(), QStringList{"1001"});
+}
+
+// --- opened by the collection screen ----------------------------------------------
+
+TEST_F(BuscaDeClientes, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtOnce)
+{
+    tela.ui->FindClients->setFocus();
+    QTest::keyClicks(tela.ui->FindClients, QStringLiteral("carlos"));
+    for (bool pelaTecla : {false, true}) {
+        SCOPED_TRACE(pelaTecla ? "Enter in the name edit" : "search button");
+        QStringList vistos;
+        QTimer dentroDoDialogo;  // acts from inside the dialog's modal loop
+        dentroDoDialogo.setInterval(5);
+        QObject::connect(&dentroDoDialogo, &QTimer::timeout, [&] {
+            auto* dialogo = qobject_cast<TfrmTelaAdicionarClientes*>(QApplication::activeModalWidget());
+            if (!dialogo || dialogo != frmTelaAdicionarClientes)
+                return;
+            vistos << dialogo->ui->Buscar->text() << Coluna(dialogo->ui->ListaClientes, 2);
+            // Enter chooses the row the search selected; Ctrl+S saves.
+            QTest::keyClick(dialogo->ui->ListaClientes, Qt::Key_Return);
+            QTest::keyClick(dialogo->ui->ListaClientes, Qt::Key_S, Qt::ControlModifier);
+            if (dialogo->isVisible())
+                dialogo->reject();
+        });
+        dentroDoDialogo.start();
+        Lista()->clear();
+        if (pelaTecla) {
+            QTest::keyClick(tela.ui->FindClients, Qt::Key_Return);
+        } else {
+            tela.ui->Vencimento1->setFocus();
+            tela.ui->BotaoAdicionarClientes->click();
+        }
+
+        EXPECT_EQ(vistos, (QStringList{"CARLOS", "6001"}));
+        EXPECT_EQ(frmTelaAdicionarClientes, nullptr);
+        EXPECT_EQ(Documentos(), QStringList{"6001"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tela.ui->FindClients->hasFocus(); }));
+        EXPECT_TRUE(dialogos.Caixas().isEmpty());
+    }
 }

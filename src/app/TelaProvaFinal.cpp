@@ -10,6 +10,7 @@
 #include "channels/TelaQrCode.h"
 #include "channels/VinculoWhatsapp.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "collection/TelaSuspenderCobrancas.h"
 #include "data/Configuracao.h"
 #include "data/TelaConexao.h"
 #include "data/TelaCredenciasDoBancoDeDados.h"
@@ -116,15 +117,13 @@ void TfrmTelaProvaFinal::LigarEntradas()
     const auto ligar = [this](auto* emissor, auto sinal, Handler handler) {
         connect(emissor, sinal, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
     };
-    // Every menu entry and what it runs. An entry whose screen is still to
-    // be built has no handler yet: it stays in the menu, disabled, until its
-    // screen plugs in here.
+    // Every menu entry and what it runs.
     const struct {
         QAction* item;
         Handler handler;
     } entradas[] = {
         {ui->Home, &TfrmTelaProvaFinal::HomeClick},
-        {ui->SuspenderCobranas1, nullptr}, // the do-not-charge list
+        {ui->SuspenderCobranas1, &TfrmTelaProvaFinal::SuspenderCobranas1Click},
         {ui->EditarsuasInformaes1, &TfrmTelaProvaFinal::EditarsuasInformaes1Click},
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
         {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
@@ -134,11 +133,8 @@ void TfrmTelaProvaFinal::LigarEntradas()
         {ui->PainelDeMensagemWpp, &TfrmTelaProvaFinal::PainelDeMensagemWpClick},
         {ui->PainelDeMensagemEmail, &TfrmTelaProvaFinal::PainelDeMensagemEmaiClick},
     };
-    for (const auto& entrada : entradas) {
-        entrada.item->setEnabled(entrada.handler != nullptr);
-        if (entrada.handler)
-            ligar(entrada.item, &QAction::triggered, entrada.handler);
-    }
+    for (const auto& entrada : entradas)
+        ligar(entrada.item, &QAction::triggered, entrada.handler);
     // A menu with items runs its handler each time it opens.
     ligar(ui->Whatsapp1, &QMenu::aboutToShow, &TfrmTelaProvaFinal::Whatsapp1Click);
     ligar(ui->Email1, &QMenu::aboutToShow, &TfrmTelaProvaFinal::Email1Click);
@@ -196,6 +192,11 @@ void TfrmTelaProvaFinal::Whatsapp1Click()
 void TfrmTelaProvaFinal::Email1Click()
 {
     BancoConfigurado();
+}
+
+void TfrmTelaProvaFinal::SuspenderCobranas1Click()
+{
+    AbrirDialogo(frmTelaSuspenderCobranca);
 }
 
 void TfrmTelaProvaFinal::EditarsuasInformaes1Click()

@@ -62,6 +62,7 @@ public:
     void HomeClick();
     void Whatsapp1Click();
     void Email1Click();
+    void SuspenderCobranas1Click();
     void EditarsuasInformaes1Click();
     void GerarQRCode1Click();
     void IntervalodeEnviodasMensagensviaWhatsapp1Click();

@@ -1,14 +1,18 @@
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "ui_TelaAdicionarClientes.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/BalaoDeDica.h"
-#include "collection/ListaDeCpfCnpjParaIgnorar.h"
+#include "collection/LinhaDoCliente.h"
+#include "collection/Maiusculas.h"
+#include "collection/ListasComMarcacao.h"
+#include "collection/TelaAdicionarClientes.h"
+#include "collection/TitulosDoPeriodo.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 #include "platform/FormatoBrasileiro.h"
 #include "platform/Icones.h"
-#include "platform/TextoSql.h"
 
 #include <QApplication>
 #include <QDate>
@@ -18,18 +22,10 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QValidator>
 
 TfrmTelaCobrancaParcialAVencer* frmTelaCobrancaParcialAVencer = nullptr;
 
 namespace {
-
-// Columns of the collection list.
-enum Coluna { ColCodigo = 0, ColNome, ColDocumento, ColContatos, ColEmail, ColunasDaLista };
-
-// Where a row keeps what it was listed with: the queuing reads it there,
-// never from cells the operator can change.
-constexpr int PapelDoListado = Qt::UserRole;
 
 // Only the first cell of a row can be edited in place.
 class TSoPrimeiraCelula : public QStyledItemDelegate {
@@ -38,17 +34,6 @@ public:
     QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOpcao, const QModelIndex& AIndice) const override
     {
         return AIndice.column() == ColCodigo ? QStyledItemDelegate::createEditor(AParent, AOpcao, AIndice) : nullptr;
-    }
-};
-
-// Upper-cases what is typed, as the name search expects.
-class TMaiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& AEntrada, int&) const override
-    {
-        AEntrada = AEntrada.toUpper();
-        return Acceptable;
     }
 };
 
@@ -61,11 +46,6 @@ bool EhEnter(int AKey)
 bool DataVazia(const QLineEdit* AEdit)
 {
     return AEdit->text().remove(QLatin1Char('/')).trimmed().isEmpty();
-}
-
-QString DataSql(const QString& AData)
-{
-    return QuotedStr(StrToDate(AData).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 } // namespace
@@ -291,15 +271,7 @@ void TfrmTelaCobrancaParcialAVencer::Vencimento2KeyUp(int AKey)
 
 void TfrmTelaCobrancaParcialAVencer::AdicionarLinha(const QueryDadosCliente& ADados)
 {
-    QString contatos = ADados.Telcel1;
-    if (!ADados.Telcel2.isEmpty())
-        contatos += QLatin1Char(';') + ADados.Telcel2;
-    QStringList textos{ADados.CodCli, ADados.Nomcli, ADados.NumeroPromissoria, contatos, ADados.Email};
-    for (QString& texto : textos)
-        texto = TextoDeExibicao(texto);
-    auto* item = new QTreeWidgetItem(textos);
-    item->setData(ColCodigo, PapelDoListado, ADados.CodCli);
-    item->setData(ColDocumento, PapelDoListado, ADados.NumeroPromissoria);
+    auto* item = new TLinhaDoCliente(ADados);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(ColCodigo, Qt::Unchecked);
     ui->CobrarClientes->addTopLevelItem(item);
@@ -307,12 +279,12 @@ void TfrmTelaCobrancaParcialAVencer::AdicionarLinha(const QueryDadosCliente& ADa
 
 QString TfrmTelaCobrancaParcialAVencer::CodCliListado(const QTreeWidgetItem* AItem)
 {
-    return AItem->data(ColCodigo, PapelDoListado).toString();
+    return TLinhaDoCliente::DadosDe(AItem).CodCli;
 }
 
 QString TfrmTelaCobrancaParcialAVencer::DocumentoListado(const QTreeWidgetItem* AItem)
 {
-    return AItem->data(ColDocumento, PapelDoListado).toString();
+    return TLinhaDoCliente::DadosDe(AItem).NumeroPromissoria;
 }
 
 void TfrmTelaCobrancaParcialAVencer::AjustarColunas()
@@ -327,17 +299,10 @@ void TfrmTelaCobrancaParcialAVencer::BotaoAddAllClientsClick()
     PreencherSeVazia(ui->Vencimento2);
     ui->CobrarClientes->clear();
 
-    const QString sql = QStringLiteral(
-        "select np.codcli, min(np.nomcli) as nomcli, np.numero, c.telcel, c.telcel2, c.email "
-        "from np as np join clientes as c on np.codcli = c.id "
-        "where np.datvenc between %1 and %2 and np.status = 'A' and %3 "
-        "and c.id not in (select codcli from nao_cobrar) and c.situacao in ('1') "
-        "group by np.codcli, np.numero, c.telcel, c.telcel2, c.email order by nomcli")
-        .arg(DataSql(ui->Vencimento1->text()), DataSql(ui->Vencimento2->text()), CondicaoCpfCnpj());
-
     // Two customers may share a document number; the first in name order keeps it.
     QSet<QString> documentos;
-    for (const QueryDadosCliente& dados : GetDadosCliente(sql)) {
+    for (const QueryDadosCliente& dados :
+         GetDadosCliente(SqlTitulosDoPeriodo(ui->Vencimento1->text(), ui->Vencimento2->text()))) {
         if (documentos.contains(dados.NumeroPromissoria))
             continue;
         documentos.insert(dados.NumeroPromissoria);
@@ -361,7 +326,19 @@ bool TfrmTelaCobrancaParcialAVencer::PeriodoProntoParaBusca()
 
 void TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick()
 {
-    PeriodoProntoParaBusca();
+    if (!PeriodoProntoParaBusca())
+        return;
+    {
+        const auto dialogo = std::make_unique<TfrmTelaAdicionarClientes>(*this);
+        frmTelaAdicionarClientes = dialogo.get();
+        dialogo->ui->Buscar->setText(ui->FindClients->text());
+        // The search runs as soon as the dialog's loop starts.
+        QCoreApplication::postEvent(dialogo->ui->Buscar,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        dialogo->exec();
+    }
+    activateWindow();
+    ui->FindClients->setFocus();
 }
 
 void TfrmTelaCobrancaParcialAVencer::FindClientsKeyDown(int AKey)
@@ -374,48 +351,26 @@ void TfrmTelaCobrancaParcialAVencer::FindClientsKeyDown(int AKey)
 
 void TfrmTelaCobrancaParcialAVencer::CobrarClientesEnter()
 {
-    QTreeWidget* lista = ui->CobrarClientes;
-    if (lista->topLevelItemCount() == 0)
-        return;
-    lista->setFocus();
-    if (!lista->currentItem())
-        lista->setCurrentItem(lista->topLevelItem(0));
-    lista->currentItem()->setSelected(true);
+    PorOCursorNaLista(ui->CobrarClientes);
 }
 
 void TfrmTelaCobrancaParcialAVencer::CobrarClientesKeyDown(int AKey)
 {
     if (EhEnter(AKey)) {
-        for (QTreeWidgetItem* item : ui->CobrarClientes->selectedItems())
-            item->setCheckState(ColCodigo, item->checkState(ColCodigo) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        InverterMarcaDasSelecionadas(ui->CobrarClientes);
     } else if (AKey == Qt::Key_Delete) {
         BotaoDeletarClientesClick();
     }
 }
 
-void TfrmTelaCobrancaParcialAVencer::MarcarTodos(bool AMarcar)
-{
-    QTreeWidget* lista = ui->CobrarClientes;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i)
-        lista->topLevelItem(i)->setCheckState(ColCodigo, AMarcar ? Qt::Checked : Qt::Unchecked);
-}
-
 void TfrmTelaCobrancaParcialAVencer::MarcarTodos1Click()
 {
-    MarcarTodos(true);
+    MarcarTodos(ui->CobrarClientes, true);
 }
 
 void TfrmTelaCobrancaParcialAVencer::DesmarcarTodos1Click()
 {
-    MarcarTodos(false);
-}
-
-void TfrmTelaCobrancaParcialAVencer::RemoverMarcados()
-{
-    QTreeWidget* lista = ui->CobrarClientes;
-    for (int i = lista->topLevelItemCount() - 1; i >= 0; --i)
-        if (lista->topLevelItem(i)->checkState(ColCodigo) == Qt::Checked)
-            delete lista->takeTopLevelItem(i);
+    MarcarTodos(ui->CobrarClientes, false);
 }
 
 void TfrmTelaCobrancaParcialAVencer::BotaoDeletarClientesClick()
@@ -425,7 +380,7 @@ void TfrmTelaCobrancaParcialAVencer::BotaoDeletarClientesClick()
     } else if (!TdtmUtils::TemCheckBoxMarcado(ui->CobrarClientes)) {
         MostrarMensagem(QStringLiteral("Nenhum Cliente foi selecionado para deleção."));
     } else {
-        RemoverMarcados();
+        RemoverMarcados(ui->CobrarClientes);
         MostrarMensagem(QStringLiteral("Todos os Clientes marcados foram Deletados!"));
     }
 }
@@ -437,7 +392,7 @@ void TfrmTelaCobrancaParcialAVencer::ExcluirMarcados1Click()
     else if (!TdtmUtils::TemCheckBoxMarcado(ui->CobrarClientes))
         MostrarMensagem(QStringLiteral("Nenhum Cliente foi marcado para Deleção."));
     else
-        RemoverMarcados();
+        RemoverMarcados(ui->CobrarClientes);
 }
 
 void TfrmTelaCobrancaParcialAVencer::ExcluirTodos1Click()

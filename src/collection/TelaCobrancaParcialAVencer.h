@@ -61,7 +61,7 @@ public:
 
     // Appends an unticked row for one title, its cells showing control
     // characters as blanks. Rows come only from here: the row keeps the
-    // customer code and document number it was listed with.
+    // record it was listed with.
     void AdicionarLinha(const QueryDadosCliente& ADados);
     // What a row was listed with, whatever its cells show now.
     static QString CodCliListado(const QTreeWidgetItem* AItem);
@@ -111,9 +111,6 @@ private:
     bool PeriodoProntoParaBusca();
     // A cell of the list has its editor open.
     bool EditandoCelula() const;
-    void MarcarTodos(bool AMarcar);
-    // Removes the ticked rows, from the last to the first.
-    void RemoverMarcados();
     // Queues every open title of one ticked row in one transaction, both
     // rows of each title, and returns how many; AFaixa is the delay range,
     // read on first need. On an error nothing of the row is queued.

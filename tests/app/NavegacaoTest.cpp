@@ -4,6 +4,7 @@
 #include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "channels/TelaQrCode.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "collection/TelaSuspenderCobrancas.h"
 #include "data/Configuracao.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
@@ -405,8 +406,11 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
     Ui().AdiconarEmail1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
+    Ui().SuspenderCobranas1->trigger();
     EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
-                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados"}));
+                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados",
+                                             "TfrmTelaSuspenderCobranca"}));
+    EXPECT_EQ(frmTelaSuspenderCobranca, nullptr) << "freed when it closes";
 
     dialogos.Limpar();
     Ui().Verso1->trigger();
@@ -423,11 +427,11 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     Ui().Email1->hide();
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 
-    // Screens still to be built: in their menus, visible and disabled.
-    for (QAction* item : {Ui().SuspenderCobranas1}) {
+    // Every entry is in its menu and enabled.
+    for (QAction* item : {Ui().SuspenderCobranas1, Ui().VerificarFeedbackdosClientes1, Ui().AdiconarEmail1}) {
         SCOPED_TRACE(item->text().toStdString());
         EXPECT_TRUE(item->isVisible());
-        EXPECT_FALSE(item->isEnabled());
+        EXPECT_TRUE(item->isEnabled());
     }
     EXPECT_EQ(Ui().Whatsapp1->actions(),
               (QList<QAction*>{Ui().EditarsuasInformaes1, Ui().GerarQRCode1,

@@ -1,0 +1,106 @@
+#include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
+#include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
+
+#include "collection/NumeroParaSql.h"
+#include "data/TelaConexao.h"
+#include "platform/Dialogos.h"
+
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+TfrmTelaAdicionarClienteQueNaoSeraCobrado* frmTelaAdicionarClienteQueNaoSeraCobrado = nullptr;
+
+namespace {
+
+const QString kJaCadastrado = QStringLiteral("Este Cliente já está cadastrado na lista!");
+const QString kAplicadas = QStringLiteral("Configurações aplicadas!");
+
+QString CodigoSql(const QString& ACodigo)
+{
+    return NumeroParaSql(ACodigo, QStringLiteral("Código de cliente"));
+}
+
+} // namespace
+
+TfrmTelaAdicionarClienteQueNaoSeraCobrado::TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ui->TextEditando->hide();
+    // Digits only, typed or pasted; nine of them always fit the code column.
+    ui->CodCli->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
+    ui->CodCli->installEventFilter(this);
+    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+}
+
+TfrmTelaAdicionarClienteQueNaoSeraCobrado::~TfrmTelaAdicionarClienteQueNaoSeraCobrado()
+{
+    if (frmTelaAdicionarClienteQueNaoSeraCobrado == this)
+        frmTelaAdicionarClienteQueNaoSeraCobrado = nullptr;
+}
+
+bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if (AObjeto == ui->CodCli && AEvento->type() == QEvent::KeyPress) {
+        bool usada = false;
+        Protegido([&] { usada = CodCliKeyDown(static_cast<QKeyEvent*>(AEvento)->key()); });
+        if (usada)
+            return true;
+    }
+    return QDialog::eventFilter(AObjeto, AEvento);
+}
+
+bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::CodCliKeyDown(int AKey)
+{
+    if (AKey != Qt::Key_Return && AKey != Qt::Key_Enter)
+        return false;
+    BotaoSalvarClick();
+    return true;
+}
+
+bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::ClienteNaoCadastrado(const QString& ACodigo)
+{
+    return frmTelaConexao->QryResult(QStringLiteral("select id from nao_cobrar where codcli = %1").arg(CodigoSql(ACodigo)))
+        .IsEmpty();
+}
+
+void TfrmTelaAdicionarClienteQueNaoSeraCobrado::BotaoSalvarClick()
+{
+    const QString codigo = ui->CodCli->text();
+    if (codigo.isEmpty()) {
+        MostrarMensagem(QStringLiteral("Nenhum id foi inserido!"));
+        return;
+    }
+    if (Action == QLatin1String("adicionar"))
+        Adicionar(codigo);
+    else if (Action == QLatin1String("editar"))
+        Editar(codigo);
+    ui->CodCli->clear();
+}
+
+void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Adicionar(const QString& ACodigo)
+{
+    if (!ClienteNaoCadastrado(ACodigo)) {
+        MostrarMensagem(kJaCadastrado);
+        return;
+    }
+    ExecutarComando(QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(CodigoSql(ACodigo)));
+    MostrarMensagem(kAplicadas);
+}
+
+void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Editar(const QString& ACodigo)
+{
+    const QString codigo = CodigoSql(ACodigo);
+    const QString id = NumeroParaSql(GId, QStringLiteral("Id"));
+    // The list keeps one entry per customer: a code that another entry
+    // already has is refused, as when adding.
+    if (!frmTelaConexao->QryResult(
+            QStringLiteral("select id from nao_cobrar where codcli = %1 and id <> %2").arg(codigo, id)).IsEmpty()) {
+        MostrarMensagem(kJaCadastrado);
+        return;
+    }
+    ExecutarComando(QStringLiteral("update nao_cobrar set codcli = %1 where id = %2").arg(codigo, id));
+    MostrarMensagem(kAplicadas);
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace Ui { class TfrmTelaSuspenderCobranca; }
+class QAction;
+class QMenu;
+
+// One entry of the do-not-charge list; every field is text. NomCli is empty
+// when no customer has the code.
+struct TIdParaIgnorar {
+    QString Id;
+    QString CodCli;
+    QString NomCli;
+};
+
+// "Suspender Cobranças": the customers who must not be charged (table
+// nao_cobrar), with buttons to add, edit and remove entries.
+class TfrmTelaSuspenderCobranca : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTelaSuspenderCobranca(QWidget* parent = nullptr);
+    ~TfrmTelaSuspenderCobranca() override;
+
+    void FormShow();
+    // Reloads the list.
+    void UpdateTelaSuspenderCobrancas();
+    // Every entry, also those whose customer no longer exists.
+    static QList<TIdParaIgnorar> GetClientesIgnorados();
+
+    void BotaoAdicionarClick();
+    void BotaoEditarClick();
+    void BotaoRemoverClick();
+    void MarcarTodos1Click();
+    void MarcarTodos2Click();
+
+    std::unique_ptr<Ui::TfrmTelaSuspenderCobranca> ui;
+    QMenu* PopupMenu = nullptr;
+    QAction* MarcarTodos1 = nullptr;
+    QAction* MarcarTodos2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* AEvento) override;
+
+private:
+    // Shows the one-field dialog modally for one action; the list is reloaded
+    // once it has closed, however it closed.
+    void AbrirDialogo(const QString& AAction, const QString& AId = {}, const QString& ACodCli = {});
+};
+
+// The list window while the main window's menu shows it.
+extern TfrmTelaSuspenderCobranca* frmTelaSuspenderCobranca;

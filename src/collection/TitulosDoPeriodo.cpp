@@ -1,0 +1,41 @@
+#include "collection/TitulosDoPeriodo.h"
+
+#include "collection/ListaDeCpfCnpjParaIgnorar.h"
+#include "platform/FormatoBrasileiro.h"
+#include "platform/TextoSql.h"
+
+namespace {
+
+QString DataSql(const QString& AData)
+{
+    return QuotedStr(StrToDate(AData).toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// "np.nomcli like 'PREFIX%' escape '\'" with "%", "_" and the escape itself
+// escaped, so that only the trailing wildcard is one.
+QString NomeComecaCom(const QString& APrefixo)
+{
+    QString padrao;
+    padrao.reserve(APrefixo.size() + 8);
+    for (const QChar c : APrefixo) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            padrao += QLatin1Char('\\');
+        padrao += c;
+    }
+    padrao += QLatin1Char('%');
+    return QStringLiteral("np.nomcli like %1 escape '\\' and ").arg(QuotedStr(padrao));
+}
+
+} // namespace
+
+QString SqlTitulosDoPeriodo(const QString& AInicio, const QString& AFim, const QString& APrefixoDoNome)
+{
+    return QStringLiteral(
+               "select np.codcli, min(np.nomcli) as nomcli, np.numero, c.telcel, c.telcel2, c.email "
+               "from np as np join clientes as c on np.codcli = c.id "
+               "where %1np.datvenc between %2 and %3 and np.status = 'A' and %4 "
+               "and c.id not in (select codcli from nao_cobrar) and c.situacao in ('1') "
+               "group by np.codcli, np.numero, c.telcel, c.telcel2, c.email order by nomcli")
+        .arg(APrefixoDoNome.isEmpty() ? QString() : NomeComecaCom(APrefixoDoNome), DataSql(AInicio), DataSql(AFim),
+             CondicaoCpfCnpj());
+}

@@ -1,0 +1,259 @@
+#include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
+#include "ui_TelaAdicionarClientes.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
+#include "ui_TelaSuspenderCobrancas.h"
+#include "TelaCobranca.h"
+
+#include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
+#include "collection/TelaAdicionarClientes.h"
+#include "collection/TelaSuspenderCobrancas.h"
+#include "support/ImpressaoQt.h"
+
+#include <QMenu>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+const QString kAplicadas = QStringLiteral("Configurações aplicadas!");
+const QString kJaCadastrado = QStringLiteral("Este Cliente já está cadastrado na lista!");
+
+using TNaoCobrar = TfrmTelaAdicionarClienteQueNaoSeraCobrado;
+
+class SuspenderCobrancas : public TelaCobranca {
+protected:
+    SuspenderCobrancas()
+    {
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        (void)QTest::qWaitForWindowActive(&janela);
+    }
+
+    // Presses a button of the list window that opens "Não Cobrar"; once the
+    // dialog runs its modal loop, `passos` act on it and Esc closes it.
+    void NoDialogo(QAbstractButton* botao, const std::function<void(TNaoCobrar&)>& passos)
+    {
+        bool aberto = false;
+        QTimer quandoAbrir;  // dies with this call, so it never fires after it
+        quandoAbrir.setSingleShot(true);
+        QObject::connect(&quandoAbrir, &QTimer::timeout, [&] {
+            TNaoCobrar* dialogo = frmTelaAdicionarClienteQueNaoSeraCobrado;
+            if (!dialogo || !dialogo->isVisible())
+                return;
+            aberto = true;
+            passos(*dialogo);
+            QTest::keyClick(dialogo->ui->CodCli, Qt::Key_Escape);
+            if (dialogo->isVisible())
+                dialogo->reject();
+        });
+        quandoAbrir.start(0);
+        botao->click();
+        EXPECT_TRUE(aberto);
+        EXPECT_EQ(frmTelaAdicionarClienteQueNaoSeraCobrado, nullptr);
+    }
+
+    // Types a code the way the operator does and saves it with Enter.
+    static void Salvar(TNaoCobrar& dialogo, const QString& codigo)
+    {
+        QTest::keyClicks(dialogo.ui->CodCli, codigo);
+        QTest::keyClick(dialogo.ui->CodCli, Qt::Key_Return);
+    }
+
+    void Adicionar(const QStringList& codigos)
+    {
+        NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& d) {
+            for (const QString& codigo : codigos)
+                Salvar(d, codigo);
+        });
+    }
+
+    QTreeWidget* Entradas() { return janela.ui->ListaClientesIgnorados; }
+
+    // The list window's rows as "code name".
+    QStringList Mostradas()
+    {
+        QStringList linhas;
+        for (int i = 0; i < Entradas()->topLevelItemCount(); ++i)
+            linhas << Entradas()->topLevelItem(i)->text(1) + QLatin1Char(' ') + Entradas()->topLevelItem(i)->text(2);
+        return linhas;
+    }
+
+    void MarcarEntradas(const QStringList& codigos)
+    {
+        for (int i = 0; i < Entradas()->topLevelItemCount(); ++i)
+            if (codigos.contains(Entradas()->topLevelItem(i)->text(1)))
+                Entradas()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+
+    // The stored codes, by id.
+    QString Codigos() { return db.Valor(QStringLiteral("select list(codcli, ' ') from (select codcli from nao_cobrar order by id)")); }
+
+    TfrmTelaSuspenderCobranca janela;
+};
+
+} // namespace
+
+TEST_F(SuspenderCobrancas, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore)
+{
+    NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& d) {
+        EXPECT_FALSE(d.ui->TextEditando->isVisible());
+        Salvar(d, QStringLiteral("4"));
+        EXPECT_EQ(d.ui->CodCli->text(), QString());
+        QTest::keyClicks(d.ui->CodCli, QStringLiteral("6"));
+        d.ui->BotaoSalvar->click();
+        Salvar(d, QStringLiteral("04"));  // the same customer
+        Salvar(d, QStringLiteral("99"));  // no such customer: stored all the same
+        EXPECT_TRUE(d.isVisible());
+    });
+    EXPECT_EQ(dialogos.Textos(), (QStringList{kAplicadas, kAplicadas, kJaCadastrado, kAplicadas}));
+    EXPECT_EQ(Codigos(), QStringLiteral("4 6 99"));
+    EXPECT_EQ(Mostradas(), (QStringList{"4 ANA PAULA DOS REIS", "6 CARLOS O'NEIL", "99 "}));
+    for (int i = 0; i < Entradas()->topLevelItemCount(); ++i)
+        EXPECT_EQ(Entradas()->topLevelItem(i)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(SuspenderCobrancas, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
+{
+    Adicionar({QStringLiteral("5")});
+    dialogos.Limpar();
+    for (QAbstractButton* botao : {static_cast<QAbstractButton*>(janela.ui->BotaoAdicionar),
+                                   static_cast<QAbstractButton*>(janela.ui->BotaoEditar)}) {
+        SCOPED_TRACE(botao->text().toStdString());
+        MarcarEntradas({QStringLiteral("5")});
+        NoDialogo(botao, [&](TNaoCobrar& d) {
+            d.ui->CodCli->clear();
+            QTest::keyClicks(d.ui->CodCli, QStringLiteral("1a'2 -3;"));
+            EXPECT_EQ(d.ui->CodCli->text(), QStringLiteral("123"));
+            d.ui->CodCli->clear();
+            QTest::keyClicks(d.ui->CodCli, QStringLiteral("12345678901"));
+            EXPECT_EQ(d.ui->CodCli->text(), QStringLiteral("123456789"));
+            d.ui->CodCli->clear();
+            QTest::keyClick(d.ui->CodCli, Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible());
+        });
+        EXPECT_EQ(dialogos.Textos(), QStringList{"Nenhum id foi inserido!"});
+        EXPECT_EQ(Codigos(), QStringLiteral("5"));
+        dialogos.Limpar();
+    }
+}
+
+TEST_F(SuspenderCobrancas, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)
+{
+    Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
+    dialogos.Limpar();
+    janela.ui->BotaoEditar->click();
+    EXPECT_EQ(dialogos.Textos(), QStringList{"Nenhum cliente selecionado!"});
+    dialogos.Limpar();
+
+    MarcarEntradas({QStringLiteral("6"), QStringLiteral("1")});
+    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& d) {
+        EXPECT_TRUE(d.ui->TextEditando->isVisible());
+        EXPECT_EQ(d.ui->TextEditando->text(), QStringLiteral("Editando: 6"));
+        EXPECT_EQ(d.ui->CodCli->text(), QStringLiteral("6"));
+        EXPECT_EQ(d.Action, QStringLiteral("editar"));
+        d.ui->CodCli->clear();
+        Salvar(d, QStringLiteral("2"));
+        EXPECT_EQ(d.ui->CodCli->text(), QString());
+        Salvar(d, QStringLiteral("3"));  // the same entry again
+    });
+    EXPECT_EQ(dialogos.Textos(), (QStringList{kAplicadas, kAplicadas}));
+    EXPECT_EQ(Codigos(), QStringLiteral("4 3 1"));
+    EXPECT_EQ(Mostradas(), (QStringList{"4 ANA PAULA DOS REIS", "3 PEDRO SEM CONTATO", "1 MARIA DA SILVA SANTOS"}));
+}
+
+TEST_F(SuspenderCobrancas, EditingToACodeAnotherEntryHasIsRefused)
+{
+    Adicionar({QStringLiteral("4"), QStringLiteral("6")});
+    dialogos.Limpar();
+    MarcarEntradas({QStringLiteral("4")});
+    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& d) {
+        d.ui->CodCli->clear();
+        Salvar(d, QStringLiteral("6"));
+        Salvar(d, QStringLiteral("4"));  // its own code is no duplicate
+    });
+    EXPECT_EQ(dialogos.Textos(), (QStringList{kJaCadastrado, kAplicadas}));
+    EXPECT_EQ(Codigos(), QStringLiteral("4 6"));
+}
+
+TEST_F(SuspenderCobrancas, RemovingDeletesEveryCheckedEntryWithOneMessage)
+{
+    Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
+    dialogos.Limpar();
+    janela.ui->BotaoRemover->click();
+    EXPECT_EQ(dialogos.Textos(), QStringList{"Nenhum cliente selecionado para deleção!"});
+    dialogos.Limpar();
+
+    MarcarEntradas({QStringLiteral("4"), QStringLiteral("1")});
+    janela.ui->BotaoRemover->click();
+    EXPECT_EQ(dialogos.Textos(), QStringList{"Clientes deletados da lista com Sucesso!"});
+    EXPECT_EQ(Codigos(), QStringLiteral("6"));
+    EXPECT_EQ(Mostradas(), QStringList{"6 CARLOS O'NEIL"});
+}
+
+TEST_F(SuspenderCobrancas, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved)
+{
+    db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (3)"));
+    db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (4)"));
+    db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (77)"));
+    db.Executar(QStringLiteral("delete from np where codcli = 3"));
+    db.Executar(QStringLiteral("delete from clientes where id = 3"));
+    janela.UpdateTelaSuspenderCobrancas();
+    EXPECT_EQ(Mostradas(), (QStringList{"3 ", "4 ANA PAULA DOS REIS", "77 "}));
+
+    MarcarEntradas({QStringLiteral("3")});
+    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& d) {
+        EXPECT_EQ(d.ui->TextEditando->text(), QStringLiteral("Editando: 3"));
+        d.ui->CodCli->clear();
+        Salvar(d, QStringLiteral("1"));
+    });
+    EXPECT_EQ(Mostradas(), (QStringList{"1 MARIA DA SILVA SANTOS", "4 ANA PAULA DOS REIS", "77 "}));
+
+    MarcarEntradas({QStringLiteral("77")});
+    janela.ui->BotaoRemover->click();
+    EXPECT_EQ(Codigos(), QStringLiteral("1 4"));
+    EXPECT_EQ(Mostradas(), (QStringList{"1 MARIA DA SILVA SANTOS", "4 ANA PAULA DOS REIS"}));
+}
+
+TEST_F(SuspenderCobrancas, PopupMenuChecksAndUnchecksEveryRowAndEscCloses)
+{
+    Adicionar({QStringLiteral("4"), QStringLiteral("6")});
+    janela.MarcarTodos1->trigger();
+    for (int i = 0; i < Entradas()->topLevelItemCount(); ++i)
+        EXPECT_EQ(Entradas()->topLevelItem(i)->checkState(0), Qt::Checked);
+    janela.MarcarTodos2->trigger();
+    for (int i = 0; i < Entradas()->topLevelItemCount(); ++i)
+        EXPECT_EQ(Entradas()->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(janela.PopupMenu->actions().size(), 2);
+
+    QTest::keyClick(Entradas(), Qt::Key_Escape);
+    EXPECT_FALSE(janela.isVisible());
+}
+
+// A customer put on the list through these windows is neither listed, nor
+// found by the search, nor queued from a row listed before; removed again,
+// it is offered again.
+TEST_F(SuspenderCobrancas, ListedCustomerIsRefusedByTheCollectionEndToEnd)
+{
+    IncluirTodos(-30, 60);
+    ASSERT_TRUE(Documentos().contains(QStringLiteral("6001")));
+    Adicionar({QStringLiteral("6")});
+
+    Marcar({QStringLiteral("6001"), QStringLiteral("3001")});
+    tela.ui->BotaoFazerCobranca->click();
+    EXPECT_EQ(db.Valor(QStringLiteral("select list(codcli) from mensagens_zap")), QStringLiteral("3"));
+    EXPECT_EQ(db.Valor(QStringLiteral("select list(codcli) from mensagens_email")), QStringLiteral("3"));
+
+    IncluirTodos(-30, 60);
+    EXPECT_FALSE(Documentos().contains(QStringLiteral("6001")));
+    TfrmTelaAdicionarClientes busca(tela);
+    busca.ui->Buscar->setText(QStringLiteral("CARLOS"));
+    QTest::keyRelease(busca.ui->Buscar, Qt::Key_Return);
+    EXPECT_EQ(busca.ui->ListaClientes->topLevelItemCount(), 0);
+
+    MarcarEntradas({QStringLiteral("6")});
+    janela.ui->BotaoRemover->click();
+    QTest::keyRelease(busca.ui->Buscar, Qt::Key_Return);
+    EXPECT_EQ(busca.ui->ListaClientes->topLevelItemCount(), 1);
+    IncluirTodos(-30, 60);
+    EXPECT_TRUE(Documentos().contains(QStringLiteral("6001")));
+}

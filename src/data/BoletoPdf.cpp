@@ -20,6 +20,13 @@ double ValorOuZero(const QString& texto)
     return texto.trimmed().isEmpty() ? 0.0 : StrToFloat(texto);
 }
 
+// An ERP title may lack its issue date: the boleto then leaves it blank
+// rather than holding up every notice queued after it.
+QDate DataOuNenhuma(const QString& texto)
+{
+    return texto.trimmed().isEmpty() ? QDate() : StrToDate(texto);
+}
+
 QString SoDigitos(QString texto)
 {
     return texto.remove(QRegularExpression(QStringLiteral("[^0-9]")));
@@ -110,7 +117,7 @@ TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QStr
     d.Vencimento = StrToDate(campo("DATVENC"));
     d.Valor = StrToFloat(campo("VALOR"));
     d.Pagador = campo("NOMCLI");
-    d.DatadeEmissao = StrToDate(campo("DATEMI"));
+    d.DatadeEmissao = DataOuNenhuma(campo("DATEMI"));
     d.Multa = campo("MULTA");
     d.JurosDiario = campo("JUROS_DIARIO");
     d.Desconto = ValorOuZero(campo("DESCONTO"));

@@ -258,6 +258,19 @@ TEST(BoletoPdf, MultaJurosEDescontoVaziosSaoZero)
     EXPECT_FALSE(texto.contains(QStringLiteral("Conceder desconto")));
 }
 
+TEST(BoletoPdf, TituloSemDataDeEmissaoSaiComADataEmBranco)
+{
+    BancoDeTeste db;
+    db.Executar(QStringLiteral("UPDATE np SET datemi = NULL WHERE numero = '1002'"));
+    EXPECT_EQ(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf")),
+              QStringLiteral("MARIA DA SILVA SANTOS.pdf"));
+    const TBoletoImpresso b = MontarBoletoImpresso(TBoletoPdf().GetDadosPdf(QStringLiteral("1002")));
+    EXPECT_FALSE(b.DataDocumento.isValid());
+    EXPECT_FALSE(b.DataProcessamento.isValid());
+    const QString texto = TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf")));
+    EXPECT_TRUE(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << "the due date is still there";
+}
+
 TEST(BoletoPdf, OQueOBoletoMostra)
 {
     BancoDeTeste db;

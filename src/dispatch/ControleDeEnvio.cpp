@@ -39,9 +39,9 @@ QString TControleDeEnvio::ReservarCanal()
     std::lock_guard trava(m_mutex);
     if (m_usos > 0) {
         if (m_reserva && !m_reserva->Mantida())
-            return QStringLiteral("A conexão com o banco de dados que garantia o envio de %1 caiu.%2"
+            return QStringLiteral("A conexão com o banco de dados que reservava este envio caiu.%1"
                                   "Aguarde alguns segundos e inicie o envio novamente.")
-                .arg(m_canal.Mensagens, QuebraDeLinha);
+                .arg(QuebraDeLinha);
         ++m_usos;
         return {};
     }
@@ -95,8 +95,8 @@ void TControleDeEnvio::Iniciar(std::function<void(int)> ACorpo, std::function<vo
             try {
                 corpo(geracao);
                 if (!ReservaMantida())
-                    throw Erro(QStringLiteral("A conexão com o banco de dados que garantia o envio de %1 caiu, e o "
-                                              "envio foi interrompido para que nenhuma mensagem saia duas vezes.%2"
+                    throw Erro(QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para "
+                                              "que nenhuma mensagem saia duas vezes, o programa parou de enviar %1.%2"
                                               "Inicie o envio novamente.")
                                    .arg(m_canal.Mensagens, QuebraDeLinha));
             } catch (const std::exception& e) {

@@ -22,7 +22,7 @@ public:
     // Fails at once with ErroTabelaReservada when another attachment holds
     // the reservation, and with ErroBanco when the database cannot be opened.
     TReservaDeTabela(const TDadosDeConexaoFirebird& ADados, const QString& ATabela,
-                     std::chrono::milliseconds AIntervaloDeVerificacao = std::chrono::seconds(10));
+                     std::chrono::milliseconds AIntervaloDeVerificacao = std::chrono::seconds(5));
     ~TReservaDeTabela();
     TReservaDeTabela(const TReservaDeTabela&) = delete;
     TReservaDeTabela& operator=(const TReservaDeTabela&) = delete;

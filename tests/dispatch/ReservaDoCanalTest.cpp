@@ -156,8 +156,16 @@ protected:
     }
     void AguardarFim(const Canal& canal)
     {
-        while (canal.tarefas() > 0)
+        QElapsedTimer espera;
+        espera.start();
+        while (canal.tarefas() > 0) {
+            if (espera.elapsed() > 30000) {
+                ADD_FAILURE() << "the loop did not end by itself";
+                canal.parar();
+                espera.restart();
+            }
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         QApplication::processEvents();
     }
 
@@ -275,4 +283,30 @@ TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersRese
     EXPECT_TRUE(dialogos.Textos().first().startsWith("Estes dados estão reservados por um envio de mensagens"));
     EXPECT_TRUE(outraTela.isVisible());
     EXPECT_EQ(Valor("select senha from numero_zap"), "777");
+}
+
+TEST_F(ReservaDoCanalTest, LoopWhoseReservationTheServerDroppedStopsBeforeSending)
+{
+    const Canal whatsapp = Canais().first();
+    whatsapp.enfileirar(100000);
+    whatsapp.iniciar();
+    AguardarContagem(1);
+
+    // The server drops the reservation's connection (an administrator, or a
+    // connection it judged dead), while this program's own goes on.
+    outro.Executar("delete from mon$attachments where mon$attachment_id in (select mon$attachment_id from "
+                   "mon$transactions where mon$lock_timeout = 0 and mon$read_only = 0) "
+                   "and mon$attachment_id <> current_connection");
+    EXPECT_TRUE(ReservaLivre(outro, "numero_zap")) << "another computer could start now";
+    AguardarFim(whatsapp);
+
+    ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
+    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Textos().first(),
+              "A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma mensagem saia duas "
+              "vezes, o programa parou de enviar as mensagens do Whatsapp.\r\nInicie o envio novamente.");
+    EXPECT_EQ(whatsapp.entregas(), 0);
+    EXPECT_TRUE(Valor(whatsapp.consultaDaLinha).startsWith("False"));
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_FALSE(Zap().GClicouNoBotao) << "at rest: the next start is not refused by this panel";
 }

@@ -40,6 +40,12 @@ char ByteWin1252(char16_t c)
 // OCTETS text is bytes, not characters.
 constexpr int ConjuntoOctets = 1;
 
+// How long a writer waits for a lock. Every command commits at once, so the
+// locks of others' commands last milliseconds; only a table's reservation
+// (a send loop) lasts longer, and nothing may hold the connection's one
+// thread until that ends.
+constexpr char SegundosDeEsperaPorLock = 5;
+
 // The transaction parameters: read committed, seeing the latest committed
 // version rather than waiting for a writer.
 QByteArray ParametrosDaTransacao(TTransacaoFirebird::TModo modo)
@@ -50,8 +56,14 @@ QByteArray ParametrosDaTransacao(TTransacaoFirebird::TModo modo)
     tpb += char(modo == TModo::Leitura ? isc_tpb_read : isc_tpb_write);
     tpb += char(isc_tpb_read_committed);
     tpb += char(isc_tpb_rec_version);
-    if (modo != TModo::Leitura)
-        tpb += char(modo == TModo::Escrita ? isc_tpb_wait : isc_tpb_nowait);
+    if (modo == TModo::EscritaSemEspera)
+        tpb += char(isc_tpb_nowait);
+    if (modo == TModo::Escrita) {
+        tpb += char(isc_tpb_wait);
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(1);
+        tpb += SegundosDeEsperaPorLock;
+    }
     return tpb;
 }
 

@@ -64,8 +64,8 @@ class TStatusFirebird;
 // goes; a write transaction not committed by then is rolled back.
 class TTransacaoFirebird {
 public:
-    // A writer waits for the locks it needs, unless SemEspera: then a lock
-    // held by another transaction fails the statement at once.
+    // A writer waits a few seconds at most for a lock held by another
+    // transaction; SemEspera, not at all. Either then fails the statement.
     enum class TModo { Leitura, Escrita, EscritaSemEspera };
 
     TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo);

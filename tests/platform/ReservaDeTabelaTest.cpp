@@ -106,6 +106,17 @@ TEST_F(ReservaDeTabelaTest, WritesGoThroughTheHoldersReservationAndAreRefusedEls
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap"))) << "held by its own attachment, not the main one";
 }
 
+TEST_F(ReservaDeTabelaTest, PlainCommandOnAReservedTableGivesUpInsteadOfHoldingTheConnection)
+{
+    const auto reserva = outro.Reservar(QStringLiteral("numero_zap"));
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_THROW(aqui.Executar(QStringLiteral("insert into numero_zap values ('62999990000', '1')")), ErroTabelaReservada);
+    EXPECT_LT(relogio.elapsed(), 15000);
+    // The connection's thread is free again.
+    EXPECT_EQ(Conta(aqui), QStringLiteral("(none)"));
+}
+
 TEST_F(ReservaDeTabelaTest, ReleasedReservationLetsTheOtherWriteAgain)
 {
     auto reserva = aqui.Reservar(QStringLiteral("numero_zap"));

@@ -1,13 +1,25 @@
 #include "dispatch/ControleDeEnvio.h"
+#include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
 #include "platform/Dialogos.h"
+#include "platform/ReservaDeTabela.h"
 #include "platform/Tarefas.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-TControleDeEnvio::TControleDeEnvio(std::atomic<bool>& AEnviando, const QString& ANomeDoCanal)
-    : m_enviando(AEnviando), m_nomeDoCanal(ANomeDoCanal)
+const TCanalDeEnvio CanalWhatsapp{QStringLiteral("whatsapp"), QStringLiteral("numero_zap"),
+                                  QStringLiteral("as mensagens do Whatsapp")};
+const TCanalDeEnvio CanalEmail{QStringLiteral("email"), QStringLiteral("email_zap"), QStringLiteral("os E-mails")};
+
+namespace {
+
+const QString QuebraDeLinha = QStringLiteral("\r\n");
+
+} // namespace
+
+TControleDeEnvio::TControleDeEnvio(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal)
+    : m_enviando(AEnviando), m_canal(ACanal)
 {
 }
 
@@ -22,25 +34,51 @@ QString TControleDeEnvio::ArquivoDeTrava(const QString& ANomeDoCanal)
     return CaminhoNaPastaDoExecutavel(QStringLiteral("envio-%1.lock").arg(ANomeDoCanal));
 }
 
-bool TControleDeEnvio::ReservarCanal()
+QString TControleDeEnvio::ReservarCanal()
 {
     std::lock_guard trava(m_mutex);
-    if (m_trava)
-        return true;
-    auto arquivo = std::make_unique<QLockFile>(ArquivoDeTrava(m_nomeDoCanal));
+    if (m_usos > 0) {
+        if (m_reserva && !m_reserva->Mantida())
+            return QStringLiteral("A conexão com o banco de dados que reservava este envio caiu.%1"
+                                  "Aguarde alguns segundos e inicie o envio novamente.")
+                .arg(QuebraDeLinha);
+        ++m_usos;
+        return {};
+    }
+    auto arquivo = std::make_unique<QLockFile>(ArquivoDeTrava(m_canal.Nome));
     // Stale only when the copy that took it is gone, however long it sends.
     arquivo->setStaleLockTime(0);
     if (!arquivo->tryLock(0))
-        return false;
+        return QStringLiteral("Outra cópia do programa já está enviando estas mensagens neste computador.%1"
+                              "Aguarde o fim daquele envio ou encerre-o antes de iniciar este.")
+            .arg(QuebraDeLinha);
+    try {
+        m_reserva = frmTelaConexao->Banco.Reservar(m_canal.TabelaDaConta);
+    } catch (const ErroTabelaReservada&) {
+        return QStringLiteral("Outro computador (ou outra cópia do programa) já está enviando %1 deste banco de dados!%2"
+                              "Este envio só poderá ser iniciado quando aquele terminar.")
+            .arg(m_canal.Mensagens, QuebraDeLinha);
+    }
     m_trava = std::move(arquivo);
-    return true;
+    ++m_usos;
+    return {};
 }
 
-void TControleDeEnvio::LiberarCanalSeOcioso()
+void TControleDeEnvio::DevolverCanal()
 {
     std::lock_guard trava(m_mutex);
-    if (m_ativas == 0)
-        m_trava.reset();
+    --m_usos;
+    SoltarSeLivre();
+}
+
+void TControleDeEnvio::SoltarSeLivre()
+{
+    if (m_usos > 0)
+        return;
+    // Here, so that a start that follows finds the channel free, not still
+    // held by this program.
+    m_reserva.reset();
+    m_trava.reset();
 }
 
 void TControleDeEnvio::Iniciar(std::function<void(int)> ACorpo, std::function<void(int)> AAoTerminar)
@@ -56,6 +94,11 @@ void TControleDeEnvio::Iniciar(std::function<void(int)> ACorpo, std::function<vo
             std::lock_guard minhaVez(*vez);
             try {
                 corpo(geracao);
+                if (!ReservaMantida())
+                    throw Erro(QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para "
+                                              "que nenhuma mensagem saia duas vezes, o programa parou de enviar %1.%2"
+                                              "Inicie o envio novamente.")
+                                   .arg(m_canal.Mensagens, QuebraDeLinha));
             } catch (const std::exception& e) {
                 const QString texto = TextoDoErro(e);
                 NaThreadPrincipal([texto] { Dialogos().Erro(texto); });
@@ -74,8 +117,9 @@ void TControleDeEnvio::Iniciar(std::function<void(int)> ACorpo, std::function<vo
 void TControleDeEnvio::Terminou()
 {
     std::lock_guard trava(m_mutex);
-    if (--m_ativas == 0)
-        m_trava.reset();
+    --m_ativas;
+    --m_usos;
+    SoltarSeLivre();
 }
 
 void TControleDeEnvio::Parar()
@@ -84,9 +128,15 @@ void TControleDeEnvio::Parar()
     ++m_geracao;
 }
 
+bool TControleDeEnvio::ReservaMantida() const
+{
+    std::lock_guard trava(m_mutex);
+    return !m_reserva || m_reserva->Mantida();
+}
+
 bool TControleDeEnvio::Vigente(int AGeracao) const
 {
-    return m_enviando && m_geracao == AGeracao;
+    return m_enviando && m_geracao == AGeracao && ReservaMantida();
 }
 
 bool TControleDeEnvio::EhAtual(int AGeracao) const

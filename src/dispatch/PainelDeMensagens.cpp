@@ -33,7 +33,7 @@ void TListaDeCores::Clear()
     m_conjunto.clear();
 }
 
-TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const QString& ACanal, QWidget* parent)
+TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal, QWidget* parent)
     : QWidget(parent), m_controle(AEnviando, ACanal)
 {
 }
@@ -55,11 +55,10 @@ void TPainelDeMensagens::EncerrarEnvio()
 
 bool TPainelDeMensagens::ReservarCanal()
 {
-    if (m_controle.ReservarCanal())
+    const QString recusa = m_controle.ReservarCanal();
+    if (recusa.isEmpty())
         return true;
-    MostrarMensagem(QStringLiteral("Outra cópia do programa já está enviando estas mensagens neste computador.%1"
-                                   "Aguarde o fim daquele envio ou encerre-o antes de iniciar este.")
-                        .arg(QStringLiteral("\r\n")));
+    MostrarMensagem(recusa);
     return false;
 }
 
@@ -81,7 +80,7 @@ void TPainelDeMensagens::IniciarEnvio(const QString& AJaIniciou, const std::func
     } catch (...) {
         GClicouNoBotao = false;
         m_c.BotaoIniciarEnvio->unsetCursor();
-        m_controle.LiberarCanalSeOcioso();
+        m_controle.DevolverCanal();
         throw;
     }
     // The sending flag is set only here, once the run is numbered: a task

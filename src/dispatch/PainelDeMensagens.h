@@ -41,8 +41,8 @@ private:
 class TPainelDeMensagens : public QWidget {
     Q_OBJECT
 public:
-    // AEnviando: the channel's sending flag; ACanal names its lock file.
-    TPainelDeMensagens(std::atomic<bool>& AEnviando, const QString& ACanal, QWidget* parent = nullptr);
+    // AEnviando: the channel's sending flag.
+    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal, QWidget* parent = nullptr);
     ~TPainelDeMensagens() override;
 
     // The panel's send tasks still running (0 or 1, briefly 2 while a
@@ -105,16 +105,16 @@ protected:
     void EncerrarEnvio();
     // True once PararAoEncerrar ran: nothing more is to be sent.
     bool Encerrando() const { return m_encerrando; }
-    // Takes the channel's lock for a start; tells the operator when another
-    // copy of the program is sending on this channel.
+    // Takes the channel for a start; tells the operator when another copy
+    // of the program, here or on another computer, is sending on it.
     bool ReservarCanal();
 
     // The start both loops share. Refuses a second start with AJaIniciou and
-    // a start while another copy of the program sends on this channel; else
-    // marks the panel busy, runs APreparar (the panel's own steps) and starts
-    // the task with ACorpo. When APreparar raises, nothing is left looking
-    // busy. When the run ends, EnvioTerminou runs unless a stop or a newer
-    // run owns the panel by then.
+    // a start while another copy of the program, here or on another computer,
+    // sends on this channel; else marks the panel busy, runs APreparar (the
+    // panel's own steps) and starts the task with ACorpo. When APreparar
+    // raises, nothing is left looking busy. When the run ends, EnvioTerminou
+    // runs unless a stop or a newer run owns the panel by then.
     void IniciarEnvio(const QString& AJaIniciou, const std::function<void()>& APreparar,
                       std::function<void(int AGeracao)> ACorpo);
     // The stop both loops share: the task ends at its next check.

@@ -32,7 +32,7 @@ QString ConsultaDoStatus(const QString& AId)
 } // namespace
 
 TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
-    : TPainelDeMensagens(GEnviandoEmail, QStringLiteral("email"), parent), ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>())
+    : TPainelDeMensagens(GEnviandoEmail, CanalEmail, parent), ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>())
 {
     ui->setupUi(this);
     LigarComponentes({ui->Abas, ui->ListaMensagensEmail, ui->ListaMensagensFinalizadas,

@@ -47,7 +47,7 @@ bool SoEspacos(const QString& ATexto)
 } // namespace
 
 TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* parent)
-    : TPainelDeMensagens(GEnviandoWhatsapp, QStringLiteral("whatsapp"), parent), ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensWhatsapp>())
+    : TPainelDeMensagens(GEnviandoWhatsapp, CanalWhatsapp, parent), ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensWhatsapp>())
 {
     ui->setupUi(this);
     LigarComponentes({ui->Abas, ui->ListaMensagensWhatsapp, ui->ListaMensagensFinalizadas,

@@ -2,8 +2,10 @@
 #include "platform/ClienteFirebird.h"
 #include "platform/PercursoEmLotes.h"
 #include "platform/Erros.h"
+#include "platform/ReservaDeTabela.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 
 #include <atomic>
 #include <condition_variable>
@@ -24,6 +26,19 @@ QString ValorDoParam(const QStringList& params, const QString& nome)
     return {};
 }
 
+TDadosDeConexaoFirebird DadosDeConexao(const QStringList& params)
+{
+    const QString caminho = ValorDoParam(params, QStringLiteral("Database"));
+    if (caminho.isEmpty())
+        throw ErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
+    return {.Servidor = ValorDoParam(params, QStringLiteral("Server")),
+            .Porta = ValorDoParam(params, QStringLiteral("Port")),
+            .Banco = caminho,
+            .Usuario = ValorDoParam(params, QStringLiteral("User_Name")),
+            .Senha = ValorDoParam(params, QStringLiteral("Password")),
+            .ConjuntoDeCaracteres = ValorDoParam(params, QStringLiteral("CharacterSet"))};
+}
+
 } // namespace
 
 struct BancoDeDados::Impl {
@@ -41,6 +56,10 @@ struct BancoDeDados::Impl {
     std::atomic<bool> haTarefas = false;
     bool encerrar = false;
     std::thread trabalhador;
+
+    // The tables this program holds reserved, by name in upper case.
+    std::mutex mutexReservas;
+    QHash<QString, std::weak_ptr<TReservaDeTabela>> reservas;
 
     // Owned by the worker thread only.
     std::shared_ptr<TConexaoFirebird> conexao;
@@ -160,16 +179,7 @@ struct BancoDeDados::Impl {
         }
         if (conexao)
             return conexao;
-        const QString caminho = ValorDoParam(atuais, QStringLiteral("Database"));
-        if (caminho.isEmpty())
-            throw ErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
-        conexao = std::make_shared<TConexaoFirebird>(TDadosDeConexaoFirebird{
-            .Servidor = ValorDoParam(atuais, QStringLiteral("Server")),
-            .Porta = ValorDoParam(atuais, QStringLiteral("Port")),
-            .Banco = caminho,
-            .Usuario = ValorDoParam(atuais, QStringLiteral("User_Name")),
-            .Senha = ValorDoParam(atuais, QStringLiteral("Password")),
-            .ConjuntoDeCaracteres = ValorDoParam(atuais, QStringLiteral("CharacterSet"))});
+        conexao = std::make_shared<TConexaoFirebird>(DadosDeConexao(atuais));
         aberto = true;
         return conexao;
     }
@@ -337,6 +347,39 @@ void BancoDeDados::Executar(const QString& sql)
 void BancoDeDados::ExecutarJuntos(const QStringList& comandos)
 {
     d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(comandos); }); });
+}
+
+std::shared_ptr<TReservaDeTabela> BancoDeDados::Reservar(const QString& ATabela)
+{
+    const TDadosDeConexaoFirebird dados = DadosDeConexao(Params());
+    if (dados.Servidor.isEmpty())
+        return nullptr;
+    auto reserva = std::make_shared<TReservaDeTabela>(dados, ATabela);
+    std::lock_guard lock(d->mutexReservas);
+    d->reservas.insert(ATabela.toUpper(), reserva);
+    return reserva;
+}
+
+void BancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
+{
+    std::shared_ptr<TReservaDeTabela> reserva;
+    {
+        std::lock_guard lock(d->mutexReservas);
+        reserva = d->reservas.value(ATabela.toUpper()).lock();
+    }
+    if (reserva && reserva->Mantida()) {
+        reserva->Executar(sql);
+        return;
+    }
+    try {
+        d->NaThread([&] {
+            d->NaConexao([&] { d->AbrirNaThread()->Executar({sql}, TTransacaoFirebird::TModo::EscritaSemEspera); });
+        });
+    } catch (const ErroTabelaReservada&) {
+        throw ErroTabelaReservada(
+            QStringLiteral("Estes dados estão reservados por um envio de mensagens em andamento em outro computador "
+                           "(ou em outra cópia do programa) e só poderão ser alterados quando aquele envio terminar."));
+    }
 }
 
 void BancoDeDados::Fechar()

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class TReservaDeTabela;
+
 // One Firebird connection, owned by a thread of its own. Every statement is
 // handed to that thread and the caller waits for it, so statements from any
 // number of threads run one at a time. The connection opens at the first
@@ -51,6 +53,16 @@ public:
     // together; when one fails, none of them is kept. No other statement
     // runs on the connection in between.
     void ExecutarJuntos(const QStringList& comandos);
+    // Reserves ATabela for this program (TReservaDeTabela) on an attachment
+    // of its own, with the parameters in force; nothing when the database is
+    // a file opened here, which no other process can open meanwhile. Fails
+    // at once with ErroTabelaReservada when another holds the table.
+    std::shared_ptr<TReservaDeTabela> Reservar(const QString& ATabela);
+    // Runs one INSERT, UPDATE or DELETE of ATabela and commits it. While this
+    // program holds the table's reservation, it runs within the reservation;
+    // otherwise a reservation held elsewhere refuses it at once with
+    // ErroTabelaReservada, instead of holding it up until that one ends.
+    void ExecutarNaTabela(const QString& ATabela, const QString& sql);
     // Closes the connection; the next statement opens it again.
     void Fechar();
     bool Aberto() const;

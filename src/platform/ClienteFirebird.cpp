@@ -40,11 +40,32 @@ char ByteWin1252(char16_t c)
 // OCTETS text is bytes, not characters.
 constexpr int ConjuntoOctets = 1;
 
+// How long a writer waits for a lock. Every command commits at once, so the
+// locks of others' commands last milliseconds; only a table's reservation
+// (a send loop) lasts longer, and nothing may hold the connection's one
+// thread until that ends.
+constexpr char SegundosDeEsperaPorLock = 5;
+
 // The transaction parameters: read committed, seeing the latest committed
-// version rather than waiting for a writer; writers wait for each other.
-constexpr unsigned char TpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
-constexpr unsigned char TpbEscrita[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_wait};
+// version rather than waiting for a writer.
+QByteArray ParametrosDaTransacao(TTransacaoFirebird::TModo modo)
+{
+    using TModo = TTransacaoFirebird::TModo;
+    QByteArray tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(modo == TModo::Leitura ? isc_tpb_read : isc_tpb_write);
+    tpb += char(isc_tpb_read_committed);
+    tpb += char(isc_tpb_rec_version);
+    if (modo == TModo::EscritaSemEspera)
+        tpb += char(isc_tpb_nowait);
+    if (modo == TModo::Escrita) {
+        tpb += char(isc_tpb_wait);
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(1);
+        tpb += SegundosDeEsperaPorLock;
+    }
+    return tpb;
+}
 
 Firebird::IMaster* Mestre()
 {
@@ -66,13 +87,21 @@ QByteArray TextoDoStatus(const ISC_STATUS* status)
     return texto.trimmed();
 }
 
-// Whether a failure leaves the attachment unusable, by the library's codes.
+// Whether the library's codes of a failure include one that fits.
+template <typename Fn>
+bool TemCodigo(const ISC_STATUS* status, Fn&& cabe)
+{
+    for (const ISC_STATUS* p = status; *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2)
+        if (*p == isc_arg_gds && cabe(p[1]))
+            return true;
+    return false;
+}
+
+// Whether a failure leaves the attachment unusable.
 bool ConexaoPerdida(const ISC_STATUS* status)
 {
-    for (const ISC_STATUS* p = status; *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2) {
-        if (*p != isc_arg_gds)
-            continue;
-        switch (p[1]) {
+    return TemCodigo(status, [](ISC_STATUS codigo) {
+        switch (codigo) {
         case isc_network_error:
         case isc_net_read_err:
         case isc_net_write_err:
@@ -84,10 +113,17 @@ bool ConexaoPerdida(const ISC_STATUS* status)
         case isc_bad_db_handle:
             return true;
         default:
-            break;
+            return false;
         }
-    }
-    return false;
+    });
+}
+
+// Whether a failure is a table that another transaction reserved: the only
+// lock a statement or a transaction's start may find taken this way. Rows
+// written by others fail with a deadlock and an update conflict instead.
+bool TabelaReservada(const ISC_STATUS* status)
+{
+    return TemCodigo(status, [](ISC_STATUS codigo) { return codigo == isc_lock_conflict || codigo == isc_lock_timeout; });
 }
 
 // Statement errors carry the names and values they quote in the
@@ -98,6 +134,8 @@ bool ConexaoPerdida(const ISC_STATUS* status)
     const QString texto = DecodificarWin1252(bytes.constData(), bytes.size());
     if (ConexaoPerdida(status))
         throw ErroConexaoPerdida(texto);
+    if (TabelaReservada(status))
+        throw ErroTabelaReservada(texto);
     throw ErroBanco(texto);
 }
 
@@ -261,10 +299,27 @@ QString TextoDeConexao(const TDadosDeConexaoFirebird& dados)
 
 TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo) : m_modo(modo)
 {
-    const bool leitura = modo == TModo::Leitura;
+    Iniciar(banco, ParametrosDaTransacao(modo));
+}
+
+TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* banco, const QString& ATabela)
+    : m_modo(TModo::EscritaSemEspera)
+{
+    // Unquoted names are kept in upper case; none is longer than 63 bytes.
+    const QByteArray tabela = CodificarWin1252(ATabela.toUpper());
+    QByteArray tpb = ParametrosDaTransacao(m_modo);
+    tpb += char(isc_tpb_lock_write);
+    tpb += char(tabela.size());
+    tpb += tabela;
+    tpb += char(isc_tpb_protected);
+    Iniciar(banco, tpb);
+}
+
+void TTransacaoFirebird::Iniciar(Firebird::IAttachment* banco, const QByteArray& parametros)
+{
     TStatusFirebird status;
-    m_transacao = banco->startTransaction(status.Chamada(), leitura ? sizeof TpbLeitura : sizeof TpbEscrita,
-                                          leitura ? TpbLeitura : TpbEscrita);
+    m_transacao = banco->startTransaction(status.Chamada(), unsigned(parametros.size()),
+                                          reinterpret_cast<const unsigned char*>(parametros.constData()));
     status.Conferir();
 }
 
@@ -290,6 +345,13 @@ void TTransacaoFirebird::Confirmar()
     m_transacao->commit(status.Chamada());
     status.Conferir();
     m_transacao = nullptr;
+}
+
+void TTransacaoFirebird::ConfirmarMantendo()
+{
+    TStatusFirebird status;
+    m_transacao->commitRetaining(status.Chamada());
+    status.Conferir();
 }
 
 TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
@@ -322,16 +384,28 @@ TConexaoFirebird::~TConexaoFirebird()
         m_banco->release();
 }
 
-void TConexaoFirebird::Executar(const QStringList& comandos)
+void TConexaoFirebird::Executar(const QStringList& comandos, TTransacaoFirebird::TModo modo)
 {
-    TTransacaoFirebird transacao(m_banco, TTransacaoFirebird::TModo::Escrita);
+    TTransacaoFirebird transacao(m_banco, modo);
+    ExecutarEm(transacao, comandos);
+    transacao.Confirmar();
+}
+
+void TConexaoFirebird::ExecutarEm(TTransacaoFirebird& transacao, const QStringList& comandos)
+{
     TStatusFirebird status;
     for (const QString& sql : comandos) {
         m_banco->execute(status.Chamada(), transacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
                          nullptr, nullptr, nullptr, nullptr);
         status.Conferir();
     }
-    transacao.Confirmar();
+}
+
+void TConexaoFirebird::Verificar()
+{
+    TStatusFirebird status;
+    m_banco->ping(status.Chamada());
+    status.Conferir();
 }
 
 TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, const QString& sql)

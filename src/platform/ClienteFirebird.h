@@ -24,6 +24,14 @@ public:
     using ErroBanco::ErroBanco;
 };
 
+// Another attachment, of this or any other computer, holds a reservation of
+// the table (TTransacaoFirebird's reserving transaction) that the statement
+// or the transaction would have had to wait for.
+class ErroTabelaReservada : public ErroBanco {
+public:
+    using ErroBanco::ErroBanco;
+};
+
 // WIN1252 bytes of a text; what WIN1252 lacks becomes '?'.
 QByteArray CodificarWin1252(QStringView texto);
 QString DecodificarWin1252(const char* bytes, qsizetype tamanho);
@@ -52,21 +60,33 @@ class IResultSet;
 } // namespace Firebird
 class TStatusFirebird;
 
-// One transaction. A read transaction is committed when it goes; a write
-// transaction not committed by then is rolled back.
+// One transaction, read committed. A read transaction is committed when it
+// goes; a write transaction not committed by then is rolled back.
 class TTransacaoFirebird {
 public:
-    enum class TModo { Leitura, Escrita };
+    // A writer waits a few seconds at most for a lock held by another
+    // transaction; SemEspera, not at all. Either then fails the statement.
+    enum class TModo { Leitura, Escrita, EscritaSemEspera };
 
     TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo);
+    // A write transaction that reserves ATabela for protected write: while it
+    // lives, no other transaction may write the table or reserve it, and
+    // readers go on. Fails at once with ErroTabelaReservada when another
+    // transaction holds such a reservation.
+    TTransacaoFirebird(Firebird::IAttachment* banco, const QString& ATabela);
     ~TTransacaoFirebird();
     TTransacaoFirebird(const TTransacaoFirebird&) = delete;
     TTransacaoFirebird& operator=(const TTransacaoFirebird&) = delete;
 
     void Confirmar();
+    // Commits what was done so far and goes on as the same transaction,
+    // keeping its reservation.
+    void ConfirmarMantendo();
     Firebird::ITransaction* Interface() const { return m_transacao; }
 
 private:
+    void Iniciar(Firebird::IAttachment* banco, const QByteArray& parametros);
+
     TModo m_modo;
     Firebird::ITransaction* m_transacao = nullptr;
 };
@@ -82,7 +102,13 @@ public:
 
     // Runs the commands in order in one transaction of their own and commits
     // them together; when one fails, none of them is kept.
-    void Executar(const QStringList& comandos);
+    void Executar(const QStringList& comandos,
+                  TTransacaoFirebird::TModo modo = TTransacaoFirebird::TModo::Escrita);
+    // Runs the commands in order within a transaction, which stays open.
+    void ExecutarEm(TTransacaoFirebird& transacao, const QStringList& comandos);
+    // A round trip to the server; fails as a statement would when the
+    // attachment is lost.
+    void Verificar();
 
     Firebird::IAttachment* Interface() const { return m_banco; }
 

@@ -1,0 +1,312 @@
+#include "channels/GatewayDeTeste.h"
+#include "channels/TelaEditarInformacoes.h"
+#include "data/TelaConexao.h"
+#include "dispatch/JanelaDoEnvio.h"
+#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
+#include "dispatch/PainelDeTeste.h"
+#include "dispatch/PaineisAbertos.h"
+#include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "fakes/ServidorSmtpDeTeste.h"
+#include "platform/Caminhos.h"
+#include "platform/ReservaDeTabela.h"
+#include "platform/Smtp.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "support/ReservaLivre.h"
+#include "ui_TelaEditarInformacoes.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The first WhatsApp message waits its countdown like the others.
+class JanelaSemPergunta : public IJanelaDoEnvio {
+public:
+    bool GetPrimeiroEnvio() const override { return false; }
+    void SetPrimeiroEnvio(bool) override {}
+    bool Confirmou(const QString&, const QString&) override { return false; }
+    void EncerrarAplicacao() override {}
+};
+
+// One send channel as these tests drive it.
+struct Canal {
+    const char* nome;
+    QString tabela;
+    // Names the lock file.
+    QString arquivo;
+    QString recusa;
+    // Row 1 as the loop leaves it: status and what the countdown stores.
+    QString consultaDaLinha;
+    // Queues pending row 1 whose countdown lasts about ASegundos.
+    std::function<void(int ASegundos)> enfileirar;
+    std::function<void()> iniciar;
+    std::function<void()> parar;
+    std::function<int()> tarefas;
+    // What reached the customers: boletos sent on WhatsApp, e-mails received.
+    std::function<int()> entregas;
+};
+
+// This computer runs the panels on a database of the Firebird server;
+// another computer reaches the same database on a connection of its own.
+class ReservaDoCanalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!remoto.Disponivel())
+            GTEST_SKIP() << remoto.Motivo().toStdString();
+        DefinirPastaDoExecutavel(pasta.path());
+        dtmUtils = &utils;
+        InstalarJanelaDoEnvio(&janela);
+        servidorAnterior = ServidorSmtp();
+        DefinirServidorSmtp(smtp.Endereco());
+        QDir(pasta.path()).mkpath("templates");
+        QFile modelo(QDir(pasta.path()).filePath("templates/Email.html"));
+        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
+        modelo.write("<p>{Msg1}</p>\n");
+        modelo.close();
+        Banco().ExecutarComando("insert into numero_zap values ('62999990000', '1234')");
+        Banco().ExecutarComando("insert into email_zap (email, senha, titulo, sub_titulo) values "
+                                "('cobranca@empresa.com.br', 'senha', 'Comércio', 'Seu boleto')");
+        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
+        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        for (const QString& p : remoto.Conexao().Banco.Params())
+            outro.SetParam(p.section('=', 0, 0), p.section('=', 1));
+        outro.SetParam("Port", "3050");
+        relogio.atrasoRealMs = 2;
+    }
+    void TearDown() override
+    {
+        EncerrarPaineis();
+        QApplication::processEvents();
+        DefinirServidorSmtp(servidorAnterior);
+        InstalarJanelaDoEnvio(nullptr);
+        dtmUtils = nullptr;
+    }
+
+    TfrmTelaConexao& Banco() { return remoto.Conexao(); }
+    QString Valor(const QString& sql) { return Banco().QryResult(sql).Linhas().value(0).value(0); }
+
+    TfrmTelaPainelDeMensagensWhatsapp& Zap()
+    {
+        if (!frmTelaPainelDeMensagensWhatsapp) {
+            frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
+            frmTelaPainelDeMensagensWhatsapp->resize(1008, 646);
+            frmTelaPainelDeMensagensWhatsapp->show();
+        }
+        return *frmTelaPainelDeMensagensWhatsapp;
+    }
+    TfrmTelaPainelDeMensagensEmail& Email()
+    {
+        if (!frmTelaPainelDeMensagensEmail) {
+            frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
+            frmTelaPainelDeMensagensEmail->resize(1008, 646);
+            frmTelaPainelDeMensagensEmail->show();
+        }
+        return *frmTelaPainelDeMensagensEmail;
+    }
+
+    QList<Canal> Canais()
+    {
+        return {
+            {"WhatsApp", "numero_zap", "whatsapp",
+             "Outro computador (ou outra cópia do programa) já está enviando as mensagens do Whatsapp deste banco de "
+             "dados!\r\nEste envio só poderá ser iniciado quando aquele terminar.",
+             "select enviado || ' ' || tempo || ' ' || tempo_mensagem_base from mensagens_zap where id = 1",
+             [this](int s) {
+                 Banco().ExecutarComando(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, "
+                                                 "tempo_mensagem_base, enviado, tipo_da_cobranca, n_documento) values "
+                                                 "(1, 2, '01/01/2030', %1, 0, 'False', 'uma_por_vez', '2001')")
+                                             .arg(s));
+                 Zap().updateTelaMensagensWhatsapp();
+             },
+             [this] { Zap().IniciarContadores(); }, [this] { Zap().BotaoCancelarEnvioClick(); },
+             [this] { return Zap().TarefasAtivas(); },
+             [this] { return int(gateway.Requisicoes("POST", "/message/sendMedia/.*").size()); }},
+            {"e-mail", "email_zap", "email",
+             "Outro computador (ou outra cópia do programa) já está enviando os E-mails deste banco de dados!\r\n"
+             "Este envio só poderá ser iniciado quando aquele terminar.",
+             "select enviado || ' ' || coalesce(tentativa_de_envio, '-') from mensagens_email where id = 1",
+             [this](int s) {
+                 Banco().ExecutarComando("insert into mensagens_email (id, codcli, cobranca, enviado, "
+                                         "tipo_da_cobranca, n_documento) values (1, 2, '01/01/2030', 'False', "
+                                         "'uma_por_vez', '2001')");
+                 Email().ui->Segundos->setText(QString::number(s));
+                 Email().UpdateTelaMensagensEmail();
+             },
+             [this] { Email().BotaoIniciarEnvioClick(); }, [this] { Email().BotaoCancelarEnvioClick(); },
+             [this] { return Email().TarefasAtivas(); }, [this] { return int(smtp.Recebidas().size()); }},
+        };
+    }
+
+    void AguardarContagem(int segundos)
+    {
+        const int alvo = relogio.segundos + segundos;
+        while (relogio.segundos < alvo)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    void AguardarFim(const Canal& canal)
+    {
+        QElapsedTimer espera;
+        espera.start();
+        while (canal.tarefas() > 0) {
+            if (espera.elapsed() > 30000) {
+                ADD_FAILURE() << "the loop did not end by itself";
+                canal.parar();
+                espera.restart();
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QApplication::processEvents();
+    }
+
+    BancoPeloServidor remoto;
+    BancoDeDados outro;
+    QTemporaryDir pasta;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+    GatewayDeTeste gateway;
+    ServidorSmtpDeTeste smtp;
+    TServidorSmtp servidorAnterior;
+    JanelaSemPergunta janela;
+    RelogioVirtual relogio;
+};
+
+} // namespace
+
+TEST_F(ReservaDoCanalTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped)
+{
+    for (const Canal& canal : Canais()) {
+        SCOPED_TRACE(canal.nome);
+        canal.enfileirar(100000);
+        ASSERT_TRUE(ReservaLivre(outro, canal.tabela));
+
+        canal.iniciar();
+        AguardarContagem(2);
+        EXPECT_FALSE(ReservaLivre(outro, canal.tabela)) << "held while counting down";
+        canal.parar();
+        AguardarFim(canal);
+        EXPECT_TRUE(ReservaLivre(outro, canal.tabela)) << "given back once the loop has stopped";
+
+        // Stopped and started again here: held again.
+        canal.iniciar();
+        AguardarContagem(2);
+        EXPECT_FALSE(ReservaLivre(outro, canal.tabela));
+        canal.parar();
+        AguardarFim(canal);
+        EXPECT_TRUE(ReservaLivre(outro, canal.tabela));
+        EXPECT_EQ(canal.entregas(), 0);
+        EXPECT_TRUE(dialogos.Textos().isEmpty()) << dialogos.Textos().join(" / ").toStdString();
+    }
+}
+
+TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing)
+{
+    for (const Canal& canal : Canais()) {
+        SCOPED_TRACE(canal.nome);
+        dialogos.Limpar();
+        canal.enfileirar(3);
+        const QString intacta = Valor(canal.consultaDaLinha);
+        std::shared_ptr<TReservaDeTabela> laFora = outro.Reservar(canal.tabela);
+
+        QElapsedTimer tempo;
+        tempo.start();
+        canal.iniciar();
+        EXPECT_LT(tempo.elapsed(), 2000) << "refused at once";
+        EXPECT_EQ(dialogos.Textos(), QStringList{canal.recusa});
+        EXPECT_EQ(canal.tarefas(), 0);
+        QApplication::processEvents();
+        EXPECT_EQ(relogio.segundos, 0) << "nothing counted down";
+        EXPECT_EQ(canal.entregas(), 0);
+        EXPECT_EQ(Valor(canal.consultaDaLinha), intacta) << "nothing written";
+        EXPECT_FALSE(GEnviandoWhatsapp || GEnviandoEmail);
+        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.arquivo))) << "the lock file is not left behind";
+
+        // That send has ended: this one goes, once.
+        dialogos.Limpar();
+        laFora.reset();
+        canal.iniciar();
+        AguardarFim(canal);
+        EXPECT_EQ(canal.entregas(), 1);
+        EXPECT_TRUE(Valor(canal.consultaDaLinha).startsWith("True")) << Valor(canal.consultaDaLinha).toStdString();
+        relogio.segundos = 0;
+        EXPECT_TRUE(ReservaLivre(outro, canal.tabela));
+    }
+}
+
+TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersReservation)
+{
+    const Canal whatsapp = Canais().first();
+    whatsapp.enfileirar(100000);
+    whatsapp.iniciar();
+    AguardarContagem(1);
+
+    // Saved here while this computer's loop holds the table: no wait, and
+    // the table stays held.
+    TfrmTelaEditarInformacoes tela;
+    tela.show();
+    tela.ui->NumeroDeTelefone->setText("62911112222");
+    tela.ui->Senha->setText("777");
+    QElapsedTimer tempo;
+    tempo.start();
+    tela.ui->BotaoSalvar->click();
+    EXPECT_LT(tempo.elapsed(), 2000);
+    EXPECT_FALSE(tela.isVisible());
+    EXPECT_TRUE(dialogos.Textos().isEmpty()) << dialogos.Textos().join(" / ").toStdString();
+    EXPECT_EQ(outro.Consultar("select numero_de_telefone || '/' || senha as conta from numero_zap").FieldByName("CONTA"),
+              "62911112222/777");
+    EXPECT_FALSE(ReservaLivre(outro, "numero_zap"));
+    EXPECT_EQ(Zap().TarefasAtivas(), 1) << "the loop goes on";
+    whatsapp.parar();
+    AguardarFim(whatsapp);
+
+    // Saved here while another computer's loop holds it: refused at once,
+    // the dialog stays open and nothing is saved.
+    const std::shared_ptr<TReservaDeTabela> laFora = outro.Reservar("numero_zap");
+    TfrmTelaEditarInformacoes outraTela;
+    outraTela.show();
+    outraTela.ui->Senha->setText("888");
+    tempo.restart();
+    outraTela.ui->BotaoSalvar->click();
+    EXPECT_LT(tempo.elapsed(), 2000);
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_TRUE(dialogos.Textos().first().startsWith("Estes dados estão reservados por um envio de mensagens"));
+    EXPECT_TRUE(outraTela.isVisible());
+    EXPECT_EQ(Valor("select senha from numero_zap"), "777");
+}
+
+TEST_F(ReservaDoCanalTest, LoopWhoseReservationTheServerDroppedStopsBeforeSending)
+{
+    const Canal whatsapp = Canais().first();
+    whatsapp.enfileirar(100000);
+    whatsapp.iniciar();
+    AguardarContagem(1);
+
+    // The server drops the reservation's connection (an administrator, or a
+    // connection it judged dead), while this program's own goes on.
+    outro.Executar("delete from mon$attachments where mon$attachment_id in (select mon$attachment_id from "
+                   "mon$transactions where mon$lock_timeout = 0 and mon$read_only = 0) "
+                   "and mon$attachment_id <> current_connection");
+    EXPECT_TRUE(ReservaLivre(outro, "numero_zap")) << "another computer could start now";
+    AguardarFim(whatsapp);
+
+    ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
+    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Textos().first(),
+              "A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma mensagem saia duas "
+              "vezes, o programa parou de enviar as mensagens do Whatsapp.\r\nInicie o envio novamente.");
+    EXPECT_EQ(whatsapp.entregas(), 0);
+    EXPECT_TRUE(Valor(whatsapp.consultaDaLinha).startsWith("False"));
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_FALSE(Zap().GClicouNoBotao) << "at rest: the next start is not refused by this panel";
+}

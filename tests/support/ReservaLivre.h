@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/BancoDeDados.h"
+#include "platform/ClienteFirebird.h"
+
+#include <QString>
+
+// Whether another computer, on connection ABanco, could reserve ATabela
+// right now (a send loop start); the reservation is given back at once.
+inline bool ReservaLivre(BancoDeDados& ABanco, const QString& ATabela)
+{
+    try {
+        ABanco.Reservar(ATabela);
+        return true;
+    } catch (const ErroTabelaReservada&) {
+        return false;
+    }
+}

@@ -3,20 +3,43 @@
 #include <utility>
 
 namespace {
-std::function<void()>& Registrada()
+
+std::function<void()>& Atualizacao()
 {
     static std::function<void()> atualizar;
     return atualizar;
 }
+
+std::function<void()>& Selecao()
+{
+    static std::function<void()> mostrar;
+    return mostrar;
+}
+
+void Chamar(const std::function<void()>& AGancho)
+{
+    if (AGancho)
+        AGancho();
+}
+
 } // namespace
 
 void RegistrarAtualizacaoDosPaineis(std::function<void()> AAtualizar)
 {
-    Registrada() = std::move(AAtualizar);
+    Atualizacao() = std::move(AAtualizar);
 }
 
 void AtualizarPaineis()
 {
-    if (Registrada())
-        Registrada()();
+    Chamar(Atualizacao());
+}
+
+void RegistrarSelecaoDePainel(std::function<void()> AMostrar)
+{
+    Selecao() = std::move(AMostrar);
+}
+
+void MostrarSelecaoDePainel()
+{
+    Chamar(Selecao());
 }

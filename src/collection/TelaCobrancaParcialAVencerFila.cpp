@@ -61,6 +61,7 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
                      TipoDialogo::Aviso);
     lista->clear();
     AtualizarPaineis();
+    MostrarSelecaoDePainel();
 }
 
 int TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento,

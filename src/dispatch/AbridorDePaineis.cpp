@@ -1,4 +1,6 @@
 #include "dispatch/AbridorDePaineis.h"
+#include "collection/AtualizacaoDosPaineis.h"
+#include "dispatch/TelaSelecionarPainelDeMensagens.h"
 
 namespace {
 
@@ -9,6 +11,9 @@ IAbridorDePaineis* g_abridor = nullptr;
 void InstalarAbridorDePaineis(IAbridorDePaineis* AAbridor)
 {
     g_abridor = AAbridor;
+    // The chooser after queuing opens the panels through these openers.
+    RegistrarSelecaoDePainel(AAbridor ? std::function<void()>(&MostrarTelaSelecionarPainelDeMensagens)
+                                      : std::function<void()>());
 }
 
 IAbridorDePaineis* AbridorDePaineis()

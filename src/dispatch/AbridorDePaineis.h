@@ -2,7 +2,8 @@
 
 // The openers of the two message panels belong to the main window, which
 // lives in a later layer; the panel chooser reaches them through this
-// interface, which the main window installs. Main thread only.
+// interface, which the main window installs; installing it also lets the
+// queuing show the chooser. Main thread only.
 class IAbridorDePaineis {
 public:
     virtual ~IAbridorDePaineis() = default;

@@ -8,9 +8,13 @@
 #include "platform/Tarefas.h"
 #include "platform/TextoSql.h"
 
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -33,9 +38,25 @@ void TListaDeCores::Clear()
     m_conjunto.clear();
 }
 
-TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal, QWidget* parent)
-    : QWidget(parent), m_controle(AEnviando, ACanal)
+TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal,
+                                       const TTabelasDoCanal& ATabelas, QWidget* parent)
+    : QWidget(parent), m_tabelas(ATabelas), m_enviando(AEnviando), m_linhaEmEnvio(ATabelas.Fila),
+      m_controle(AEnviando, ACanal)
 {
+    Esperar = new QTimer(this);
+    Esperar->setInterval(1000);
+    connect(Esperar, &QTimer::timeout, this, [this] { Protegido([this] { EsperarTimer(); }); });
+
+    Options = new QMenu(this);
+    MarcarTodos1 = Options->addAction(QStringLiteral("Marcar Todos"));
+    DesmarcarTodos1 = Options->addAction(QStringLiteral("Desmarcar Todos"));
+    ExcluirMarcados1 = Options->addAction(QStringLiteral("Excluir Marcados"));
+    const auto ligar = [this](QAction* AItem, void (TPainelDeMensagens::*AHandler)()) {
+        connect(AItem, &QAction::triggered, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
+    };
+    ligar(MarcarTodos1, &TPainelDeMensagens::MarcarTodos1Click);
+    ligar(DesmarcarTodos1, &TPainelDeMensagens::DesmarcarTodos1Click);
+    ligar(ExcluirMarcados1, &TPainelDeMensagens::ExcluirMarcados1Click);
 }
 
 TPainelDeMensagens::~TPainelDeMensagens() = default;
@@ -73,6 +94,8 @@ void TPainelDeMensagens::IniciarEnvio(const QString& AJaIniciou, const std::func
     }
     if (!ReservarCanal())
         return;
+    // Started by the operator before a pending restart: it is not needed.
+    Esperar->stop();
     try {
         GClicouNoBotao = true;
         m_c.BotaoIniciarEnvio->setCursor(Qt::ForbiddenCursor);
@@ -97,6 +120,8 @@ void TPainelDeMensagens::IniciarEnvio(const QString& AJaIniciou, const std::func
 
 void TPainelDeMensagens::PararEnvio()
 {
+    // The operator's stop is never undone by a restart still to come.
+    Esperar->stop();
     m_controle.Parar();
     GClicouNoBotao = false;
     m_c.BotaoIniciarEnvio->unsetCursor();
@@ -112,7 +137,13 @@ void TPainelDeMensagens::RegistrarTentativa(const QString& ATabela, const QStrin
 void TPainelDeMensagens::LigarComponentes(const TComponentes& AComponentes)
 {
     m_c = AComponentes;
-    m_larguraDaBarra = m_c.ProgressBar->width();
+    // The form is still at its designed size.
+    m_margemAbaixoDasAbas = height() - m_c.Abas->geometry().bottom() - 1;
+    m_margemDireitaDaBarra = width() - m_c.ProgressBar->geometry().right() - 1;
+    connect(m_c.BotaoDeletarMensagens, &QAbstractButton::clicked, this,
+            [this] { Protegido([this] { BotaoDeletarMensagensClick(); }); });
+    connect(m_c.BotaoVizualizarCobranca, &QAbstractButton::clicked, this,
+            [this] { Protegido([this] { BotaoVizualizarCobrancaClick(); }); });
     // Captions wider than the designed buttons (another font) are not cut.
     for (QWidget* botao : {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio,
                            m_c.BotaoCancelarEnvio, m_c.BotaoPersonalizarMensagemBase})
@@ -124,7 +155,10 @@ void TPainelDeMensagens::LigarComponentes(const TComponentes& AComponentes)
         vista->setRootIsDecorated(false);
         vista->setUniformRowHeights(true);
         vista->setMouseTracking(true);
+        vista->installEventFilter(this);
         vista->viewport()->installEventFilter(this);
+        connect(vista, &QWidget::customContextMenuRequested, this,
+                [this, vista](const QPoint& APonto) { Options->popup(vista->viewport()->mapToGlobal(APonto)); });
     }
 }
 
@@ -246,13 +280,13 @@ void TPainelDeMensagens::AtualizarContador(const QString& AFormatoDeUmEnvio)
     contador->move(width() / 2 - contador->width() / 2, contador->y());
 }
 
-int TPainelDeMensagens::DisporComponentes(int AMargemAbaixoDasAbas, int ADistanciaDoPersonalizar)
+int TPainelDeMensagens::DisporComponentes(int ADistanciaDoPersonalizar)
 {
     const int w = width();
     const auto centrarEm = [](QWidget* AControle, int x, int y) { AControle->move(x - AControle->width() / 2, y); };
 
     // The tabs follow the panel on all four sides, the title stays centred.
-    m_c.Abas->setGeometry(0, m_c.Abas->y(), w, std::max(0, height() - m_c.Abas->y() - AMargemAbaixoDasAbas));
+    m_c.Abas->setGeometry(0, m_c.Abas->y(), w, std::max(0, height() - m_c.Abas->y() - m_margemAbaixoDasAbas));
     const int h = m_c.Abas->height();
     centrarEm(m_c.LabelMensagensPendentes, w / 2, m_c.LabelMensagensPendentes->y());
     // Beside the title, also where a wider font makes the title longer.
@@ -260,8 +294,8 @@ int TPainelDeMensagens::DisporComponentes(int AMargemAbaixoDasAbas, int ADistanc
                      m_c.Imagem->y());
 
     // The bar keeps its margins to both sides.
-    const int margemDaBarra = 622 - m_c.ProgressBar->x() - m_larguraDaBarra;
-    m_c.ProgressBar->setGeometry(m_c.ProgressBar->x(), h + 48, std::max(10, w - m_c.ProgressBar->x() - margemDaBarra),
+    m_c.ProgressBar->setGeometry(m_c.ProgressBar->x(), h + 48,
+                                 std::max(10, w - m_c.ProgressBar->x() - m_margemDireitaDaBarra),
                                  m_c.ProgressBar->height());
 
     const int a = w / 5;
@@ -302,6 +336,10 @@ bool TPainelDeMensagens::eventFilter(QObject* AObjeto, QEvent* AEvento)
         QTreeWidget* vista = GetListaDaAbaAtual();
         if (vista && AObjeto == vista->viewport())
             MostrarDica(vista, static_cast<QMouseEvent*>(AEvento)->position().toPoint());
+    } else if (AEvento->type() == QEvent::FocusIn) {
+        for (QTreeWidget* vista : {m_c.Pendentes, m_c.Finalizadas, m_c.ComFalha, m_c.Excluidas})
+            if (AObjeto == vista)
+                ListaMensagensEnter(vista);
     }
     return QWidget::eventFilter(AObjeto, AEvento);
 }
@@ -331,6 +369,155 @@ void TPainelDeMensagens::MostrarDica(QTreeWidget* AVista, const QPoint& APosicao
     const QString texto = TextoDaDica(IndiceDaImagem(item));
     AVista->setToolTip(texto);
     QToolTip::showText(AVista->viewport()->mapToGlobal(APosicao), texto, AVista);
+}
+
+void TPainelDeMensagens::ExcluirMarcados1Click()
+{
+    BotaoDeletarMensagensClick();
+}
+
+void TPainelDeMensagens::BotaoDeletarMensagensClick()
+{
+    QTreeWidget* vista = GetListaDaAbaAtual();
+    if (!vista || !TdtmUtils::TemCheckBoxMarcado(vista)) {
+        MostrarMensagem(QStringLiteral("Selecione os Clientes que deseja deletar com ☑."));
+        return;
+    }
+    bool algumaDeletada = false;
+    QStringList naoDeletadas;
+    for (int i = vista->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = vista->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        const QString id = item->text(0);
+        if (Processada(id)) {
+            TLinhaEmEnvio::DeletarProcessada(m_tabelas.Fila, id);
+            delete item;
+            algumaDeletada = true;
+        } else if (m_linhaEmEnvio.DeletarPendente(id)) {
+            // The reload shows it in Excluídas; the send's checks drop it.
+            algumaDeletada = true;
+        } else {
+            naoDeletadas.prepend(id);
+        }
+    }
+
+    if (m_c.Pendentes->topLevelItemCount() == 0) {
+        m_c.TempoTotal->clear();
+        PararEnvio();
+    }
+    if (m_enviando) {
+        BotaoCancelarEnvioClick();
+        Esperar->start();
+    } else {
+        AtualizarTela();
+    }
+    MostrarMensagem(TextoDaExclusao(algumaDeletada, naoDeletadas));
+}
+
+QString TPainelDeMensagens::TextoDaExclusao(bool AAlgumaDeletada, const QStringList& ANaoDeletadas)
+{
+    QStringList linhas;
+    if (AAlgumaDeletada)
+        linhas << QStringLiteral("As Mensagens marcadas foram deletadas!");
+    if (ANaoDeletadas.size() == 1)
+        linhas << QStringLiteral("A Mensagem Nº %1 não foi deletada, pois já estava sendo enviada.")
+                      .arg(ANaoDeletadas.first());
+    else if (ANaoDeletadas.size() > 1)
+        linhas << QStringLiteral("As Mensagens Nº %1 não foram deletadas, pois já estavam sendo enviadas.")
+                      .arg(ANaoDeletadas.join(QStringLiteral(", ")));
+    return linhas.join(QStringLiteral("\r\n"));
+}
+
+bool TPainelDeMensagens::Processada(const QString& AId) const
+{
+    for (const TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
+        if (lista->Contains(AId))
+            return true;
+    return false;
+}
+
+void TPainelDeMensagens::BotaoVizualizarCobrancaClick()
+{
+    QTreeWidget* pendentes = m_c.Pendentes;
+    if (pendentes->topLevelItemCount() == 0) {
+        MostrarMensagem(QStringLiteral("Não há cobrança para ser Vizualizada!"));
+        return;
+    }
+    // Taken before the first box: while a box is open, a send's reload may
+    // rebuild the view.
+    struct TEscolhida {
+        QString Id;
+        QString Codcli;
+        QString Nomcli;
+    };
+    QList<TEscolhida> escolhidas;
+    for (int i = 0; i < pendentes->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = pendentes->topLevelItem(i);
+        if (!item->isSelected() && item->checkState(0) != Qt::Checked)
+            continue;
+        // The texts as stored, as the send uses them.
+        const auto texto = [item](int AColuna) { return item->data(AColuna, Qt::EditRole).toString(); };
+        escolhidas.append({texto(0), texto(1), texto(2)});
+    }
+
+    for (const TEscolhida& linha : escolhidas) {
+        const QString linhaDigitavel = dtmUtils->GetLinhaDigitavel(QString(), linha.Id, m_tabelas.Fila).LinhaDigitavel;
+        const QString basePromissoria = linhaDigitavel.isEmpty() ? m_tabelas.MensagemBasePromissoria : QString();
+        for (const QString& nome : NomesDaPrevia(linha.Codcli, linha.Nomcli)) {
+            const QString texto = dtmUtils->PegarMensagemDeCobranca(linha.Id, linhaDigitavel, m_tabelas.Fila,
+                                                                    m_tabelas.MensagemBase, basePromissoria, nome);
+            Dialogos().Aviso(QStringLiteral("Mensagem Nº: %1").arg(linha.Id), texto, TipoDialogo::Personalizado);
+        }
+    }
+}
+
+void TPainelDeMensagens::MarcarTodos1Click()
+{
+    MarcarTodos(Qt::Checked);
+}
+
+void TPainelDeMensagens::DesmarcarTodos1Click()
+{
+    MarcarTodos(Qt::Unchecked);
+}
+
+void TPainelDeMensagens::MarcarTodos(Qt::CheckState AEstado)
+{
+    if (QTreeWidget* vista = GetListaDaAbaAtual())
+        for (int i = 0; i < vista->topLevelItemCount(); ++i)
+            vista->topLevelItem(i)->setCheckState(0, AEstado);
+}
+
+void TPainelDeMensagens::ListaMensagensEnter(QTreeWidget* ALista)
+{
+    // Handled after the focus change, as if the operator had pressed the
+    // two keys: the first row when none had the focus.
+    for (int tecla : {Qt::Key_Down, Qt::Key_Up})
+        QCoreApplication::postEvent(ALista, new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier));
+}
+
+void TPainelDeMensagens::EsperarTimer()
+{
+    Esperar->stop();
+    IniciarEnvioDoPainel();
+}
+
+void TPainelDeMensagens::closeEvent(QCloseEvent* AEvento)
+{
+    FormClose(AEvento);
+}
+
+void TPainelDeMensagens::FormClose(QCloseEvent* AEvento)
+{
+    AEvento->accept();
+    if (m_enviando)
+        return;
+    PararEnvio();
+    // A task told to stop may still be finishing its message and uses the
+    // panel until it ends: then the panel is only hidden.
+    if (m_controle.TarefasAtivas() == 0)
+        setAttribute(Qt::WA_DeleteOnClose);
 }
 
 int InteiroDoBanco(const QString& ATexto)

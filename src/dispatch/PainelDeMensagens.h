@@ -1,6 +1,7 @@
 #pragma once
 #include "data/dmUtils.h"
 #include "dispatch/ControleDeEnvio.h"
+#include "dispatch/LinhaEmEnvio.h"
 
 #include <QColor>
 #include <QHash>
@@ -12,9 +13,12 @@
 #include <atomic>
 #include <functional>
 
+class QAbstractButton;
+class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -33,17 +37,53 @@ private:
     QSet<QString> m_conjunto;
 };
 
+// The tables a panel's messages come from.
+struct TTabelasDoCanal {
+    QString Fila;
+    QString MensagemBase;
+    QString MensagemBasePromissoria;
+};
+
 // What both message panels share: the four status views and their colour
 // lists, the reload that sorts the queue into them, the colours, icons and
-// hints of the rows, the send counter, the progress bar and the control of
-// the panel's send task. Each panel says how its rows are read and which
-// status goes where.
+// hints of the rows, the send counter, the progress bar, the control of the
+// panel's send task and the operator's actions on the rows (delete, preview,
+// marking, closing). Each panel says how its rows are read and which status
+// goes where.
 class TPainelDeMensagens : public QWidget {
     Q_OBJECT
 public:
-    // AEnviando: the channel's sending flag.
-    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal, QWidget* parent = nullptr);
+    // AEnviando: the channel's sending flag; ACanal: its guards; ATabelas:
+    // its queue and base-message tables.
+    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal, const TTabelasDoCanal& ATabelas,
+                       QWidget* parent = nullptr);
     ~TPainelDeMensagens() override;
+
+    // "Deletar Mensagem" and "Excluir Marcados": the checked rows of the
+    // current tab leave the queue. A pending row becomes "Deletado"; a
+    // processed one gets "Deletado" appended, once, and is shown no more.
+    // A running send stops and starts again one second later.
+    void BotaoDeletarMensagensClick();
+    void ExcluirMarcados1Click();
+    // "Vizualizar Cobrança": the collection message of each selected or
+    // checked pending row, as it would be sent.
+    void BotaoVizualizarCobrancaClick();
+    // Check or uncheck every row of the current tab.
+    void MarcarTodos1Click();
+    void DesmarcarTodos1Click();
+    // A view that takes the focus gets a focused, selected row.
+    void ListaMensagensEnter(QTreeWidget* ALista);
+
+    // "Paralizar o Envio": the task stops at its next check.
+    virtual void BotaoCancelarEnvioClick() = 0;
+    // The restart one second after a stop (a delete or a base-message save).
+    void EsperarTimer();
+    QTimer* Esperar = nullptr;
+
+    QMenu* Options = nullptr;
+    QAction* MarcarTodos1 = nullptr;
+    QAction* DesmarcarTodos1 = nullptr;
+    QAction* ExcluirMarcados1 = nullptr;
 
     // The panel's send tasks still running (0 or 1, briefly 2 while a
     // restart waits for the stopped task).
@@ -117,12 +157,21 @@ protected:
     // runs unless a stop or a newer run owns the panel by then.
     void IniciarEnvio(const QString& AJaIniciou, const std::function<void()>& APreparar,
                       std::function<void(int AGeracao)> ACorpo);
-    // The stop both loops share: the task ends at its next check.
+    // The stop both loops share: the task ends at its next check, and a
+    // restart still waiting on the timer is called off.
     void PararEnvio();
     // The panel's own end-of-run steps, on the main thread.
     virtual void EnvioTerminou() {}
     // Stamps a processed queue row with the attempt time.
     static void RegistrarTentativa(const QString& ATabela, const QString& AId);
+    // The row the send task is delivering, kept apart from the delete.
+    TLinhaEmEnvio& LinhaEmEnvio() { return m_linhaEmEnvio; }
+
+    // The panel's own start and reload.
+    virtual void IniciarEnvioDoPainel() = 0;
+    virtual void AtualizarTela() = 0;
+    // The greeting names the preview fills a row's message with, one box each.
+    virtual QStringList NomesDaPrevia(const QString& ACodcli, const QString& ANomcli) const = 0;
 
     struct TComponentes {
         QTabWidget* Abas = nullptr;
@@ -135,11 +184,11 @@ protected:
         QLabel* TempoTotal = nullptr;
         QLabel* LabelMensagensPendentes = nullptr;
         QLabel* Imagem = nullptr;
-        QWidget* BotaoDeletarMensagens = nullptr;
-        QWidget* BotaoVizualizarCobranca = nullptr;
-        QWidget* BotaoIniciarEnvio = nullptr;
-        QWidget* BotaoCancelarEnvio = nullptr;
-        QWidget* BotaoPersonalizarMensagemBase = nullptr;
+        QAbstractButton* BotaoDeletarMensagens = nullptr;
+        QAbstractButton* BotaoVizualizarCobranca = nullptr;
+        QAbstractButton* BotaoIniciarEnvio = nullptr;
+        QAbstractButton* BotaoCancelarEnvio = nullptr;
+        QAbstractButton* BotaoPersonalizarMensagemBase = nullptr;
     };
     // Called by the panel once its form is set up.
     void LigarComponentes(const TComponentes& AComponentes);
@@ -167,10 +216,15 @@ protected:
     QString PrimeiroPendente(const QList<const TListaDeCores*>& AListas) const;
 
     // The layout that follows the panel's size, with H the height the tabs
-    // take; returns H. Each panel places its own extras after it.
-    int DisporComponentes(int AMargemAbaixoDasAbas, int ADistanciaDoPersonalizar);
+    // take; returns H. The margins around the tabs and the bar are those of
+    // the form as designed. Each panel places its own extras after it.
+    int DisporComponentes(int ADistanciaDoPersonalizar);
 
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+    // The panel's close: freed only when no send runs and no send task is
+    // still ending; otherwise only hidden.
+    void closeEvent(QCloseEvent* AEvento) override;
+    void FormClose(QCloseEvent* AEvento);
 
     static QString TextoDoTempo(int ASegundos);
 
@@ -179,10 +233,20 @@ private:
     QTreeWidget* VistaDe(Vista AVista) const;
     void AtualizarContador(const QString& AFormatoDeUmEnvio);
     void MostrarDica(QTreeWidget* AVista, const QPoint& APosicao);
+    void MarcarTodos(Qt::CheckState AEstado);
+    // True when a colour list holds the id: the row was processed.
+    bool Processada(const QString& AId) const;
+    // The box after a delete; ANaoDeletadas: rows the send had taken first.
+    static QString TextoDaExclusao(bool AAlgumaDeletada, const QStringList& ANaoDeletadas);
 
     TComponentes m_c;
-    int m_larguraDaBarra = 0;
+    const TTabelasDoCanal m_tabelas;
+    std::atomic<bool>& m_enviando;
+    // The margins of the form as designed.
+    int m_margemAbaixoDasAbas = 0;
+    int m_margemDireitaDaBarra = 0;
     std::atomic<bool> m_encerrando{false};
+    TLinhaEmEnvio m_linhaEmEnvio;
     TControleDeEnvio m_controle;
 };
 

@@ -11,7 +11,9 @@
 #include "platform/Tarefas.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTimer>
 #include <climits>
 #include <cmath>
@@ -32,7 +34,11 @@ QString ConsultaDoStatus(const QString& AId)
 } // namespace
 
 TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
-    : TPainelDeMensagens(GEnviandoEmail, CanalEmail, parent), ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>())
+    : TPainelDeMensagens(GEnviandoEmail, CanalEmail,
+                         {TabelaDaFila, QStringLiteral("mensagem_base_email"),
+                          QStringLiteral("mensagem_base_promissoria_email")},
+                         parent),
+      ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>())
 {
     ui->setupUi(this);
     LigarComponentes({ui->Abas, ui->ListaMensagensEmail, ui->ListaMensagensFinalizadas,
@@ -47,9 +53,11 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
     // The caption is never cut, whatever the font.
     ui->LabelTempoEmail->adjustSize();
 
-    Esperar = new QTimer(this);
-    Esperar->setInterval(1000);
-    connect(Esperar, &QTimer::timeout, this, [this] { Protegido([this] { EsperarTimer(); }); });
+    // The rows' menu also opens on the panel's free surface.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APonto) { Options->popup(mapToGlobal(APonto)); });
+    ui->Segundos->installEventFilter(this);
     connect(ui->BotaoIniciarEnvio, &QPushButton::clicked, this,
             [this] { Protegido([this] { BotaoIniciarEnvioClick(); }); });
     connect(ui->BotaoCancelarEnvio, &QPushButton::clicked, this,
@@ -92,7 +100,7 @@ void TfrmTelaPainelDeMensagensEmail::resizeEvent(QResizeEvent* AEvento)
 
 void TfrmTelaPainelDeMensagensEmail::FormResize()
 {
-    const int h = DisporComponentes(428 - 42 - 212, 176);
+    const int h = DisporComponentes(176);
     // Halves round to the even neighbour, as the layout was designed with.
     const auto arredondar = [](double x) { return int(std::nearbyint(x)); };
     ui->LabelTempoEmail->move(arredondar(width() / 2.0) - arredondar(ui->LabelTempoEmail->width() / 2.0) -
@@ -193,10 +201,26 @@ void TfrmTelaPainelDeMensagensEmail::BotaoCancelarEnvioClick()
     ui->Segundos->setEnabled(true);
 }
 
-void TfrmTelaPainelDeMensagensEmail::EsperarTimer()
+bool TfrmTelaPainelDeMensagensEmail::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
-    Esperar->stop();
-    BotaoIniciarEnvioClick();
+    if (AObjeto == ui->Segundos && AEvento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(AEvento);
+        // One start per press, held or not, whether or not the start is refused.
+        if (!tecla->isAutoRepeat())
+            Protegido([&] { SegundosKeyUp(tecla->key()); });
+    }
+    return TPainelDeMensagens::eventFilter(AObjeto, AEvento);
+}
+
+void TfrmTelaPainelDeMensagensEmail::SegundosKeyUp(int AKey)
+{
+    if (AKey == Qt::Key_Return || AKey == Qt::Key_Enter)
+        BotaoIniciarEnvioClick();
+}
+
+QStringList TfrmTelaPainelDeMensagensEmail::NomesDaPrevia(const QString&, const QString& ANomcli) const
+{
+    return {ANomcli};
 }
 
 void TfrmTelaPainelDeMensagensEmail::EnvioTerminou()
@@ -233,8 +257,11 @@ void TfrmTelaPainelDeMensagensEmail::ProcessarFilaDeEnvio(int AGeracao, int ASeg
 
         if (!DiminuirContador(AGeracao, id, ASegundos))
             return;
-        if (dtmUtils->GetCheckagem(ConsultaDoStatus(id)).Enviado != QLatin1String("False"))
+        // Taken only while still pending, so a delete that came first keeps
+        // it from going, and one that comes later leaves it alone.
+        if (!LinhaEmEnvio().Reservar(id))
             continue;
+        const auto liberar = qScopeGuard([this] { LinhaEmEnvio().Liberar(); });
 
         const QString linhaDigitavel =
             dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, TabelaDaFila).LinhaDigitavel;

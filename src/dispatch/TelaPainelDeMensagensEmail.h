@@ -10,8 +10,6 @@ namespace Ui { class TfrmTelaPainelDeMensagensEmail; }
 // The e-mail loop runs while this is set.
 extern std::atomic<bool> GEnviandoEmail;
 
-class QTimer;
-
 // The e-mail message panel: the queue mensagens_email sorted by status into
 // four tabs, and the loop that waits the seconds typed in the panel before
 // each pending e-mail and sends it, one at a time, on a background task.
@@ -31,10 +29,9 @@ public:
     void BotaoIniciarEnvioClick();
     // "Paralizar o Envio": the task stops at its next check; an e-mail
     // already on its way is completed first.
-    void BotaoCancelarEnvioClick();
-    // The restart one second after a stop (a delete or a base-message save).
-    void EsperarTimer();
-    QTimer* Esperar = nullptr;
+    void BotaoCancelarEnvioClick() override;
+    // Enter in the seconds field starts the send.
+    void SegundosKeyUp(int AKey);
 
     // The seconds to wait before each e-mail: the field's whole number of
     // seconds, 0 or more; none for anything else.
@@ -58,7 +55,12 @@ protected:
     // Pending e-mails times the seconds per e-mail.
     int GetTempoProgressBar() override;
     void EnvioTerminou() override;
+    void IniciarEnvioDoPainel() override { BotaoIniciarEnvioClick(); }
+    void AtualizarTela() override { UpdateTelaMensagensEmail(); }
+    // One box, greeting the customer by the name the row shows.
+    QStringList NomesDaPrevia(const QString& ACodcli, const QString& ANomcli) const override;
     void resizeEvent(QResizeEvent* AEvento) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 };
 
 // Null while the panel is not open.

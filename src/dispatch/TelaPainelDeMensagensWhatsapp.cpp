@@ -11,7 +11,7 @@
 #include "platform/Tarefas.h"
 
 #include <QHash>
-#include <QTimer>
+#include <QScopeGuard>
 
 std::atomic<bool> GEnviandoWhatsapp{false};
 TfrmTelaPainelDeMensagensWhatsapp* frmTelaPainelDeMensagensWhatsapp = nullptr;
@@ -47,7 +47,11 @@ bool SoEspacos(const QString& ATexto)
 } // namespace
 
 TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* parent)
-    : TPainelDeMensagens(GEnviandoWhatsapp, CanalWhatsapp, parent), ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensWhatsapp>())
+    : TPainelDeMensagens(GEnviandoWhatsapp, CanalWhatsapp,
+                         {TabelaDaFila, QStringLiteral("mensagem_base_zap"),
+                          QStringLiteral("mensagem_base_promissoria_zap")},
+                         parent),
+      ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensWhatsapp>())
 {
     ui->setupUi(this);
     LigarComponentes({ui->Abas, ui->ListaMensagensWhatsapp, ui->ListaMensagensFinalizadas,
@@ -60,9 +64,6 @@ TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* pa
     barra.setColor(QPalette::Highlight, QColor(0, 255, 0));
     ui->ProgressBar->setPalette(barra);
 
-    Esperar = new QTimer(this);
-    Esperar->setInterval(1000);
-    connect(Esperar, &QTimer::timeout, this, [this] { Protegido([this] { EsperarTimer(); }); });
     connect(ui->BotaoIniciarEnvio, &QPushButton::clicked, this, [this] { Protegido([this] { IniciarContadores(); }); });
     connect(ui->BotaoCancelarEnvio, &QPushButton::clicked, this,
             [this] { Protegido([this] { BotaoCancelarEnvioClick(); }); });
@@ -102,7 +103,7 @@ void TfrmTelaPainelDeMensagensWhatsapp::resizeEvent(QResizeEvent* AEvento)
 
 void TfrmTelaPainelDeMensagensWhatsapp::FormResize()
 {
-    DisporComponentes(441 - 42 - 212, 186);
+    DisporComponentes(186);
 }
 
 void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
@@ -163,6 +164,11 @@ int TfrmTelaPainelDeMensagensWhatsapp::GetTempoProgressBar()
     return ok ? segundos : 0;
 }
 
+QStringList TfrmTelaPainelDeMensagensWhatsapp::NomesDaPrevia(const QString& ACodcli, const QString&) const
+{
+    return GetNomesDosContatos(ACodcli);
+}
+
 QStringList TfrmTelaPainelDeMensagensWhatsapp::GetNomesDosContatos(const QString& ACodcli) const
 {
     const std::optional<QString> codigo = TdtmUtils::NumeroSql(ACodcli.trimmed());
@@ -199,12 +205,6 @@ void TfrmTelaPainelDeMensagensWhatsapp::BotaoCancelarEnvioClick()
     // Stopped before any message went: the next start asks again.
     if (!GEnviouFirstMessage)
         JanelaDoEnvio().SetPrimeiroEnvio(true);
-}
-
-void TfrmTelaPainelDeMensagensWhatsapp::EsperarTimer()
-{
-    Esperar->stop();
-    IniciarContadores();
 }
 
 void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
@@ -250,8 +250,11 @@ void TfrmTelaPainelDeMensagensWhatsapp::ProcessarFilaDeEnvio(int AGeracao)
         if (!semContagem && !DiminuirContador(AGeracao, id, InteiroDoBanco(linha->Tempo)))
             return;
 
-        if (dtmUtils->GetCheckagem(ConsultaDoStatus(id)).Enviado != QLatin1String("False"))
+        // Taken only while still pending, so a delete that came first keeps
+        // it from going, and one that comes later leaves it alone.
+        if (!LinhaEmEnvio().Reservar(id))
             continue;
+        const auto liberar = qScopeGuard([this] { LinhaEmEnvio().Liberar(); });
 
         const QString linhaDigitavel =
             dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, TabelaDaFila).LinhaDigitavel;

@@ -11,8 +11,6 @@ namespace Ui { class TfrmTelaPainelDeMensagensWhatsapp; }
 // The WhatsApp loop runs while this is set.
 extern std::atomic<bool> GEnviandoWhatsapp;
 
-class QTimer;
-
 // The WhatsApp message panel: the queue mensagens_zap sorted by status into
 // four tabs, and the loop that counts each pending message's delay down and
 // sends it, one at a time, on a background task.
@@ -32,10 +30,7 @@ public:
     // "Iniciar o Envio": starts the send task, unless a send was started.
     void IniciarContadores();
     // "Paralizar o Envio": the task stops at its next check.
-    void BotaoCancelarEnvioClick();
-    // The restart one second after a stop (a delete or a base-message save).
-    void EsperarTimer();
-    QTimer* Esperar = nullptr;
+    void BotaoCancelarEnvioClick() override;
 
     // The send task's steps.
     void ProcessarFilaDeEnvio(int AGeracao);
@@ -66,6 +61,10 @@ protected:
     QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const override;
     QString TextoDaDica(int AIndiceDaImagem) const override;
     int GetTempoProgressBar() override;
+    void IniciarEnvioDoPainel() override { IniciarContadores(); }
+    void AtualizarTela() override { updateTelaMensagensWhatsapp(); }
+    // One box per phone's greeting name.
+    QStringList NomesDaPrevia(const QString& ACodcli, const QString& ANomcli) const override;
     void resizeEvent(QResizeEvent* AEvento) override;
 
 private:

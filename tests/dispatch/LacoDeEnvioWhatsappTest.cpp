@@ -26,28 +26,6 @@
 
 namespace {
 
-// The main window as the loop sees it: its first-send flag, its questions
-// and the application's end, recorded.
-class JanelaDeTeste : public IJanelaDoEnvio {
-public:
-    bool GetPrimeiroEnvio() const override { return primeiroEnvio; }
-    void SetPrimeiroEnvio(bool AValor) override { primeiroEnvio = AValor; }
-    bool Confirmou(const QString& ATitulo, const QString& AMsg) override
-    {
-        perguntas << ATitulo + "|" + AMsg;
-        const bool ok = respostas.empty() || respostas.front();
-        if (!respostas.empty())
-            respostas.pop_front();
-        return ok;
-    }
-    void EncerrarAplicacao() override { ++encerramentos; }
-
-    bool primeiroEnvio = false;
-    std::deque<bool> respostas;
-    QStringList perguntas;
-    int encerramentos = 0;
-};
-
 const QString Fim = "Envio das Mensagens via Whatsapp finalizado!";
 const QString SemInternet = "Verifique sua conexão com a Internet!";
 const QString Instancia = "556299990000-1234";
@@ -59,10 +37,7 @@ protected:
         dtmUtils = &utils;
         InstalarJanelaDoEnvio(&janela);
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        GatewayAceitaTudo(gateway);
         AbrirPainel();
     }
     void TearDown() override

@@ -22,29 +22,8 @@
 
 namespace {
 
-// Both panels open over the fixture database, as the main window embeds them.
-class PaineisTest : public ::testing::Test {
+class PaineisTest : public PaineisDeTeste {
 public:
-    void SetUp() override
-    {
-        dtmUtils = &utils;
-        frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
-        frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
-        for (QWidget* painel : {static_cast<QWidget*>(frmTelaPainelDeMensagensWhatsapp),
-                                static_cast<QWidget*>(frmTelaPainelDeMensagensEmail)}) {
-            painel->resize(1008, 646);
-            painel->show();
-        }
-    }
-    void TearDown() override
-    {
-        EncerrarPaineis();
-        dtmUtils = nullptr;
-    }
-
-    TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
-    TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
-
     // Moves the mouse across the first column of the row at `linha` of the
     // view on the active tab and returns the hints the view took on the way,
     // then the hint left after moving over the row's name.
@@ -67,10 +46,6 @@ public:
         mover(vista->header()->sectionViewportPosition(2) + 5);
         return {dicas, vista->toolTip()};
     }
-
-    BancoDeTeste db;
-    TdtmUtils utils;
-    FilaDeTeste fila{db};
 };
 
 struct CasoDeStatus {

@@ -1,6 +1,11 @@
 #pragma once
 #include "data/TelaEditarMensagemBase.h"
 #include "data/dmUtils.h"
+#include "dispatch/JanelaDoEnvio.h"
+#include "dispatch/PaineisAbertos.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "fakes/FakeGateway.h"
 #include "support/BancoDeTeste.h"
 
 #include <QApplication>
@@ -10,10 +15,36 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <gtest/gtest.h>
+
+// The main window as the WhatsApp loop sees it: its first-send flag, its
+// questions and the application's end, recorded.
+class JanelaDeTeste : public IJanelaDoEnvio {
+public:
+    bool GetPrimeiroEnvio() const override { return primeiroEnvio; }
+    void SetPrimeiroEnvio(bool AValor) override { primeiroEnvio = AValor; }
+    bool Confirmou(const QString& ATitulo, const QString& AMsg) override
+    {
+        perguntas << ATitulo + "|" + AMsg;
+        const bool ok = respostas.empty() || respostas.front();
+        if (!respostas.empty())
+            respostas.pop_front();
+        return ok;
+    }
+    void EncerrarAplicacao() override { ++encerramentos; }
+
+    bool primeiroEnvio = false;
+    std::deque<bool> respostas;
+    QStringList perguntas;
+    int encerramentos = 0;
+};
 
 // Serves the main-thread steps of a panel's send task until the task has
 // ended (or the panel's form variable is cleared), then lets the posted work run.
@@ -45,6 +76,16 @@ struct FilaDeTeste {
     }
     static QString Documento(int codcli) { return QString::number(codcli * 1000 + 1); }
 };
+
+// Serves the main thread until ACondicao holds (at most 20 s); whether it does.
+inline bool EsperarAte(const std::function<bool()>& ACondicao)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!ACondicao() && relogio.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return ACondicao();
+}
 
 // The captions of a view, top to bottom.
 inline QStringList Legendas(const QTreeWidget* vista)
@@ -88,4 +129,53 @@ inline GravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem
     g.Milissegundos = relogio.elapsed();
     EXPECT_EQ(frmTelaEditarMensagemBase, nullptr) << "the editor is freed when it closes";
     return g;
+}
+
+// Both panels open over the fixture database, as the main window embeds them.
+class PaineisDeTeste : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
+        frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
+        for (TPainelDeMensagens* painel : Paineis()) {
+            painel->resize(1008, 646);
+            painel->show();
+        }
+    }
+    void TearDown() override
+    {
+        EncerrarPaineis();
+        dtmUtils = nullptr;
+    }
+
+    TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
+    TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
+    static QList<TPainelDeMensagens*> Paineis() { return {frmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensEmail}; }
+
+    // Shows the tab of a view and ticks its rows with the given ids.
+    static void Marcar(QTabWidget* abas, QTreeWidget* vista, const QStringList& ids)
+    {
+        for (int a = 0; a < abas->count(); ++a)
+            if (abas->widget(a)->isAncestorOf(vista))
+                abas->setCurrentIndex(a);
+        for (int i = 0; i < vista->topLevelItemCount(); ++i)
+            if (ids.contains(vista->topLevelItem(i)->text(0)))
+                vista->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    FilaDeTeste fila{db};
+};
+
+// The gateway taking every step of a WhatsApp send: the account linked, each
+// number found, each message and document accepted.
+inline void GatewayAceitaTudo(FakeGateway& AGateway)
+{
+    AGateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+    AGateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
+    AGateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
+    AGateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
 }

@@ -1,0 +1,461 @@
+#include "data/TelaConexao.h"
+#include "dispatch/LinhaEmEnvio.h"
+#include "dispatch/PaineisAbertos.h"
+#include "dispatch/PainelDeTeste.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+#include "ui_TelaPainelDeMensagensWhatsapp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Deletadas = "As Mensagens marcadas foram deletadas!";
+const QString Selecione = "Selecione os Clientes que deseja deletar com ☑.";
+
+// Both panels at rest, with scripted boxes.
+class AcoesDoPainelTest : public PaineisDeTeste {
+public:
+    void Recarregar()
+    {
+        Zap().updateTelaMensagensWhatsapp();
+        Email().UpdateTelaMensagensEmail();
+    }
+
+    QString Status(const QString& tabela, int id)
+    {
+        return db.Valor(QString("select enviado from %1 where id = %2").arg(tabela).arg(id));
+    }
+    // The tab whose view shows id, and the view; none when no view does.
+    static QTreeWidget* VistaQueMostra(QTabWidget* abas, const QString& id)
+    {
+        for (int a = 0; a < abas->count(); ++a) {
+            auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
+            if (Legendas(vista).contains(id))
+                return vista;
+        }
+        return nullptr;
+    }
+    DialogosRoteirizados dialogos;
+};
+
+struct CasoDeExclusao {
+    QString enviado;
+    QString depois;
+    QString vistaDepois; // empty: shown nowhere
+};
+
+} // namespace
+
+TEST_F(AcoesDoPainelTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
+{
+    const QList<CasoDeExclusao> comuns = {
+        {"False", "Deletado", "ListaMensagensExcluidas"},
+        {"True", "TrueDeletado", ""},
+        {"Promissoria", "PromissoriaDeletado", ""},
+        {"Data Invalida", "Data InvalidaDeletado", ""},
+        {"Deletado", "DeletadoDeletado", ""},
+    };
+    struct Canal {
+        QString tabela;
+        QString falha;
+        TPainelDeMensagens* painel;
+        QTabWidget* abas;
+        std::function<void(int, const QString&)> fila;
+    };
+    const QList<Canal> canais = {
+        {"mensagens_zap", "Numero Invalido", &Zap(), Zap().ui->Abas,
+         [&](int id, const QString& enviado) { fila.Zap(id, 2, enviado); }},
+        {"mensagens_email", "E-mail Invalido", &Email(), Email().ui->Abas,
+         [&](int id, const QString& enviado) { fila.Email(id, 2, enviado); }},
+    };
+    for (const Canal& canal : canais) {
+        QList<CasoDeExclusao> casos = comuns;
+        casos.append({canal.falha, canal.falha + "Deletado", ""});
+        for (int i = 0; i < casos.size(); ++i) {
+            const CasoDeExclusao& caso = casos[i];
+            SCOPED_TRACE((canal.tabela + " " + caso.enviado).toStdString());
+            db.Executar("delete from " + canal.tabela);
+            // A row of each status; only the one of this case is ticked.
+            for (int j = 0; j < casos.size(); ++j)
+                canal.fila(j + 1, casos[j].enviado);
+            Recarregar();
+            dialogos.Limpar();
+            const QString id = QString::number(i + 1);
+            QTreeWidget* vista = VistaQueMostra(canal.abas, id);
+            ASSERT_NE(vista, nullptr);
+            Marcar(canal.abas, vista, {id});
+
+            canal.painel->BotaoDeletarMensagensClick();
+
+            EXPECT_EQ(dialogos.Textos(), QStringList{Deletadas});
+            EXPECT_EQ(Status(canal.tabela, i + 1), caso.depois);
+            QTreeWidget* agora = VistaQueMostra(canal.abas, id);
+            EXPECT_EQ(agora ? agora->objectName() : QString(), caso.vistaDepois);
+            if (agora) {
+                EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(agora->topLevelItem(Legendas(agora).indexOf(id))), 2);
+            }
+            for (int j = 0; j < casos.size(); ++j) {
+                if (j != i) {
+                    EXPECT_EQ(Status(canal.tabela, j + 1), casos[j].enviado) << "row " << j + 1 << " untouched";
+                }
+            }
+        }
+    }
+}
+
+TEST_F(AcoesDoPainelTest, ARowIsNeverGivenDeletadoTwice)
+{
+    // Customer 4 has two phones: message 1 reached both, message 2 only the
+    // first, so each is shown once per phone.
+    fila.Zap(1, 4, "True");
+    db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Sucesso' where id = 1");
+    fila.Zap(2, 4, "True");
+    db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Falha' where id = 2");
+    Zap().updateTelaMensagensWhatsapp();
+    QTreeWidget* finalizadas = Zap().ui->ListaMensagensFinalizadas;
+    ASSERT_EQ(Legendas(finalizadas), (QStringList{"2", "1", "1"}));
+    Marcar(Zap().ui->Abas, finalizadas, {"1", "2"});
+
+    Zap().BotaoDeletarMensagensClick();
+    EXPECT_EQ(Status("mensagens_zap", 1), "TrueDeletado") << "both items of message 1 were ticked";
+    EXPECT_EQ(Status("mensagens_zap", 2), "TrueDeletado");
+
+    // The same message deleted again from a view not reloaded since (its
+    // failed phone's item in Com Falha), or a row deleted while pending
+    // and then from Excluídas twice: each gets it once per step only.
+    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "2");
+    EXPECT_EQ(Status("mensagens_zap", 2), "TrueDeletado");
+    fila.Zap(3, 2, "False");
+    TLinhaEmEnvio pendentes("mensagens_zap");
+    EXPECT_TRUE(pendentes.DeletarPendente("3"));
+    EXPECT_TRUE(pendentes.DeletarPendente("3"));
+    EXPECT_EQ(Status("mensagens_zap", 3), "Deletado");
+    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "3");
+    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "3");
+    EXPECT_EQ(Status("mensagens_zap", 3), "DeletadoDeletado");
+}
+
+TEST_F(AcoesDoPainelTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsTold)
+{
+    for (int id = 1; id <= 4; ++id)
+        fila.Zap(id, 2, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    // Since the last reload the send has processed rows 1 and 3.
+    db.Executar("update mensagens_zap set enviado = 'True', status_telcel1 = 'Sucesso' where id = 1");
+    db.Executar("update mensagens_zap set enviado = 'Promissoria' where id = 3");
+    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1", "2", "3"});
+
+    Zap().BotaoDeletarMensagensClick();
+
+    EXPECT_EQ(dialogos.Textos(),
+              QStringList{Deletadas + "\r\nAs Mensagens Nº 1, 3 não foram deletadas, pois já estavam sendo enviadas."});
+    EXPECT_EQ(Status("mensagens_zap", 1), "True") << "a sent row keeps its record";
+    EXPECT_EQ(Status("mensagens_zap", 2), "Deletado");
+    EXPECT_EQ(Status("mensagens_zap", 3), "Promissoria");
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"1"});
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"2"});
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), QStringList{"4"});
+
+    // Only such a row ticked: nothing is said to be deleted.
+    db.Executar("update mensagens_zap set enviado = 'True' where id = 4");
+    dialogos.Limpar();
+    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"4"});
+    Zap().BotaoDeletarMensagensClick();
+    EXPECT_EQ(dialogos.Textos(), QStringList{"A Mensagem Nº 4 não foi deletada, pois já estava sendo enviada."});
+    EXPECT_EQ(Status("mensagens_zap", 4), "True");
+}
+
+TEST_F(AcoesDoPainelTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
+{
+    fila.Zap(1, 2, "False");
+    fila.Zap(2, 2, "True");
+    fila.Email(1, 2, "True");
+    Recarregar();
+    // Ticked in another tab than the one shown.
+    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"2"});
+    Zap().ui->Abas->setCurrentIndex(0);
+    Zap().ExcluirMarcados1->trigger();
+    Email().BotaoDeletarMensagensClick();
+    EXPECT_EQ(dialogos.Textos(), (QStringList{Selecione, Selecione}));
+    EXPECT_EQ(Status("mensagens_zap", 1), "False");
+    EXPECT_EQ(Status("mensagens_zap", 2), "True");
+    EXPECT_EQ(Status("mensagens_email", 1), "True");
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"2"});
+}
+
+TEST_F(AcoesDoPainelTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
+{
+    fila.Zap(1, 2, "True");
+    Zap().updateTelaMensagensWhatsapp();
+    Zap().GClicouNoBotao = true;
+    Zap().ui->TempoTotal->setText("00:10 segundos");
+    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"1"});
+    Zap().BotaoDeletarMensagensClick();
+    EXPECT_FALSE(Zap().GClicouNoBotao);
+    EXPECT_FALSE(GEnviandoWhatsapp);
+    EXPECT_EQ(Zap().ui->TempoTotal->text(), "");
+    EXPECT_FALSE(Zap().Esperar->isActive()) << "no restart follows";
+    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
+}
+
+TEST_F(AcoesDoPainelTest, PreviewShowsEachChosenPendingRowsMessage)
+{
+    // Maria has a contact name for each phone; Pedro's title has no
+    // typeable line (a promissory note) and no contact names.
+    fila.Zap(1, 1, "False");
+    fila.Zap(2, 3, "False");
+    fila.Zap(3, 2, "False");
+    fila.Zap(4, 6, "True");
+    fila.Email(1, 1, "False");
+    fila.Email(2, 3, "False");
+    Recarregar();
+    // Row 1 checked, row 2 selected, row 3 neither; a processed tab is shown.
+    Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Zap().ui->ListaMensagensWhatsapp->topLevelItem(1)->setSelected(true);
+    Zap().ui->Abas->setCurrentIndex(1);
+    Email().ui->ListaMensagensEmail->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Email().ui->ListaMensagensEmail->topLevelItem(1)->setSelected(true);
+
+    Zap().ui->BotaoVizualizarCobranca->click();
+    Email().ui->BotaoVizualizarCobranca->click();
+
+    const QString linha1001 = "75691432730100123456700000001018100000015000";
+    const QList<DialogosRoteirizados::Caixa> esperadas = {
+        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+         "Olá Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},
+        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+         "Olá Escritório Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},
+        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
+        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
+        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+         "MSG1=Olá MARIA DA SILVA,\r\nMSG2=Seu boleto vence em 01/01/2030.\r\nMSG3=Linha digitável: " + linha1001},
+        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2",
+         "MSG1=Olá PEDRO SEM,\r\nMSG2=sua promissória vence em 01/01/2030."},
+    };
+    const auto caixas = dialogos.Caixas();
+    ASSERT_EQ(caixas.size(), esperadas.size()) << dialogos.Textos().join(" / ").toStdString();
+    for (int i = 0; i < caixas.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(caixas[i].tipo, esperadas[i].tipo);
+        EXPECT_EQ(caixas[i].titulo, esperadas[i].titulo);
+        EXPECT_EQ(caixas[i].texto, esperadas[i].texto);
+        EXPECT_EQ(caixas[i].icone, TipoDialogo::Personalizado) << "no icon";
+    }
+
+    // Pending rows, none chosen: nothing. No pending row: the message.
+    dialogos.Limpar();
+    for (TPainelDeMensagens* painel : Paineis())
+        painel->DesmarcarTodos1Click();
+    Zap().ui->ListaMensagensWhatsapp->clearSelection();
+    Zap().ui->Abas->setCurrentIndex(0);
+    Zap().DesmarcarTodos1Click();
+    Zap().BotaoVizualizarCobrancaClick();
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+    db.Executar("delete from mensagens_zap where enviado = 'False'");
+    db.Executar("delete from mensagens_email");
+    Recarregar();
+    Zap().BotaoVizualizarCobrancaClick();
+    Email().BotaoVizualizarCobrancaClick();
+    EXPECT_EQ(dialogos.Textos(), QStringList(2, "Não há cobrança para ser Vizualizada!"));
+}
+
+namespace {
+
+// Boxes that, while the first one is open, have the panel reloaded as a
+// send's step would.
+class CaixasComRecarga : public DialogosRoteirizados {
+public:
+    std::function<void()> aoAbrir;
+    void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) override
+    {
+        DialogosRoteirizados::Aviso(titulo, texto, tipo);
+        if (auto acao = std::exchange(aoAbrir, nullptr))
+            acao();
+    }
+};
+
+} // namespace
+
+TEST_F(AcoesDoPainelTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringABox)
+{
+    CaixasComRecarga caixas;
+    fila.Email(1, 1, "False");
+    fila.Email(2, 6, "False");
+    Email().UpdateTelaMensagensEmail();
+    Email().MarcarTodos1->trigger();
+    caixas.aoAbrir = [&] {
+        db.Executar("update mensagens_email set enviado = 'True' where id = 1");
+        fila.Email(3, 2, "False");
+        Email().UpdateTelaMensagensEmail();
+    };
+    Email().BotaoVizualizarCobrancaClick();
+    ASSERT_EQ(caixas.Caixas().size(), 2);
+    EXPECT_EQ(caixas.Caixas()[0].titulo, "Mensagem Nº: 1");
+    EXPECT_EQ(caixas.Caixas()[1].titulo, "Mensagem Nº: 2");
+    EXPECT_TRUE(caixas.Caixas()[1].texto.startsWith("MSG1=Olá CARLOS O'NEIL,"));
+}
+
+TEST_F(AcoesDoPainelTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
+{
+    fila.Zap(1, 2, "False");
+    fila.Zap(2, 2, "False");
+    fila.Zap(3, 2, "True");
+    fila.Zap(4, 2, "True");
+    fila.Email(1, 2, "False");
+    Recarregar();
+    const auto marcados = [](QTreeWidget* vista) {
+        QStringList l;
+        for (int i = 0; i < vista->topLevelItemCount(); ++i)
+            if (vista->topLevelItem(i)->checkState(0) == Qt::Checked)
+                l << vista->topLevelItem(i)->text(0);
+        return l;
+    };
+    Zap().ui->Abas->setCurrentIndex(1);
+    Zap().MarcarTodos1->trigger();
+    EXPECT_EQ(marcados(Zap().ui->ListaMensagensFinalizadas), (QStringList{"4", "3"}));
+    EXPECT_TRUE(marcados(Zap().ui->ListaMensagensWhatsapp).isEmpty());
+    Zap().ui->Abas->setCurrentIndex(0);
+    Zap().MarcarTodos1->trigger();
+    Zap().ui->Abas->setCurrentIndex(1);
+    Zap().DesmarcarTodos1->trigger();
+    EXPECT_TRUE(marcados(Zap().ui->ListaMensagensFinalizadas).isEmpty());
+    EXPECT_EQ(marcados(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
+    // An empty view: nothing happens.
+    Zap().ui->Abas->setCurrentIndex(3);
+    Zap().MarcarTodos1->trigger();
+    Zap().DesmarcarTodos1->trigger();
+    Email().ui->Abas->setCurrentIndex(0);
+    Email().MarcarTodos1->trigger();
+    EXPECT_EQ(marcados(Email().ui->ListaMensagensEmail), QStringList{"1"});
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+
+    // The menu is that of the views, and in the e-mail panel that of its free surface too.
+    EXPECT_EQ(Zap().Options->actions().size(), 3);
+    for (QWidget* alvo : std::initializer_list<QWidget*>{Zap().ui->ListaMensagensFinalizadas->viewport(), &Email()}) {
+        QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(5, 5), alvo->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(alvo, &pedido);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu == Zap().Options || menu == Email().Options);
+        menu->close();
+    }
+}
+
+TEST_F(AcoesDoPainelTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
+{
+    for (int id = 1; id <= 3; ++id)
+        fila.Zap(id, 2, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    Zap().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Zap()));
+    QTreeWidget* pendentes = Zap().ui->ListaMensagensWhatsapp;
+    const auto atual = [&] {
+        QApplication::processEvents();
+        const QTreeWidgetItem* item = pendentes->currentItem();
+        return item && item->isSelected() ? item->text(0) : QString();
+    };
+    Zap().ui->BotaoIniciarEnvio->setFocus();
+    pendentes->setCurrentItem(nullptr);
+    pendentes->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(atual(), "1") << "none focused: the first row";
+
+    // Leaving and entering again keeps the row the operator was on.
+    pendentes->setCurrentItem(pendentes->topLevelItem(1));
+    pendentes->clearSelection();
+    Zap().ui->BotaoIniciarEnvio->setFocus();
+    pendentes->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(atual(), "2");
+}
+
+TEST_F(AcoesDoPainelTest, ClosingAPanelAtRestFreesIt)
+{
+    Zap().GClicouNoBotao = true;
+    Email().GClicouNoBotao = true;
+    Zap().close();
+    Email().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+    EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
+}
+
+TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
+{
+    // The designed forms, as their descriptions make them.
+    QWidget zapDesenhado, emailDesenhado;
+    Ui::TfrmTelaPainelDeMensagensWhatsapp zapUi;
+    Ui::TfrmTelaPainelDeMensagensEmail emailUi;
+    zapUi.setupUi(&zapDesenhado);
+    emailUi.setupUi(&emailDesenhado);
+    const auto margemAbaixo = [](QWidget* form, QWidget* abas) { return form->height() - abas->geometry().bottom(); };
+    const auto margemDireita = [](QWidget* form, QWidget* barra) { return form->width() - barra->geometry().right(); };
+
+    for (const QSize tamanho : {QSize(1000, 600), QSize(700, 520)}) {
+        SCOPED_TRACE(tamanho.width());
+        Zap().resize(tamanho);
+        Email().resize(tamanho);
+        EXPECT_EQ(margemAbaixo(&Zap(), Zap().ui->Abas), margemAbaixo(&zapDesenhado, zapUi.Abas));
+        EXPECT_EQ(margemAbaixo(&Email(), Email().ui->Abas), margemAbaixo(&emailDesenhado, emailUi.Abas));
+        EXPECT_EQ(margemDireita(&Zap(), Zap().ui->ProgressBar), margemDireita(&zapDesenhado, zapUi.ProgressBar));
+        EXPECT_EQ(margemDireita(&Email(), Email().ui->ProgressBar), margemDireita(&emailDesenhado, emailUi.ProgressBar));
+        EXPECT_EQ(Zap().ui->Abas->width(), tamanho.width());
+
+        // The e-mail panel's extras, below its own distances.
+        const int h = Email().ui->Abas->height();
+        const int w = tamanho.width();
+        EXPECT_EQ(Email().ui->BotaoIniciarEnvio->y(), h + 102);
+        EXPECT_EQ(Email().ui->BotaoPersonalizarMensagemBase->y(), h + 176);
+        EXPECT_EQ(Email().ui->LabelTempoEmail->y(), h + 148);
+        EXPECT_EQ(Email().ui->Segundos->y(), h + 145);
+        EXPECT_NEAR(Email().ui->LabelTempoEmail->x(),
+                    w / 2 - Email().ui->LabelTempoEmail->width() / 2 - Email().ui->Segundos->width() / 2, 1);
+        EXPECT_GE(Email().ui->Segundos->x(), Email().ui->LabelTempoEmail->geometry().right());
+        EXPECT_NEAR(Email().ui->BotaoPersonalizarMensagemBase->x() + Email().ui->BotaoPersonalizarMensagemBase->width() / 2,
+                    w / 2, 1);
+    }
+    // At the designed size the tabs stand where the form has them.
+    Zap().resize(zapDesenhado.size());
+    EXPECT_EQ(Zap().ui->Abas->geometry(), zapUi.Abas->geometry());
+    EXPECT_EQ(Zap().ui->ProgressBar->geometry(), zapUi.ProgressBar->geometry());
+}
+
+TEST_F(AcoesDoPainelTest, EnterInTheSecondsFieldStartsTheSendOnce)
+{
+    Email().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Email()));
+    struct Caso {
+        QString segundos;
+        QString caixa;
+    };
+    for (const Caso& caso : {Caso{"5", "Envio dos E-mails finalizado!"},
+                             Caso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
+                                       "mais (por exemplo, 5)."}}) {
+        SCOPED_TRACE(caso.segundos.toStdString());
+        dialogos.Limpar();
+        Email().ui->Segundos->setText(caso.segundos);
+        Email().ui->Segundos->setFocus();
+        // Key down and key up of one press, as the operator makes them.
+        QTest::keyClick(Email().ui->Segundos, Qt::Key_Return);
+        AguardarFimDoEnvio(frmTelaPainelDeMensagensEmail);
+        EXPECT_EQ(dialogos.Textos(), QStringList{caso.caixa});
+        EXPECT_FALSE(Email().GClicouNoBotao);
+        EXPECT_TRUE(Email().ui->Segundos->isEnabled());
+    }
+    // Other keys only edit the field.
+    dialogos.Limpar();
+    QTest::keyClick(Email().ui->Segundos, Qt::Key_Backspace);
+    QTest::keyClick(Email().ui->Segundos, Qt::Key_3);
+    EXPECT_EQ(Email().ui->Segundos->text(), "3");
+    EXPECT_EQ(Email().TarefasAtivas(), 0);
+    EXPECT_TRUE(dialogos.Textos().isEmpty());
+}

@@ -1,0 +1,413 @@
+#include "channels/EnviarEmail.h"
+#include "channels/GatewayDeTeste.h"
+#include "data/TelaConexao.h"
+#include "dispatch/LinhaEmEnvio.h"
+#include "dispatch/PaineisAbertos.h"
+#include "dispatch/PainelDeTeste.h"
+#include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "fakes/ServidorSmtpDeTeste.h"
+#include "platform/FormatoBrasileiro.h"
+#include "platform/Smtp.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+#include "ui_TelaPainelDeMensagensWhatsapp.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Deletadas = "As Mensagens marcadas foram deletadas!";
+const QString FimZap = "Envio das Mensagens via Whatsapp finalizado!";
+const QString FimEmail = "Envio dos E-mails finalizado!";
+
+// Both panels with their sends against the fake gateway and the test mail
+// server, the seconds counted by a virtual clock; the restart after a
+// delete waits its real second.
+class ExclusaoDuranteOEnvioTest : public PaineisDeTeste {
+protected:
+    void SetUp() override
+    {
+        // Before the panels: no first-message question in this program run.
+        InstalarJanelaDoEnvio(&janela);
+        PaineisDeTeste::SetUp();
+        db.Executar("insert into numero_zap values ('62999990000', '1234')");
+        db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
+                    "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
+        GatewayAceitaTudo(gateway);
+        servidorAnterior = ServidorSmtp();
+        DefinirServidorSmtp(servidor.Endereco());
+        QDir(db.Pasta()).mkpath("templates");
+        QFile modelo(QDir(db.Pasta()).filePath("templates/Email.html"));
+        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
+        modelo.write("<p>{Msg1}</p>\n<p>{Msg2}</p>\n<p>{Msg3}</p>\n");
+        modelo.close();
+    }
+    void TearDown() override
+    {
+        PaineisDeTeste::TearDown();
+        QApplication::processEvents();
+        DefinirServidorSmtp(servidorAnterior);
+        InstalarJanelaDoEnvio(nullptr);
+    }
+
+    QString Coluna(const QString& tabela, int id, const QString& coluna)
+    {
+        return db.Valor(QString("select %1 from %2 where id = %3").arg(coluna, tabela).arg(id));
+    }
+    // The phones that received a boleto, in order.
+    QStringList EntregasZap()
+    {
+        QStringList r;
+        for (const auto& req : gateway.Requisicoes("POST", "/message/sendMedia/.*"))
+            r << req.Json["number"].toString();
+        return r;
+    }
+    QStringList TextosZap(const QString& numero)
+    {
+        QStringList r;
+        for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
+            if (req.Json["number"].toString() == numero)
+                r << req.Json["text"].toString();
+        return r;
+    }
+    QStringList EntregasEmail()
+    {
+        QStringList r;
+        for (const MensagemRecebida& m : servidor.Recebidas())
+            r << m.DestinatariosEnvelope.join(",");
+        return r;
+    }
+    // Ticks the rows of a view and deletes them, from the tab that shows it.
+    static void Deletar(TPainelDeMensagens& painel, QTabWidget* abas, QTreeWidget* vista, const QStringList& ids)
+    {
+        Marcar(abas, vista, ids);
+        painel.BotaoDeletarMensagensClick();
+    }
+    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
+
+    DialogosRoteirizados dialogos;
+    GatewayDeTeste gateway;
+    JanelaDeTeste janela;
+    RelogioVirtual relogio;
+    ServidorSmtpDeTeste servidor;
+    TServidorSmtp servidorAnterior;
+};
+
+} // namespace
+
+TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndRestartsOneSecondLater)
+{
+    struct Canal {
+        const char* nome;
+        QString tabela;
+        TPainelDeMensagens* painel;
+        QTabWidget* abas;
+        QTreeWidget* pendentes;
+        QTreeWidget* excluidas;
+        QString fim;
+        std::function<void()> iniciar;
+        std::function<QStringList()> entregas;
+        QStringList entregaDaLinha2;
+    };
+    Email().ui->Segundos->setText("3");
+    const QList<Canal> canais = {
+        {"whatsapp", "mensagens_zap", &Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp,
+         Zap().ui->ListaMensagensExcluidas, FimZap, [&] { Zap().IniciarContadores(); }, [&] { return EntregasZap(); },
+         {"556295554444"}},
+        {"e-mail", "mensagens_email", &Email(), Email().ui->Abas, Email().ui->ListaMensagensEmail,
+         Email().ui->ListaMensagensExcluidas, FimEmail, [&] { Email().BotaoIniciarEnvioClick(); },
+         [&] { return EntregasEmail(); }, {"carlos@example.com"}},
+    };
+    for (const Canal& canal : canais) {
+        SCOPED_TRACE(canal.nome);
+        fila.Zap(1, 2, "False", 3, 0);
+        fila.Zap(2, 6, "False", 1, 0);
+        fila.Email(1, 2, "False");
+        fila.Email(2, 6, "False");
+        Zap().updateTelaMensagensWhatsapp();
+        Email().UpdateTelaMensagensEmail();
+        dialogos.Limpar();
+        relogio.segundos = 0;
+
+        QElapsedTimer desdeAExclusao;
+        QStringList logoApos;
+        // The stopped task ends at its check after second 1; second 2 is
+        // the restarted task's, counting down row 2.
+        qint64 reinicioAposMs = -1;
+        relogio.aCada = [&](int s) {
+            if (s == 2)
+                reinicioAposMs = desdeAExclusao.elapsed();
+            if (s != 1)
+                return;
+            NaJanela([&] {
+                Deletar(*canal.painel, canal.abas, canal.pendentes, {"1"});
+                desdeAExclusao.start();
+                logoApos << Legendas(canal.pendentes).join(",")
+                         << QString::number(canal.painel->Esperar->isActive())
+                         << QString::number(canal.painel->GClicouNoBotao);
+            });
+        };
+        canal.iniciar();
+        ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(canal.fim); }));
+        AguardarFimDoEnvio(canal.painel);
+
+        // Right after the delete the row is still listed and the restart waits.
+        EXPECT_EQ(logoApos, (QStringList{"1,2", "1", "0"}));
+        EXPECT_EQ(Coluna(canal.tabela, 1, "enviado"), "Deletado");
+        EXPECT_EQ(Coluna(canal.tabela, 1, "tentativa_de_envio"), "") << "never processed";
+        EXPECT_EQ(canal.entregas(), canal.entregaDaLinha2) << "the deleted row never went";
+        EXPECT_EQ(Coluna(canal.tabela, 2, "enviado"), "True");
+        EXPECT_GE(reinicioAposMs, 950) << "the restart comes a second after the delete";
+        EXPECT_EQ(dialogos.Textos(), (QStringList{Deletadas, canal.fim}));
+        EXPECT_EQ(Legendas(canal.excluidas), QStringList{"1"});
+        EXPECT_EQ(canal.painel->TarefasAtivas(), 0);
+        db.Executar("delete from mensagens_zap");
+        db.Executar("delete from mensagens_email");
+    }
+}
+
+TEST_F(ExclusaoDuranteOEnvioTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoesOnWithTheSecondsLeft)
+{
+    fila.Zap(1, 2, "True");
+    fila.Zap(2, 6, "False", 3, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    QStringList logoApos;
+    relogio.aCada = [&](int s) {
+        if (s == 1)
+            NaJanela([&] {
+                Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"1"});
+                logoApos << Legendas(Zap().ui->ListaMensagensFinalizadas).join(",")
+                         << Legendas(Zap().ui->ListaMensagensWhatsapp).join(",");
+            });
+    };
+    Zap().IniciarContadores();
+    ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }));
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
+
+    EXPECT_EQ(logoApos, (QStringList{"", "2"}));
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "TrueDeletado");
+    EXPECT_EQ(relogio.segundos, 3) << "the restart counts only the seconds left";
+    EXPECT_EQ(EntregasZap(), QStringList{"556295554444"});
+    EXPECT_EQ(dialogos.Textos(), (QStringList{Deletadas, FimZap}));
+    EXPECT_TRUE(Legendas(Zap().ui->ListaMensagensFinalizadas) == QStringList{"2"});
+}
+
+TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
+{
+    // While row 1's text is on its way to the customer, the operator
+    // deletes it: it cannot be called back, so it is completed, recorded as
+    // sent and the operator is told; the send stops and starts again.
+    fila.Zap(1, 2, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    QStringList statusNaExclusao;
+    gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao&) {
+        if (statusNaExclusao.isEmpty())
+            NaJanela([&] {
+                Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"});
+                statusNaExclusao << Coluna("mensagens_zap", 1, "enviado");
+            });
+        return FakeGateway::Json(201, R"({"key":{}})");
+    });
+    Zap().IniciarContadores();
+    ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }));
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
+
+    const QString naoDeletada = "A Mensagem Nº 1 não foi deletada, pois já estava sendo enviada.";
+    EXPECT_EQ(statusNaExclusao, QStringList{"False"});
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "True");
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "status_telcel1"), "Sucesso");
+    EXPECT_NE(Coluna("mensagens_zap", 1, "tentativa_de_envio"), "");
+    EXPECT_EQ(EntregasZap(), QStringList{"556299998888"});
+    EXPECT_EQ(TextosZap("556299998888").size(), 3) << "text, line and survey, once each";
+    EXPECT_EQ(dialogos.Textos(), (QStringList{naoDeletada, FimZap}));
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"1"});
+}
+
+TEST_F(ExclusaoDuranteOEnvioTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
+{
+    fila.Zap(1, 2, "False");
+    fila.Zap(2, 2, "False");
+    TLinhaEmEnvio linha("mensagens_zap");
+    // Deleted first: the send does not take it.
+    EXPECT_TRUE(linha.DeletarPendente("1"));
+    EXPECT_FALSE(linha.Reservar("1"));
+    // Taken first: the delete leaves it pending until it is given back.
+    EXPECT_TRUE(linha.Reservar("2"));
+    EXPECT_FALSE(linha.DeletarPendente("2"));
+    EXPECT_EQ(Coluna("mensagens_zap", 2, "enviado"), "False");
+    linha.Liberar();
+    EXPECT_TRUE(linha.DeletarPendente("2"));
+    EXPECT_EQ(Coluna("mensagens_zap", 2, "enviado"), "Deletado");
+}
+
+TEST_F(ExclusaoDuranteOEnvioTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneAndSendsNoMore)
+{
+    // The gateway went away between the phones: phone 1 has its outcome,
+    // phone 2 had its text only, and the row stays pending.
+    db.Executar("update clientes set telcel2 = '62977776666', telcel2_contato = NULL where id = 2");
+    fila.Zap(1, 2, "False");
+    db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Texto' where id = 1");
+    fila.Zap(2, 6, "False");
+    Zap().updateTelaMensagensWhatsapp();
+    ASSERT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
+    Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"});
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "Deletado");
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "status_telcel1"), "Sucesso");
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "status_telcel2"), "Texto");
+    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"1"});
+
+    Zap().IniciarContadores();
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
+    EXPECT_EQ(EntregasZap(), QStringList{"556295554444"});
+    EXPECT_TRUE(TextosZap("556277776666").isEmpty()) << "phone 2 gets nothing more";
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "Deletado");
+}
+
+TEST_F(ExclusaoDuranteOEnvioTest, PreviewIsWhatTheSendSends)
+{
+    // The customer has two phones and a title whose second installment the
+    // row was queued for: its due date, line and amount.
+    db.Executar("update clientes set telcel2 = '62977776666', telcel2_contato = NULL where id = 2");
+    const QString vencimento = FormatarData(QDate::currentDate().addDays(35));
+    const QString linha = "75691432730100123456700000003022100000030000";
+    db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                        "tipo_da_cobranca, n_documento) values (1, 2, '%1', 0, 0, 'False', 'uma_por_vez', '2001')")
+                    .arg(vencimento));
+    db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                        "values (1, 2, '%1', 'False', 'uma_por_vez', '2001')")
+                    .arg(vencimento));
+    Zap().updateTelaMensagensWhatsapp();
+    Email().ui->Segundos->setText("0");
+    Email().UpdateTelaMensagensEmail();
+    Zap().MarcarTodos1Click();
+    Email().MarcarTodos1Click();
+    Zap().BotaoVizualizarCobrancaClick();
+    Email().BotaoVizualizarCobrancaClick();
+    const QStringList previa = dialogos.Textos();
+    ASSERT_EQ(previa.size(), 3);
+    for (const QString& texto : previa) {
+        EXPECT_TRUE(texto.contains(vencimento)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(linha)) << texto.toStdString();
+    }
+
+    Zap().IniciarContadores();
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
+    Email().BotaoIniciarEnvioClick();
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensEmail);
+
+    // The first text each phone got is its box of the preview, its line
+    // breaks as WhatsApp takes them.
+    ASSERT_FALSE(TextosZap("556299998888").isEmpty());
+    ASSERT_FALSE(TextosZap("556277776666").isEmpty());
+    EXPECT_EQ(TextosZap("556299998888").first(), QString(previa[0]).replace("\r\n", "\n"));
+    EXPECT_EQ(TextosZap("556277776666").first(), QString(previa[1]).replace("\r\n", "\n"));
+    EXPECT_TRUE(previa[0].startsWith("Olá João,"));
+    EXPECT_TRUE(previa[1].startsWith("Olá JOÃO D'ÁVILA,"));
+    // The e-mail carries the preview's lines in its template.
+    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const QString html = SetarMensagensHtml(previa[2], GetTemplateHtml(QDir(db.Pasta()).filePath("templates/Email.html")));
+    EXPECT_EQ(QString(recebidas[0].Partes[0].Texto).remove('\r'), QString(html).remove('\r'));
+}
+
+TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
+{
+    // Embedded, as the main window holds it.
+    QWidget janelaPrincipal;
+    Zap().setParent(&janelaPrincipal);
+    janelaPrincipal.show();
+    Zap().show();
+    fila.Zap(1, 2, "False", 1000, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    std::atomic<bool> dentro{false};
+    std::atomic<bool> soltar{false};
+    // The task holds still inside second 3 until released (or, should the
+    // panel wait for it, for 3 s at most).
+    relogio.aCada = [&](int s) {
+        if (s == 3) {
+            dentro = true;
+            QElapsedTimer parado;
+            parado.start();
+            while (!soltar && parado.elapsed() < 3000)
+                QThread::msleep(1);
+        }
+    };
+    Zap().IniciarContadores();
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 2; }));
+    const auto fecharEConferir = [&] {
+        Zap().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frmTelaPainelDeMensagensWhatsapp != nullptr;
+    };
+
+    // Sending: only hidden, and the send goes on.
+    ASSERT_TRUE(fecharEConferir());
+    EXPECT_TRUE(Zap().isHidden());
+    EXPECT_TRUE(GEnviandoWhatsapp);
+    ASSERT_TRUE(EsperarAte([&] { return dentro.load(); }));
+
+    // Stopped, but its task is still inside its step: still not freed.
+    Zap().BotaoCancelarEnvioClick();
+    ASSERT_TRUE(fecharEConferir());
+    EXPECT_EQ(Zap().TarefasAtivas(), 1);
+    soltar = true;
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
+    EXPECT_EQ(Zap().TarefasAtivas(), 0);
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "False");
+
+    // At rest it goes.
+    EXPECT_FALSE(fecharEConferir());
+}
+
+TEST_F(ExclusaoDuranteOEnvioTest, TheOperatorActingBeforeTheRestartIsNotOverruled)
+{
+    struct Caso {
+        const char* nome;
+        bool parar; // else start
+    };
+    for (const Caso& caso : {Caso{"Paralizar o Envio", true}, Caso{"Iniciar o Envio", false}}) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar("delete from mensagens_zap");
+        fila.Zap(1, 2, "False", 3, 0);
+        fila.Zap(2, 6, "False", 3, 0);
+        Zap().updateTelaMensagensWhatsapp();
+        dialogos.Limpar();
+        janela.encerramentos = 0;
+        relogio.segundos = 0;
+        relogio.aCada = [&](int s) {
+            if (s == 1)
+                NaJanela([&] { Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"}); });
+        };
+        Zap().IniciarContadores();
+        ASSERT_TRUE(EsperarAte([&] { return Zap().Esperar->isActive() && Zap().TarefasAtivas() == 0; }));
+        // Within the second before the restart.
+        if (caso.parar)
+            Zap().ui->BotaoCancelarEnvio->click();
+        else
+            Zap().ui->BotaoIniciarEnvio->click();
+        QTest::qWait(1300);
+        AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
+
+        EXPECT_FALSE(Zap().Esperar->isActive());
+        if (caso.parar) {
+            EXPECT_EQ(relogio.segundos, 1) << "the send stays stopped";
+            EXPECT_TRUE(EntregasZap().isEmpty());
+            EXPECT_EQ(dialogos.Textos(), QStringList{Deletadas});
+        } else {
+            EXPECT_EQ(EntregasZap(), QStringList{"556295554444"});
+            EXPECT_EQ(dialogos.Textos(), (QStringList{Deletadas, FimZap})) << "no refusal of a second start";
+        }
+    }
+}

@@ -1,0 +1,293 @@
+#include "app/TelaInicial.h"
+#include "app/TelaProvaFinal.h"
+#include "channels/GatewayDeTeste.h"
+#include "collection/TelaCobrancaParcialAVencer.h"
+#include "data/Configuracao.h"
+#include "data/TelaConexao.h"
+#include "dispatch/PainelDeTeste.h"
+#include "dispatch/RelogioVirtual.h"
+#include "dispatch/TelaPainelDeMensagensEmail.h"
+#include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "dispatch/TelaSelecionarPainelDeMensagens.h"
+#include "platform/FormatoBrasileiro.h"
+#include "support/DialogosRoteirizados.h"
+#include "support/ImpressaoQt.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
+#include "ui_TelaPainelDeMensagensWhatsapp.h"
+#include "ui_TelaProvaFinal.h"
+#include "ui_TelaSelecionarPainelDeMensagens.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor AzulCeuProfundo(0, 191, 255);
+
+QColor Cor(const QLabel* ALabel)
+{
+    return ALabel->palette().color(QPalette::WindowText);
+}
+
+// Acts on the chooser from inside its modal loop, once it is open.
+class NoSeletor {
+public:
+    explicit NoSeletor(std::function<void(TfrmTelaSelecionarPainelDeMensagens&)> AAcao) : m_acao(std::move(AAcao))
+    {
+        m_relogio.setInterval(5);
+        QObject::connect(&m_relogio, &QTimer::timeout, [this] {
+            auto* seletor = qobject_cast<TfrmTelaSelecionarPainelDeMensagens*>(QApplication::activeModalWidget());
+            if (!seletor || !m_acao)
+                return;
+            std::exchange(m_acao, nullptr)(*seletor);
+        });
+        m_relogio.start();
+    }
+    bool Agiu() const { return !m_acao; }
+
+private:
+    QTimer m_relogio;
+    std::function<void(TfrmTelaSelecionarPainelDeMensagens&)> m_acao;
+};
+
+// The real program's window over the fixture database, with the WhatsApp
+// account linked at the fake gateway.
+class SelecionarPainelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        db.Executar("insert into numero_zap values ('62999990000', '1234')");
+        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+        gateway.Responder("POST", "/chat/fetchProfilePictureUrl/.*",
+                          FakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
+        DadosArqIni d;
+        d.CaminhoBancoDeDados = db.Caminho();
+        d.Usuario = "SYSDBA";
+        d.Senha = "masterkey";
+        SetDadosArqIni(d);
+        janela = std::make_unique<TfrmTelaProvaFinal>();
+        janela->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        dtmUtils = nullptr;
+    }
+
+    QWidget* TelaAtual() { return janela->ui->PanelTelas->currentWidget(); }
+
+    // "Cobrança Parcial", every title due in the next days, document 6001
+    // ticked, then "Fazer Cobrança", which returns once the chooser closed.
+    void Cobrar()
+    {
+        janela->ui->BotaoCobrancaParcial->click();
+        ASSERT_NE(frmTelaCobrancaParcialAVencer, nullptr);
+        auto& ui = *frmTelaCobrancaParcialAVencer->ui;
+        ui.Vencimento1->setText(FormatarData(QDate::currentDate()));
+        ui.Vencimento2->setText(FormatarData(QDate::currentDate().addDays(2)));
+        ui.BotaoAddAllClients->click();
+        for (int i = 0; i < ui.CobrarClientes->topLevelItemCount(); ++i)
+            if (ui.CobrarClientes->topLevelItem(i)->text(2) == "6001")
+                ui.CobrarClientes->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        ui.BotaoFazerCobranca->click();
+    }
+
+    BancoDeTeste db;
+    TdtmUtils utils;
+    DialogosRoteirizados dialogos;
+    GatewayDeTeste gateway;
+    std::unique_ptr<TfrmTelaProvaFinal> janela;
+};
+
+// The openers as the chooser calls them, recorded.
+class AbridorDeTeste : public IAbridorDePaineis {
+public:
+    AbridorDeTeste() { InstalarAbridorDePaineis(this); }
+    ~AbridorDeTeste() override { InstalarAbridorDePaineis(nullptr); }
+    void PainelDeMensagemWpClick() override { chamadas << "Whatsapp"; }
+    void PainelDeMensagemEmaiClick() override { chamadas << "E-mail"; }
+    QStringList chamadas;
+};
+
+} // namespace
+
+TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
+{
+    struct Caso {
+        const char* botao;
+        std::function<QToolButton*(TfrmTelaSelecionarPainelDeMensagens&)> escolher;
+        std::function<QWidget*()> painel;
+        std::function<QTreeWidget*()> pendentes;
+    };
+    const QList<Caso> casos = {
+        {"Whatsapp", [](auto& s) { return s.ui->SpeedButton1; },
+         [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensWhatsapp); },
+         [] { return frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp; }},
+        {"E-mail", [](auto& s) { return s.ui->SpeedButton2; },
+         [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensEmail); },
+         [] { return frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail; }},
+    };
+    int fila = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.botao);
+        dialogos.Limpar();
+        QString titulo;
+        bool animava = false;
+        QWidget* telaAoFechar = nullptr;
+        NoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
+            titulo = seletor.windowTitle();
+            EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &seletor);
+            // The frame is being swept: the first asterisk took the first colour.
+            animava = EsperarAte([&] { return Cor(seletor.ui->Label1) == AzulCeuProfundo && seletor.ui->Label1->font().bold(); }) &&
+                      seletor.AnimacoesEmCurso() > 0;
+            QObject::connect(&seletor, &QDialog::finished, [&] { telaAoFechar = TelaAtual(); });
+            caso.escolher(seletor)->click();
+        });
+        Cobrar();
+        ++fila;
+
+        EXPECT_TRUE(acao.Agiu());
+        EXPECT_EQ(titulo, "Painel de Mensagens");
+        EXPECT_TRUE(animava);
+        EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, nullptr) << "freed once closed";
+        EXPECT_TRUE(GPararAnimacao);
+        ASSERT_NE(caso.painel(), nullptr);
+        EXPECT_EQ(telaAoFechar, caso.painel()) << "embedded before the chooser went";
+        EXPECT_EQ(TelaAtual(), caso.painel());
+        // Refreshed by its opener: the rows just queued are there.
+        EXPECT_EQ(caso.pendentes()->topLevelItemCount(), fila);
+        EXPECT_EQ(dialogos.Textos().value(0),
+                  "Acesse o Painel de mensagens e inicie o Serviço de envio\r\ntanto dos e-mails, quanto das mensagens "
+                  "do Whatsapp!");
+    }
+}
+
+TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLeavesNoTaskBehind)
+{
+    AbridorDeTeste abridor;
+    for (const bool peloEsc : {true, false}) {
+        SCOPED_TRACE(peloEsc ? "Esc" : "close box");
+        int tarefasAoFechar = -1;
+        QList<QColor> coresAoFechar;
+        QList<QColor> coresDepois;
+        NoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
+            // Well into the first sweep, a task asleep between two asterisks.
+            ASSERT_TRUE(EsperarAte([&] { return Cor(seletor.ui->Label3) == AzulCeuProfundo; }));
+            if (peloEsc)
+                QTest::keyClick(&seletor, Qt::Key_Escape);
+            else
+                seletor.close();
+            tarefasAoFechar = seletor.AnimacoesEmCurso();
+            for (const QLabel* l : seletor.findChildren<QLabel*>())
+                coresAoFechar << Cor(l);
+            QTest::qWait(120);
+            for (const QLabel* l : seletor.findChildren<QLabel*>())
+                coresDepois << Cor(l);
+        });
+        Cobrar();
+        EXPECT_TRUE(acao.Agiu());
+        EXPECT_EQ(tarefasAoFechar, 0) << "stopped and waited for before the labels go";
+        EXPECT_EQ(coresDepois, coresAoFechar) << "nothing changes them after the close";
+        EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, nullptr);
+    }
+    EXPECT_TRUE(abridor.chamadas.isEmpty());
+    EXPECT_EQ(TelaAtual(), frmTelaCobrancaParcialAVencer) << "the panels stay as the queuing left them";
+    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
+}
+
+namespace {
+
+// Sleeps nothing; at a given step of the sweep, looks at the chooser.
+class PassosDaAnimacao : public IDormidor {
+public:
+    PassosDaAnimacao() { InstalarDormidor(this); }
+    ~PassosDaAnimacao() override { InstalarDormidor(nullptr); }
+    void Dormir(int milissegundos) override
+    {
+        EXPECT_EQ(milissegundos, TfrmTelaSelecionarPainelDeMensagens::PausaEntreAsteriscos);
+        const int passo = ++passos;
+        if (aCada)
+            aCada(passo);
+    }
+    std::atomic<int> passos{0};
+    std::function<void(int)> aCada;
+};
+
+} // namespace
+
+TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
+{
+    TfrmTelaSelecionarPainelDeMensagens seletor;
+    // The frame as designed, clockwise from the top left corner.
+    const QList<QPoint> cantos = {{75, 47}, {199, 47}, {199, 57}, {199, 115}, {190, 115}, {75, 115}, {75, 107}, {75, 57}};
+    const QList<int> quais = {1, 16, 17, 24, 25, 39, 40, 46};
+    for (int i = 0; i < quais.size(); ++i)
+        EXPECT_EQ(seletor.findChild<QLabel*>(QString("Label%1").arg(quais[i]))->pos(), cantos[i]) << quais[i];
+    EXPECT_EQ(seletor.findChildren<QLabel*>(QRegularExpression("^Label\\d+$")).size(), 46);
+
+    PassosDaAnimacao passos;
+    QStringList vistos;
+    const auto olhar = [&] {
+        QStringList l;
+        for (int n = 1; n <= 46; ++n) {
+            const QLabel* a = seletor.findChild<QLabel*>(QString("Label%1").arg(n));
+            l << QString("%1%2").arg(a->font().bold() ? "b" : "n", Cor(a).name());
+        }
+        return l;
+    };
+    passos.aCada = [&](int passo) {
+        // After a whole cycle, and after the first step of the next one.
+        if (passo == 4 * 46 || passo == 4 * 46 + 1 || passo == 47)
+            Sincronizar([&] { vistos << olhar().join(","); });
+    };
+    seletor.show();
+    QApplication::setActiveWindow(&seletor);
+    ASSERT_TRUE(EsperarAte([&] { return vistos.size() == 3; }));
+    seletor.reject();
+    EXPECT_EQ(seletor.AnimacoesEmCurso(), 0);
+
+    const QString preto = "b#000000";
+    EXPECT_EQ(vistos[0], QStringList(QStringList{"b#a52a2a"} + QStringList(45, "b#00bfff")).join(","))
+        << "brown starts where deep sky blue ended";
+    EXPECT_EQ(vistos[1], QStringList(46, preto).join(","));
+    EXPECT_EQ(vistos[2], QStringList(QStringList{"b#00bfff"} + QStringList(45, preto)).join(","));
+}
+
+TEST_F(SelecionarPainelTest, EscFromAnyControlOfAPanelShowsTheHomeScreenAndTheSendGoesOn)
+{
+    RelogioVirtual relogio;
+    relogio.atrasoRealMs = 5;
+    FilaDeTeste(db).Email(1, 6, "False");
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    janela->PainelDeMensagemEmaiClick();
+    auto& painel = *frmTelaPainelDeMensagensEmail;
+    painel.ui->Segundos->setText("100000");
+    const auto esc = [&](QWidget* AControle) {
+        janela->PainelDeMensagemEmaiClick();
+        AControle->setFocus();
+        QTest::keyClick(AControle, Qt::Key_Escape);
+        return TelaAtual() == frmTelaInicial;
+    };
+    EXPECT_TRUE(esc(painel.ui->Segundos));
+    painel.BotaoIniciarEnvioClick();
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos > 0; }));
+    for (QWidget* controle : std::initializer_list<QWidget*>{painel.ui->ListaMensagensEmail, painel.ui->Abas,
+                                                             painel.ui->BotaoDeletarMensagens}) {
+        SCOPED_TRACE(controle->objectName().toStdString());
+        EXPECT_TRUE(esc(controle));
+    }
+    const int antes = relogio.segundos;
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos > antes; })) << "the send goes on behind the home screen";
+    EXPECT_TRUE(GEnviandoEmail);
+    EXPECT_EQ(frmTelaPainelDeMensagensEmail, &painel);
+    painel.BotaoCancelarEnvioClick();
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensEmail);
+}

@@ -1,11 +1,11 @@
 #include "channels/EnvioWhatsapp.h"
-#include "channels/GatewayDeTeste.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Caminhos.h"
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "fakes/FakeGateway.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Caminhos.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/ServidorFirebird.h"
 
@@ -41,10 +42,7 @@ protected:
         for (QTemporaryDir* pasta : {&pastaA, &pastaB})
             Instalar(pasta->path());
 
-        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        GatewayAceitaTudo(gateway);
     }
     void TearDown() override { banco.Banco.Fechar(); }
 

@@ -2,12 +2,12 @@
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
-#include "dispatch/RelogioVirtual.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
+#include "support/RelogioVirtual.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 
 #include <QApplication>
@@ -586,7 +586,7 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
     Email().ui->Segundos->setText("3");
     relogio.aCada = [&](int s) {
         if (s == 2)
-            remoto.Repasse().Cortar();
+            remoto.Rede().Interromper();
     };
     EnviarTudo();
 
@@ -599,7 +599,7 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
     EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
 
     // The server is back: the next statement opens the connection again.
-    remoto.Repasse().Restaurar();
+    remoto.Rede().Restaurar();
     dialogos.Limpar();
     relogio.aCada = nullptr;
     EnviarTudo();

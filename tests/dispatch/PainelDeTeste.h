@@ -5,7 +5,6 @@
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "fakes/FakeGateway.h"
 #include "support/BancoDeTeste.h"
 
 #include <QApplication>
@@ -169,13 +168,3 @@ protected:
     TdtmUtils utils;
     FilaDeTeste fila{db};
 };
-
-// The gateway taking every step of a WhatsApp send: the account linked, each
-// number found, each message and document accepted.
-inline void GatewayAceitaTudo(FakeGateway& AGateway)
-{
-    AGateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-    AGateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-    AGateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-    AGateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
-}

@@ -1,10 +1,10 @@
-#include "channels/GatewayDeTeste.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaFeedbackCobrancasWhatsapp.h"
 

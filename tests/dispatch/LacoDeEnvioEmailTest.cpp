@@ -6,6 +6,7 @@
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
@@ -420,8 +421,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         };
         const int antes = Entregas().size();
         Email().BotaoIniciarEnvioClick();
-        while (relogio.segundos < 2 || Email().TarefasAtivas() > 0 || Email().Esperar->isActive())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EsperarAte([&] { return relogio.segundos >= 2 && Email().TarefasAtivas() == 0 && !Email().Esperar->isActive(); },
+                   "the restarted send to end");
         AguardarFim();
 
         if (!caso.peloTimer) {
@@ -522,8 +523,7 @@ TEST_F(LacoDeEnvioEmailTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePane
     Email().UpdateTelaMensagensEmail();
     relogio.atrasoRealMs = 5;
     Email().BotaoIniciarEnvioClick();
-    while (relogio.segundos < 3)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
     EncerrarPaineis();
     EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
     const int segundos = relogio.segundos;
@@ -545,13 +545,11 @@ TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)
     // e-mail that follows must not go.
     relogio.aCada = [&](int) {
         NaThreadPrincipal([] { EncerrarPaineis(); });
-        while (GEnviandoEmail)
-            QThread::msleep(1);
+        EsperarAte([] { return !GEnviandoEmail; }, "the shutdown to clear the sending flag");
         QThread::msleep(100);
     };
     Email().BotaoIniciarEnvioClick();
-    while (frmTelaPainelDeMensagensEmail)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(EsperarAte([] { return !frmTelaPainelDeMensagensEmail; }, "the panel to be freed"));
 
     EXPECT_EQ(relogio.segundos, 1);
     EXPECT_EQ(Coluna(1, "enviado"), "False");

@@ -7,6 +7,7 @@
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
@@ -302,8 +303,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
                 estados << QString("%1%2").arg(int(GEnviandoWhatsapp)).arg(int(Zap().GClicouNoBotao));
         };
         Zap().IniciarContadores();
-        while (relogio.segundos < 2 || Zap().TarefasAtivas() > 0 || Zap().Esperar->isActive())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EsperarAte([&] { return relogio.segundos >= 2 && Zap().TarefasAtivas() == 0 && !Zap().Esperar->isActive(); },
+                   "the restarted send to end");
         AguardarFim();
 
         if (!caso.peloTimer) {
@@ -514,8 +515,7 @@ TEST_F(LacoDeEnvioWhatsappTest, ShutdownStopsTheLoopBeforeThePanelGoes)
     Zap().updateTelaMensagensWhatsapp();
     relogio.atrasoRealMs = 5;
     Zap().IniciarContadores();
-    while (relogio.segundos < 3)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
     EncerrarPaineis();
     EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
     const int segundos = relogio.segundos;

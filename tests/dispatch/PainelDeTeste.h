@@ -6,6 +6,7 @@
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "support/BancoDeTeste.h"
+#include "support/Esperar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,8 +21,8 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <deque>
-#include <functional>
 #include <gtest/gtest.h>
+#include <source_location>
 
 // The main window as the WhatsApp loop sees it: its first-send flag, its
 // questions and the application's end, recorded.
@@ -48,10 +49,10 @@ public:
 // Serves the main-thread steps of a panel's send task until the task has
 // ended (or the panel's form variable is cleared), then lets the posted work run.
 template <typename TPainel>
-void AguardarFimDoEnvio(TPainel* const& APainel)
+void AguardarFimDoEnvio(TPainel* const& APainel, std::source_location ALocal = std::source_location::current())
 {
-    while (APainel && APainel->TarefasAtivas() > 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EsperarAte([&] { return !APainel || APainel->TarefasAtivas() == 0; }, "the panel's send task to end", PrazoDeEspera,
+               ALocal);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 }
@@ -75,16 +76,6 @@ struct FilaDeTeste {
     }
     static QString Documento(int codcli) { return QString::number(codcli * 1000 + 1); }
 };
-
-// Serves the main thread until ACondicao holds (at most 20 s); whether it does.
-inline bool EsperarAte(const std::function<bool()>& ACondicao)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!ACondicao() && relogio.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return ACondicao();
-}
 
 // The captions of a view, top to bottom.
 inline QStringList Legendas(const QTreeWidget* vista)

@@ -11,6 +11,7 @@
 #include "platform/ReservaDeTabela.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <source_location>
 
 namespace {
 
@@ -145,23 +147,17 @@ protected:
         };
     }
 
-    void AguardarContagem(int segundos)
+    void AguardarContagem(int segundos, std::source_location ALocal = std::source_location::current())
     {
         const int alvo = relogio.segundos + segundos;
-        while (relogio.segundos < alvo)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EsperarAte([&] { return relogio.segundos >= alvo; }, "the countdown's seconds", PrazoDeEspera, ALocal);
     }
-    void AguardarFim(const Canal& canal)
+    void AguardarFim(const Canal& canal, std::source_location ALocal = std::source_location::current())
     {
-        QElapsedTimer espera;
-        espera.start();
-        while (canal.tarefas() > 0) {
-            if (espera.elapsed() > 30000) {
-                ADD_FAILURE() << "the loop did not end by itself";
-                canal.parar();
-                espera.restart();
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto parado = [&] { return canal.tarefas() == 0; };
+        if (!EsperarAte(parado, "the loop to end by itself", std::chrono::seconds(30), ALocal)) {
+            canal.parar();
+            EsperarAte(parado, "the loop to stop once told to", PrazoDeEspera, ALocal);
         }
         QApplication::processEvents();
     }

@@ -1,6 +1,6 @@
 #include "platform/Http.h"
+#include "platform/ConexaoCurl.h"
 
-#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
@@ -20,12 +20,6 @@ thread_local const std::function<bool()>* t_interromper = nullptr;
 int VerificarInterrupcao(void* interromper, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return (*static_cast<const std::function<bool()>*>(interromper))() ? 1 : 0;
-}
-
-void IniciarCurl()
-{
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t GuardarConteudo(char* dados, size_t tamanho, size_t quantidade, void* destino)
@@ -68,24 +62,16 @@ QString ArquivoDeCertificados()
 
 RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
 {
-    IniciarCurl();
-    std::unique_ptr<CURL, LiberarCurl> curl(curl_easy_init());
+    char detalhe[CURL_ERROR_SIZE];
+    std::unique_ptr<CURL, LiberarCurl> curl(
+        NovaConexaoCurl("http,https", SegundosParaConectar, ArquivoDeCertificados(), detalhe));
     if (!curl)
         throw ErroHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     CURL* c = curl.get();
 
     const QByteArray url = requisicao.Url.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, SegundosParaConectar);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, SegundosNoTotal);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    const QByteArray certificados = ArquivoDeCertificados().toLocal8Bit();
-    if (!certificados.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, certificados.constData());
     if (t_interromper) {
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, VerificarInterrupcao);
@@ -117,13 +103,10 @@ RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
     RespostaRest resposta;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, GuardarConteudo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Conteudo);
-    char detalhe[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
 
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo != CURLE_OK)
-        throw ErroHttp(detalhe[0] ? QString::fromLocal8Bit(detalhe)
-                                  : QString::fromUtf8(curl_easy_strerror(codigo)));
+        throw ErroHttp(TextoDoErroCurl(codigo, detalhe));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     resposta.StatusCode = int(status);

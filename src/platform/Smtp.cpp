@@ -1,9 +1,9 @@
 #include "platform/Smtp.h"
+#include "platform/ConexaoCurl.h"
 
 #include <QDateTime>
 #include <QUrl>
 #include <QUuid>
-#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -30,12 +30,6 @@ TServidorSmtp ServidorDoAmbiente()
         s.Porta = porta;
     s.ArquivoCa = qEnvironmentVariable("MOLVARIN_CA_FILE");
     return s;
-}
-
-void IniciarCurl()
-{
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // --- Header text -----------------------------------------------------------
@@ -339,34 +333,25 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usu
                                const TMensagemSmtp& mensagem)
 {
     Validar(mensagem);
-    IniciarCurl();
 
     Rastro rastro;
-    char detalhe[CURL_ERROR_SIZE] = {};
+    char detalhe[CURL_ERROR_SIZE];
     Sessao s;
-    s.Curl = curl_easy_init();
+    s.Curl = NovaConexaoCurl("smtp", SegundosParaConectar, servidor.ArquivoCa, detalhe);
     if (!s.Curl)
         throw ErroSmtp(QStringLiteral("Não foi possível iniciar o cliente de e-mail."), false);
     CURL* c = s.Curl;
 
     const QByteArray url = UrlDoServidor(servidor);
-    const QByteArray ca = servidor.ArquivoCa.toLocal8Bit();
     const QByteArray login = usuario.toUtf8();
     const QByteArray palavraPasse = senha.toUtf8();
     const QByteArray remetente = Entre(mensagem.Remetente);
 
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, SegundosParaConectar);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, SegundosSemProgresso);
+    // STARTTLS on the plain port is required: without it nothing is sent.
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(c, CURLOPT_USERNAME, login.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, palavraPasse.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.constData());
@@ -383,14 +368,13 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usu
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, GuardarRastro);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &rastro);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
 
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo == CURLE_OK)
         return rastro.Recusados;
 
     const int resposta = rastro.CodigoDaResposta();
-    QString texto = detalhe[0] ? QString::fromLocal8Bit(detalhe) : QString::fromUtf8(curl_easy_strerror(codigo));
+    QString texto = TextoDoErroCurl(codigo, detalhe);
     if (rastro.UltimoComando == "RCPT")
         texto += QStringLiteral(" (%1)").arg(rastro.Recusados.join(QStringLiteral("; ")));
     else if (resposta >= 400)

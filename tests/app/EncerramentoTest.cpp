@@ -1,14 +1,14 @@
 #include "app/TelaProvaFinal.h"
-#include "channels/GatewayDeTeste.h"
 #include "data/dmUtils.h"
-#include "dispatch/RelogioVirtual.h"
 #include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/RelogioVirtual.h"
 #include "ui_TelaFeedbackCobrancasWhatsapp.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
@@ -102,11 +102,7 @@ protected:
     {
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        gateway.Responder("GET", "/instance/connectionState/.*",
-                          FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        GatewayAceitaTudo(gateway);
         relogio.atrasoRealMs = 2;
         frmTelaProvaFinal = new TfrmTelaProvaFinal();
         frmTelaProvaFinal->show();

@@ -6,6 +6,7 @@
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
 #include "support/ImpressaoQt.h"
 
 #include <QCoreApplication>
@@ -504,7 +505,7 @@ TEST_F(EnvioDeEmail, TheErrorBoxDoesNotHoldUpTheSendTask)
     while (!terminou && !prazo.hasExpired())
         QThread::msleep(10);
     EXPECT_TRUE(terminou);
-    AguardarTarefas();
+    EsperarTarefas();
 
     const QStringList caixas = Caixas();
     ASSERT_EQ(caixas.size(), 1);

@@ -1,11 +1,12 @@
 #include "channels/EnvioWhatsapp.h"
-#include "channels/GatewayDeTeste.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Caminhos.h"
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 
 #include <QCoreApplication>
@@ -84,8 +85,8 @@ protected:
         auto tarefa = std::async(std::launch::async, [&] {
             envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, gerarPdf, indexTelcel, fone);
         });
-        while (tarefa.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-            QCoreApplication::processEvents();
+        EsperarAte([&] { return tarefa.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                   "the send operation to end");
         QCoreApplication::processEvents();
         tarefa.get();
     }

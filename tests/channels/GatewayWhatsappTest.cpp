@@ -1,6 +1,6 @@
-#include "channels/GatewayDeTeste.h"
 #include "channels/GatewayWhatsapp.h"
 #include "support/BancoDeTeste.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "channels/GatewayDeTeste.h"
 #include "channels/TelaQrCode.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaQrCode.h"
 

@@ -13,26 +13,12 @@
 
 namespace {
 
-ServidorFirebird* g_servidor = nullptr;
-
-class AmbienteDoServidor : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        delete g_servidor;
-        g_servidor = nullptr;
-    }
-};
-[[maybe_unused]] auto* const g_ambiente = ::testing::AddGlobalTestEnvironment(new AmbienteDoServidor);
-
 class ConexaoPeloServidor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_servidor)
-            g_servidor = new ServidorFirebird();
-        if (!g_servidor->Disponivel())
-            GTEST_SKIP() << g_servidor->Motivo().toStdString();
+        if (!m_servidor.Disponivel())
+            GTEST_SKIP() << m_servidor.Motivo().toStdString();
         DefinirPastaDoExecutavel(m_pasta.path());
         frmTelaConexao = &m_conexao;
     }
@@ -45,7 +31,7 @@ protected:
     void Configurar(int tipo, const QString& servidor, const QString& senha, quint16 porta = 3050)
     {
         DadosArqIni d;
-        d.CaminhoBancoDeDados = g_servidor->NovoBanco();
+        d.CaminhoBancoDeDados = m_servidor.NovoBanco();
         d.TipoDeConexao = tipo;
         d.Servidor = servidor;
         d.Porta = QString::number(porta);
@@ -55,6 +41,7 @@ protected:
         SetarDadosNoBanco();
     }
 
+    ServidorFirebird m_servidor;
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
 };
@@ -64,7 +51,7 @@ protected:
 TEST_F(ConexaoPeloServidor, BothNetworkTypesReachTheDatabaseThroughTheServer)
 {
     for (const auto& [tipo, servidor] : {std::pair{1, QStringLiteral("127.0.0.1")}, std::pair{2, QStringLiteral("localhost")}}) {
-        Configurar(tipo, servidor, g_servidor->SenhaSysdba());
+        Configurar(tipo, servidor, m_servidor.SenhaSysdba());
         EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Server")), servidor);
         EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select count(*) as n from clientes")).FieldByName(QStringLiteral("n")),
                   QStringLiteral("6"));
@@ -93,7 +80,7 @@ TEST_F(ConexaoPeloServidor, WrongPasswordGivesTheDriversText)
 
 TEST_F(ConexaoPeloServidor, UnreachablePortIsAnErrorNotAHang)
 {
-    Configurar(2, QStringLiteral("127.0.0.1"), g_servidor->SenhaSysdba());
+    Configurar(2, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba());
     m_conexao.Banco.SetParam(QStringLiteral("Port"), QStringLiteral("3"));
     EXPECT_TRUE(m_conexao.BancoIsConnected());
     EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), ErroBanco);
@@ -104,7 +91,7 @@ TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
     // The server goes away under an open connection, as in a restart: every
     // forwarded connection is cut, new ones go through again.
     EncaminhadorTcp rede(3050);
-    Configurar(1, QStringLiteral("127.0.0.1"), g_servidor->SenhaSysdba(), rede.Porta());
+    Configurar(1, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba(), rede.Porta());
     const auto contar = [&] {
         return m_conexao.QryResult(QStringLiteral("select count(*) as n from mensagens_zap")).FieldByName(QStringLiteral("n"));
     };

@@ -3,11 +3,12 @@
 #include "fakes/FakeGateway.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Caminhos.h"
+#include "support/Esperar.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/ServidorFirebird.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,10 +42,7 @@ protected:
         for (QTemporaryDir* pasta : {&pastaA, &pastaB})
             Instalar(pasta->path());
 
-        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        GatewayAceitaTudo(gateway);
     }
     void TearDown() override { banco.Banco.Fechar(); }
 
@@ -110,16 +108,13 @@ protected:
     }
     static bool AguardarLinha(QProcess& p, const QString& linha, QStringList& lidas)
     {
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 60000) {
-            while (p.canReadLine())
-                lidas << QString::fromUtf8(p.readLine()).trimmed();
-            if (lidas.contains(linha))
-                return true;
-            p.waitForReadyRead(100);
-        }
-        return false;
+        return EsperarAte(
+            [&] {
+                while (p.canReadLine())
+                    lidas << QString::fromUtf8(p.readLine()).trimmed();
+                return lidas.contains(linha);
+            },
+            "the workstation to print " + linha.toStdString(), std::chrono::seconds(60));
     }
 
     QString Valor(const QString& sql) { return banco.QryResult(sql).Linhas().value(0).value(0); }
@@ -219,8 +214,7 @@ TEST_F(DuasEstacoesTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
         ASSERT_TRUE(AguardarLinha(*a, "INICIADO", lidasA)) << lidasA.join("\n").toStdString();
         const auto segundosGuardados = [&] { return Valor("select sum(tempo + tempo_mensagem_base) from mensagens_zap"); };
         if (canal == "whatsapp") {
-            while (segundosGuardados() == "30")
-                QThread::msleep(20);
+            ASSERT_TRUE(EsperarAte([&] { return segundosGuardados() != "30"; }, "the first second off the queue"));
         }
         const qsizetype mensagens = gateway.Requisicoes("POST", "/message/.*").size();
         const qsizetype emails = smtp.Recebidas().size();

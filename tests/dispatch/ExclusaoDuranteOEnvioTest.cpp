@@ -1,17 +1,17 @@
 #include "channels/EnviarEmail.h"
-#include "channels/GatewayDeTeste.h"
 #include "data/TelaConexao.h"
 #include "dispatch/LinhaEmEnvio.h"
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/PainelDeTeste.h"
-#include "dispatch/RelogioVirtual.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/FormatoBrasileiro.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/RelogioVirtual.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
@@ -160,7 +160,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
             });
         };
         canal.iniciar();
-        ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(canal.fim); }));
+        ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(canal.fim); }, "the end-of-queue box"));
         AguardarFimDoEnvio(canal.painel);
 
         // Right after the delete the row is still listed and the restart waits.
@@ -193,7 +193,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoe
             });
     };
     Zap().IniciarContadores();
-    ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }));
+    ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }, "the end-of-queue box"));
     AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
 
     EXPECT_EQ(logoApos, (QStringList{"", "2"}));
@@ -221,7 +221,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
         return FakeGateway::Json(201, R"({"key":{}})");
     });
     Zap().IniciarContadores();
-    ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }));
+    ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }, "the end-of-queue box"));
     AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
 
     const QString naoDeletada = "A Mensagem Nº 1 não foi deletada, pois já estava sendo enviada.";
@@ -345,7 +345,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
         }
     };
     Zap().IniciarContadores();
-    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 2; }));
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 2; }, "two seconds of countdown"));
     const auto fecharEConferir = [&] {
         Zap().close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -356,7 +356,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
     ASSERT_TRUE(fecharEConferir());
     EXPECT_TRUE(Zap().isHidden());
     EXPECT_TRUE(GEnviandoWhatsapp);
-    ASSERT_TRUE(EsperarAte([&] { return dentro.load(); }));
+    ASSERT_TRUE(EsperarAte([&] { return dentro.load(); }, "the task inside second 3"));
 
     // Stopped, but its task is still inside its step: still not freed.
     Zap().BotaoCancelarEnvioClick();
@@ -391,7 +391,8 @@ TEST_F(ExclusaoDuranteOEnvioTest, TheOperatorActingBeforeTheRestartIsNotOverrule
                 NaJanela([&] { Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"}); });
         };
         Zap().IniciarContadores();
-        ASSERT_TRUE(EsperarAte([&] { return Zap().Esperar->isActive() && Zap().TarefasAtivas() == 0; }));
+        ASSERT_TRUE(EsperarAte([&] { return Zap().Esperar->isActive() && Zap().TarefasAtivas() == 0; },
+                               "the restart timer with no task running"));
         // Within the second before the restart.
         if (caso.parar)
             Zap().ui->BotaoCancelarEnvio->click();

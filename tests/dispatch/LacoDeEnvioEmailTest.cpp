@@ -2,12 +2,13 @@
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
-#include "dispatch/RelogioVirtual.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
 #include "support/ImpressaoQt.h"
+#include "support/RelogioVirtual.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 
 #include <QApplication>
@@ -420,8 +421,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         };
         const int antes = Entregas().size();
         Email().BotaoIniciarEnvioClick();
-        while (relogio.segundos < 2 || Email().TarefasAtivas() > 0 || Email().Esperar->isActive())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EsperarAte([&] { return relogio.segundos >= 2 && Email().TarefasAtivas() == 0 && !Email().Esperar->isActive(); },
+                   "the restarted send to end");
         AguardarFim();
 
         if (!caso.peloTimer) {
@@ -522,8 +523,7 @@ TEST_F(LacoDeEnvioEmailTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePane
     Email().UpdateTelaMensagensEmail();
     relogio.atrasoRealMs = 5;
     Email().BotaoIniciarEnvioClick();
-    while (relogio.segundos < 3)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
     EncerrarPaineis();
     EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
     const int segundos = relogio.segundos;
@@ -545,13 +545,11 @@ TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)
     // e-mail that follows must not go.
     relogio.aCada = [&](int) {
         NaThreadPrincipal([] { EncerrarPaineis(); });
-        while (GEnviandoEmail)
-            QThread::msleep(1);
+        EsperarAte([] { return !GEnviandoEmail; }, "the shutdown to clear the sending flag");
         QThread::msleep(100);
     };
     Email().BotaoIniciarEnvioClick();
-    while (frmTelaPainelDeMensagensEmail)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(EsperarAte([] { return !frmTelaPainelDeMensagensEmail; }, "the panel to be freed"));
 
     EXPECT_EQ(relogio.segundos, 1);
     EXPECT_EQ(Coluna(1, "enviado"), "False");
@@ -586,7 +584,7 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
     Email().ui->Segundos->setText("3");
     relogio.aCada = [&](int s) {
         if (s == 2)
-            remoto.Repasse().Cortar();
+            remoto.Rede().Interromper();
     };
     EnviarTudo();
 
@@ -599,7 +597,7 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
     EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
 
     // The server is back: the next statement opens the connection again.
-    remoto.Repasse().Restaurar();
+    remoto.Rede().Restaurar();
     dialogos.Limpar();
     relogio.aCada = nullptr;
     EnviarTudo();

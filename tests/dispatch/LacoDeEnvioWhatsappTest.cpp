@@ -1,15 +1,16 @@
-#include "channels/GatewayDeTeste.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
-#include "dispatch/RelogioVirtual.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/RelogioVirtual.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
@@ -302,8 +303,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
                 estados << QString("%1%2").arg(int(GEnviandoWhatsapp)).arg(int(Zap().GClicouNoBotao));
         };
         Zap().IniciarContadores();
-        while (relogio.segundos < 2 || Zap().TarefasAtivas() > 0 || Zap().Esperar->isActive())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EsperarAte([&] { return relogio.segundos >= 2 && Zap().TarefasAtivas() == 0 && !Zap().Esperar->isActive(); },
+                   "the restarted send to end");
         AguardarFim();
 
         if (!caso.peloTimer) {
@@ -514,8 +515,7 @@ TEST_F(LacoDeEnvioWhatsappTest, ShutdownStopsTheLoopBeforeThePanelGoes)
     Zap().updateTelaMensagensWhatsapp();
     relogio.atrasoRealMs = 5;
     Zap().IniciarContadores();
-    while (relogio.segundos < 3)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
     EncerrarPaineis();
     EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
     const int segundos = relogio.segundos;
@@ -625,11 +625,11 @@ TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartW
         relogio.segundos = 0;
         relogio.aCada = [&](int s) {
             if (s == 2 && !caso.duranteOEnvio)
-                remoto.Repasse().Cortar();
+                remoto.Rede().Interromper();
         };
         gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao&) {
             if (caso.duranteOEnvio)
-                remoto.Repasse().Cortar();
+                remoto.Rede().Interromper();
             return FakeGateway::Json(201, R"({"key":{}})");
         });
         EnviarTudo();
@@ -647,7 +647,7 @@ TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartW
         EXPECT_EQ(janela.encerramentos, 0);
 
         // The server is back: the next statement opens the connection again.
-        remoto.Repasse().Restaurar();
+        remoto.Rede().Restaurar();
         dialogos.Limpar();
         gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
         relogio.aCada = nullptr;

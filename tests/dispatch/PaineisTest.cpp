@@ -7,6 +7,7 @@
 #include "dispatch/PainelDeTeste.h"
 #include "platform/Erros.h"
 #include "platform/Tarefas.h"
+#include "support/Esperar.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
@@ -421,7 +422,7 @@ TEST_F(PaineisTest, RefreshWhileABackgroundTaskReadsTheSameTables)
         QApplication::processEvents();
     }
     parar = true;
-    AguardarTarefas();
+    EsperarTarefas();
     EXPECT_FALSE(falhou);
     EXPECT_GT(leituras, 0);
 }

@@ -5,8 +5,8 @@
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "fakes/FakeGateway.h"
 #include "support/BancoDeTeste.h"
+#include "support/Esperar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,8 +21,8 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <deque>
-#include <functional>
 #include <gtest/gtest.h>
+#include <source_location>
 
 // The main window as the WhatsApp loop sees it: its first-send flag, its
 // questions and the application's end, recorded.
@@ -49,10 +49,10 @@ public:
 // Serves the main-thread steps of a panel's send task until the task has
 // ended (or the panel's form variable is cleared), then lets the posted work run.
 template <typename TPainel>
-void AguardarFimDoEnvio(TPainel* const& APainel)
+void AguardarFimDoEnvio(TPainel* const& APainel, std::source_location ALocal = std::source_location::current())
 {
-    while (APainel && APainel->TarefasAtivas() > 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EsperarAte([&] { return !APainel || APainel->TarefasAtivas() == 0; }, "the panel's send task to end", PrazoDeEspera,
+               ALocal);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 }
@@ -76,16 +76,6 @@ struct FilaDeTeste {
     }
     static QString Documento(int codcli) { return QString::number(codcli * 1000 + 1); }
 };
-
-// Serves the main thread until ACondicao holds (at most 20 s); whether it does.
-inline bool EsperarAte(const std::function<bool()>& ACondicao)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!ACondicao() && relogio.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return ACondicao();
-}
 
 // The captions of a view, top to bottom.
 inline QStringList Legendas(const QTreeWidget* vista)
@@ -169,13 +159,3 @@ protected:
     TdtmUtils utils;
     FilaDeTeste fila{db};
 };
-
-// The gateway taking every step of a WhatsApp send: the account linked, each
-// number found, each message and document accepted.
-inline void GatewayAceitaTudo(FakeGateway& AGateway)
-{
-    AGateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-    AGateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-    AGateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-    AGateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
-}

@@ -1,11 +1,9 @@
-#include "channels/GatewayDeTeste.h"
 #include "channels/TelaEditarInformacoes.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
-#include "dispatch/RelogioVirtual.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "fakes/ServidorSmtpDeTeste.h"
@@ -13,7 +11,10 @@
 #include "platform/ReservaDeTabela.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/RelogioVirtual.h"
 #include "support/ReservaLivre.h"
 #include "ui_TelaEditarInformacoes.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <source_location>
 
 namespace {
 
@@ -75,10 +77,7 @@ protected:
         Banco().ExecutarComando("insert into numero_zap values ('62999990000', '1234')");
         Banco().ExecutarComando("insert into email_zap (email, senha, titulo, sub_titulo) values "
                                 "('cobranca@empresa.com.br', 'senha', 'Comércio', 'Seu boleto')");
-        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-        gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-        gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        GatewayAceitaTudo(gateway);
         for (const QString& p : remoto.Conexao().Banco.Params())
             outro.SetParam(p.section('=', 0, 0), p.section('=', 1));
         outro.SetParam("Port", "3050");
@@ -148,23 +147,17 @@ protected:
         };
     }
 
-    void AguardarContagem(int segundos)
+    void AguardarContagem(int segundos, std::source_location ALocal = std::source_location::current())
     {
         const int alvo = relogio.segundos + segundos;
-        while (relogio.segundos < alvo)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EsperarAte([&] { return relogio.segundos >= alvo; }, "the countdown's seconds", PrazoDeEspera, ALocal);
     }
-    void AguardarFim(const Canal& canal)
+    void AguardarFim(const Canal& canal, std::source_location ALocal = std::source_location::current())
     {
-        QElapsedTimer espera;
-        espera.start();
-        while (canal.tarefas() > 0) {
-            if (espera.elapsed() > 30000) {
-                ADD_FAILURE() << "the loop did not end by itself";
-                canal.parar();
-                espera.restart();
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto parado = [&] { return canal.tarefas() == 0; };
+        if (!EsperarAte(parado, "the loop to end by itself", std::chrono::seconds(30), ALocal)) {
+            canal.parar();
+            EsperarAte(parado, "the loop to stop once told to", PrazoDeEspera, ALocal);
         }
         QApplication::processEvents();
     }

@@ -1,17 +1,17 @@
 #include "app/TelaInicial.h"
 #include "app/TelaProvaFinal.h"
-#include "channels/GatewayDeTeste.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "data/Configuracao.h"
 #include "data/TelaConexao.h"
 #include "dispatch/PainelDeTeste.h"
-#include "dispatch/RelogioVirtual.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "dispatch/TelaSelecionarPainelDeMensagens.h"
 #include "platform/FormatoBrasileiro.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/RelogioVirtual.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
@@ -145,7 +145,8 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
             titulo = seletor.windowTitle();
             EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &seletor);
             // The frame is being swept: the first asterisk took the first colour.
-            animava = EsperarAte([&] { return Cor(seletor.ui->Label1) == AzulCeuProfundo && seletor.ui->Label1->font().bold(); }) &&
+            animava = EsperarAte([&] { return Cor(seletor.ui->Label1) == AzulCeuProfundo && seletor.ui->Label1->font().bold(); },
+                                 "the first asterisk coloured") &&
                       seletor.AnimacoesEmCurso() > 0;
             QObject::connect(&seletor, &QDialog::finished, [&] { telaAoFechar = TelaAtual(); });
             caso.escolher(seletor)->click();
@@ -179,7 +180,7 @@ TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLe
         QList<QColor> coresDepois;
         NoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
             // Well into the first sweep, a task asleep between two asterisks.
-            ASSERT_TRUE(EsperarAte([&] { return Cor(seletor.ui->Label3) == AzulCeuProfundo; }));
+            ASSERT_TRUE(EsperarAte([&] { return Cor(seletor.ui->Label3) == AzulCeuProfundo; }, "the third asterisk coloured"));
             if (peloEsc)
                 QTest::keyClick(&seletor, Qt::Key_Escape);
             else
@@ -249,7 +250,7 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
     };
     seletor.show();
     QApplication::setActiveWindow(&seletor);
-    ASSERT_TRUE(EsperarAte([&] { return vistos.size() == 3; }));
+    ASSERT_TRUE(EsperarAte([&] { return vistos.size() == 3; }, "the three looks taken"));
     seletor.reject();
     EXPECT_EQ(seletor.AnimacoesEmCurso(), 0);
 
@@ -278,14 +279,14 @@ TEST_F(SelecionarPainelTest, EscFromAnyControlOfAPanelShowsTheHomeScreenAndTheSe
     };
     EXPECT_TRUE(esc(painel.ui->Segundos));
     painel.BotaoIniciarEnvioClick();
-    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos > 0; }));
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos > 0; }, "the countdown to start"));
     for (QWidget* controle : std::initializer_list<QWidget*>{painel.ui->ListaMensagensEmail, painel.ui->Abas,
                                                              painel.ui->BotaoDeletarMensagens}) {
         SCOPED_TRACE(controle->objectName().toStdString());
         EXPECT_TRUE(esc(controle));
     }
     const int antes = relogio.segundos;
-    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos > antes; })) << "the send goes on behind the home screen";
+    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos > antes; }, "the send to go on behind the home screen"));
     EXPECT_TRUE(GEnviandoEmail);
     EXPECT_EQ(frmTelaPainelDeMensagensEmail, &painel);
     painel.BotaoCancelarEnvioClick();

@@ -1,10 +1,10 @@
-#include "channels/GatewayDeTeste.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "dispatch/TelaFeedbackCobrancasWhatsapp.h"
-#include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/Esperar.h"
+#include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaFeedbackCobrancasWhatsapp.h"
 
@@ -18,6 +18,7 @@
 #include <QTest>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <source_location>
 #include <mutex>
 #include <thread>
 
@@ -111,7 +112,7 @@ protected:
     void TearDown() override
     {
         delete frmTelaFeedbackCobrancasWhatsapp;
-        AguardarTarefas();
+        EsperarTarefas();
         dtmUtils = nullptr;
     }
 
@@ -189,13 +190,9 @@ protected:
     }
     // Serves the run's main-thread steps until it has ended, then lets the
     // posted work (boxes shown without waiting) run.
-    void AguardarFim()
+    void AguardarFim(std::source_location ALocal = std::source_location::current())
     {
-        QElapsedTimer t;
-        t.start();
-        while (Tela().TarefasAtivas() > 0 && t.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_EQ(Tela().TarefasAtivas(), 0);
+        ASSERT_TRUE(EsperarAte([this] { return Tela().TarefasAtivas() == 0; }, "the run to end", PrazoDeEspera, ALocal));
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
@@ -203,15 +200,6 @@ protected:
     {
         Clicar(AData);
         AguardarFim();
-    }
-    template <typename Condicao>
-    void AguardarQue(Condicao c)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!c() && t.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_TRUE(c());
     }
     void ProcessarPor(int ms)
     {
@@ -407,7 +395,7 @@ TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunT
     Portao portao;
     Segurar(TelAna1, portao);
     Clicar();
-    AguardarQue([&] { return Consultados().size() == 1; });
+    ASSERT_TRUE(EsperarAte([&] { return Consultados().size() == 1; }, "the first chat asked for"));
     EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Pausar Verificação");
 
     // With the date emptied a click only asks for it.
@@ -569,7 +557,7 @@ TEST_F(VerificacaoDeFeedbackTest, ClosingTheScreenDuringARunPausesItAndWaitsForI
     Segurar(TelJoao, portao);
     Conversa(TelJoao, Cobranca({Texto("0")}));
     Clicar();
-    AguardarQue([&] { return Consultados().size() == 1; });
+    ASSERT_TRUE(EsperarAte([&] { return Consultados().size() == 1; }, "the first chat asked for"));
 
     std::thread liberar([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -1,10 +1,10 @@
 #include "fakes/FakeGateway.h"
+#include "support/Esperar.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <httplib.h>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -106,8 +106,7 @@ FakeGateway::FakeGateway(Protocolo protocolo) : d(std::make_unique<Impl>())
                  .arg(porta);
     d->thread = std::thread([this] { d->servidor->listen_after_bind(); });
     // Until the loop runs, stop() would not reach it.
-    while (!d->servidor->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EsperarAte([this] { return d->servidor->is_running(); }, "the fake gateway's loop to run");
 }
 
 FakeGateway::~FakeGateway()

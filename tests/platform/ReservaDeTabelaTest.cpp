@@ -3,6 +3,7 @@
 #include "platform/ReservaDeTabela.h"
 #include "support/BancoDeTeste.h"
 #include "support/EncaminhadorTcp.h"
+#include "support/Esperar.h"
 #include "support/ImpressaoQt.h"
 #include "support/ReservaLivre.h"
 #include "support/ServidorFirebird.h"
@@ -140,9 +141,7 @@ TEST_F(ReservaDeTabelaTest, LostConnectionIsNoticedAndTheServerFreesTheTable)
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("email_zap")));
 
     rede.Cortar();
-    for (int i = 0; i < 100 && reserva.Mantida(); ++i)
-        QThread::msleep(20);
-    EXPECT_FALSE(reserva.Mantida());
+    EXPECT_TRUE(EsperarAte([&] { return !reserva.Mantida(); }, "the loss to be noticed", std::chrono::seconds(2)));
     EXPECT_TRUE(ReservaLivre(outro, QStringLiteral("email_zap")));
     // A write can no longer go through it.
     EXPECT_THROW(reserva.Executar(QStringLiteral("update email_zap set senha = 'y'")), ErroConexaoPerdida);

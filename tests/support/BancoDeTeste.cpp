@@ -10,6 +10,9 @@
 
 QString ModeloDoBancoDeTeste()
 {
+    // Under ctest it is made once for the whole run.
+    if (const QString feito = qEnvironmentVariable("MOLVARIN_MODELO_DO_BANCO"); !feito.isEmpty())
+        return feito;
     static std::once_flag once;
     static QTemporaryDir pasta;
     static QString caminho;

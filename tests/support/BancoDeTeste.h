@@ -30,5 +30,6 @@ private:
     std::unique_ptr<TfrmTelaConexao> m_conexao;
 };
 
-// A copy of the fixture database made once per test program.
+// The fixture database the tests copy: the one ctest made for the run
+// (MOLVARIN_MODELO_DO_BANCO), or one made once per test program.
 QString ModeloDoBancoDeTeste();

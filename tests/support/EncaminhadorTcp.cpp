@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -50,6 +51,7 @@ struct EncaminhadorTcp::Impl {
     std::condition_variable cortou;
     int cortesPedidos = 0;
     int cortesFeitos = 0;
+    std::atomic<bool> recusar{false};
     bool encerrar = false;
     std::thread thread;
 
@@ -64,6 +66,10 @@ struct EncaminhadorTcp::Impl {
         int cliente = ::accept(escuta, nullptr, nullptr);
         if (cliente < 0)
             return;
+        if (recusar) {
+            Fechar(cliente);
+            return;
+        }
         int servidor = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in a = Endereco(destino);
         if (::connect(servidor, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
@@ -181,4 +187,15 @@ void EncaminhadorTcp::Cortar()
     const int pedido = ++d->cortesPedidos;
     d->Acordar();
     d->cortou.wait(lock, [&] { return d->cortesFeitos >= pedido; });
+}
+
+void EncaminhadorTcp::Interromper()
+{
+    d->recusar = true;
+    Cortar();
+}
+
+void EncaminhadorTcp::Restaurar()
+{
+    d->recusar = false;
 }

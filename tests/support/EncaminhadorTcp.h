@@ -16,6 +16,10 @@ public:
     // Closes every forwarded connection at both ends and returns once they
     // are closed; later connections go through as before.
     void Cortar();
+    // As a server that went away: closes every forwarded connection and
+    // closes each new one at once, until Restaurar.
+    void Interromper();
+    void Restaurar();
 
 private:
     struct Impl;

@@ -2,12 +2,8 @@
 #include "support/BancoDeTeste.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QThread>
-#include <csignal>
-#include <sys/types.h>
 
 namespace {
 
@@ -37,33 +33,9 @@ ServidorFirebird::ServidorFirebird()
         return;
     }
     QFile::setPermissions(m_pasta.path(), QFileDevice::Permissions(0x7777));
-    if (!Escutando()) {
-        // In a session of its own: the server signals its parent's group,
-        // which must not reach the test program.
-        m_arquivoPid = m_pasta.filePath(QStringLiteral("firebird.pid"));
-        QProcess::startDetached(QStringLiteral("setsid"), {QStringLiteral("/usr/sbin/fbguard"), QStringLiteral("-daemon"),
-                                                          QStringLiteral("-onetime"), QStringLiteral("-pidfile"), m_arquivoPid});
-        for (int i = 0; i < 100 && !Escutando(); ++i)
-            QThread::msleep(100);
-    }
     m_disponivel = Escutando();
     if (!m_disponivel)
-        m_motivo = QStringLiteral("the Firebird server did not start on 127.0.0.1:3050");
-}
-
-ServidorFirebird::~ServidorFirebird()
-{
-    if (m_arquivoPid.isEmpty())
-        return;
-    QFile f(m_arquivoPid);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const pid_t pid = pid_t(f.readAll().trimmed().toLongLong());
-    f.close();
-    if (pid <= 0 || ::kill(pid, SIGTERM) != 0)
-        return;
-    for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i)
-        QThread::msleep(100);
+        m_motivo = QStringLiteral("no Firebird server listens on 127.0.0.1:3050 (ctest starts one as root)");
 }
 
 QString ServidorFirebird::NovoBanco()

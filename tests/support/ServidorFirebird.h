@@ -2,13 +2,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Debian's Firebird 3 server on 127.0.0.1:3050, started for the tests that
-// reach a database as a server, and stopped with them. When a server already
-// listens there it is used as it is.
+// Debian's Firebird 3 server on 127.0.0.1:3050, for the tests that reach a
+// database as a server. It is started, when none listens there yet, once for
+// the whole test run (tests/support/servidor-firebird, a CTest fixture): the
+// tests only use it, as many processes at once.
 class ServidorFirebird {
 public:
     ServidorFirebird();
-    ~ServidorFirebird();
 
     bool Disponivel() const { return m_disponivel; }
     QString Motivo() const { return m_motivo; }
@@ -18,7 +18,6 @@ public:
 
 private:
     QTemporaryDir m_pasta;
-    QString m_arquivoPid;
     QString m_senha;
     QString m_motivo;
     bool m_disponivel = false;

@@ -235,6 +235,33 @@ TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenBy
     }
 }
 
+// More ticked documents than one statement reads: every title of each, in
+// list order, the documents listed from the last to the first.
+TEST_F(Enfileiramento, ManyTickedDocumentsAreAllQueuedInListOrder)
+{
+    Delay(QStringLiteral("10"), QStringLiteral("10"));
+    constexpr int documentos = 450;
+    db.Executar(QStringLiteral("execute block as declare d integer = 0; begin while (d < %1) do begin "
+                               "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+                               "values ('M' || :d, 1 + mod(:d, 3), 'X', CURRENT_DATE + 1, 10, 1, 2, 'A'); "
+                               "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+                               "values ('M' || :d, 1 + mod(:d, 3), 'X', CURRENT_DATE + 2, 10, 2, 2, 'A'); "
+                               "d = d + 1; end end")
+                    .arg(documentos));
+    QStringList esperados;
+    for (int d = documentos - 1; d >= 0; --d) {
+        const QString codcli = QString::number(1 + d % 3);
+        tela.AdicionarLinha({codcli, QStringLiteral("X"), QStringLiteral("M%1").arg(d), {}, {}, {}});
+        Lista()->topLevelItem(Lista()->topLevelItemCount() - 1)->setCheckState(0, Qt::Checked);
+        for (int dias : {1, 2})
+            esperados << QStringLiteral("%1|%2|False|M%3|uma_por_vez").arg(codcli, Dia(dias)).arg(d);
+    }
+    FazerCobranca();
+    EXPECT_EQ(Email(), esperados);
+    EXPECT_EQ(Zap().size(), esperados.size());
+    EXPECT_TRUE(AvisoMostrado());
+}
+
 TEST_F(Enfileiramento, OnlyTickedRowsAreQueuedAndTheListEmpties)
 {
     IncluirTodos(-30, 60);

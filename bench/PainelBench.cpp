@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -46,7 +45,7 @@ const QString ConsultaEmail = QStringLiteral(
 // in the mix of a working queue: most pending, a quarter sent, some failed or
 // deleted.
 struct Ambiente {
-    explicit Ambiente(int linhas) : banco(g_parametros)
+    explicit Ambiente(int ALinhas) : linhas(ALinhas), banco(g_parametros)
     {
         dtmUtils = &utils;
         BancoDeTeste& db = banco.Banco();
@@ -78,23 +77,26 @@ struct Ambiente {
         email->resize(1008, 646);
     }
 
+    int linhas;
     TBancoDoBenchmark banco;
     TdtmUtils utils;
     std::unique_ptr<TfrmTelaPainelDeMensagensWhatsapp> zap;
     std::unique_ptr<TfrmTelaPainelDeMensagensEmail> email;
 };
 
-// One database per size, kept until the benchmarks end.
-std::map<int, std::unique_ptr<Ambiente>> ambientes;
+// The database of the size being measured. The benchmarks run size by
+// size; a smaller queue is not measured beside the panels of a larger one.
+std::unique_ptr<Ambiente> ambiente;
 
 Ambiente& AmbienteCom(int linhas)
 {
-    auto& a = ambientes[linhas];
-    if (!a)
-        a = std::make_unique<Ambiente>(linhas);
-    frmTelaConexao = &a->banco.Banco().Conexao();
-    dtmUtils = &a->utils;
-    return *a;
+    if (!ambiente || ambiente->linhas != linhas) {
+        ambiente.reset();
+        ambiente = std::make_unique<Ambiente>(linhas);
+    }
+    frmTelaConexao = &ambiente->banco.Banco().Conexao();
+    dtmUtils = &ambiente->utils;
+    return *ambiente;
 }
 
 double Mediana(std::vector<double> v)
@@ -110,15 +112,20 @@ void LerERecarregar(benchmark::State& state, Leitura ALer, Recarga ARecarregar)
 {
     std::vector<double> leituras;
     std::vector<double> recargas;
+    // What the application does between two reloads: the replaced rows are
+    // freed on a task while the event loop runs. Neither timing shares the
+    // machine with that task.
+    const auto esperar = [] {
+        QApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+    };
     for (auto _ : state) {
+        esperar();
         QElapsedTimer relogio;
         relogio.start();
         benchmark::DoNotOptimize(ALer());
         leituras.push_back(relogio.nsecsElapsed() / 1e9);
-        // What the application does between two reloads: the replaced rows
-        // are freed on a task while the event loop runs.
-        QApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        esperar();
         relogio.restart();
         ARecarregar();
         recargas.push_back(relogio.nsecsElapsed() / 1e9);
@@ -201,22 +208,22 @@ int main(int argc, char** argv)
 {
     g_parametros = LerParametros(argc, argv, {1000, 10000, 100000});
     const char* onde = g_parametros.PeloServidor() ? "servidor" : "embutido";
-    const auto registrar = [&](const char* nome, void (*AFuncao)(benchmark::State&), bool ATempoManual) {
-        auto* b = benchmark::RegisterBenchmark(QStringLiteral("%1/%2").arg(QLatin1String(nome), QLatin1String(onde)).toUtf8().constData(),
-                                               AFuncao);
-        b->ArgName("linhas")->Unit(benchmark::kMillisecond);
-        if (ATempoManual)
-            b->UseManualTime();
-        for (int linhas : std::as_const(g_parametros.Tamanhos))
-            b->Arg(linhas);
-    };
-    registrar("BM_LeituraDaFilaWhatsapp", BM_LeituraDaFilaWhatsapp, false);
-    registrar("BM_RecarregarPainelWhatsapp", BM_RecarregarPainelWhatsapp, true);
-    registrar("BM_LeituraDaFilaEmail", BM_LeituraDaFilaEmail, false);
-    registrar("BM_RecarregarPainelEmail", BM_RecarregarPainelEmail, true);
+    for (int linhas : std::as_const(g_parametros.Tamanhos)) {
+        const auto registrar = [&](const char* nome, void (*AFuncao)(benchmark::State&), bool ATempoManual) {
+            auto* b = benchmark::RegisterBenchmark(
+                QStringLiteral("%1/%2").arg(QLatin1String(nome), QLatin1String(onde)).toUtf8().constData(), AFuncao);
+            b->ArgName("linhas")->Arg(linhas)->Unit(benchmark::kMillisecond);
+            if (ATempoManual)
+                b->UseManualTime();
+        };
+        registrar("BM_LeituraDaFilaWhatsapp", BM_LeituraDaFilaWhatsapp, false);
+        registrar("BM_RecarregarPainelWhatsapp", BM_RecarregarPainelWhatsapp, true);
+        registrar("BM_LeituraDaFilaEmail", BM_LeituraDaFilaEmail, false);
+        registrar("BM_RecarregarPainelEmail", BM_RecarregarPainelEmail, true);
+    }
     // The panels go while the application still exists.
     return RodarBenchmarks(argc, argv, [] {
         MedirMemoria();
-        ambientes.clear();
+        ambiente.reset();
     });
 }

@@ -38,10 +38,14 @@ TPainelDeMensagens::TRecarga::~TRecarga()
     for (const QList<TItemNovo>& itens : m_novos)
         for (const TItemNovo& novo : itens)
             delete novo.Item;
-    // Freed once the new rows are made: freeing them beside the making
-    // would have both wait on the allocator's lock.
-    if (!m_antigos.isEmpty())
-        IniciarTarefa([antigos = std::move(m_antigos)] { qDeleteAll(antigos); });
+    // Freed once the new rows are made, with the copies kept of the pending
+    // rows: freeing them beside the making would have both wait on the
+    // allocator's lock.
+    if (!m_antigos.isEmpty() || !m_pendentes.isEmpty())
+        IniciarTarefa([antigos = std::move(m_antigos), pendentes = std::move(m_pendentes)]() mutable {
+            qDeleteAll(antigos);
+            pendentes.clear();
+        });
 }
 
 TListaDeCores& TPainelDeMensagens::TRecarga::ListaDaImagem(int AImagem) const
@@ -179,7 +183,6 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
                    });
     if (m_adiantando) {
         std::reverse(feitos.begin(), feitos.end());
-        m_pendentes.clear();
         return;
     }
     m_maisLongos[int(Vista::Pendentes)].Limpar();

@@ -47,14 +47,17 @@ std::optional<TDocumento> DocumentoDaLinha(const QTreeWidgetItem* AItem)
     return Documento(TfrmTelaCobrancaParcialAVencer::DocumentoListado(AItem), codcli->toLongLong());
 }
 
-// The open titles of the documents, each document's in the order a statement
-// of its own would give them (by name, then installment), read a few hundred
-// documents to a statement. The documents are a derived table joined to np;
-// its first part reads no row but has the engine size the table like np, so
-// that where np.numero has no index np is read once and matched by hashing,
-// not read once per document; where it has one, each document is looked up.
-// The do-not-charge test is made on the document's customer, the title's
-// own, so that it runs once per document and not for every title of np.
+// The open titles of the documents, read a couple of hundred documents to a
+// statement. A document's titles come by name and, where names tie, by
+// installment count, installment, value and due date: the order the engine
+// gave them when each document was read on its own, which a statement over
+// many documents does not keep by itself.
+// The documents are a derived table joined to np. Its first part reads no row
+// but has the engine size the table like np, so that where np.numero has no
+// index np is read once and matched by hashing, not read once per document;
+// where it has one, each document is looked up. The do-not-charge test is
+// made on the document's customer, the title's own, so that it runs once per
+// document and not for every title of np.
 QHash<TDocumento, QList<QueryResultDadosCliente>> TitulosDosDocumentos(const QList<TDocumento>& ADocumentos)
 {
     QHash<TDocumento, QList<QueryResultDadosCliente>> titulos;

@@ -1,13 +1,19 @@
-// Queuing 1,000 and 10,000 titles (ten to a document) through "Fazer
-// Cobrança" on the embedded database, against isql-fb running the same INSERT
-// statements with a commit after each on a copy of the same database. Target:
-// the queuing within 1.5x of isql-fb.
+// Queuing titles (ten to a document) through "Fazer Cobrança", against
+// isql-fb running the same INSERT statements with a commit after each on a
+// copy of the same database, reached the same way. Target: the queuing of
+// 10,000 titles in under 0.6x of isql-fb.
+//
+//   EnfileiramentoBench [--tamanhos=1000,10000] [--servidor=127.0.0.1:3050]
+//                       [--indice] [Google Benchmark flags]
+//
+// --indice gives np an index on the document number, as an ERP may have;
+// without it the titles are found without one.
+#include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "data/TelaConexao.h"
 #include "platform/TextoSql.h"
-#include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 
@@ -18,11 +24,15 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <map>
 
 namespace {
 
 constexpr int kParcelas = 10;
+
+TParametrosDoBenchmark g_parametros;
+bool g_indice = false;
 
 // What the queuing of a number of titles wrote, as INSERT statements in the
 // order it wrote them, and how long it took.
@@ -43,6 +53,8 @@ void CriarTitulos(BancoDeTeste& db, int documentos)
         "d = d + 1; end end")
                     .arg(documentos)
                     .arg(kParcelas));
+    if (g_indice)
+        db.Executar(QStringLiteral("create index np_numero on np (numero)"));
 }
 
 QStringList InsercoesFeitas(BancoDeTeste& db)
@@ -70,7 +82,8 @@ void BM_FazerCobranca(benchmark::State& state)
 {
     const int titulos = int(state.range(0));
     const int documentos = titulos / kParcelas;
-    BancoDeTeste db;
+    TBancoDoBenchmark banco(g_parametros);
+    BancoDeTeste& db = banco.Banco();
     DialogosRoteirizados dialogos;
     CriarTitulos(db, documentos);
     TfrmTelaCobrancaParcialAVencer tela;
@@ -95,8 +108,8 @@ void BM_FazerCobranca(benchmark::State& state)
     if (fila.Insercoes.size() != 2 * titulos)
         state.SkipWithError("the queuing did not write one row per title in each queue");
     state.counters["titulos"] = double(fila.Insercoes.size() / 2);
+    state.counters["ms_por_titulo"] = fila.Segundos * 1000 / titulos;
 }
-BENCHMARK(BM_FazerCobranca)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // isql-fb's run, timed by hand so that the ratio can be reported beside it.
 void BM_IsqlMesmosInserts(benchmark::State& state)
@@ -106,17 +119,21 @@ void BM_IsqlMesmosInserts(benchmark::State& state)
         state.SkipWithError("run together with BM_FazerCobranca");
         return;
     }
-    QTemporaryDir pasta;
-    const QString banco = pasta.filePath(QStringLiteral("isql.fdb"));
-    const QString script = pasta.filePath(QStringLiteral("insercoes.sql"));
+    // A database of the run's own, for the file the copy goes to and the
+    // password the server wants.
+    TBancoDoBenchmark banco(g_parametros);
+    const QString copia = banco.Banco().Pasta() + QStringLiteral("/isql.fdb");
+    const QString script = banco.Banco().Pasta() + QStringLiteral("/insercoes.sql");
     double segundos = 0;
     for (auto _ : state) {
-        QFile::remove(banco);
-        QFile::copy(ModeloDoBancoDeTeste(), banco);
-        QFile::setPermissions(banco, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(copia);
+        QFile::copy(ModeloDoBancoDeTeste(), copia);
+        QFile::setPermissions(copia, QFileDevice::Permissions(0x6666));
         QFile f(script);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QStringLiteral("CONNECT '%1' USER 'SYSDBA';\n").arg(banco).toUtf8());
+        f.write(QStringLiteral("CONNECT '%1' USER 'SYSDBA'%2;\n")
+                    .arg(g_parametros.AlvoDoIsql(copia), banco.SenhaDoIsql())
+                    .toUtf8());
         for (const QString& insercao : std::as_const(fila->second.Insercoes))
             f.write((insercao + QStringLiteral("\nCOMMIT;\n")).toUtf8());
         f.close();
@@ -135,11 +152,30 @@ void BM_IsqlMesmosInserts(benchmark::State& state)
     state.counters["isql_s"] = segundos;
     state.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
 }
-BENCHMARK(BM_IsqlMesmosInserts)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    g_parametros = LerParametros(argc, argv, {1000, 10000});
+    int restantes = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--indice") == 0)
+            g_indice = true;
+        else
+            argv[restantes++] = argv[i];
+    }
+    argc = restantes;
+    const QString sufixo = QStringLiteral("/%1%2").arg(g_parametros.PeloServidor() ? QStringLiteral("servidor")
+                                                                                    : QStringLiteral("embutido"),
+                                                       g_indice ? QStringLiteral("/indice") : QString());
+    auto* fila = benchmark::RegisterBenchmark(("BM_FazerCobranca" + sufixo).toUtf8().constData(), BM_FazerCobranca);
+    auto* isql = benchmark::RegisterBenchmark(("BM_IsqlMesmosInserts" + sufixo).toUtf8().constData(), BM_IsqlMesmosInserts);
+    fila->Unit(benchmark::kSecond)->Iterations(1);
+    isql->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+    for (int titulos : std::as_const(g_parametros.Tamanhos)) {
+        fila->Arg(titulos);
+        isql->Arg(titulos);
+    }
     return RodarBenchmarks(argc, argv);
 }

@@ -1,118 +1,170 @@
-// Reload of a message panel over a long queue on the embedded database, and
-// the memory the panel holds over repeated reloads.
+// Reload of each message panel over a queue of a given number of rows, beside
+// the data module's read of the panel's own statement (the part of a reload
+// that no panel work can shorten), and the memory the panels hold over
+// repeated reloads. Target: each reload within 1.1x of its read.
+//
+//   PainelBench [--tamanhos=1000,10000,100000] [--servidor=127.0.0.1:3050]
+//               [Google Benchmark flags, e.g. --benchmark_repetitions=5]
+//
+// BM_RecarregarPainel* time the read and then the reload in every iteration,
+// so that both see the same moment of a shared machine; their counters give
+// the medians of both and the ratio.
+#include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "support/BancoDeTeste.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int LinhasNaFila = 10000;
+TParametrosDoBenchmark g_parametros;
 
-// 0..9999 from two digit columns (a recursive set may not go past 1024 deep).
-const QString Numeros = QStringLiteral(
-    "WITH RECURSIVE d AS (SELECT 0 AS i FROM rdb$database UNION ALL SELECT i + 1 FROM d WHERE i < 99) "
-    "SELECT a.i * 100 + b.i AS n FROM d a CROSS JOIN d b");
+const QString ConsultaWhatsapp = QStringLiteral(
+    "SELECT mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2, "
+    "c.id AS codcli, c.nomcli, SUM(CASE WHEN mz.enviado = 'False' THEN mz.tempo + mz.tempo_mensagem_base "
+    "ELSE 0 END) AS tempo, mz.enviado FROM mensagens_zap AS mz JOIN clientes AS c ON mz.codcli = c.id "
+    "WHERE(mz.enviado NOT LIKE '%Deletado' or mz.enviado = 'Deletado') GROUP BY mz.id, c.id, c.nomcli, "
+    "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
+    "ORDER BY mz.id desc;");
+const QString ConsultaEmail = QStringLiteral(
+    "select me.id, me.tentativa_de_envio, c.id as codcli, me.enviado, c.nomcli from mensagens_email as me "
+    "join clientes as c on me.codcli = c.id where (me.enviado not like '%Deletado' or me.enviado = 'Deletado') "
+    "order by id desc");
 
-// A database whose queues hold 10,000 rows of `clientes` customers, in the
-// mix of a working queue: most pending, a quarter sent, some failed or deleted.
+// A database whose queues hold the given number of rows, five to a customer,
+// in the mix of a working queue: most pending, a quarter sent, some failed or
+// deleted.
 struct Ambiente {
-    explicit Ambiente(int clientes)
+    explicit Ambiente(int ALinhas) : linhas(ALinhas), banco(g_parametros)
     {
         dtmUtils = &utils;
-        db.Executar(QStringLiteral("INSERT INTO clientes (id, nomcli, telcel, telcel_contato, email, situacao) "
-                                   "SELECT 1000 + n, 'CLIENTE NUMERO ' || n, '629' || LPAD(n, 8, '0'), 'Contato', "
-                                   "'cliente' || n || '@example.com', '1' FROM (%1) WHERE n < %2")
-                        .arg(Numeros).arg(clientes));
+        BancoDeTeste& db = banco.Banco();
+        const int clientes = std::max(1, linhas / 5);
+        db.Executar(QStringLiteral(
+            "execute block as declare n integer = 0; begin while (n < %1) do begin "
+            "insert into clientes (id, nomcli, telcel, telcel_contato, email, situacao) values (1000 + :n, "
+            "'CLIENTE NUMERO ' || :n, '629' || lpad(:n, 8, '0'), 'Contato', 'cliente' || :n || '@example.com', '1'); "
+            "n = n + 1; end end")
+                        .arg(clientes));
+        // Trimmed: a CASE of literals gives them padded to the longest.
         const QString status = QStringLiteral(
-            "CASE WHEN MOD(n, 20) < 12 THEN 'False' WHEN MOD(n, 20) < 17 THEN 'True' WHEN MOD(n, 20) = 17 "
-            "THEN 'Data Invalida' WHEN MOD(n, 20) = 18 THEN '%1' ELSE 'Deletado' END");
-        db.Executar(QStringLiteral("INSERT INTO mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
-                                   "tipo_da_cobranca, n_documento, status_telcel1) SELECT 1000 + MOD(n, %1), "
-                                   "'01/01/2030', MOD(n, 30), MOD(n, 7), TRIM(%2), 'uma_por_vez', '1001', 'Sucesso' "
-                                   "FROM (%3) WHERE n < %4")
-                        .arg(clientes).arg(status.arg("Numero Invalido"), Numeros).arg(LinhasNaFila));
-        db.Executar(QStringLiteral("INSERT INTO mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, "
-                                   "n_documento) SELECT 1000 + MOD(n, %1), '01/01/2030', TRIM(%2), 'uma_por_vez', '1001' "
-                                   "FROM (%3) WHERE n < %4")
-                        .arg(clientes).arg(status.arg("E-mail Invalido"), Numeros).arg(LinhasNaFila));
+            "TRIM(CASE WHEN MOD(:n, 20) < 12 THEN 'False' WHEN MOD(:n, 20) < 17 THEN 'True' WHEN MOD(:n, 20) = 17 "
+            "THEN 'Data Invalida' WHEN MOD(:n, 20) = 18 THEN '%1' ELSE 'Deletado' END)");
+        db.Executar(QStringLiteral(
+            "execute block as declare n integer = 0; begin while (n < %1) do begin "
+            "insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, tipo_da_cobranca, "
+            "n_documento, status_telcel1) values (1000 + MOD(:n, %2), '01/01/2030', MOD(:n, 30), MOD(:n, 7), %3, "
+            "'uma_por_vez', '1001', 'Sucesso'); "
+            "insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+            "values (1000 + MOD(:n, %2), '01/01/2030', %4, 'uma_por_vez', '1001'); "
+            "n = n + 1; end end")
+                        .arg(linhas)
+                        .arg(clientes)
+                        .arg(status.arg(QStringLiteral("Numero Invalido")), status.arg(QStringLiteral("E-mail Invalido"))));
         zap = std::make_unique<TfrmTelaPainelDeMensagensWhatsapp>();
         email = std::make_unique<TfrmTelaPainelDeMensagensEmail>();
         zap->resize(1008, 646);
         email->resize(1008, 646);
     }
 
-    BancoDeTeste db;
+    int linhas;
+    TBancoDoBenchmark banco;
     TdtmUtils utils;
     std::unique_ptr<TfrmTelaPainelDeMensagensWhatsapp> zap;
     std::unique_ptr<TfrmTelaPainelDeMensagensEmail> email;
 };
 
-// One database per customer count, kept until the benchmarks end.
-std::map<int, std::unique_ptr<Ambiente>> ambientes;
+// The database of the size being measured. The benchmarks run size by
+// size; a smaller queue is not measured beside the panels of a larger one.
+std::unique_ptr<Ambiente> ambiente;
 
-Ambiente& AmbienteCom(int clientes)
+Ambiente& AmbienteCom(int linhas)
 {
-    auto& a = ambientes[clientes];
-    if (!a)
-        a = std::make_unique<Ambiente>(clientes);
-    frmTelaConexao = &a->db.Conexao();
-    dtmUtils = &a->utils;
-    return *a;
+    if (!ambiente || ambiente->linhas != linhas) {
+        ambiente.reset();
+        ambiente = std::make_unique<Ambiente>(linhas);
+    }
+    frmTelaConexao = &ambiente->banco.Banco().Conexao();
+    dtmUtils = &ambiente->utils;
+    return *ambiente;
 }
 
-// With repetitions, the fastest one too: on a shared machine it is the
-// figure least disturbed by other work.
-void ComMinimo(benchmark::internal::Benchmark* b)
+double Mediana(std::vector<double> v)
 {
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Times ALer and then ARecarregar in each iteration; the iteration's time is
+// the reload's.
+template <typename Leitura, typename Recarga>
+void LerERecarregar(benchmark::State& state, Leitura ALer, Recarga ARecarregar)
+{
+    std::vector<double> leituras;
+    std::vector<double> recargas;
+    // What the application does between two reloads: the replaced rows are
+    // freed on a task while the event loop runs. Neither timing shares the
+    // machine with that task.
+    const auto esperar = [] {
+        QApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+    };
+    for (auto _ : state) {
+        esperar();
+        QElapsedTimer relogio;
+        relogio.start();
+        benchmark::DoNotOptimize(ALer());
+        leituras.push_back(relogio.nsecsElapsed() / 1e9);
+        esperar();
+        relogio.restart();
+        ARecarregar();
+        recargas.push_back(relogio.nsecsElapsed() / 1e9);
+        state.SetIterationTime(recargas.back());
+    }
+    state.counters["leitura_ms"] = Mediana(leituras) * 1e3;
+    state.counters["recarga_ms"] = Mediana(recargas) * 1e3;
+    state.counters["razao"] = Mediana(recargas) / Mediana(leituras);
 }
 
 void BM_RecarregarPainelWhatsapp(benchmark::State& state)
 {
     Ambiente& a = AmbienteCom(int(state.range(0)));
-    for (auto _ : state)
-        a.zap->updateTelaMensagensWhatsapp();
+    LerERecarregar(
+        state, [] { return dtmUtils->GetQueryResults(ConsultaWhatsapp); }, [&] { a.zap->updateTelaMensagensWhatsapp(); });
     state.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
 }
-BENCHMARK(BM_RecarregarPainelWhatsapp)
-    ->ArgName("clientes")->Arg(6)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Apply(ComMinimo);
 
 void BM_RecarregarPainelEmail(benchmark::State& state)
 {
     Ambiente& a = AmbienteCom(int(state.range(0)));
-    for (auto _ : state)
-        a.email->UpdateTelaMensagensEmail();
+    LerERecarregar(
+        state, [] { return dtmUtils->GetQueryResultEmail(ConsultaEmail); }, [&] { a.email->UpdateTelaMensagensEmail(); });
 }
-BENCHMARK(BM_RecarregarPainelEmail)
-    ->ArgName("clientes")->Arg(6)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Apply(ComMinimo);
 
-// The WhatsApp panel's statement alone: the part of a reload spent reading
-// the rows through the connection, which no panel work can shorten.
+// Each panel's statement alone, read by the data module as the reload reads it.
 void BM_LeituraDaFilaWhatsapp(benchmark::State& state)
 {
-    AmbienteCom(6);
+    AmbienteCom(int(state.range(0)));
     for (auto _ : state)
-        dtmUtils->GetQueryResults(QStringLiteral(
-            "SELECT mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2, "
-            "c.id AS codcli, c.nomcli, SUM(CASE WHEN mz.enviado = 'False' THEN mz.tempo + mz.tempo_mensagem_base "
-            "ELSE 0 END) AS tempo, mz.enviado FROM mensagens_zap AS mz JOIN clientes AS c ON mz.codcli = c.id "
-            "WHERE(mz.enviado NOT LIKE '%Deletado' or mz.enviado = 'Deletado') GROUP BY mz.id, c.id, c.nomcli, "
-            "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
-            "ORDER BY mz.id desc;"));
+        benchmark::DoNotOptimize(dtmUtils->GetQueryResults(ConsultaWhatsapp));
 }
-BENCHMARK(BM_LeituraDaFilaWhatsapp)->Unit(benchmark::kMillisecond)->Apply(ComMinimo);
+
+void BM_LeituraDaFilaEmail(benchmark::State& state)
+{
+    AmbienteCom(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dtmUtils->GetQueryResultEmail(ConsultaEmail));
+}
 
 long RssEmKb()
 {
@@ -125,12 +177,12 @@ long RssEmKb()
     return -1;
 }
 
-// RSS after a warm-up and after many more reloads of both panels.
+// RSS after a warm-up and after many more reloads of both panels, over the
+// smallest queue of the run, or 10,000 rows if that is smaller.
 void MedirMemoria()
 {
-    Ambiente& a = AmbienteCom(200);
-    // The rows a reload replaces are freed on a task of their own: the
-    // figures are taken once those are done.
+    const int menor = *std::min_element(g_parametros.Tamanhos.cbegin(), g_parametros.Tamanhos.cend());
+    Ambiente& a = AmbienteCom(std::min(menor, 10000));
     const auto recarregar = [&](int vezes) {
         for (int i = 0; i < vezes; ++i) {
             a.zap->updateTelaMensagensWhatsapp();
@@ -154,9 +206,24 @@ void MedirMemoria()
 
 int main(int argc, char** argv)
 {
+    g_parametros = LerParametros(argc, argv, {1000, 10000, 100000});
+    const char* onde = g_parametros.PeloServidor() ? "servidor" : "embutido";
+    for (int linhas : std::as_const(g_parametros.Tamanhos)) {
+        const auto registrar = [&](const char* nome, void (*AFuncao)(benchmark::State&), bool ATempoManual) {
+            auto* b = benchmark::RegisterBenchmark(
+                QStringLiteral("%1/%2").arg(QLatin1String(nome), QLatin1String(onde)).toUtf8().constData(), AFuncao);
+            b->ArgName("linhas")->Arg(linhas)->Unit(benchmark::kMillisecond);
+            if (ATempoManual)
+                b->UseManualTime();
+        };
+        registrar("BM_LeituraDaFilaWhatsapp", BM_LeituraDaFilaWhatsapp, false);
+        registrar("BM_RecarregarPainelWhatsapp", BM_RecarregarPainelWhatsapp, true);
+        registrar("BM_LeituraDaFilaEmail", BM_LeituraDaFilaEmail, false);
+        registrar("BM_RecarregarPainelEmail", BM_RecarregarPainelEmail, true);
+    }
     // The panels go while the application still exists.
     return RodarBenchmarks(argc, argv, [] {
         MedirMemoria();
-        ambientes.clear();
+        ambiente.reset();
     });
 }

@@ -111,11 +111,10 @@ private:
     bool PeriodoProntoParaBusca();
     // A cell of the list has its editor open.
     bool EditandoCelula() const;
-    // Queues every open title of one ticked row in one transaction, both
+    // Queues the open titles of one ticked row in one transaction, both
     // rows of each title, and returns how many; AFaixa is the delay range,
     // read on first need. On an error nothing of the row is queued.
-    int EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento,
-                          std::optional<TDelayDeEnvioZap>& AFaixa);
+    int EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos, std::optional<TDelayDeEnvioZap>& AFaixa);
     void AjustarColunas();
 };
 

@@ -13,10 +13,74 @@
 #include "platform/TextoSql.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QTreeWidget>
 
 namespace {
 
 const QString kTipoDaCobranca = QStringLiteral("uma_por_vez");
+
+// The engine takes at most 255 tables and derived tables in one statement,
+// and each document listed in it is one.
+constexpr qsizetype DocumentosPorConsulta = 200;
+
+// A ticked row's document number and customer, as its titles come back with
+// them: the engine compares texts without their trailing blanks.
+using TDocumento = std::pair<QString, qlonglong>;
+
+TDocumento Documento(const QString& ANumero, qlonglong ACodCli)
+{
+    qsizetype fim = ANumero.size();
+    while (fim > 0 && ANumero[fim - 1] == QLatin1Char(' '))
+        --fim;
+    return {ANumero.left(fim), ACodCli};
+}
+
+// What a row was listed with; none for a customer code that is no whole
+// number, which no title has.
+std::optional<TDocumento> DocumentoDaLinha(const QTreeWidgetItem* AItem)
+{
+    const std::optional<QString> codcli = TdtmUtils::NumeroSql(TfrmTelaCobrancaParcialAVencer::CodCliListado(AItem));
+    if (!codcli)
+        return std::nullopt;
+    return Documento(TfrmTelaCobrancaParcialAVencer::DocumentoListado(AItem), codcli->toLongLong());
+}
+
+// The open titles of the documents, read a couple of hundred documents to a
+// statement. A document's titles come by name and, where names tie, by
+// installment count, installment, value and due date: the order the engine
+// gave them when each document was read on its own, which a statement over
+// many documents does not keep by itself.
+// The documents are a derived table joined to np. Its first part reads no row
+// but has the engine size the table like np, so that where np.numero has no
+// index np is read once and matched by hashing, not read once per document;
+// where it has one, each document is looked up. The do-not-charge test is
+// made on the document's customer, the title's own, so that it runs once per
+// document and not for every title of np.
+QHash<TDocumento, QList<QueryResultDadosCliente>> TitulosDosDocumentos(const QList<TDocumento>& ADocumentos)
+{
+    QHash<TDocumento, QList<QueryResultDadosCliente>> titulos;
+    titulos.reserve(ADocumentos.size());
+    for (qsizetype i = 0; i < ADocumentos.size(); i += DocumentosPorConsulta) {
+        QStringList listados;
+        for (const TDocumento& documento : ADocumentos.mid(i, DocumentosPorConsulta))
+            listados << QStringLiteral("select %1, %2 from rdb$database")
+                            .arg(QuotedStr(documento.first), QString::number(documento.second));
+        const QList<QueryResultDadosCliente> lidos = TfrmTelaCobrancaParcialAVencer::GetQueryResults(
+            QStringLiteral("select np.codcli, np.parcela, np.parcelat, np.datvenc, np.valor, np.numero, np.nomcli, "
+                           "c.telcel, c.telcel2, c.email from np "
+                           "join (select first 0 numero, codcli from np union all %1) w "
+                           "on np.numero = w.numero and np.codcli = w.codcli "
+                           "join clientes c on np.codcli = c.id "
+                           "where np.status = 'A' and w.codcli not in (select codcli from nao_cobrar) "
+                           "order by np.nomcli, np.numero, np.parcelat, np.parcela, np.valor, np.datvenc")
+                .arg(listados.join(QStringLiteral(" union all "))));
+        for (const QueryResultDadosCliente& titulo : lidos)
+            titulos[Documento(titulo.NumeroDocumento, titulo.CodigoCliente.toLongLong())].append(titulo);
+    }
+    return titulos;
+}
 
 // What the error box adds: how many titles went into the queues before the
 // error, so that the operator knows a second press queues only the rest.
@@ -38,16 +102,30 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
         MostrarMensagem(QStringLiteral("Selecione com ☑ os Clientes antes de fazer a cobrança!"));
         return;
     }
+    QList<std::pair<QTreeWidgetItem*, std::optional<TDocumento>>> marcadas;
+    QList<TDocumento> documentos;
+    QSet<TDocumento> listados;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lista->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        const std::optional<TDocumento> documento = DocumentoDaLinha(item);
+        marcadas.append({item, documento});
+        if (documento && !listados.contains(*documento)) {
+            listados.insert(*documento);
+            documentos.append(*documento);
+        }
+    }
     // Nothing can change the range while this handler holds the main thread,
     // so it is read once, when the first title needs it.
     std::optional<TDelayDeEnvioZap> faixa;
     int enfileirados = 0;
     try {
-        for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = lista->topLevelItem(i);
-            if (item->checkState(0) != Qt::Checked)
-                continue;
-            enfileirados += EnfileirarTitulos(CodCliListado(item), DocumentoListado(item), faixa);
+        // Every ticked row's titles are read before the first is written.
+        const QHash<TDocumento, QList<QueryResultDadosCliente>> titulos = TitulosDosDocumentos(documentos);
+        for (const auto& [item, documento] : std::as_const(marcadas)) {
+            if (documento)
+                enfileirados += EnfileirarTitulos(titulos.value(*documento), faixa);
             // A row queued is not queued again by another press.
             item->setCheckState(0, Qt::Unchecked);
         }
@@ -64,21 +142,12 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
     MostrarSelecaoDePainel();
 }
 
-int TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QString& ACodCli, const QString& ANumeroDocumento,
+int TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos,
                                                       std::optional<TDelayDeEnvioZap>& AFaixa)
 {
-    // Only the row's own customer's open titles, and never for a customer put
-    // on the do-not-charge list since the list was filled.
-    const QList<QueryResultDadosCliente> titulos = GetQueryResults(
-        QStringLiteral("select np.codcli, np.parcela, np.parcelat, np.datvenc, np.valor, np.numero, np.nomcli, "
-                       "c.telcel, c.telcel2, c.email from np join clientes c on np.codcli = c.id "
-                       "where np.numero = %1 and np.codcli = %2 and np.status = 'A' "
-                       "and np.codcli not in (select codcli from nao_cobrar) order by np.nomcli, np.numero")
-            .arg(QuotedStr(ANumeroDocumento), QuotedStr(ACodCli)));
-
     const QDate hoje = QDate::currentDate();
     QStringList comandos;
-    for (const QueryResultDadosCliente& titulo : titulos) {
+    for (const QueryResultDadosCliente& titulo : ATitulos) {
         const QString codcli = QString::number(StrToInt(titulo.CodigoCliente));
         const QString cobranca = titulo.DataDeVencimento;
         QString status = QStringLiteral("Data Invalida");
@@ -102,5 +171,5 @@ int TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QString& ACodCli, co
     // each row wholly queued or not at all.
     if (!comandos.isEmpty())
         ExecutarComandos(comandos);
-    return int(titulos.size());
+    return int(ATitulos.size());
 }

@@ -29,13 +29,44 @@
 void TListaDeCores::Add(const QString& AId)
 {
     m_itens.append(AId);
-    m_conjunto.insert(AId);
+    if (const std::optional<qint64> numero = Numero(AId))
+        m_numeros.insert(*numero);
+    else
+        m_outros.insert(AId);
+}
+
+bool TListaDeCores::Contains(const QString& AId) const
+{
+    const std::optional<qint64> numero = Numero(AId);
+    return numero ? m_numeros.contains(*numero) : m_outros.contains(AId);
 }
 
 void TListaDeCores::Clear()
 {
+    const qsizetype tinha = m_numeros.size();
     m_itens.clear();
-    m_conjunto.clear();
+    m_numeros.clear();
+    m_numeros.reserve(tinha);
+    m_outros.clear();
+}
+
+std::optional<qint64> TListaDeCores::Numero(const QString& AId)
+{
+    // Digits after an optional minus, no leading zero, within 18 digits: a
+    // text another way of writing the same number is not the same id.
+    const bool negativo = AId.startsWith(QLatin1Char('-'));
+    const qsizetype inicio = negativo ? 1 : 0;
+    const qsizetype digitos = AId.size() - inicio;
+    if (digitos < 1 || digitos > 18 || (digitos > 1 && AId[inicio] == QLatin1Char('0')) || AId == QLatin1String("-0"))
+        return std::nullopt;
+    qint64 valor = 0;
+    for (qsizetype i = inicio; i < AId.size(); ++i) {
+        const char16_t c = AId[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        valor = valor * 10 + (c - u'0');
+    }
+    return negativo ? -valor : valor;
 }
 
 TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal,
@@ -178,7 +209,15 @@ int TPainelDeMensagens::IndiceDaImagem(const QTreeWidgetItem* AItem)
 
 QString TPainelDeMensagens::TextoDoTempo(int ASegundos)
 {
-    return TdtmUtils::ConvertSegundosToMinutos(ASegundos) + QStringLiteral(" segundos");
+    // A reload writes the same few times on thousands of rows: each text is
+    // made once and shared.
+    thread_local QHash<int, QString> textos;
+    const auto feito = textos.constFind(ASegundos);
+    if (feito != textos.cend())
+        return *feito;
+    if (textos.size() >= 4096)
+        textos.clear();
+    return *textos.insert(ASegundos, TdtmUtils::ConvertSegundosToMinutos(ASegundos) + QStringLiteral(" segundos"));
 }
 
 QTreeWidget* TPainelDeMensagens::VistaDe(Vista AVista) const
@@ -230,20 +269,15 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
 {
     for (TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
         lista->Clear();
-    // The old rows leave the views at once and are freed on a task of
-    // their own: freeing ten thousand rows costs as much as making them.
-    QList<QTreeWidgetItem*> antigos;
-    for (Vista v : {Vista::Pendentes, Vista::Finalizadas, Vista::ComFalha, Vista::Excluidas})
-        antigos += VistaDe(v)->invisibleRootItem()->takeChildren();
-    if (!antigos.isEmpty())
-        IniciarTarefa([antigos] { qDeleteAll(antigos); });
-
     TRecarga recarga(*this, ARegras);
+    // The old rows leave the views when the first new ones come: until then
+    // the engine is still at the statement, and the main thread only waits.
     // Rows sorted before an error of their own still reach their views, so
     // none is lost; a failed read leaves the views empty.
     bool entregarAoFalhar = false;
     try {
         ALer([&](QList<TQueryBase>&& ALote) {
+            recarga.Esvaziar();
             entregarAoFalhar = true;
             recarga.Classificar(std::move(ALote));
             entregarAoFalhar = false;
@@ -251,6 +285,7 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
         entregarAoFalhar = true;
         recarga.AdicionarPendentes();
     } catch (...) {
+        recarga.Esvaziar();
         if (entregarAoFalhar)
             recarga.Entregar();
         // A queue not read whole has no count: the counter claims nothing,
@@ -258,6 +293,7 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
         m_c.TextEnviosPendentes->clear();
         throw;
     }
+    recarga.Esvaziar();
     recarga.Entregar();
     AtualizarContador(AFormatoDeUmEnvio);
 }

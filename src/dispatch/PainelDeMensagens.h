@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -28,13 +29,20 @@ class QTreeWidgetItem;
 class TListaDeCores {
 public:
     void Add(const QString& AId);
-    bool Contains(const QString& AId) const { return m_conjunto.contains(AId); }
+    bool Contains(const QString& AId) const;
+    // Empties the list, keeping room for as many ids as it held: the next
+    // reload brings about as many.
     void Clear();
     const QStringList& Itens() const { return m_itens; }
 
+    // The number an id stands for when it is written as the database writes
+    // whole numbers; ids that are, as the queues' are, go by number.
+    static std::optional<qint64> Numero(const QString& AId);
+
 private:
     QStringList m_itens;
-    QSet<QString> m_conjunto;
+    QSet<qint64> m_numeros;
+    QSet<QString> m_outros;
 };
 
 // The tables a panel's messages come from.

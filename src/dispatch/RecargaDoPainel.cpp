@@ -1,8 +1,9 @@
 #include "dispatch/RecargaDoPainel.h"
 #include "dispatch/IconesDoPainel.h"
 #include "dispatch/ItemDaFila.h"
+#include "dispatch/LargurasDasColunas.h"
+#include "platform/Tarefas.h"
 
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -20,6 +21,16 @@ quint8 Bit(int AIndice)
 TPainelDeMensagens::TRecarga::TRecarga(TPainelDeMensagens& APainel, const QList<TRegraDeStatus>& ARegras)
     : m_painel(APainel), m_regras(ARegras)
 {
+    qsizetype linhas = 0;
+    for (int v = 0; v < QuantasVistas; ++v) {
+        const qsizetype anteriores = m_painel.VistaDe(Vista(v))->topLevelItemCount();
+        m_novos[v].reserve(anteriores);
+        if (Vista(v) == Vista::Pendentes)
+            m_pendentes.reserve(anteriores);
+        linhas += anteriores;
+    }
+    m_emOrdemAte.reserve(linhas);
+    m_marcas.reserve(linhas);
 }
 
 TPainelDeMensagens::TRecarga::~TRecarga()
@@ -27,6 +38,14 @@ TPainelDeMensagens::TRecarga::~TRecarga()
     for (const QList<TItemNovo>& itens : m_novos)
         for (const TItemNovo& novo : itens)
             delete novo.Item;
+    // Freed once the new rows are made, with the copies kept of the pending
+    // rows: freeing them beside the making would have both wait on the
+    // allocator's lock.
+    if (!m_antigos.isEmpty() || !m_pendentes.isEmpty())
+        IniciarTarefa([antigos = std::move(m_antigos), pendentes = std::move(m_pendentes)]() mutable {
+            qDeleteAll(antigos);
+            pendentes.clear();
+        });
 }
 
 TListaDeCores& TPainelDeMensagens::TRecarga::ListaDaImagem(int AImagem) const
@@ -48,15 +67,42 @@ int TPainelDeMensagens::TRecarga::ImagemDaLista(const TListaDeCores* ALista) con
     return IconesDoPainel::SemIcone;
 }
 
+void TPainelDeMensagens::TRecarga::Esvaziar()
+{
+    if (m_esvaziadas)
+        return;
+    m_esvaziadas = true;
+    for (int v = 0; v < QuantasVistas; ++v)
+        m_antigos += m_painel.VistaDe(Vista(v))->invisibleRootItem()->takeChildren();
+}
+
 qsizetype TPainelDeMensagens::TRecarga::Marcas(const QString& AId)
 {
-    const qsizetype antes = m_indices.size();
-    qsizetype& posicao = m_indices[AId];
-    if (m_indices.size() != antes) {
-        posicao = m_marcas.size();
+    const std::optional<qint64> numero = TListaDeCores::Numero(AId);
+    // The statements give the ids highest first, each once: while they do,
+    // every id is new and needs no look-up.
+    if (m_emOrdem && numero && (m_emOrdemAte.isEmpty() || *numero < m_emOrdemAte.last())) {
+        m_emOrdemAte.append(*numero);
         m_marcas.append(TMarcasDoId{});
+        return m_marcas.size() - 1;
     }
-    return posicao;
+    if (m_emOrdem) {
+        m_emOrdem = false;
+        m_indices.reserve(m_emOrdemAte.size());
+        for (qsizetype i = 0; i < m_emOrdemAte.size(); ++i)
+            m_indices.insert(m_emOrdemAte[i], i);
+        m_emOrdemAte.clear();
+    }
+    const auto posicao = [&](auto& AIndices, const auto& AChave) {
+        const qsizetype antes = AIndices.size();
+        qsizetype& p = AIndices[AChave];
+        if (AIndices.size() != antes) {
+            p = m_marcas.size();
+            m_marcas.append(TMarcasDoId{});
+        }
+        return p;
+    };
+    return numero ? posicao(m_indices, *numero) : posicao(m_indicesDeTexto, AId);
 }
 
 void TPainelDeMensagens::TRecarga::Classificar(QList<TQueryBase>&& ALote)
@@ -137,7 +183,6 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
                    });
     if (m_adiantando) {
         std::reverse(feitos.begin(), feitos.end());
-        m_pendentes.clear();
         return;
     }
     m_maisLongos[int(Vista::Pendentes)].Limpar();
@@ -175,18 +220,7 @@ void TPainelDeMensagens::TRecarga::Entregar()
         // Handed over at once: adding ten thousand rows one by one would
         // re-lay the view each time.
         vista->addTopLevelItems(itens);
-        AjustarColunas(vista, m_maisLongos[v]);
+        TLargurasDasColunas::DaVista(vista).Ajustar(m_maisLongos[v]);
         m_maisLongos[v].Limpar();
-    }
-}
-
-void TPainelDeMensagens::TRecarga::AjustarColunas(QTreeWidget* AVista, const TTextosMaisLongos& ATextos)
-{
-    for (int coluna = 0; coluna < AVista->columnCount(); ++coluna) {
-        int largura = AVista->header()->sectionSizeHint(coluna);
-        for (const TTextosMaisLongos::TCandidato& candidato : ATextos.DaColuna(coluna))
-            largura = std::max(largura,
-                               AVista->sizeHintForIndex(AVista->indexFromItem(candidato.second, coluna)).width());
-        AVista->setColumnWidth(coluna, largura);
     }
 }

@@ -14,12 +14,18 @@ class TItemDaFila;
 // only when an id turns up twice.
 class TPainelDeMensagens::TRecarga {
 public:
+    // Makes room for as many rows as the views show: the reload likely
+    // brings about as many.
     TRecarga(TPainelDeMensagens& APainel, const QList<TRegraDeStatus>& ARegras);
-    // Frees the rows never handed to a view.
+    // Frees the rows never handed to a view, and the old ones.
     ~TRecarga();
     TRecarga(const TRecarga&) = delete;
     TRecarga& operator=(const TRecarga&) = delete;
 
+    // Takes the old rows out of the views, once; they are freed on a task of
+    // their own when the reload ends: freeing ten thousand rows costs as
+    // much as making them.
+    void Esvaziar();
     // The status rules, for one batch in the statement's order.
     void Classificar(QList<TQueryBase>&& ALote);
     // The pending view, once every row has been sorted.
@@ -50,16 +56,22 @@ private:
     void AdiantarPendente(const TQueryBase& ALinha, qsizetype AMarcas);
     TListaDeCores& ListaDaImagem(int AImagem) const;
     int ImagemDaLista(const TListaDeCores* ALista) const;
-    // Every column as wide as its widest cell or its caption.
-    static void AjustarColunas(QTreeWidget* AVista, const TTextosMaisLongos& ATextos);
 
     TPainelDeMensagens& m_painel;
     const QList<TRegraDeStatus>& m_regras;
-    QHash<QString, qsizetype> m_indices;
+    // Where each id's marks are. While the ids come highest first they are
+    // the marks' own order; from the first that does not, by number, as the
+    // queues' ids are written, else by text.
+    bool m_emOrdem = true;
+    QList<qint64> m_emOrdemAte;
+    QHash<qint64, qsizetype> m_indices;
+    QHash<QString, qsizetype> m_indicesDeTexto;
     QList<TMarcasDoId> m_marcas;
     std::array<QList<TItemNovo>, 4> m_novos;
     std::array<TTextosMaisLongos, 4> m_maisLongos;
     QList<TPendente> m_pendentes;
+    QList<QTreeWidgetItem*> m_antigos;
     // The pending rows made as they came are still the view's.
     bool m_adiantando = true;
+    bool m_esvaziadas = false;
 };

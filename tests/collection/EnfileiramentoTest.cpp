@@ -4,6 +4,7 @@
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/AtualizacaoDosPaineis.h"
 #include "data/TelaConexao.h"
+#include "platform/TextoSql.h"
 #include "support/ImpressaoQt.h"
 
 #include <QLineEdit>
@@ -148,6 +149,117 @@ TEST_F(Enfileiramento, TitlesQueuedTogetherGetIndependentDelays)
     EXPECT_GT(QSet<QString>(primeira.begin(), primeira.end()).size(), 1);
     SemearGeradorDeAtraso(99);
     EXPECT_EQ(enfileirar(), primeira);
+}
+
+// A mixed selection: customers sharing a document number, installments
+// stored out of order, overdue and paid ones, a name that sorts before the
+// customer's own, a document ticked twice, one with no titles, a customer on
+// the do-not-charge list, an unticked row. The rows written, their order and
+// the delays drawn, in the order drawn, are those of a press that read each
+// ticked row's titles with a statement of its own, whatever indexes the ERP
+// keeps on its titles.
+TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByName)
+{
+    Delay(QStringLiteral("0"), QStringLiteral("1000"));
+    const auto titulo = [&](const char* numero, int codcli, const QString& nome, int vencimento, int parcela,
+                            int valor, const char* status = "A") {
+        db.Executar(QStringLiteral("insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+                                   "values (%1, %2, %3, CURRENT_DATE + %4, %5, %6, 4, '%7')")
+                        .arg(QuotedStr(QString::fromUtf8(numero)))
+                        .arg(codcli)
+                        .arg(QuotedStr(nome))
+                        .arg(vencimento)
+                        .arg(valor)
+                        .arg(parcela)
+                        .arg(QString::fromLatin1(status)));
+    };
+    const QString maria = QStringLiteral("MARIA DA SILVA SANTOS");
+    titulo("7001", 1, maria, 20, 3, 20);
+    titulo("7001", 1, maria, -2, 1, 40);
+    titulo("7001", 1, maria, 30, 4, 10, "P");
+    titulo("7001", 1, maria, 0, 2, 30);
+    titulo("7001", 2, QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO"), 9, 1, 50);
+    titulo("7002", 6, QStringLiteral("CARLOS O'NEIL"), 4, 1, 60);
+    titulo("7003", 4, QStringLiteral("ANA PAULA DOS REIS"), 6, 1, 70);
+    titulo("7003", 4, QStringLiteral("ANA P. REIS"), 12, 2, 70);
+    titulo("O'9", 5, QStringLiteral("CLIENTE INATIVO LTDA"), 8, 1, 80);
+    db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (6)"));
+
+    const struct {
+        const char* codcli;
+        const char* documento;
+        bool marcada;
+    } linhas[] = {
+        {"2", "7001", true}, {"1", "1001", false}, {"1", "7001", true}, {"3", "3001", true}, {"6", "7002", true},
+        {"2", "2001", true}, {"4", "7003", true},  {"3", "3001", true}, {"5", "O'9", true},  {"1", "9999", true},
+    };
+    // codcli, days to the due date, document, then tempo and
+    // tempo_mensagem_base as the seeded generator drew them.
+    const QList<std::tuple<int, int, const char*, const char*>> esperados = {
+        {2, 9, "7001", "|96|96"},   {1, -2, "7001", "|0|0"},    {1, 0, "7001", "|249|249"},
+        {1, 20, "7001", "|311|311"}, {3, 3, "3001", "|409|409"},  {2, 5, "2001", "|219|219"},
+        {2, 35, "2001", "|306|306"}, {4, 12, "7003", "|393|393"}, {4, 6, "7003", "|386|386"},
+        {3, 3, "3001", "|390|390"},  {5, 8, "O'9", "|430|430"},
+    };
+    QStringList esperadoZap;
+    QStringList esperadoEmail;
+    for (const auto& [codcli, vencimento, documento, tempos] : esperados) {
+        const QString linha = QStringLiteral("%1|%2|%3|%4|uma_por_vez")
+                                  .arg(codcli)
+                                  .arg(Dia(vencimento),
+                                       vencimento < 0 ? QStringLiteral("Data Invalida") : QStringLiteral("False"),
+                                       QString::fromLatin1(documento));
+        esperadoZap << linha + QString::fromLatin1(tempos);
+        esperadoEmail << linha;
+    }
+
+    // The indexes an ERP may keep on its titles; each case adds to the last.
+    const char* indices[] = {nullptr, "create index np_numero on np (numero)",
+                             "create index np_codcli_numero on np (codcli, numero)"};
+    for (const char* indice : indices) {
+        SCOPED_TRACE(indice ? indice : "no index");
+        if (indice)
+            db.Executar(QString::fromLatin1(indice));
+        db.Executar(QStringLiteral("delete from mensagens_zap"));
+        db.Executar(QStringLiteral("delete from mensagens_email"));
+        for (const auto& l : linhas) {
+            tela.AdicionarLinha({QString::fromLatin1(l.codcli), QStringLiteral("X"), QString::fromUtf8(l.documento), {}, {}, {}});
+            if (l.marcada)
+                Lista()->topLevelItem(Lista()->topLevelItemCount() - 1)->setCheckState(0, Qt::Checked);
+        }
+        SemearGeradorDeAtraso(1234);
+        FazerCobranca();
+        EXPECT_EQ(Zap(), esperadoZap);
+        EXPECT_EQ(Email(), esperadoEmail);
+        EXPECT_EQ(Lista()->topLevelItemCount(), 0);
+    }
+}
+
+// More ticked documents than one statement reads: every title of each, in
+// list order, the documents listed from the last to the first.
+TEST_F(Enfileiramento, ManyTickedDocumentsAreAllQueuedInListOrder)
+{
+    Delay(QStringLiteral("10"), QStringLiteral("10"));
+    constexpr int documentos = 450;
+    db.Executar(QStringLiteral("execute block as declare d integer = 0; begin while (d < %1) do begin "
+                               "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+                               "values ('M' || :d, 1 + mod(:d, 3), 'X', CURRENT_DATE + 1, 10, 1, 2, 'A'); "
+                               "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+                               "values ('M' || :d, 1 + mod(:d, 3), 'X', CURRENT_DATE + 2, 10, 2, 2, 'A'); "
+                               "d = d + 1; end end")
+                    .arg(documentos));
+    QStringList esperados;
+    for (int d = documentos - 1; d >= 0; --d) {
+        const QString codcli = QString::number(1 + d % 3);
+        tela.AdicionarLinha({codcli, QStringLiteral("X"), QStringLiteral("M%1").arg(d), {}, {}, {}});
+        Lista()->topLevelItem(Lista()->topLevelItemCount() - 1)->setCheckState(0, Qt::Checked);
+        for (int dias : {1, 2})
+            esperados << QStringLiteral("%1|%2|False|M%3|uma_por_vez").arg(codcli, Dia(dias)).arg(d);
+    }
+    FazerCobranca();
+    EXPECT_EQ(Email(), esperados);
+    EXPECT_EQ(Zap().size(), esperados.size());
+    EXPECT_TRUE(AvisoMostrado());
 }
 
 TEST_F(Enfileiramento, OnlyTickedRowsAreQueuedAndTheListEmpties)

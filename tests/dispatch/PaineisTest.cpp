@@ -288,20 +288,31 @@ TEST_F(PaineisTest, EveryCellFitsItsColumn)
                         "select i, 5000 + i, '01/01/2030', case mod(i, 3) when 0 then 'False' else 'True' end, "
                         "'uma_por_vez', '1' from %1").arg(numeros));
 
-    Zap().updateTelaMensagensWhatsapp();
-    Email().UpdateTelaMensagensEmail();
-    for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
-        for (int a = 0; a < abas->count(); ++a) {
-            auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
-            SCOPED_TRACE(vista->objectName().toStdString());
-            for (int coluna = 0; coluna < vista->columnCount(); ++coluna) {
-                int maisLarga = 0;
-                for (int linha = 0; linha < vista->topLevelItemCount(); ++linha)
-                    maisLarga = std::max(maisLarga,
-                                         vista->sizeHintForIndex(vista->model()->index(linha, coluna)).width());
-                EXPECT_GE(vista->columnWidth(coluna), maisLarga) << "column " << coluna;
+    // Also once the views' font has grown, over the same texts.
+    for (const int pontos : {0, 14}) {
+        SCOPED_TRACE(pontos);
+        for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
+            for (int a = 0; pontos && a < abas->count(); ++a) {
+                auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
+                QFont fonte = vista->font();
+                fonte.setPointSize(pontos);
+                vista->setFont(fonte);
             }
-        }
+        Zap().updateTelaMensagensWhatsapp();
+        Email().UpdateTelaMensagensEmail();
+        for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
+            for (int a = 0; a < abas->count(); ++a) {
+                auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
+                SCOPED_TRACE(vista->objectName().toStdString());
+                for (int coluna = 0; coluna < vista->columnCount(); ++coluna) {
+                    int maisLarga = vista->header()->sectionSizeHint(coluna);
+                    for (int linha = 0; linha < vista->topLevelItemCount(); ++linha)
+                        maisLarga = std::max(maisLarga,
+                                             vista->sizeHintForIndex(vista->model()->index(linha, coluna)).width());
+                    EXPECT_GE(vista->columnWidth(coluna), maisLarga) << "column " << coluna;
+                }
+            }
+    }
 }
 
 TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
@@ -461,6 +472,64 @@ TEST_F(PaineisTest, MeuContainsComparesWholeCaptions)
     EXPECT_TRUE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "12"));
     EXPECT_TRUE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "120"));
     EXPECT_FALSE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "1"));
+}
+
+// The colour lists keep ids as text: a text that writes the same number
+// another way is another id.
+TEST(ListaDeCores, IdsAreTheTextsAdded)
+{
+    TListaDeCores lista;
+    for (const char* id : {"12", "007", "-3", "abc", "12"})
+        lista.Add(QString::fromLatin1(id));
+    EXPECT_EQ(lista.Itens(), (QStringList{"12", "007", "-3", "abc", "12"}));
+    const struct {
+        const char* id;
+        bool tem;
+    } casos[] = {{"12", true},  {"007", true}, {"7", false},  {"-3", true}, {"abc", true},
+                 {"0012", false}, {"+12", false}, {"12 ", false}, {"", false},  {"120", false}};
+    for (const auto& caso : casos)
+        EXPECT_EQ(lista.Contains(QString::fromLatin1(caso.id)), caso.tem) << caso.id;
+    lista.Clear();
+    EXPECT_TRUE(lista.Itens().isEmpty());
+    EXPECT_FALSE(lista.Contains("12"));
+    EXPECT_FALSE(lista.Contains("abc"));
+}
+
+// An ERP that keeps two customers under one code doubles the rows the
+// panels' statements give for a message of that code: each message is still
+// shown once in each view it belongs to, and the ids that follow in the
+// statement still find their places.
+TEST_F(PaineisTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
+{
+    const QString pk = db.Valor("select rdb$constraint_name from rdb$relation_constraints "
+                                "where rdb$relation_name = 'CLIENTES' and rdb$constraint_type = 'PRIMARY KEY'")
+                           .trimmed();
+    db.Executar(QString("alter table clientes drop constraint %1").arg(pk));
+    db.Executar("insert into clientes (id, nomcli, telcel, email, situacao) "
+                "values (2, 'OUTRO JOAO', '62911112222', 'outro@example.com', '1')");
+    for (const auto& [id, codcli, enviado] : {std::tuple{6, 1, "False"}, std::tuple{5, 2, "False"},
+                                              std::tuple{4, 2, "True"}, std::tuple{3, 1, "True"},
+                                              std::tuple{2, 2, "Deletado"}, std::tuple{1, 3, "False"}}) {
+        fila.Zap(id, codcli, enviado);
+        fila.Email(id, codcli, enviado);
+    }
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Zap().updateTelaMensagensWhatsapp();
+        Email().UpdateTelaMensagensEmail();
+        EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "5", "6"}));
+        EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), (QStringList{"4", "3"}));
+        EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"2"});
+        EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), (QStringList{"1", "5", "6"}));
+        EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), (QStringList{"4", "3"}));
+        EXPECT_EQ(Legendas(Email().ui->ListaMensagensExcluidas), QStringList{"2"});
+        EXPECT_EQ(Email().GPintarDeVerde.Itens(), (QStringList{"4", "3"}));
+        EXPECT_EQ(Email().GPintarDeAzul.Itens(), QStringList{"2"});
+        for (QTreeWidget* pendentes : {Zap().ui->ListaMensagensWhatsapp, Email().ui->ListaMensagensEmail})
+            for (int i = 0; i < pendentes->topLevelItemCount(); ++i)
+                EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(pendentes->topLevelItem(i)), -1) << i;
+        EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "0 de 3 envios concluídos");
+    }
 }
 
 TEST_F(PaineisTest, GreetingNamesFallBackToTheCustomerName)

@@ -1,9 +1,8 @@
 #include "dispatch/ControleDeEnvio.h"
 #include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
-#include "platform/Dialogos.h"
+#include "platform/Erros.h"
 #include "platform/ReservaDeTabela.h"
-#include "platform/Tarefas.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -81,37 +80,21 @@ void TControleDeEnvio::SoltarSeLivre()
     m_trava.reset();
 }
 
-void TControleDeEnvio::Iniciar(std::function<void(int)> ACorpo, std::function<void(int)> AAoTerminar)
+int TControleDeEnvio::Comecar()
 {
     const int geracao = ++m_geracao;
     m_enviando = true;
-    {
-        std::lock_guard trava(m_mutex);
-        ++m_ativas;
-    }
-    IniciarTarefa([this, geracao, vez = m_vez, corpo = std::move(ACorpo), aoTerminar = std::move(AAoTerminar)] {
-        {
-            std::lock_guard minhaVez(*vez);
-            try {
-                corpo(geracao);
-                if (!ReservaMantida())
-                    throw Erro(QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para "
-                                              "que nenhuma mensagem saia duas vezes, o programa parou de enviar %1.%2"
-                                              "Inicie o envio novamente.")
-                                   .arg(m_canal.Mensagens, QuebraDeLinha));
-            } catch (const std::exception& e) {
-                const QString texto = TextoDoErro(e);
-                NaThreadPrincipal([texto] { Dialogos().Erro(texto); });
-            }
-            try {
-                Sincronizar([&] { aoTerminar(geracao); });
-            } catch (const std::exception& e) {
-                const QString texto = TextoDoErro(e);
-                NaThreadPrincipal([texto] { Dialogos().Erro(texto); });
-            }
-        }
-        Terminou();
-    });
+    std::lock_guard trava(m_mutex);
+    ++m_ativas;
+    return geracao;
+}
+
+void TControleDeEnvio::ConferirReserva() const
+{
+    if (!ReservaMantida())
+        throw Erro(QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma "
+                                  "mensagem saia duas vezes, o programa parou de enviar %1.%2Inicie o envio novamente.")
+                       .arg(m_canal.Mensagens, QuebraDeLinha));
 }
 
 void TControleDeEnvio::Terminou()

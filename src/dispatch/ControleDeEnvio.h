@@ -2,8 +2,6 @@
 #include <QLockFile>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -22,11 +20,11 @@ struct TCanalDeEnvio {
 extern const TCanalDeEnvio CanalWhatsapp;
 extern const TCanalDeEnvio CanalEmail;
 
-// The send task of one panel. A run is numbered when it starts; a task goes
-// on only while the channel's sending flag is set and its run is the newest,
-// so a stopped task never resumes because a restart set the flag again, and
-// its closing steps never touch a newer run. A new task waits until the one
-// before it has ended, so two never run side by side.
+// The runs of one panel's send loop and the hold on its channel. A run is
+// numbered when it starts; its task goes on only while the channel's sending
+// flag is set and its run is the newest, so a stopped task never resumes
+// because a restart set the flag again, and its closing steps never touch a
+// newer run.
 //
 // From the start until its task has ended the channel is held twice: by the
 // lock file beside the executable, so two copies of one installation never
@@ -49,11 +47,16 @@ public:
     // Gives back a start's hold when its task was not started.
     void DevolverCanal();
 
-    // Sets the sending flag, numbers a new run and starts its task, which
-    // takes over the start's hold on the channel. ACorpo runs on the task; an
-    // error it raises is shown in the standard error box. AAoTerminar then
-    // runs on the main thread, whatever ended the run.
-    void Iniciar(std::function<void(int AGeracao)> ACorpo, std::function<void(int AGeracao)> AAoTerminar);
+    // On the main thread, as a run's task starts: sets the sending flag and
+    // numbers the run, whose task counts as running and takes over the
+    // start's hold on the channel. Returns the run's number.
+    int Comecar();
+    // The run's task has ended: it no longer counts, and the channel is let
+    // go once nothing holds it.
+    void Terminou();
+    // Raises, in the operator's words, when the server dropped the channel's
+    // reservation during the run.
+    void ConferirReserva() const;
     // Clears the sending flag and retires the current run.
     void Parar();
 
@@ -71,7 +74,6 @@ public:
     static QString ArquivoDeTrava(const QString& ANomeDoCanal);
 
 private:
-    void Terminou();
     // Lets go of the channel once nothing holds it; under m_mutex.
     void SoltarSeLivre();
     bool ReservaMantida() const;
@@ -86,7 +88,4 @@ private:
     int m_usos = 0;
     std::unique_ptr<QLockFile> m_trava;
     std::shared_ptr<TReservaDeTabela> m_reserva;
-
-    // Held by a task for its whole run: the next task waits for it.
-    std::shared_ptr<std::mutex> m_vez = std::make_shared<std::mutex>();
 };

@@ -4,14 +4,11 @@
 #include "dispatch/ItemDaFila.h"
 #include "dispatch/RecargaDoPainel.h"
 #include "platform/Dialogos.h"
-#include "platform/FormatoBrasileiro.h"
 #include "platform/Tarefas.h"
-#include "platform/TextoSql.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -69,10 +66,9 @@ std::optional<qint64> TListaDeCores::Numero(const QString& AId)
     return negativo ? -valor : valor;
 }
 
-TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal,
-                                       const TTabelasDoCanal& ATabelas, QWidget* parent)
-    : QWidget(parent), m_tabelas(ATabelas), m_enviando(AEnviando), m_linhaEmEnvio(ATabelas.Fila),
-      m_controle(AEnviando, ACanal)
+TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas,
+                                       QWidget* parent)
+    : QWidget(parent), m_tabelas(ATabelas), m_enviando(AEnviando)
 {
     Esperar = new QTimer(this);
     Esperar->setInterval(1000);
@@ -92,77 +88,39 @@ TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCana
 
 TPainelDeMensagens::~TPainelDeMensagens() = default;
 
-void TPainelDeMensagens::PararAoEncerrar()
+void TPainelDeMensagens::BotaoCancelarEnvioClick()
 {
-    m_encerrando = true;
-    GClicouNoBotao = false;
-    m_controle.Parar();
+    Laco().Parar();
 }
 
-void TPainelDeMensagens::EncerrarEnvio()
+void TPainelDeMensagens::MostrarEmEnvio(bool AEmEnvio)
 {
-    PararAoEncerrar();
-    m_controle.AguardarTarefas();
-}
-
-bool TPainelDeMensagens::ReservarCanal()
-{
-    const QString recusa = m_controle.ReservarCanal();
-    if (recusa.isEmpty())
-        return true;
-    MostrarMensagem(recusa);
-    return false;
-}
-
-void TPainelDeMensagens::IniciarEnvio(const QString& AJaIniciou, const std::function<void()>& APreparar,
-                                      std::function<void(int)> ACorpo)
-{
-    if (m_encerrando)
-        return;
-    if (GClicouNoBotao) {
-        MostrarMensagem(AJaIniciou);
-        return;
-    }
-    if (!ReservarCanal())
-        return;
-    // Started by the operator before a pending restart: it is not needed.
-    Esperar->stop();
-    try {
-        GClicouNoBotao = true;
+    if (AEmEnvio)
         m_c.BotaoIniciarEnvio->setCursor(Qt::ForbiddenCursor);
-        APreparar();
-    } catch (...) {
-        GClicouNoBotao = false;
+    else
         m_c.BotaoIniciarEnvio->unsetCursor();
-        m_controle.DevolverCanal();
-        throw;
-    }
-    // The sending flag is set only here, once the run is numbered: a task
-    // that was stopped never sees it set for itself again.
-    m_controle.Iniciar(std::move(ACorpo), [this](int geracao) {
-        if (!m_controle.EhAtual(geracao))
-            return;
-        m_controle.Parar();
-        GClicouNoBotao = false;
-        m_c.BotaoIniciarEnvio->unsetCursor();
-        EnvioTerminou();
-    });
 }
 
-void TPainelDeMensagens::PararEnvio()
+void TPainelDeMensagens::CancelarReinicio()
 {
-    // The operator's stop is never undone by a restart still to come.
     Esperar->stop();
-    m_controle.Parar();
-    GClicouNoBotao = false;
-    m_c.BotaoIniciarEnvio->unsetCursor();
 }
 
-void TPainelDeMensagens::RegistrarTentativa(const QString& ATabela, const QString& AId)
+void TPainelDeMensagens::MostrarTempoTotal(int ASegundos)
 {
-    ExecutarComando(QStringLiteral("update %1 set tentativa_de_envio = '%2' where id = %3")
-                        .arg(ATabela, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                             QuotedStr(AId)));
+    m_c.TempoTotal->setText(TextoDoTempo(ASegundos));
+}
+
+void TPainelDeMensagens::MostrarTempoDaLinha(const QString& AId, int ASegundos)
+{
+    if (QTreeWidgetItem* item = ItemPendente(AId))
+        item->setText(4, TextoDoTempo(ASegundos));
+}
+
+void TPainelDeMensagens::MostrarFimDaFila()
+{
+    m_c.TempoTotal->clear();
+    m_c.ProgressBar->setValue(0);
 }
 
 void TPainelDeMensagens::LigarComponentes(const TComponentes& AComponentes)
@@ -360,10 +318,8 @@ void TPainelDeMensagens::UpdateTamanhoProgressBar()
 
 void TPainelDeMensagens::IncrementProgressBar()
 {
-    Sincronizar([this] {
-        QProgressBar* barra = m_c.ProgressBar;
-        barra->setValue(std::min(barra->value() + 1, barra->maximum()));
-    });
+    QProgressBar* barra = m_c.ProgressBar;
+    barra->setValue(std::min(barra->value() + 1, barra->maximum()));
 }
 
 bool TPainelDeMensagens::eventFilter(QObject* AObjeto, QEvent* AEvento)
@@ -430,7 +386,7 @@ void TPainelDeMensagens::BotaoDeletarMensagensClick()
             TLinhaEmEnvio::DeletarProcessada(m_tabelas.Fila, id);
             delete item;
             algumaDeletada = true;
-        } else if (m_linhaEmEnvio.DeletarPendente(id)) {
+        } else if (Laco().LinhaEmEnvio().DeletarPendente(id)) {
             // The reload shows it in Excluídas; the send's checks drop it.
             algumaDeletada = true;
         } else {
@@ -440,7 +396,7 @@ void TPainelDeMensagens::BotaoDeletarMensagensClick()
 
     if (m_c.Pendentes->topLevelItemCount() == 0) {
         m_c.TempoTotal->clear();
-        PararEnvio();
+        Laco().Interromper();
     }
     if (m_enviando) {
         BotaoCancelarEnvioClick();
@@ -549,14 +505,9 @@ void TPainelDeMensagens::FormClose(QCloseEvent* AEvento)
     AEvento->accept();
     if (m_enviando)
         return;
-    PararEnvio();
+    Laco().Interromper();
     // A task told to stop may still be finishing its message and uses the
     // panel until it ends: then the panel is only hidden.
-    if (m_controle.TarefasAtivas() == 0)
+    if (TarefasAtivas() == 0)
         setAttribute(Qt::WA_DeleteOnClose);
-}
-
-int InteiroDoBanco(const QString& ATexto)
-{
-    return ATexto.isEmpty() ? 0 : StrToInt(ATexto);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "data/dmUtils.h"
-#include "dispatch/ControleDeEnvio.h"
-#include "dispatch/LinhaEmEnvio.h"
+#include "dispatch/LacoDeEnvio.h"
 
 #include <QColor>
 #include <QHash>
@@ -54,17 +53,16 @@ struct TTabelasDoCanal {
 
 // What both message panels share: the four status views and their colour
 // lists, the reload that sorts the queue into them, the colours, icons and
-// hints of the rows, the send counter, the progress bar, the control of the
-// panel's send task and the operator's actions on the rows (delete, preview,
-// marking, closing). Each panel says how its rows are read and which status
-// goes where.
-class TPainelDeMensagens : public QWidget {
+// hints of the rows, the send counter, the progress bar, what the panel's
+// send loop shows (IPainelDoLaco) and the operator's actions on the rows
+// (delete, preview, marking, closing). Each panel says how its rows are read
+// and which status goes where, and owns its channel's loop.
+class TPainelDeMensagens : public QWidget, public IPainelDoLaco {
     Q_OBJECT
 public:
-    // AEnviando: the channel's sending flag; ACanal: its guards; ATabelas:
-    // its queue and base-message tables.
-    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal, const TTabelasDoCanal& ATabelas,
-                       QWidget* parent = nullptr);
+    // AEnviando: the channel's sending flag; ATabelas: its queue and
+    // base-message tables.
+    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* parent = nullptr);
     ~TPainelDeMensagens() override;
 
     // "Deletar Mensagem" and "Excluir Marcados": the checked rows of the
@@ -83,7 +81,7 @@ public:
     void ListaMensagensEnter(QTreeWidget* ALista);
 
     // "Paralizar o Envio": the task stops at its next check.
-    virtual void BotaoCancelarEnvioClick() = 0;
+    void BotaoCancelarEnvioClick();
     // The restart one second after a stop (a delete or a base-message save).
     void EsperarTimer();
     QTimer* Esperar = nullptr;
@@ -95,12 +93,11 @@ public:
 
     // The panel's send tasks still running (0 or 1, briefly 2 while a
     // restart waits for the stopped task).
-    int TarefasAtivas() const { return m_controle.TarefasAtivas(); }
+    int TarefasAtivas() const { return Laco().TarefasAtivas(); }
 
     // The program is ending: the send stops at its next check and no start
-    // or restart follows. Does not wait for the task, so it may run inside
-    // any of the task's own synchronous steps (the end-of-queue box).
-    void PararAoEncerrar();
+    // or restart follows (TLacoDeEnvio::PararAoEncerrar).
+    void PararAoEncerrar() { Laco().PararAoEncerrar(); }
 
     // True when some item of the view has AValorParaVerificar as caption.
     static bool MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar);
@@ -110,9 +107,9 @@ public:
 
     // Sizes the bar to the pending seconds of the queue; leaves it as it is
     // when nothing is pending.
-    void UpdateTamanhoProgressBar();
-    // Advances the bar by one; from any thread.
-    void IncrementProgressBar();
+    void UpdateTamanhoProgressBar() override;
+    // Advances the bar by one.
+    void IncrementProgressBar() override;
 
     // "Personalizar Mensagem": pops the base-message menu up at the button's
     // top-left corner, raised by 30 pixels.
@@ -146,38 +143,23 @@ protected:
         bool DividirPorTelefone;
     };
 
-    // The panel's send task. Each panel's destructor calls EncerrarEnvio
-    // first, so no task outlives what it uses.
-    TControleDeEnvio& Controle() { return m_controle; }
-    // PararAoEncerrar, then waits for the task to end.
-    void EncerrarEnvio();
-    // True once PararAoEncerrar ran: nothing more is to be sent.
-    bool Encerrando() const { return m_encerrando; }
-    // Takes the channel for a start; tells the operator when another copy
-    // of the program, here or on another computer, is sending on it.
-    bool ReservarCanal();
+    // The panel's send loop, which each panel owns and hands over once it
+    // is made. Each panel's destructor calls its EncerrarEnvio first, so no
+    // task outlives what it uses.
+    void LigarLaco(TLacoDeEnvio& ALaco) { m_laco = &ALaco; }
+    TLacoDeEnvio& Laco() { return *m_laco; }
+    const TLacoDeEnvio& Laco() const { return *m_laco; }
 
-    // The start both loops share. Refuses a second start with AJaIniciou and
-    // a start while another copy of the program, here or on another computer,
-    // sends on this channel; else marks the panel busy, runs APreparar (the
-    // panel's own steps) and starts the task with ACorpo. When APreparar
-    // raises, nothing is left looking busy. When the run ends, EnvioTerminou
-    // runs unless a stop or a newer run owns the panel by then.
-    void IniciarEnvio(const QString& AJaIniciou, const std::function<void()>& APreparar,
-                      std::function<void(int AGeracao)> ACorpo);
-    // The stop both loops share: the task ends at its next check, and a
-    // restart still waiting on the timer is called off.
-    void PararEnvio();
-    // The panel's own end-of-run steps, on the main thread.
-    virtual void EnvioTerminou() {}
-    // Stamps a processed queue row with the attempt time.
-    static void RegistrarTentativa(const QString& ATabela, const QString& AId);
-    // The row the send task is delivering, kept apart from the delete.
-    TLinhaEmEnvio& LinhaEmEnvio() { return m_linhaEmEnvio; }
-
-    // The panel's own start and reload.
+    // The panel's own start, as its button does it.
     virtual void IniciarEnvioDoPainel() = 0;
-    virtual void AtualizarTela() = 0;
+
+    // What the loop shows, on the main thread.
+    void MostrarEmEnvio(bool AEmEnvio) override;
+    void CancelarReinicio() override;
+    void MostrarTempoTotal(int ASegundos) override;
+    void MostrarTempoDaLinha(const QString& AId, int ASegundos) override;
+    void MostrarFimDaFila() override;
+
     // The greeting names the preview fills a row's message with, one box each.
     virtual QStringList NomesDaPrevia(const QString& ACodcli, const QString& ANomcli) const = 0;
 
@@ -250,13 +232,8 @@ private:
     TComponentes m_c;
     const TTabelasDoCanal m_tabelas;
     std::atomic<bool>& m_enviando;
+    TLacoDeEnvio* m_laco = nullptr;
     // The margins of the form as designed.
     int m_margemAbaixoDasAbas = 0;
     int m_margemDireitaDaBarra = 0;
-    std::atomic<bool> m_encerrando{false};
-    TLinhaEmEnvio m_linhaEmEnvio;
-    TControleDeEnvio m_controle;
 };
-
-// A whole number read from the database; an empty text (NULL) is 0.
-int InteiroDoBanco(const QString& ATexto);

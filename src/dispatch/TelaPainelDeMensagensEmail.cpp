@@ -1,20 +1,14 @@
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 
-#include "channels/EnviarEmail.h"
-#include "data/TelaConexao.h"
 #include "dispatch/MensagemBaseDoPainel.h"
 #include "dispatch/PaineisAbertos.h"
 #include "platform/Dialogos.h"
 #include "platform/FormatoBrasileiro.h"
 #include "platform/Icones.h"
-#include "platform/Tarefas.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScopeGuard>
-#include <QTimer>
 #include <climits>
 #include <cmath>
 
@@ -25,22 +19,18 @@ namespace {
 
 const QString TabelaDaFila = QStringLiteral("mensagens_email");
 
-// The row's status; the id comes from the table, a whole number.
-QString ConsultaDoStatus(const QString& AId)
-{
-    return QStringLiteral("select enviado from mensagens_email where id = %1").arg(AId);
-}
-
 } // namespace
 
 TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
-    : TPainelDeMensagens(GEnviandoEmail, CanalEmail,
+    : TPainelDeMensagens(GEnviandoEmail,
                          {TabelaDaFila, QStringLiteral("mensagem_base_email"),
                           QStringLiteral("mensagem_base_promissoria_email")},
                          parent),
-      ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>())
+      ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>()),
+      m_laco(*this, {GEnviandoEmail, GClicouNoBotao, GMensagensEnviadas})
 {
     ui->setupUi(this);
+    LigarLaco(m_laco);
     LigarComponentes({ui->Abas, ui->ListaMensagensEmail, ui->ListaMensagensFinalizadas,
                       ui->ListaMensagensFinalizadasComFalha, ui->ListaMensagensExcluidas, ui->TextEnviosPendentes,
                       ui->ProgressBar, ui->TempoTotal, ui->LabelMensagensPendentes, ui->ImagemEmail,
@@ -87,7 +77,7 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
 
 TfrmTelaPainelDeMensagensEmail::~TfrmTelaPainelDeMensagensEmail()
 {
-    EncerrarEnvio();
+    m_laco.EncerrarEnvio();
     if (frmTelaPainelDeMensagensEmail == this)
         frmTelaPainelDeMensagensEmail = nullptr;
 }
@@ -158,7 +148,7 @@ int TfrmTelaPainelDeMensagensEmail::GetTempoProgressBar()
     // The seconds are multiplied here, not written into the statement: the
     // field holds whatever the operator typed.
     const std::optional<int> segundos = SegundosPorEmail();
-    return segundos ? int(std::min<qint64>(GetTempoTotal(*segundos), INT_MAX)) : 0;
+    return segundos ? int(std::min<qint64>(TLacoDeEnvioEmail::GetTempoTotal(*segundos), INT_MAX)) : 0;
 }
 
 std::optional<int> TfrmTelaPainelDeMensagensEmail::SegundosPorEmail() const
@@ -167,13 +157,6 @@ std::optional<int> TfrmTelaPainelDeMensagensEmail::SegundosPorEmail() const
     if (!TryStrToInt(ui->Segundos->text(), segundos) || segundos < 0)
         return std::nullopt;
     return segundos;
-}
-
-qint64 TfrmTelaPainelDeMensagensEmail::GetTempoTotal(int ASegundos)
-{
-    const TResultado r = frmTelaConexao->QryResult(
-        QStringLiteral("select count(*) as pendentes from mensagens_email where enviado = 'False'"));
-    return qint64(InteiroDoBanco(r.FieldByName(QStringLiteral("PENDENTES")))) * ASegundos;
 }
 
 void TfrmTelaPainelDeMensagensEmail::BotaoIniciarEnvioClick()
@@ -185,19 +168,30 @@ void TfrmTelaPainelDeMensagensEmail::BotaoIniciarEnvioClick()
                                        "0 ou mais (por exemplo, 5)."));
         return;
     }
-    IniciarEnvio(
-        QStringLiteral("Você já iniciou o Envio das Mensagens!"),
-        [this] {
-            UpdateTelaMensagensEmail();
-            UpdateTamanhoProgressBar();
-            ui->Segundos->setEnabled(false);
-        },
-        [this, segundos = segundos.value_or(0)](int geracao) { ProcessarFilaDeEnvio(geracao, segundos); });
+    m_laco.Iniciar(segundos.value_or(0));
 }
 
-void TfrmTelaPainelDeMensagensEmail::BotaoCancelarEnvioClick()
+void TfrmTelaPainelDeMensagensEmail::PrepararEnvio()
 {
-    PararEnvio();
+    UpdateTelaMensagensEmail();
+    UpdateTamanhoProgressBar();
+}
+
+QString TfrmTelaPainelDeMensagensEmail::ProximoDaFila() const
+{
+    return PrimeiroPendente({&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto});
+}
+
+void TfrmTelaPainelDeMensagensEmail::MostrarEmEnvio(bool AEmEnvio)
+{
+    TPainelDeMensagens::MostrarEmEnvio(AEmEnvio);
+    // At rest the seconds can be changed again, whatever ended the run.
+    ui->Segundos->setEnabled(!AEmEnvio);
+}
+
+void TfrmTelaPainelDeMensagensEmail::MostrarFimDaFila()
+{
+    TPainelDeMensagens::MostrarFimDaFila();
     ui->Segundos->setEnabled(true);
 }
 
@@ -221,101 +215,4 @@ void TfrmTelaPainelDeMensagensEmail::SegundosKeyUp(int AKey)
 QStringList TfrmTelaPainelDeMensagensEmail::NomesDaPrevia(const QString&, const QString& ANomcli) const
 {
     return {ANomcli};
-}
-
-void TfrmTelaPainelDeMensagensEmail::EnvioTerminou()
-{
-    // At rest the seconds can be changed again, whatever ended the run.
-    ui->Segundos->setEnabled(true);
-}
-
-void TfrmTelaPainelDeMensagensEmail::ProcessarFilaDeEnvio(int AGeracao, int ASegundos)
-{
-    static const QString consulta = QStringLiteral(
-        "select me.id, c.id as codcli, c.nomcli, me.enviado, me.n_documento from mensagens_email as me "
-        "join clientes as c on me.codcli = c.id where me.enviado = 'False' order by me.id");
-    // Once the program is ending, an e-mail not yet handed to the server
-    // is not sent, and its row stays pending.
-    const TAcompanhamentoEmail acompanhamento{[this] { ++GMensagensEnviadas; }, [this] { return Encerrando(); }};
-
-    while (Controle().Vigente(AGeracao)) {
-        const QList<TQueryBase> linhas = dtmUtils->GetQueryResultEmail(consulta);
-        QString id;
-        Sincronizar([&] {
-            id = PrimeiroPendente({&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto});
-        });
-        if (id.isEmpty()) {
-            Sincronizar([this] { FinalizarEnvio(); });
-            return;
-        }
-        // The row is taken by its id: the list may be older than the table.
-        const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const TQueryBase& l) { return l.Id == id; });
-        if (linha == linhas.end()) {
-            Sincronizar([this] { UpdateTelaMensagensEmail(); });
-            continue;
-        }
-
-        if (!DiminuirContador(AGeracao, id, ASegundos))
-            return;
-        // Taken only while still pending, so a delete that came first keeps
-        // it from going, and one that comes later leaves it alone.
-        if (!LinhaEmEnvio().Reservar(id))
-            continue;
-        const auto liberar = qScopeGuard([this] { LinhaEmEnvio().Liberar(); });
-
-        const QString linhaDigitavel =
-            dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, TabelaDaFila).LinhaDigitavel;
-        if (!linhaDigitavel.isEmpty()) {
-            QString nomePdf;
-            Sincronizar([&] { nomePdf = dtmUtils->GerarPdf(linha->NumeroDocumento, QStringLiteral("boleto2.pdf"), id, TabelaDaFila); });
-            const QString texto = dtmUtils->PegarMensagemDeCobranca(id, linhaDigitavel, TabelaDaFila,
-                                                                    QStringLiteral("mensagem_base_email"), QString(),
-                                                                    linha->Nomcli);
-            const TResultadoEmail resultado =
-                EnviarEmail(linha->Destinatario, texto, nomePdf, true, id, acompanhamento);
-            // A wrong password or a server out of reach would fail every
-            // e-mail alike: the row stays pending and the sender has already
-            // told the operator why.
-            if (resultado == TResultadoEmail::FalhaNoEnvio || resultado == TResultadoEmail::Interrompido)
-                return;
-        } else {
-            ExecutarComando(QStringLiteral("update mensagens_email set enviado = 'Promissoria' where id = %1").arg(id));
-            MostrarMensagemSemEsperar(
-                QStringLiteral("O E-mail de cobrança que seria enviado para %1 com o número %2 não será enviado, "
-                               "pois é apenas uma promissória!")
-                    .arg(linha->Nomcli, linha->NumeroDocumento));
-        }
-
-        RegistrarTentativa(TabelaDaFila, id);
-        Sincronizar([this] { UpdateTelaMensagensEmail(); });
-    }
-}
-
-bool TfrmTelaPainelDeMensagensEmail::DiminuirContador(int AGeracao, const QString& AId, int ASegundos)
-{
-    for (int restante = ASegundos; restante >= 0; --restante) {
-        if (!Controle().Vigente(AGeracao))
-            return false;
-        // A row that left the queue meanwhile is not waited for; the status
-        // check after the countdown skips it.
-        if (dtmUtils->GetCheckagem(ConsultaDoStatus(AId)).Enviado != QLatin1String("False"))
-            return true;
-        const qint64 pendente = GetTempoTotal(ASegundos) - (ASegundos - restante);
-        Sincronizar([&] {
-            if (QTreeWidgetItem* item = ItemPendente(AId))
-                item->setText(4, TextoDoTempo(restante));
-            ui->TempoTotal->setText(TextoDoTempo(int(std::clamp<qint64>(pendente, 0, INT_MAX))));
-            IncrementProgressBar();
-        });
-        Dormir(1000);
-    }
-    return true;
-}
-
-void TfrmTelaPainelDeMensagensEmail::FinalizarEnvio()
-{
-    ui->TempoTotal->clear();
-    ui->ProgressBar->setValue(0);
-    ui->Segundos->setEnabled(true);
-    Dialogos().Mensagem(QStringLiteral("Envio dos E-mails finalizado!"));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "dispatch/LacoDeEnvioEmail.h"
 #include "dispatch/PainelDeMensagens.h"
 
 #include <atomic>
@@ -11,8 +12,8 @@ namespace Ui { class TfrmTelaPainelDeMensagensEmail; }
 extern std::atomic<bool> GEnviandoEmail;
 
 // The e-mail message panel: the queue mensagens_email sorted by status into
-// four tabs, and the loop that waits the seconds typed in the panel before
-// each pending e-mail and sends it, one at a time, on a background task.
+// four tabs, the seconds to wait before each e-mail, and the start and stop
+// of its send loop (TLacoDeEnvioEmail).
 class TfrmTelaPainelDeMensagensEmail : public TPainelDeMensagens {
     Q_OBJECT
 public:
@@ -27,24 +28,12 @@ public:
     // "Iniciar o Envio": starts the send task, unless a send was started or
     // the seconds field does not hold whole seconds.
     void BotaoIniciarEnvioClick();
-    // "Paralizar o Envio": the task stops at its next check; an e-mail
-    // already on its way is completed first.
-    void BotaoCancelarEnvioClick() override;
     // Enter in the seconds field starts the send.
     void SegundosKeyUp(int AKey);
 
     // The seconds to wait before each e-mail: the field's whole number of
     // seconds, 0 or more; none for anything else.
     std::optional<int> SegundosPorEmail() const;
-
-    // The send task's steps.
-    void ProcessarFilaDeEnvio(int AGeracao, int ASegundos);
-    // The countdown before one e-mail; false when the run was stopped.
-    bool DiminuirContador(int AGeracao, const QString& AId, int ASegundos);
-    // Pending e-mails times ASegundos.
-    qint64 GetTempoTotal(int ASegundos);
-    // On the main thread: the end of the queue.
-    void FinalizarEnvio();
 
     std::unique_ptr<Ui::TfrmTelaPainelDeMensagensEmail> ui;
 
@@ -54,13 +43,22 @@ protected:
     QString TextoDaDica(int AIndiceDaImagem) const override;
     // Pending e-mails times the seconds per e-mail.
     int GetTempoProgressBar() override;
-    void EnvioTerminou() override;
     void IniciarEnvioDoPainel() override { BotaoIniciarEnvioClick(); }
     void AtualizarTela() override { UpdateTelaMensagensEmail(); }
+    // The first pending row that no colour list holds.
+    QString ProximoDaFila() const override;
+    // The reload, the bar.
+    void PrepararEnvio() override;
+    // The seconds field is locked while a send runs.
+    void MostrarEmEnvio(bool AEmEnvio) override;
+    void MostrarFimDaFila() override;
     // One box, greeting the customer by the name the row shows.
     QStringList NomesDaPrevia(const QString& ACodcli, const QString& ANomcli) const override;
     void resizeEvent(QResizeEvent* AEvento) override;
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+
+private:
+    TLacoDeEnvioEmail m_laco;
 };
 
 // Null while the panel is not open.

@@ -1,14 +1,11 @@
 #include "data/TelaConexao.h"
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
-#include "dispatch/PainelDeTeste.h"
-#include "dispatch/PaineisAbertos.h"
+#include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
-#include "support/DialogosRoteirizados.h"
 #include "support/Esperar.h"
 #include "support/ImpressaoQt.h"
-#include "support/RelogioVirtual.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 
 #include <QApplication>
@@ -26,11 +23,10 @@ const QString Fim = "Envio dos E-mails finalizado!";
 const QString JaIniciou = "Você já iniciou o Envio das Mensagens!";
 const QString ErroDeEnvio = "Erro ao Enviar E-mail: ";
 
-class LacoDeEnvioEmailTest : public ::testing::Test {
+class LacoDeEnvioEmailTest : public LacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensEmail, frmTelaPainelDeMensagensEmail> {
 protected:
     void SetUp() override
     {
-        dtmUtils = &utils;
         servidorAnterior = ServidorSmtp();
         DefinirServidorSmtp(servidor.Endereco());
         db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
@@ -40,47 +36,19 @@ protected:
         ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
         modelo.write("<p>{Msg1}</p>\n<p>{Msg3}</p>\n");
         modelo.close();
-        AbrirPainel();
+        LacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
     {
-        EncerrarPaineis();
-        // Boxes posted without waiting must reach the recorder.
-        QApplication::processEvents();
+        LacoDeEnvioDeTeste::TearDown();
         DefinirServidorSmtp(servidorAnterior);
-        dtmUtils = nullptr;
     }
+    QString TabelaDaFila() const override { return "mensagens_email"; }
+    void Recarregar() override { Email().UpdateTelaMensagensEmail(); }
+    void Iniciar() override { Email().BotaoIniciarEnvioClick(); }
 
-    void AbrirPainel()
-    {
-        frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
-        Email().resize(1008, 646);
-        Email().show();
-        Email().UpdateTelaMensagensEmail();
-    }
     TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
 
-    // A queued e-mail for one document of a customer.
-    void Fila(int id, int codcli, const QString& documento, const QString& enviado = "False")
-    {
-        db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                            "values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
-                        .arg(id).arg(codcli).arg(enviado, documento));
-    }
-
-    // Presses "Iniciar o Envio" and serves the task's main-thread steps
-    // until it has ended.
-    void EnviarTudo()
-    {
-        Email().BotaoIniciarEnvioClick();
-        AguardarFim();
-    }
-    void AguardarFim() { AguardarFimDoEnvio(frmTelaPainelDeMensagensEmail); }
-
-    QString Coluna(int id, const QString& coluna)
-    {
-        return db.Valor(QString("select %1 from mensagens_email where id = %2").arg(coluna).arg(id));
-    }
     // The envelope recipients of each e-mail the server received, in order.
     QStringList Entregas()
     {
@@ -94,12 +62,7 @@ protected:
         return !GEnviandoEmail && !Email().GClicouNoBotao && Email().ui->Segundos->isEnabled() &&
                !Email().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
     }
-    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
 
-    BancoDeTeste db;
-    TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    RelogioVirtual relogio;
     ServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
 };
@@ -108,9 +71,9 @@ protected:
 
 TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
 {
-    Fila(2, 6, "6001");
-    Fila(1, 2, "2001");
-    Fila(3, 1, "1001", "True");
+    fila.Email(2, 6, "False");
+    fila.Email(1, 2, "False");
+    fila.Email(3, 1, "True");
     Email().ui->Segundos->setText("2");
     Email().UpdateTelaMensagensEmail();
     QStringList visto;
@@ -184,7 +147,7 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.texto.toStdString());
         db.Executar("delete from mensagens_email");
-        Fila(1, 6, "6001");
+        fila.Email(1, 6, "False");
         Email().ui->Segundos->setText("5");
         Email().UpdateTelaMensagensEmail();
         Email().ui->Segundos->setText(caso.texto);
@@ -213,8 +176,8 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
 
 TEST_F(LacoDeEnvioEmailTest, PromissoryNoteIsMarkedStampedAndNeverSent)
 {
-    Fila(1, 3, "3001");
-    Fila(2, 6, "6001");
+    fila.Email(1, 3, "False");
+    fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("0");
     Email().UpdateTelaMensagensEmail();
     EnviarTudo();
@@ -236,9 +199,9 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
 {
     ServidorSmtpDeTeste recusando({false, false, {"inativo@example.com"}});
     DefinirServidorSmtp(recusando.Endereco());
-    Fila(1, 4, "4002");  // the customer's address is blank
-    Fila(2, 5, "5001");  // the server refuses the address
-    Fila(3, 6, "6001");
+    fila.Email(1, 4, "False", "4002");  // the customer's address is blank
+    fila.Email(2, 5, "False");  // the server refuses the address
+    fila.Email(3, 6, "False");
     Email().ui->Segundos->setText("0");
     Email().UpdateTelaMensagensEmail();
     EnviarTudo();
@@ -264,8 +227,8 @@ TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoes
 {
     ServidorSmtpDeTeste recusando({false, false, {}, true});
     DefinirServidorSmtp(recusando.Endereco());
-    Fila(1, 2, "2001");
-    Fila(2, 6, "6001");
+    fila.Email(1, 2, "False");
+    fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("0");
     Email().UpdateTelaMensagensEmail();
     EnviarTudo();
@@ -300,8 +263,8 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         db.Executar("delete from mensagens_email");
-        Fila(1, 2, "2001");
-        Fila(2, 6, "6001");
+        fila.Email(1, 2, "False");
+        fila.Email(2, 6, "False");
         Email().ui->Segundos->setText("1");
         Email().UpdateTelaMensagensEmail();
         ServidorSmtpDeTeste falho(caso.opcoes);
@@ -340,7 +303,7 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
 
 TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime)
 {
-    Fila(1, 6, "6001");
+    fila.Email(1, 6, "False");
     Email().ui->Segundos->setText("3");
     Email().UpdateTelaMensagensEmail();
     relogio.aCada = [&](int s) {
@@ -365,7 +328,7 @@ TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime
 
 TEST_F(LacoDeEnvioEmailTest, SecondStartIsRefused)
 {
-    Fila(1, 6, "6001");
+    fila.Email(1, 6, "False");
     Email().ui->Segundos->setText("2");
     Email().UpdateTelaMensagensEmail();
     int tarefas = -1;
@@ -392,8 +355,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
     for (const Caso& caso : {Caso{"restart at once", false}, Caso{"restart by the timer", true}}) {
         SCOPED_TRACE(caso.nome);
         db.Executar("delete from mensagens_email");
-        Fila(1, 2, "2001");
-        Fila(2, 6, "6001");
+        fila.Email(1, 2, "False");
+        fila.Email(2, 6, "False");
         Email().ui->Segundos->setText("3");
         Email().UpdateTelaMensagensEmail();
         relogio.segundos = 0;
@@ -437,8 +400,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
 
 TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASecondLater)
 {
-    Fila(1, 2, "2001");
-    Fila(2, 6, "6001");
+    fila.Email(1, 2, "False");
+    fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("3");
     Email().UpdateTelaMensagensEmail();
     GravacaoDaMensagemBase g;
@@ -471,8 +434,8 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
 
 TEST_F(LacoDeEnvioEmailTest, RowDeletedDuringItsCountdownIsSkipped)
 {
-    Fila(1, 2, "2001");
-    Fila(2, 6, "6001");
+    fila.Email(1, 2, "False");
+    fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("4");
     Email().UpdateTelaMensagensEmail();
     relogio.aCada = [&](int s) {
@@ -498,7 +461,7 @@ TEST_F(LacoDeEnvioEmailTest, EmptyQueueEndsAtOnce)
 
 TEST_F(LacoDeEnvioEmailTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
 {
-    Fila(1, 6, "6001");
+    fila.Email(1, 6, "False");
     Email().ui->Segundos->setText("0");
     Email().UpdateTelaMensagensEmail();
     db.Executar("drop table mensagem_base_email");
@@ -518,7 +481,7 @@ TEST_F(LacoDeEnvioEmailTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
 
 TEST_F(LacoDeEnvioEmailTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes)
 {
-    Fila(1, 6, "6001");
+    fila.Email(1, 6, "False");
     Email().ui->Segundos->setText("1000");
     Email().UpdateTelaMensagensEmail();
     relogio.atrasoRealMs = 5;
@@ -538,7 +501,7 @@ TEST_F(LacoDeEnvioEmailTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePane
 
 TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)
 {
-    Fila(1, 6, "6001");
+    fila.Email(1, 6, "False");
     Email().ui->Segundos->setText("0");
     Email().UpdateTelaMensagensEmail();
     // The last countdown second ends while the program is closing: the

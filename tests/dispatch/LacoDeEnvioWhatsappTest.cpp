@@ -1,16 +1,12 @@
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
-#include "dispatch/PainelDeTeste.h"
-#include "dispatch/PaineisAbertos.h"
+#include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "platform/Tarefas.h"
-#include "support/DialogosRoteirizados.h"
 #include "support/Esperar.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
-#include "support/RelogioVirtual.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
@@ -31,45 +27,27 @@ const QString Fim = "Envio das Mensagens via Whatsapp finalizado!";
 const QString SemInternet = "Verifique sua conexão com a Internet!";
 const QString Instancia = "556299990000-1234";
 
-class LacoDeEnvioWhatsappTest : public ::testing::Test {
+class LacoDeEnvioWhatsappTest
+    : public LacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensWhatsapp> {
 protected:
     void SetUp() override
     {
-        dtmUtils = &utils;
         InstalarJanelaDoEnvio(&janela);
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
         GatewayAceitaTudo(gateway);
-        AbrirPainel();
+        LacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
     {
-        EncerrarPaineis();
+        LacoDeEnvioDeTeste::TearDown();
         InstalarJanelaDoEnvio(nullptr);
-        dtmUtils = nullptr;
     }
+    QString TabelaDaFila() const override { return "mensagens_zap"; }
+    void Recarregar() override { Zap().updateTelaMensagensWhatsapp(); }
+    void Iniciar() override { Zap().IniciarContadores(); }
 
-    void AbrirPainel()
-    {
-        frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
-        Zap().resize(1008, 646);
-        Zap().show();
-        Zap().updateTelaMensagensWhatsapp();
-    }
     TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
 
-    // Presses "Iniciar o Envio" and serves the task's main-thread steps
-    // until it has ended.
-    void EnviarTudo()
-    {
-        Zap().IniciarContadores();
-        AguardarFim();
-    }
-    void AguardarFim() { AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp); }
-
-    QString Coluna(int id, const QString& coluna)
-    {
-        return db.Valor(QString("select %1 from mensagens_zap where id = %2").arg(coluna).arg(id));
-    }
     // "tempo,tempo_mensagem_base" of a row.
     QString Segundos(int id) { return Coluna(id, "tempo") + "," + Coluna(id, "tempo_mensagem_base"); }
     // The phones that received a boleto, in order.
@@ -80,16 +58,9 @@ protected:
             r << req.Json["number"].toString();
         return r;
     }
-    // Runs fn on the main thread from the task's script.
-    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
 
-    BancoDeTeste db;
-    TdtmUtils utils;
-    DialogosRoteirizados dialogos;
     GatewayDeTeste gateway;
     JanelaDeTeste janela;
-    RelogioVirtual relogio;
-    FilaDeTeste fila{db};
 };
 
 } // namespace

@@ -68,11 +68,11 @@ struct FilaDeTeste {
                                    "'%5', 'uma_por_vez', '%6')")
                         .arg(id).arg(codcli).arg(tempo).arg(base).arg(enviado, Documento(codcli)));
     }
-    void Email(int id, int codcli, const QString& enviado)
+    void Email(int id, int codcli, const QString& enviado, const QString& documento = {})
     {
         db.Executar(QStringLiteral("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
                                    "n_documento) values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
-                        .arg(id).arg(codcli).arg(enviado).arg(Documento(codcli)));
+                        .arg(id).arg(codcli).arg(enviado, documento.isEmpty() ? Documento(codcli) : documento));
     }
     static QString Documento(int codcli) { return QString::number(codcli * 1000 + 1); }
 };

@@ -1,0 +1,241 @@
+#include "dispatch/LacoDeEnvioWhatsapp.h"
+#include "channels/GatewayWhatsapp.h"
+#include "data/TelaConexao.h"
+#include "dispatch/JanelaDoEnvio.h"
+
+namespace {
+
+const QString TabelaDaFila = QStringLiteral("mensagens_zap");
+const QString SemInternet = QStringLiteral("Verifique sua conexão com a Internet!");
+
+// Whether the gateway gives any answer at all. Any HTTP status is one; only
+// the lack of an answer (no connection, time-out) is not.
+bool GatewayResponde()
+{
+    try {
+        GetEstadoDaConexao(GetInstancia());
+        return true;
+    } catch (const ErroHttp&) {
+        return false;
+    }
+}
+
+// Blanks and control characters at both ends do not make a name.
+bool SoEspacos(const QString& ATexto)
+{
+    return std::all_of(ATexto.begin(), ATexto.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+} // namespace
+
+TLacoDeEnvioWhatsapp::TLacoDeEnvioWhatsapp(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado,
+                                           std::atomic<bool>& AEnviouFirstMessage)
+    : TLacoDeEnvio(APainel, AEstado, CanalWhatsapp, TabelaDaFila,
+                   {QStringLiteral("Você já Iniciou o Envio das Mensagens!"),
+                    QStringLiteral("Envio das Mensagens via Whatsapp finalizado!")}),
+      m_enviouFirstMessage(AEnviouFirstMessage),
+      m_envio(*this, [](const QString& ADocumento, const QString& AId, const QString& AArquivo) {
+          return dtmUtils->GerarPdf(ADocumento, AArquivo, AId, TabelaDaFila);
+      })
+{
+}
+
+void TLacoDeEnvioWhatsapp::Iniciar()
+{
+    IniciarExecucao([this] {
+        bool perguntar = false;
+        NaJanela([&] { perguntar = JanelaDoEnvio().GetPrimeiroEnvio(); });
+        m_perguntar = perguntar;
+        m_primeiraDaExecucao = perguntar;
+    });
+}
+
+void TLacoDeEnvioWhatsapp::AoParar()
+{
+    // Stopped before any message went: the next start asks again.
+    if (!m_enviouFirstMessage)
+        JanelaDoEnvio().SetPrimeiroEnvio(true);
+}
+
+QList<TQueryBase> TLacoDeEnvioWhatsapp::LerPendentes()
+{
+    static const QString consulta = QStringLiteral(
+        "SELECT mz.id, c.id AS codcli, c.nomcli, mz.enviado, SUM(mz.tempo + mz.tempo_mensagem_base) AS tempo, "
+        "mz.n_documento FROM mensagens_zap AS mz JOIN clientes AS c ON mz.codcli = c.id WHERE mz.enviado = 'False' "
+        "GROUP BY mz.id, c.id, c.nomcli, mz.enviado, mz.n_documento ORDER BY mz.id");
+    return dtmUtils->GetQueryResults(consulta);
+}
+
+bool TLacoDeEnvioWhatsapp::CanalDisponivel()
+{
+    // With the gateway out of reach the row keeps its seconds and its
+    // status, and nothing else is tried.
+    if (GatewayResponde())
+        return true;
+    Avisar(SemInternet);
+    return false;
+}
+
+bool TLacoDeEnvioWhatsapp::PularContagem()
+{
+    if (!m_perguntar)
+        return false;
+    m_perguntar = false;
+    bool semContagem = false;
+    NaJanela([&] { semContagem = ConfirmarPrimeiroEnvio(); });
+    return semContagem;
+}
+
+int TLacoDeEnvioWhatsapp::SegundosDaContagem(const TQueryBase& ALinha) const
+{
+    return InteiroDoBanco(ALinha.Tempo);
+}
+
+bool TLacoDeEnvioWhatsapp::ContagemTerminaEm(const QString& AStatus) const
+{
+    // Any other status runs through the seconds left, its status read once
+    // for each, and the check after the countdown skips the row.
+    return AStatus == QLatin1String("Deletado");
+}
+
+bool TLacoDeEnvioWhatsapp::ContarSegundo(const QString& AId, int ARestante)
+{
+    const int pendente = InteiroDoBanco(
+        GetTempoTotal(QStringLiteral("select sum(tempo)+sum(tempo_mensagem_base) from mensagens_zap where enviado = 'False'")));
+    NaJanela([&] {
+        Painel().MostrarTempoTotal(pendente);
+        Painel().IncrementProgressBar();
+    });
+    if (GetTempoMensagemBase(AId) != 0)
+        DecrementarTempo(AId, QStringLiteral("tempo_mensagem_base"));
+    else if (!DecrementarTempo(AId, QStringLiteral("tempo")))
+        return false;
+    NaJanela([&] { Painel().MostrarTempoDaLinha(AId, ARestante); });
+    return true;
+}
+
+bool TLacoDeEnvioWhatsapp::EnviarBoleto(const TQueryBase& ALinha, const QString& ALinhaDigitavel)
+{
+    try {
+        EnviarAosTelefones(ALinha, ALinhaDigitavel);
+    } catch (const ErroGatewayInacessivel&) {
+        // The gateway went away part-way: what reached a phone is recorded
+        // with that phone, and the row stays pending so the next run sends
+        // only the rest.
+        NaJanela([this] { Painel().AtualizarTela(); });
+        Avisar(SemInternet);
+        return false;
+    }
+    // After the run's first message the bar measures the seconds still
+    // pending (a message sent at once kept its own).
+    if (m_primeiraDaExecucao)
+        NaJanela([this] { Painel().UpdateTamanhoProgressBar(); });
+    return true;
+}
+
+void TLacoDeEnvioWhatsapp::EnviarAosTelefones(const TQueryBase& ALinha, const QString& ALinhaDigitavel)
+{
+    const QStringList nomes = GetNomesDosContatos(ALinha.Codcli);
+    const QString telefones = dtmUtils->GetNumeroDeTelefoneEnvio(ALinha.Codcli);
+    // No usable phone: one send to an empty number, which fails as such.
+    const QStringList partes = telefones.contains(QLatin1Char(';')) ? telefones.split(QLatin1Char(';'))
+                                                                     : QStringList{telefones};
+    for (int i = 0; i < partes.size(); ++i) {
+        const int indice = i + 1;
+        const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
+                                                                QStringLiteral("mensagem_base_zap"), QString(),
+                                                                nomes.value(i, ALinha.Nomcli));
+        m_envio.EnviarMensagemWhatsapp(texto, ALinha.NumeroDocumento, ALinha.Id, true, indice, partes[i]);
+    }
+    RegistrarResultadoDaLinha(ALinha.Id, int(partes.size()));
+}
+
+void TLacoDeEnvioWhatsapp::MarcarPromissoria(const TQueryBase& ALinha)
+{
+    Avisar(QStringLiteral("A mensagem de cobrança que seria enviada para %1 com o número %2 não será enviada, "
+                          "pois é apenas uma promissória!")
+               .arg(ALinha.Nomcli, ALinha.NumeroDocumento));
+    ExecutarComando(QStringLiteral("update mensagens_zap set enviado = 'Promissoria' where id = %1").arg(ALinha.Id));
+}
+
+void TLacoDeEnvioWhatsapp::LinhaProcessada()
+{
+    m_primeiraDaExecucao = false;
+    m_enviouFirstMessage = true;
+}
+
+bool TLacoDeEnvioWhatsapp::DecrementarTempo(const QString& AId, const QString& AColuna)
+{
+    const TResultado r =
+        frmTelaConexao->QryResult(QStringLiteral("select %1 from mensagens_zap where id = %2").arg(AColuna, AId));
+    const int valor =
+        r.IsEmpty() ? 0
+                    : InteiroDoBanco(r.FieldByName(r.TemCampo(QStringLiteral("TEMPO")) ? QStringLiteral("TEMPO")
+                                                                                       : QStringLiteral("TEMPO_MENSAGEM_BASE")));
+    if (valor == 0)
+        return false;
+    ExecutarComando(QStringLiteral("update mensagens_zap set %1 = %2 where id = %3").arg(AColuna).arg(valor - 1).arg(AId));
+    return true;
+}
+
+int TLacoDeEnvioWhatsapp::GetTempoMensagemBase(const QString& AId)
+{
+    const TResultado r =
+        frmTelaConexao->QryResult(QStringLiteral("select tempo_mensagem_base from mensagens_zap where id = %1").arg(AId));
+    return InteiroDoBanco(r.FieldByName(QStringLiteral("TEMPO_MENSAGEM_BASE")));
+}
+
+QString TLacoDeEnvioWhatsapp::GetTempoTotal(const QString& AConsultaSQL)
+{
+    const TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
+    return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("ADD"));
+}
+
+bool TLacoDeEnvioWhatsapp::ConfirmarPrimeiroEnvio()
+{
+    const bool ok = JanelaDoEnvio().Confirmou(
+        QStringLiteral("Confirme o Envio"),
+        QStringLiteral("Deseja enviar a Primeira mensagem sem esperar o tempo necessário?"));
+    JanelaDoEnvio().SetPrimeiroEnvio(false);
+    return ok;
+}
+
+void TLacoDeEnvioWhatsapp::FinalizarEnvio()
+{
+    TLacoDeEnvio::FinalizarEnvio();
+    JanelaDoEnvio().EncerrarAplicacao();
+}
+
+QStringList TLacoDeEnvioWhatsapp::GetNomesDosContatos(const QString& ACodcli)
+{
+    const std::optional<QString> codigo = TdtmUtils::NumeroSql(ACodcli.trimmed());
+    if (!codigo)
+        return {};
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select nomcli, telcel_contato, telcel2_contato from clientes where id = %1").arg(*codigo));
+    if (r.IsEmpty())
+        return {};
+    const QString nome = r.FieldByName(QStringLiteral("NOMCLI"));
+    QStringList nomes;
+    for (const char* coluna : {"TELCEL_CONTATO", "TELCEL2_CONTATO"}) {
+        const QString contato = r.FieldByName(QLatin1String(coluna));
+        nomes.append(SoEspacos(contato) ? nome : contato);
+    }
+    return nomes;
+}
+
+void TLacoDeEnvioWhatsapp::ContarEnvio()
+{
+    ++Estado().MensagensEnviadas;
+}
+
+QString TLacoDeEnvioWhatsapp::NomeDoCliente(const QString& AId)
+{
+    const std::optional<QString> id = TdtmUtils::NumeroSql(AId.trimmed());
+    if (!id)
+        return {};
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select c.nomcli from mensagens_zap mz join clientes c on c.id = mz.codcli where mz.id = %1")
+            .arg(*id));
+    return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("NOMCLI"));
+}

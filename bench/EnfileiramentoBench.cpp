@@ -42,7 +42,7 @@ struct TFila {
 };
 std::map<int, TFila> g_filas;
 
-void CriarTitulos(BancoDeTeste& db, int documentos)
+void CriarTitulos(TBancoDeTeste& db, int documentos)
 {
     db.Executar(QStringLiteral(
         "execute block as declare d integer = 0; declare p integer; begin "
@@ -57,7 +57,7 @@ void CriarTitulos(BancoDeTeste& db, int documentos)
         db.Executar(QStringLiteral("create index np_numero on np (numero)"));
 }
 
-QStringList InsercoesFeitas(BancoDeTeste& db)
+QStringList InsercoesFeitas(TBancoDeTeste& db)
 {
     const QList<QStringList> zap = db.Conexao().GetQueryResults(QStringLiteral(
         "select codcli, cobranca, tempo, enviado, tipo_da_cobranca, tempo_mensagem_base, n_documento "
@@ -83,8 +83,8 @@ void BM_FazerCobranca(benchmark::State& state)
     const int titulos = int(state.range(0));
     const int documentos = titulos / kParcelas;
     TBancoDoBenchmark banco(g_parametros);
-    BancoDeTeste& db = banco.Banco();
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste& db = banco.Banco();
+    TDialogosRoteirizados dialogos;
     CriarTitulos(db, documentos);
     TfrmTelaCobrancaParcialAVencer tela;
     SemearGeradorDeAtraso(1);

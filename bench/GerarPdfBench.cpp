@@ -11,7 +11,7 @@ namespace {
 
 void BM_GerarPdf(benchmark::State& state)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TBoletoPdf boleto;
     // The fixture's stored lines differ from the computed ones; their
     // warnings would only time the console.

@@ -44,11 +44,11 @@ const QString ConsultaEmail = QStringLiteral(
 // A database whose queues hold the given number of rows, five to a customer,
 // in the mix of a working queue: most pending, a quarter sent, some failed or
 // deleted.
-struct Ambiente {
-    explicit Ambiente(int ALinhas) : linhas(ALinhas), banco(g_parametros)
+struct TAmbiente {
+    explicit TAmbiente(int ALinhas) : linhas(ALinhas), banco(g_parametros)
     {
         dtmUtils = &utils;
-        BancoDeTeste& db = banco.Banco();
+        TBancoDeTeste& db = banco.Banco();
         const int clientes = std::max(1, linhas / 5);
         db.Executar(QStringLiteral(
             "execute block as declare n integer = 0; begin while (n < %1) do begin "
@@ -86,13 +86,13 @@ struct Ambiente {
 
 // The database of the size being measured. The benchmarks run size by
 // size; a smaller queue is not measured beside the panels of a larger one.
-std::unique_ptr<Ambiente> ambiente;
+std::unique_ptr<TAmbiente> ambiente;
 
-Ambiente& AmbienteCom(int linhas)
+TAmbiente& AmbienteCom(int linhas)
 {
     if (!ambiente || ambiente->linhas != linhas) {
         ambiente.reset();
-        ambiente = std::make_unique<Ambiente>(linhas);
+        ambiente = std::make_unique<TAmbiente>(linhas);
     }
     frmTelaConexao = &ambiente->banco.Banco().Conexao();
     dtmUtils = &ambiente->utils;
@@ -138,7 +138,7 @@ void LerERecarregar(benchmark::State& state, Leitura ALer, Recarga ARecarregar)
 
 void BM_RecarregarPainelWhatsapp(benchmark::State& state)
 {
-    Ambiente& a = AmbienteCom(int(state.range(0)));
+    TAmbiente& a = AmbienteCom(int(state.range(0)));
     LerERecarregar(
         state, [] { return dtmUtils->GetQueryResults(ConsultaWhatsapp); }, [&] { a.zap->updateTelaMensagensWhatsapp(); });
     state.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
@@ -146,7 +146,7 @@ void BM_RecarregarPainelWhatsapp(benchmark::State& state)
 
 void BM_RecarregarPainelEmail(benchmark::State& state)
 {
-    Ambiente& a = AmbienteCom(int(state.range(0)));
+    TAmbiente& a = AmbienteCom(int(state.range(0)));
     LerERecarregar(
         state, [] { return dtmUtils->GetQueryResultEmail(ConsultaEmail); }, [&] { a.email->UpdateTelaMensagensEmail(); });
 }
@@ -182,7 +182,7 @@ long RssEmKb()
 void MedirMemoria()
 {
     const int menor = *std::min_element(g_parametros.Tamanhos.cbegin(), g_parametros.Tamanhos.cend());
-    Ambiente& a = AmbienteCom(std::min(menor, 10000));
+    TAmbiente& a = AmbienteCom(std::min(menor, 10000));
     const auto recarregar = [&](int vezes) {
         for (int i = 0; i < vezes; ++i) {
             a.zap->updateTelaMensagensWhatsapp();

@@ -37,7 +37,7 @@ bool Existe(const QString& nome)
     return QFile::exists(QDir(Pasta).filePath(nome));
 }
 
-void Anotar(const FakeGateway::Requisicao& r)
+void Anotar(const TFakeGateway::TRequisicao& r)
 {
     static std::mutex mutex;
     QJsonObject corpo = r.Json.object();
@@ -51,7 +51,7 @@ void Anotar(const FakeGateway::Requisicao& r)
         f.write(QJsonDocument(linha).toJson(QJsonDocument::Compact) + '\n');
 }
 
-QString NumeroDoCorpo(const FakeGateway::Requisicao& r)
+QString NumeroDoCorpo(const TFakeGateway::TRequisicao& r)
 {
     const QString numero = r.Json.object().value(QStringLiteral("number")).toString();
     if (!numero.isEmpty())
@@ -61,22 +61,22 @@ QString NumeroDoCorpo(const FakeGateway::Requisicao& r)
     return jid.section(QLatin1Char('@'), 0, 0);
 }
 
-FakeGateway::Resposta Responder(const FakeGateway::Requisicao& r)
+TFakeGateway::TResposta Responder(const TFakeGateway::TRequisicao& r)
 {
     Anotar(r);
     if (Existe(QStringLiteral("fora")))
-        return FakeGateway::FecharConexao();
+        return TFakeGateway::FecharConexao();
 
     const QString& c = r.Caminho;
     if (c.startsWith(QLatin1String("/instance/connectionState/"))) {
         const QString estado = QString::fromUtf8(Ler(QStringLiteral("estado"))).trimmed();
         const QJsonObject instancia{{"state", estado.isEmpty() ? QStringLiteral("open") : estado}};
-        return FakeGateway::Json(200, QJsonDocument(QJsonObject{{"instance", instancia}}).toJson());
+        return TFakeGateway::Json(200, QJsonDocument(QJsonObject{{"instance", instancia}}).toJson());
     }
     if (c.startsWith(QLatin1String("/chat/fetchProfilePictureUrl/"))) {
         const QString foto = QString::fromUtf8(Ler(QStringLiteral("foto"))).trimmed();
         const QJsonValue valor = foto.isEmpty() ? QJsonValue() : QJsonValue(foto);
-        return FakeGateway::Json(200, QJsonDocument(QJsonObject{{"profilePictureUrl", valor}}).toJson());
+        return TFakeGateway::Json(200, QJsonDocument(QJsonObject{{"profilePictureUrl", valor}}).toJson());
     }
     if (c == QLatin1String("/instance/create") || c.startsWith(QLatin1String("/instance/connect/"))) {
         // A one-pixel PNG stands in for the QR code.
@@ -84,25 +84,25 @@ FakeGateway::Resposta Responder(const FakeGateway::Requisicao& r)
             "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
         const QByteArray imagem = "data:image/png;base64," + png;
         if (c == QLatin1String("/instance/create"))
-            return FakeGateway::Json(201, "{\"qrcode\": {\"base64\": \"" + imagem + "\"}}");
-        return FakeGateway::Json(200, "{\"base64\": \"" + imagem + "\"}");
+            return TFakeGateway::Json(201, "{\"qrcode\": {\"base64\": \"" + imagem + "\"}}");
+        return TFakeGateway::Json(200, "{\"base64\": \"" + imagem + "\"}");
     }
     if (c.startsWith(QLatin1String("/instance/logout/")))
-        return FakeGateway::Json(200, R"({"status":"SUCCESS"})");
+        return TFakeGateway::Json(200, R"({"status":"SUCCESS"})");
     if (c.startsWith(QLatin1String("/chat/fetchProfile/"))) {
         const QStringList inexistentes =
             QString::fromUtf8(Ler(QStringLiteral("inexistentes"))).split(QRegularExpression(QStringLiteral("\\s+")));
         if (inexistentes.contains(NumeroDoCorpo(r)))
-            return FakeGateway::Json(400, R"({"error":"not found"})");
-        return FakeGateway::Json(200, R"({"exists":true})");
+            return TFakeGateway::Json(400, R"({"error":"not found"})");
+        return TFakeGateway::Json(200, R"({"exists":true})");
     }
     if (c.startsWith(QLatin1String("/message/sendText/")) || c.startsWith(QLatin1String("/message/sendMedia/")))
-        return FakeGateway::Json(201, R"({"status":"PENDING"})");
+        return TFakeGateway::Json(201, R"({"status":"PENDING"})");
     if (c.startsWith(QLatin1String("/chat/findMessages/"))) {
         const QByteArray corpo = Ler(QStringLiteral("mensagens-%1.json").arg(NumeroDoCorpo(r)));
-        return FakeGateway::Json(200, corpo.isEmpty() ? QByteArray(R"({"messages":{"records":[]}})") : corpo);
+        return TFakeGateway::Json(200, corpo.isEmpty() ? QByteArray(R"({"messages":{"records":[]}})") : corpo);
     }
-    return FakeGateway::Json(404, R"({"error":"Not Found"})");
+    return TFakeGateway::Json(404, R"({"error":"Not Found"})");
 }
 
 } // namespace
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     }
     Pasta = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(Pasta);
-    FakeGateway gateway;
+    TFakeGateway gateway;
     for (const char* metodo : {"GET", "POST", "DELETE"})
         gateway.Responder(QString::fromLatin1(metodo), QStringLiteral(".*"), Responder);
     std::printf("URL %s\n", gateway.Url().toLocal8Bit().constData());

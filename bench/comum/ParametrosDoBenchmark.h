@@ -62,18 +62,18 @@ public:
     {
         if (!AParametros.PeloServidor())
             return;
-        m_servidor = std::make_unique<ServidorFirebird>();
+        m_servidor = std::make_unique<TServidorFirebird>();
         if (!m_servidor->Disponivel())
             throw std::runtime_error(m_servidor->Motivo().toStdString());
         // The server runs as another user.
         QFile::setPermissions(m_banco.Pasta(), QFileDevice::Permissions(0x7777));
-        BancoDeDados& banco = m_banco.Conexao().Banco;
+        TBancoDeDados& banco = m_banco.Conexao().Banco;
         banco.SetParam(QStringLiteral("Server"), AParametros.Servidor);
         banco.SetParam(QStringLiteral("Port"), AParametros.Porta);
         banco.SetParam(QStringLiteral("Password"), m_servidor->SenhaSysdba());
     }
 
-    BancoDeTeste& Banco() { return m_banco; }
+    TBancoDeTeste& Banco() { return m_banco; }
     // What isql-fb needs after USER 'SYSDBA': the password, when there is a server.
     QString SenhaDoIsql() const
     {
@@ -81,6 +81,6 @@ public:
     }
 
 private:
-    std::unique_ptr<ServidorFirebird> m_servidor;
-    BancoDeTeste m_banco;
+    std::unique_ptr<TServidorFirebird> m_servidor;
+    TBancoDeTeste m_banco;
 };

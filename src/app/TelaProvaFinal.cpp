@@ -113,14 +113,14 @@ void TfrmTelaProvaFinal::TrazerTela(QWidget* tela)
 
 void TfrmTelaProvaFinal::LigarEntradas()
 {
-    using Handler = void (TfrmTelaProvaFinal::*)();
-    const auto ligar = [this](auto* emissor, auto sinal, Handler handler) {
+    using THandler = void (TfrmTelaProvaFinal::*)();
+    const auto ligar = [this](auto* emissor, auto sinal, THandler handler) {
         connect(emissor, sinal, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
     };
     // Every menu entry and what it runs.
     const struct {
         QAction* item;
-        Handler handler;
+        THandler handler;
     } entradas[] = {
         {ui->Home, &TfrmTelaProvaFinal::HomeClick},
         {ui->SuspenderCobranas1, &TfrmTelaProvaFinal::SuspenderCobranas1Click},
@@ -282,7 +282,7 @@ void TfrmTelaProvaFinal::EncerrarAplicacao()
     QCoreApplication::quit();
 }
 
-void TfrmTelaProvaFinal::Aviso(const QString& ATitulo, const QString& AMsg, TipoDialogo AIcone)
+void TfrmTelaProvaFinal::Aviso(const QString& ATitulo, const QString& AMsg, TTipoDialogo AIcone)
 {
     Dialogos().Aviso(ATitulo, AMsg, AIcone);
 }

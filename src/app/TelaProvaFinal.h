@@ -36,9 +36,9 @@ public:
     template <typename TDialogo, typename... TArgumentos>
     void AbrirDialogo(TDialogo*& ADialogo, TArgumentos&&... AArgumentos)
     {
-        struct Liberar {
+        struct TLiberar {
             TDialogo*& dialogo;
-            ~Liberar()
+            ~TLiberar()
             {
                 delete dialogo;
                 dialogo = nullptr;
@@ -48,7 +48,7 @@ public:
         ADialogo->exec();
     }
 
-    void Aviso(const QString& ATitulo, const QString& AMsg, TipoDialogo AIcone);
+    void Aviso(const QString& ATitulo, const QString& AMsg, TTipoDialogo AIcone);
     bool Confirmou(const QString& ATitulo, const QString& AMsg) override;
     QString GetVersionProgram() const;
 

@@ -56,7 +56,7 @@ QByteArray LerEApagar(const QString& caminho)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+        throw TErro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
                        .arg(QDir::toNativeSeparators(caminho), f.errorString()));
     const QByteArray conteudo = f.readAll();
     f.close();
@@ -102,7 +102,7 @@ QString GetTemplateHtml(const QString& ACaminho)
 {
     QFile f(ACaminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+        throw TErro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
                        .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -170,7 +170,7 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
             MostrarFalha(QStringLiteral("O servidor recusou %1; o e-mail foi entregue aos demais endereços.")
                              .arg(recusados.join(QStringLiteral("; "))));
         return TResultadoEmail::Enviado;
-    } catch (const ErroSmtp& e) {
+    } catch (const TErroSmtp& e) {
         const QString texto = e.Texto();
         if (!e.RecusaDaMensagem()) {
             MostrarFalha(texto);

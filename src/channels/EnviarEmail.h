@@ -37,7 +37,7 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& acompanhamento = {});
 
 // The UTF-8 text of the file (a byte-order mark skipped), every line, the last
-// included, ended by CR LF. Raises Erro when the file cannot be read.
+// included, ended by CR LF. Raises TErro when the file cannot be read.
 QString GetTemplateHtml(const QString& ACaminho);
 
 // AHtml with its slots "{Msg1}" to "{Msg9}" filled from the lines of AMensagens

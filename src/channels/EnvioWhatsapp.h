@@ -5,9 +5,9 @@
 
 // The last attempt failed for want of any answer from the gateway: the number
 // is not to blame, so no outcome was written for the phone.
-class ErroGatewayInacessivel : public Erro {
+class TErroGatewayInacessivel : public TErro {
 public:
-    using Erro::Erro;
+    using TErro::TErro;
 };
 
 // What the send operation needs of the WhatsApp message panel.
@@ -50,7 +50,7 @@ public:
     // twice when a run resumes what another left.
     //
     // When the last attempt got no answer from the gateway, no outcome is
-    // written and ErroGatewayInacessivel is raised, so that an outage never
+    // written and TErroGatewayInacessivel is raised, so that an outage never
     // marks a number invalid. Otherwise only a failing statement of the last
     // step raises. The row's own status is written by
     // RegistrarResultadoDaLinha once every phone has its outcome.

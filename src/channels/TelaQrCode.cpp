@@ -107,7 +107,7 @@ void TfrmTelaQrCode::IniciarTarefaDaJanela(std::function<void()> ACorpo)
     }
     IniciarTarefa([this, corpo = std::move(ACorpo)] {
         {
-            InterrupcaoDeRequisicoes interrupcao([this] { return Fechando(); });
+            TInterrupcaoDeRequisicoes interrupcao([this] { return Fechando(); });
             try {
                 corpo();
             } catch (const std::exception& e) {
@@ -187,7 +187,7 @@ void TfrmTelaQrCode::ProcessarVinculacao()
 QString TfrmTelaQrCode::ChecarConexao()
 {
     const TEstadoDaInstancia estado = ConsultarInstancia();
-    if (estado.Falhou == TEstadoDaInstancia::Falha::Nenhuma) {
+    if (estado.Falhou == TEstadoDaInstancia::TFalha::Nenhuma) {
         m_falhaAvisada = false;
     } else if (!m_falhaAvisada) {
         m_falhaAvisada = true;
@@ -233,7 +233,7 @@ void TfrmTelaQrCode::Desconectar(const QString& AInstancia)
 {
     try {
         DesconectarInstancia(AInstancia);
-    } catch (const ErroHttp&) {
+    } catch (const TErroHttp&) {
         // Without an answer the account may well be linked still: the
         // operator hears so and may try again.
         NaJanela([this] {

@@ -16,7 +16,7 @@ TfrmTelaSuspenderCobranca* frmTelaSuspenderCobranca = nullptr;
 
 namespace {
 
-enum Coluna { ColId = 0, ColCodigo, ColNome, Colunas };
+enum TColuna { ColId = 0, ColCodigo, ColNome, Colunas };
 
 } // namespace
 

@@ -180,11 +180,11 @@ QString TBoletoPdf::GerarPdf(const QString& ANumeroPromissoria, const QString& A
     const QString caminho = CaminhoNaPastaDoExecutavel(ANomeArquivo);
     // A file left by an earlier call must never pass for this title's boleto.
     if (QFile::exists(caminho) && !QFile::remove(caminho))
-        throw Erro(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(caminho));
+        throw TErro(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(caminho));
 
     const TCamposPdf d = GetDadosPdf(ANumeroPromissoria, AVencimento);
     if (d.NumeroPromissoria.isEmpty())
-        throw Erro(QStringLiteral("Boleto do título %1 não encontrado: verifique o título, sua operação de "
+        throw TErro(QStringLiteral("Boleto do título %1 não encontrado: verifique o título, sua operação de "
                                   "boleto e sua conta bancária.").arg(ANumeroPromissoria));
     const TBoletoImpresso b = MontarBoletoImpresso(d);
     AvisarSeLinhaDiferente(d, b.LinhaDigitavel);

@@ -33,7 +33,7 @@ public:
     // opens the connection with them.
     void AplicarDados(const DadosArqIni& dados);
 
-    BancoDeDados Banco;
+    TBancoDeDados Banco;
 };
 
 // The form variable: the connection container created at start-up.

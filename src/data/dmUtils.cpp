@@ -61,7 +61,7 @@ std::optional<QString> TdtmUtils::NumeroSql(const QString& AId)
 QString TdtmUtils::NomeSql(const QString& ANome)
 {
     if (!NomeSimples(ANome))
-        throw Erro(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(ANome));
+        throw TErro(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(ANome));
     return ANome;
 }
 

@@ -135,7 +135,7 @@ void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBusc
 {
     QSet<QString> vistosNaLeitura;
     QHash<QString, QString> destinatarios;
-    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& lote) -> TBancoDeDados::TEntrega {
         const QHash<QString, QString> novos = BuscarDestinatarios(lote, ABusca, vistosNaLeitura);
         return [&, lote = std::move(lote), novos] {
             destinatarios.insert(novos);

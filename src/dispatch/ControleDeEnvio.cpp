@@ -53,7 +53,7 @@ QString TControleDeEnvio::ReservarCanal()
             .arg(QuebraDeLinha);
     try {
         m_reserva = frmTelaConexao->Banco.Reservar(m_canal.TabelaDaConta);
-    } catch (const ErroTabelaReservada&) {
+    } catch (const TErroTabelaReservada&) {
         return QStringLiteral("Outro computador (ou outra cópia do programa) já está enviando %1 deste banco de dados!%2"
                               "Este envio só poderá ser iniciado quando aquele terminar.")
             .arg(m_canal.Mensagens, QuebraDeLinha);
@@ -92,7 +92,7 @@ int TControleDeEnvio::Comecar()
 void TControleDeEnvio::ConferirReserva() const
 {
     if (!ReservaMantida())
-        throw Erro(QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma "
+        throw TErro(QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma "
                                   "mensagem saia duas vezes, o programa parou de enviar %1.%2Inicie o envio novamente.")
                        .arg(m_canal.Mensagens, QuebraDeLinha));
 }

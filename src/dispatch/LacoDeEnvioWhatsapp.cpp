@@ -15,7 +15,7 @@ bool GatewayResponde()
     try {
         GetEstadoDaConexao(GetInstancia());
         return true;
-    } catch (const ErroHttp&) {
+    } catch (const TErroHttp&) {
         return false;
     }
 }
@@ -118,7 +118,7 @@ bool TLacoDeEnvioWhatsapp::EnviarBoleto(const TQueryBase& ALinha, const QString&
 {
     try {
         EnviarAosTelefones(ALinha, ALinhaDigitavel);
-    } catch (const ErroGatewayInacessivel&) {
+    } catch (const TErroGatewayInacessivel&) {
         // The gateway went away part-way: what reached a phone is recorded
         // with that phone, and the row stays pending so the next run sends
         // only the rest.

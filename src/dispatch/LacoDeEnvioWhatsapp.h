@@ -53,7 +53,7 @@ protected:
 
 private:
     // Sends a boleto message to each of the customer's phones, then writes
-    // the row's status. Raises ErroGatewayInacessivel, with the row still
+    // the row's status. Raises TErroGatewayInacessivel, with the row still
     // pending, when the gateway stopped answering.
     void EnviarAosTelefones(const TQueryBase& ALinha, const QString& ALinhaDigitavel);
 

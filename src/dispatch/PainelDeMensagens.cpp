@@ -178,13 +178,13 @@ QString TPainelDeMensagens::TextoDoTempo(int ASegundos)
     return *textos.insert(ASegundos, TdtmUtils::ConvertSegundosToMinutos(ASegundos) + QStringLiteral(" segundos"));
 }
 
-QTreeWidget* TPainelDeMensagens::VistaDe(Vista AVista) const
+QTreeWidget* TPainelDeMensagens::VistaDe(TVista AVista) const
 {
     switch (AVista) {
-    case Vista::Pendentes: return m_c.Pendentes;
-    case Vista::Finalizadas: return m_c.Finalizadas;
-    case Vista::ComFalha: return m_c.ComFalha;
-    case Vista::Excluidas: return m_c.Excluidas;
+    case TVista::Pendentes: return m_c.Pendentes;
+    case TVista::Finalizadas: return m_c.Finalizadas;
+    case TVista::ComFalha: return m_c.ComFalha;
+    case TVista::Excluidas: return m_c.Excluidas;
     }
     return nullptr;
 }
@@ -459,7 +459,7 @@ void TPainelDeMensagens::BotaoVizualizarCobrancaClick()
         for (const QString& nome : NomesDaPrevia(linha.Codcli, linha.Nomcli)) {
             const QString texto = dtmUtils->PegarMensagemDeCobranca(linha.Id, linhaDigitavel, m_tabelas.Fila,
                                                                     m_tabelas.MensagemBase, basePromissoria, nome);
-            Dialogos().Aviso(QStringLiteral("Mensagem Nº: %1").arg(linha.Id), texto, TipoDialogo::Personalizado);
+            Dialogos().Aviso(QStringLiteral("Mensagem Nº: %1").arg(linha.Id), texto, TTipoDialogo::Personalizado);
         }
     }
 }

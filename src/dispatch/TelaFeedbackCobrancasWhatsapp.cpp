@@ -176,9 +176,9 @@ void TfrmTelaFeedbackCobrancasWhatsapp::BotaoVerificarFeedbackClick()
     ++m_tarefas;
     IniciarTarefa([this, data] {
         // The last thing the task does: the screen may go right after.
-        struct Fim {
+        struct TFimDaTarefa {
             std::atomic<int>& tarefas;
-            ~Fim() { --tarefas; }
+            ~TFimDaTarefa() { --tarefas; }
         } fim{m_tarefas};
         VerificarFeedbacks(data);
     });
@@ -266,7 +266,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(cons
                                                                            const QString& ACodCli,
                                                                            const QString& AIndice)
 {
-    const RespostaRest conversa = BuscarMensagens(GetInstancia(), ATelefone);
+    const TRespostaRest conversa = BuscarMensagens(GetInstancia(), ATelefone);
     std::optional<TRespostaDoCliente> resposta;
     try {
         // The status is not looked at: the content says whether there is a chat.
@@ -275,12 +275,12 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(cons
             return;
         const std::optional<QString> id = TdtmUtils::NumeroSql(AId);
         if (!id)
-            throw Erro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
+            throw TErro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
         ExecutarComando(QStringLiteral("update mensagens_zap set aceita_receber_cobrancas = case when "
                                        "aceita_receber_cobrancas is null then %1 else aceita_receber_cobrancas || %1 "
                                        "end where id = %2")
                             .arg(QuotedStr(PalavraDaResposta(*resposta) + AIndice), *id));
-    } catch (const Erro&) {
+    } catch (const TErro&) {
         // An answer that cannot be read, or an outcome that cannot be
         // stored, leaves this phone for the next run.
         return;
@@ -293,7 +293,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Registrar(const QString& ALinha)
     Sincronizar([&] { ui->MemoLogs->appendPlainText(ALinha); });
     try {
         GravarLogFeedback(ALinha);
-    } catch (const Erro& e) {
+    } catch (const TErro& e) {
         if (m_logRecusado)
             return;
         m_logRecusado = true;
@@ -340,7 +340,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::LimparLogFeedback()
 {
     QFile arquivo(ArquivoDeLog());
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Erro(QStringLiteral("Não foi possível criar o arquivo de log \"%1\": %2")
+        throw TErro(QStringLiteral("Não foi possível criar o arquivo de log \"%1\": %2")
                        .arg(arquivo.fileName(), arquivo.errorString()));
 }
 
@@ -351,6 +351,6 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GravarLogFeedback(const QString& ALinha)
     const QByteArray linha = CodificarWin1252(ALinha) + "\r\n";
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append) || arquivo.write(linha) != linha.size()
         || !arquivo.flush())
-        throw Erro(QStringLiteral("Não foi possível gravar no arquivo de log \"%1\": %2")
+        throw TErro(QStringLiteral("Não foi possível gravar no arquivo de log \"%1\": %2")
                        .arg(arquivo.fileName(), arquivo.errorString()));
 }

@@ -52,7 +52,7 @@ public:
                                              const QString& AIndice);
 
     // The log file: created empty, then appended a whole line at a time
-    // (WIN1252, CR LF). Both raise Erro when the file cannot be written.
+    // (WIN1252, CR LF). Both raise TErro when the file cannot be written.
     static void LimparLogFeedback();
     static void GravarLogFeedback(const QString& ALinha);
 

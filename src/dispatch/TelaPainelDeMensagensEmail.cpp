@@ -107,11 +107,11 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
         "join clientes as c on me.codcli = c.id where (me.enviado not like '%Deletado' or me.enviado = 'Deletado') "
         "order by id desc");
     static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, Vista::ComFalha, false},
-        {QStringLiteral("True"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, Vista::Finalizadas, false},
-        {QStringLiteral("Deletado"), Vista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, Vista::Excluidas, false},
-        {QStringLiteral("E-mail Invalido"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, Vista::ComFalha, false},
-        {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
+        {QStringLiteral("Data Invalida"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha, false},
+        {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, false},
+        {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
+        {QStringLiteral("E-mail Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, TVista::ComFalha, false},
+        {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
     Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResultEmail(consulta, ALote); }, regras,

@@ -89,11 +89,11 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
         "ORDER BY mz.id desc;");
     static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), Vista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, Vista::ComFalha, false},
-        {QStringLiteral("True"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, Vista::Finalizadas, true},
-        {QStringLiteral("Deletado"), Vista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, Vista::Excluidas, false},
-        {QStringLiteral("Numero Invalido"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, Vista::ComFalha, true},
-        {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
+        {QStringLiteral("Data Invalida"), TVista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha, false},
+        {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, true},
+        {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
+        {QStringLiteral("Numero Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, TVista::ComFalha, true},
+        {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
     Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResults(consulta, ALote); }, regras,

@@ -89,5 +89,5 @@ void TArquivoIni::WriteString(const QString& secao, const QString& chave, const 
     QSaveFile f(m_caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 ||
         !f.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_caminho, f.errorString()));
+        throw TErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_caminho, f.errorString()));
 }

@@ -9,7 +9,7 @@ public:
     explicit TArquivoIni(QString caminho) : m_caminho(std::move(caminho)) {}
 
     QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
-    // Fails with Erro when the file cannot be written.
+    // Fails with TErro when the file cannot be written.
     void WriteString(const QString& secao, const QString& chave, const QString& valor) const;
 
 private:

@@ -30,7 +30,7 @@ TDadosDeConexaoFirebird DadosDeConexao(const QStringList& params)
 {
     const QString caminho = ValorDoParam(params, QStringLiteral("Database"));
     if (caminho.isEmpty())
-        throw ErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
+        throw TErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
     return {.Servidor = ValorDoParam(params, QStringLiteral("Server")),
             .Porta = ValorDoParam(params, QStringLiteral("Port")),
             .Banco = caminho,
@@ -41,7 +41,7 @@ TDadosDeConexaoFirebird DadosDeConexao(const QStringList& params)
 
 } // namespace
 
-struct BancoDeDados::Impl {
+struct TBancoDeDados::TImpl {
     mutable std::mutex mutexParams;
     QStringList params{QStringLiteral("CharacterSet=WIN1252"), QStringLiteral("Protocol="),
                        QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=masterkey"),
@@ -153,7 +153,7 @@ struct BancoDeDados::Impl {
     {
         try {
             fn();
-        } catch (const ErroConexaoPerdida&) {
+        } catch (const TErroConexaoPerdida&) {
             FecharNaThread();
             throw;
         }
@@ -185,12 +185,12 @@ struct BancoDeDados::Impl {
     }
 };
 
-BancoDeDados::BancoDeDados() : d(std::make_unique<Impl>())
+TBancoDeDados::TBancoDeDados() : d(std::make_unique<TImpl>())
 {
     d->trabalhador = std::thread([this] { d->Trabalhar(); });
 }
 
-BancoDeDados::~BancoDeDados()
+TBancoDeDados::~TBancoDeDados()
 {
     {
         std::lock_guard lock(d->mutexFila);
@@ -200,19 +200,19 @@ BancoDeDados::~BancoDeDados()
     d->trabalhador.join();
 }
 
-QStringList BancoDeDados::Params() const
+QStringList TBancoDeDados::Params() const
 {
     std::lock_guard lock(d->mutexParams);
     return d->params;
 }
 
-QString BancoDeDados::Param(const QString& nome) const
+QString TBancoDeDados::Param(const QString& nome) const
 {
     std::lock_guard lock(d->mutexParams);
     return ValorDoParam(d->params, nome);
 }
 
-bool BancoDeDados::TemParam(const QString& nome) const
+bool TBancoDeDados::TemParam(const QString& nome) const
 {
     std::lock_guard lock(d->mutexParams);
     const QString prefixo = nome + QLatin1Char('=');
@@ -222,7 +222,7 @@ bool BancoDeDados::TemParam(const QString& nome) const
     return false;
 }
 
-void BancoDeDados::SetParam(const QString& nome, const QString& valor)
+void TBancoDeDados::SetParam(const QString& nome, const QString& valor)
 {
     std::lock_guard lock(d->mutexParams);
     const QString prefixo = nome + QLatin1Char('=');
@@ -239,14 +239,14 @@ void BancoDeDados::SetParam(const QString& nome, const QString& valor)
     d->paramsMudaram = true;
 }
 
-void BancoDeDados::AddParam(const QString& nome, const QString& valor)
+void TBancoDeDados::AddParam(const QString& nome, const QString& valor)
 {
     std::lock_guard lock(d->mutexParams);
     d->params.append(nome + QLatin1Char('=') + valor);
     d->paramsMudaram = true;
 }
 
-void BancoDeDados::RemoverParam(const QString& nome)
+void TBancoDeDados::RemoverParam(const QString& nome)
 {
     std::lock_guard lock(d->mutexParams);
     const QString prefixo = nome + QLatin1Char('=');
@@ -259,7 +259,7 @@ void BancoDeDados::RemoverParam(const QString& nome)
     }
 }
 
-TResultado BancoDeDados::Consultar(const QString& sql)
+TResultado TBancoDeDados::Consultar(const QString& sql)
 {
     TResultado resultado;
     d->NaThread([&] {
@@ -275,7 +275,7 @@ TResultado BancoDeDados::Consultar(const QString& sql)
     return resultado;
 }
 
-void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&&)>& APreparar)
+void TBancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&&)>& APreparar)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -339,17 +339,17 @@ void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(T
         std::rethrow_exception(canal->erro);
 }
 
-void BancoDeDados::Executar(const QString& sql)
+void TBancoDeDados::Executar(const QString& sql)
 {
     ExecutarJuntos({sql});
 }
 
-void BancoDeDados::ExecutarJuntos(const QStringList& comandos)
+void TBancoDeDados::ExecutarJuntos(const QStringList& comandos)
 {
     d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(comandos); }); });
 }
 
-std::shared_ptr<TReservaDeTabela> BancoDeDados::Reservar(const QString& ATabela)
+std::shared_ptr<TReservaDeTabela> TBancoDeDados::Reservar(const QString& ATabela)
 {
     const TDadosDeConexaoFirebird dados = DadosDeConexao(Params());
     if (dados.Servidor.isEmpty())
@@ -360,7 +360,7 @@ std::shared_ptr<TReservaDeTabela> BancoDeDados::Reservar(const QString& ATabela)
     return reserva;
 }
 
-void BancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
+void TBancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
 {
     std::shared_ptr<TReservaDeTabela> reserva;
     {
@@ -375,19 +375,19 @@ void BancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
         d->NaThread([&] {
             d->NaConexao([&] { d->AbrirNaThread()->Executar({sql}, TTransacaoFirebird::TModo::EscritaSemEspera); });
         });
-    } catch (const ErroTabelaReservada&) {
-        throw ErroTabelaReservada(
+    } catch (const TErroTabelaReservada&) {
+        throw TErroTabelaReservada(
             QStringLiteral("Estes dados estão reservados por um envio de mensagens em andamento em outro computador "
                            "(ou em outra cópia do programa) e só poderão ser alterados quando aquele envio terminar."));
     }
 }
 
-void BancoDeDados::Fechar()
+void TBancoDeDados::Fechar()
 {
     d->NaThread([&] { d->FecharNaThread(); });
 }
 
-bool BancoDeDados::Aberto() const
+bool TBancoDeDados::Aberto() const
 {
     return d->aberto;
 }

@@ -19,12 +19,12 @@ class TReservaDeTabela;
 // CharacterSet (WIN1252, the only one spoken), User_Name, Password, Database
 // and, for a server, Server and Port. Without a server the client library
 // opens the file itself.
-class BancoDeDados {
+class TBancoDeDados {
 public:
-    BancoDeDados();
-    ~BancoDeDados();
-    BancoDeDados(const BancoDeDados&) = delete;
-    BancoDeDados& operator=(const BancoDeDados&) = delete;
+    TBancoDeDados();
+    ~TBancoDeDados();
+    TBancoDeDados(const TBancoDeDados&) = delete;
+    TBancoDeDados& operator=(const TBancoDeDados&) = delete;
 
     QStringList Params() const;
     QString Param(const QString& nome) const;
@@ -56,18 +56,18 @@ public:
     // Reserves ATabela for this program (TReservaDeTabela) on an attachment
     // of its own, with the parameters in force; nothing when the database is
     // a file opened here, which no other process can open meanwhile. Fails
-    // at once with ErroTabelaReservada when another holds the table.
+    // at once with TErroTabelaReservada when another holds the table.
     std::shared_ptr<TReservaDeTabela> Reservar(const QString& ATabela);
     // Runs one INSERT, UPDATE or DELETE of ATabela and commits it. While this
     // program holds the table's reservation, it runs within the reservation;
     // otherwise a reservation held elsewhere refuses it at once with
-    // ErroTabelaReservada, instead of holding it up until that one ends.
+    // TErroTabelaReservada, instead of holding it up until that one ends.
     void ExecutarNaTabela(const QString& ATabela, const QString& sql);
     // Closes the connection; the next statement opens it again.
     void Fechar();
     bool Aberto() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
 };

@@ -133,10 +133,10 @@ bool TabelaReservada(const ISC_STATUS* status)
     const QByteArray bytes = TextoDoStatus(status);
     const QString texto = DecodificarWin1252(bytes.constData(), bytes.size());
     if (ConexaoPerdida(status))
-        throw ErroConexaoPerdida(texto);
+        throw TErroConexaoPerdida(texto);
     if (TabelaReservada(status))
-        throw ErroTabelaReservada(texto);
-    throw ErroBanco(texto);
+        throw TErroTabelaReservada(texto);
+    throw TErroBanco(texto);
 }
 
 } // namespace
@@ -170,7 +170,7 @@ namespace {
 void AdicionarAoDpb(QByteArray& dpb, char item, const QByteArray& valor, const char* nomeDoParametro)
 {
     if (valor.size() > 255)
-        throw ErroBanco(QStringLiteral("O parâmetro %1 da conexão passa de 255 bytes.")
+        throw TErroBanco(QStringLiteral("O parâmetro %1 da conexão passa de 255 bytes.")
                             .arg(QLatin1String(nomeDoParametro)));
     dpb += item;
     dpb += char(valor.size());
@@ -358,7 +358,7 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
 {
     // The only text codec here is WIN1252's.
     if (dados.ConjuntoDeCaracteres.compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) != 0)
-        throw ErroBanco(QStringLiteral("O conjunto de caracteres \"%1\" não é aceito: a conexão usa WIN1252.")
+        throw TErroBanco(QStringLiteral("O conjunto de caracteres \"%1\" não é aceito: a conexão usa WIN1252.")
                             .arg(dados.ConjuntoDeCaracteres));
     const QByteArray dpb = Dpb(dados);
     const QByteArray conexao = QFile::encodeName(TextoDeConexao(dados));
@@ -372,7 +372,7 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
         QString texto = QFile::decodeName(TextoDoStatus(status.Erros()));
         if (texto.isEmpty())
             texto = QStringLiteral("o arquivo pode estar em uso por outro programa");
-        throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(dados.Banco, texto));
+        throw TErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(dados.Banco, texto));
     }
 }
 
@@ -493,7 +493,7 @@ TConversorDeLinhas TCursorFirebird::PrepararColunas()
         // character set.
         case SQL_BLOB: coluna.forma = subtipo == isc_blob_text ? TForma::BlobDeTexto : TForma::BlobBinario; break;
         default:
-            throw ErroBanco(QStringLiteral("A coluna \"%1\" é de um tipo que o sistema não lê (tipo %2 do Firebird).")
+            throw TErroBanco(QStringLiteral("A coluna \"%1\" é de um tipo que o sistema não lê (tipo %2 do Firebird).")
                                 .arg(nome)
                                 .arg(tipo));
         }
@@ -634,5 +634,5 @@ QString TConversorDeLinhas::TextoDoValor(const TColuna& coluna, const char* dado
     case TForma::BlobBinario:
         break;
     }
-    throw ErroBanco(QStringLiteral("O texto de um BLOB só se lê pela conexão."));
+    throw TErroBanco(QStringLiteral("O texto de um BLOB só se lê pela conexão."));
 }

@@ -19,17 +19,17 @@
 // The attachment can no longer be used: the network between client and
 // server broke, or the server or the database was shut down. Its text is the
 // client library's, as for any other failure.
-class ErroConexaoPerdida : public ErroBanco {
+class TErroConexaoPerdida : public TErroBanco {
 public:
-    using ErroBanco::ErroBanco;
+    using TErroBanco::TErroBanco;
 };
 
 // Another attachment, of this or any other computer, holds a reservation of
 // the table (TTransacaoFirebird's reserving transaction) that the statement
 // or the transaction would have had to wait for.
-class ErroTabelaReservada : public ErroBanco {
+class TErroTabelaReservada : public TErroBanco {
 public:
-    using ErroBanco::ErroBanco;
+    using TErroBanco::TErroBanco;
 };
 
 // WIN1252 bytes of a text; what WIN1252 lacks becomes '?'.
@@ -71,7 +71,7 @@ public:
     TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo);
     // A write transaction that reserves ATabela for protected write: while it
     // lives, no other transaction may write the table or reserve it, and
-    // readers go on. Fails at once with ErroTabelaReservada when another
+    // readers go on. Fails at once with TErroTabelaReservada when another
     // transaction holds such a reservation.
     TTransacaoFirebird(Firebird::IAttachment* banco, const QString& ATabela);
     ~TTransacaoFirebird();
@@ -94,7 +94,7 @@ private:
 // An open attachment; detached when it goes.
 class TConexaoFirebird {
 public:
-    // Fails with ErroBanco naming the database and carrying the library's text.
+    // Fails with TErroBanco naming the database and carrying the library's text.
     explicit TConexaoFirebird(const TDadosDeConexaoFirebird& dados);
     ~TConexaoFirebird();
     TConexaoFirebird(const TConexaoFirebird&) = delete;

@@ -20,15 +20,15 @@ QByteArray DerivarChave(const QString& fraseSenha)
                           reinterpret_cast<const unsigned char*>(kSal.constData()), int(kSal.size()),
                           kIteracoes, EVP_sha256(), int(chave.size()),
                           reinterpret_cast<unsigned char*>(chave.data())) != 1)
-        throw Erro(QStringLiteral("Falha ao derivar a chave de criptografia."));
+        throw TErro(QStringLiteral("Falha ao derivar a chave de criptografia."));
     return chave;
 }
 
-using Contexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using TContexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 QByteArray Aplicar(bool cifrar, const QByteArray& chave, const QByteArray& iv, const QByteArray& entrada)
 {
-    Contexto ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    TContexto ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx ||
         EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
                           reinterpret_cast<const unsigned char*>(chave.constData()),
@@ -39,7 +39,7 @@ QByteArray Aplicar(bool cifrar, const QByteArray& chave, const QByteArray& iv, c
     if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()), &n1,
                          reinterpret_cast<const unsigned char*>(entrada.constData()), int(entrada.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()) + n1, &n2) != 1)
-        throw Erro(QStringLiteral("Texto criptografado inválido para esta chave."));
+        throw TErro(QStringLiteral("Texto criptografado inválido para esta chave."));
     saida.resize(n1 + n2);
     return saida;
 }
@@ -52,7 +52,7 @@ QString CifrarTexto(const QString& texto, const QString& fraseSenha)
         return {};
     QByteArray iv(kTamanhoIv, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kTamanhoIv) != 1)
-        throw Erro(QStringLiteral("Falha ao gerar o vetor de inicialização."));
+        throw TErro(QStringLiteral("Falha ao gerar o vetor de inicialização."));
     const QByteArray cifrado = Aplicar(true, DerivarChave(fraseSenha), iv, texto.toUtf8());
     return QString::fromLatin1((iv + cifrado).toBase64());
 }
@@ -65,7 +65,7 @@ QString DecifrarTexto(const QString& textoCifrado, const QString& fraseSenha)
                                                              QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray bytes = decodificado ? decodificado.decoded : QByteArray();
     if (bytes.size() <= kTamanhoIv || (bytes.size() - kTamanhoIv) % 16 != 0)
-        throw Erro(QStringLiteral("Texto criptografado inválido: \"%1\".").arg(textoCifrado.left(40)));
+        throw TErro(QStringLiteral("Texto criptografado inválido: \"%1\".").arg(textoCifrado.left(40)));
     const QByteArray texto = Aplicar(false, DerivarChave(fraseSenha), bytes.left(kTamanhoIv), bytes.mid(kTamanhoIv));
     return QString::fromUtf8(texto);
 }

@@ -5,5 +5,5 @@
 // phrase; a random IV is stored in front of the cipher text, and the whole is
 // carried as one line of Base64. An empty text stays empty.
 QString CifrarTexto(const QString& texto, const QString& fraseSenha);
-// Fails with Erro when the text is not cipher text of this pass phrase.
+// Fails with TErro when the text is not cipher text of this pass phrase.
 QString DecifrarTexto(const QString& textoCifrado, const QString& fraseSenha);

@@ -15,7 +15,7 @@ QWidget* JanelaAtiva()
     return QApplication::activeWindow();
 }
 
-class DialogosReais : public IDialogos {
+class TDialogosReais : public IDialogos {
 public:
     void Mensagem(const QString& texto) override
     {
@@ -24,15 +24,15 @@ public:
         box.exec();
     }
 
-    void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) override
+    void Aviso(const QString& titulo, const QString& texto, TTipoDialogo tipo) override
     {
         QMessageBox::Icon icone = QMessageBox::NoIcon;
         switch (tipo) {
-        case TipoDialogo::Aviso: icone = QMessageBox::Warning; break;
-        case TipoDialogo::Erro: icone = QMessageBox::Critical; break;
-        case TipoDialogo::Informacao: icone = QMessageBox::Information; break;
-        case TipoDialogo::Confirmacao: icone = QMessageBox::Question; break;
-        case TipoDialogo::Personalizado: break;
+        case TTipoDialogo::Aviso: icone = QMessageBox::Warning; break;
+        case TTipoDialogo::Erro: icone = QMessageBox::Critical; break;
+        case TTipoDialogo::Informacao: icone = QMessageBox::Information; break;
+        case TTipoDialogo::Confirmacao: icone = QMessageBox::Question; break;
+        case TTipoDialogo::Personalizado: break;
         }
         QMessageBox box(icone, titulo, texto, QMessageBox::Ok, JanelaAtiva());
         box.exec();
@@ -60,7 +60,7 @@ public:
     }
 };
 
-DialogosReais g_reais;
+TDialogosReais g_reais;
 std::atomic<IDialogos*> g_instalados{nullptr};
 
 } // namespace

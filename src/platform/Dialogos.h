@@ -2,7 +2,7 @@
 #include "platform/Erros.h"
 #include <QString>
 
-enum class TipoDialogo { Aviso, Erro, Informacao, Confirmacao, Personalizado };
+enum class TTipoDialogo { Aviso, Erro, Informacao, Confirmacao, Personalizado };
 
 // Every message box of the system goes through this interface. The program
 // shows real boxes; tests install a responder that records and answers them.
@@ -12,7 +12,7 @@ public:
     // The plain box: the text and one OK button, no title, no icon.
     virtual void Mensagem(const QString& texto) = 0;
     // An OK box with a title and an icon.
-    virtual void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) = 0;
+    virtual void Aviso(const QString& titulo, const QString& texto, TTipoDialogo tipo) = 0;
     // OK/Cancel with a question icon; true on OK.
     virtual bool Confirmar(const QString& titulo, const QString& texto) = 0;
     // The application's standard error box.

@@ -2,7 +2,7 @@
 
 QString TextoDoErro(const std::exception& e)
 {
-    if (auto* erro = dynamic_cast<const Erro*>(&e))
+    if (auto* erro = dynamic_cast<const TErro*>(&e))
         return erro->Texto();
     return QString::fromUtf8(e.what());
 }

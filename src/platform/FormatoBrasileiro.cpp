@@ -69,7 +69,7 @@ QDate StrToDate(const QString& texto)
 {
     QDate data;
     if (!TryStrToDate(texto, data))
-        throw ErroConversao(QStringLiteral("'%1' não é uma data válida").arg(texto));
+        throw TErroConversao(QStringLiteral("'%1' não é uma data válida").arg(texto));
     return data;
 }
 
@@ -80,7 +80,7 @@ double StrToFloat(const QString& texto)
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || t.isEmpty())
-        throw ErroConversao(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(texto));
+        throw TErroConversao(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(texto));
     return v;
 }
 
@@ -97,6 +97,6 @@ int StrToInt(const QString& texto)
 {
     int v = 0;
     if (!TryStrToInt(texto, v))
-        throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+        throw TErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
     return v;
 }

@@ -20,7 +20,7 @@ QString FormatarDinheiro(double valor);
 // breaks, tabs, bell, ...) becomes a blank.
 QString TextoDeExibicao(const QString& texto);
 
-// Conversions that fail with ErroConversao, naming the text, as the operator
+// Conversions that fail with TErroConversao, naming the text, as the operator
 // should see it.
 QDate StrToDate(const QString& texto);
 double StrToFloat(const QString& texto);

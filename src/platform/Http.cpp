@@ -28,22 +28,22 @@ size_t GuardarConteudo(char* dados, size_t tamanho, size_t quantidade, void* des
     return tamanho * quantidade;
 }
 
-struct LiberarCurl {
+struct TLiberarCurl {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
-struct LiberarLista {
+struct TLiberarLista {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
 } // namespace
 
-InterrupcaoDeRequisicoes::InterrupcaoDeRequisicoes(std::function<bool()> interromper)
+TInterrupcaoDeRequisicoes::TInterrupcaoDeRequisicoes(std::function<bool()> interromper)
     : m_interromper(std::move(interromper)), m_anterior(t_interromper)
 {
     t_interromper = &m_interromper;
 }
 
-InterrupcaoDeRequisicoes::~InterrupcaoDeRequisicoes()
+TInterrupcaoDeRequisicoes::~TInterrupcaoDeRequisicoes()
 {
     t_interromper = m_anterior;
 }
@@ -60,13 +60,13 @@ QString ArquivoDeCertificados()
     return g_arquivoDeCertificados;
 }
 
-RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
+TRespostaRest ExecutarRequisicao(const TRequisicaoRest& requisicao)
 {
     char detalhe[CURL_ERROR_SIZE];
-    std::unique_ptr<CURL, LiberarCurl> curl(
+    std::unique_ptr<CURL, TLiberarCurl> curl(
         NovaConexaoCurl("http,https", SegundosParaConectar, ArquivoDeCertificados(), detalhe));
     if (!curl)
-        throw ErroHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+        throw TErroHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     CURL* c = curl.get();
 
     const QByteArray url = requisicao.Url.toUtf8();
@@ -79,9 +79,9 @@ RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
     }
 
     switch (requisicao.Metodo) {
-    case MetodoHttp::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
-    case MetodoHttp::Post: curl_easy_setopt(c, CURLOPT_POST, 1L); break;
-    case MetodoHttp::Delete: curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    case TMetodoHttp::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
+    case TMetodoHttp::Post: curl_easy_setopt(c, CURLOPT_POST, 1L); break;
+    case TMetodoHttp::Delete: curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
     }
 
     curl_slist* cabecalhos = nullptr;
@@ -93,20 +93,20 @@ RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
         cabecalhos = curl_slist_append(cabecalhos, "Expect:");
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requisicao.CorpoJson->size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, requisicao.CorpoJson->constData());
-    } else if (requisicao.Metodo == MetodoHttp::Post) {
+    } else if (requisicao.Metodo == TMetodoHttp::Post) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
     }
-    std::unique_ptr<curl_slist, LiberarLista> lista(cabecalhos);
+    std::unique_ptr<curl_slist, TLiberarLista> lista(cabecalhos);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos);
 
-    RespostaRest resposta;
+    TRespostaRest resposta;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, GuardarConteudo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Conteudo);
 
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo != CURLE_OK)
-        throw ErroHttp(TextoDoErroCurl(codigo, detalhe));
+        throw TErroHttp(TextoDoErroCurl(codigo, detalhe));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     resposta.StatusCode = int(status);

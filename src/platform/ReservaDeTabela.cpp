@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-struct TReservaDeTabela::Impl {
+struct TReservaDeTabela::TImpl {
     const QString tabela;
     const std::chrono::milliseconds intervalo;
     std::atomic<bool> mantida = true;
@@ -22,7 +22,7 @@ struct TReservaDeTabela::Impl {
     std::unique_ptr<TConexaoFirebird> conexao;
     std::unique_ptr<TTransacaoFirebird> transacao;
 
-    Impl(const QString& ATabela, std::chrono::milliseconds AIntervalo) : tabela(ATabela), intervalo(AIntervalo) {}
+    TImpl(const QString& ATabela, std::chrono::milliseconds AIntervalo) : tabela(ATabela), intervalo(AIntervalo) {}
 
     void Trabalhar(const TDadosDeConexaoFirebird& dados, std::promise<void>& reservada)
     {
@@ -63,9 +63,9 @@ struct TReservaDeTabela::Impl {
             return;
         try {
             conexao->Verificar();
-        } catch (const ErroConexaoPerdida&) {
+        } catch (const TErroConexaoPerdida&) {
             mantida = false;
-        } catch (const ErroBanco&) {
+        } catch (const TErroBanco&) {
             // Anything else the server says means it still has the attachment.
         }
     }
@@ -73,7 +73,7 @@ struct TReservaDeTabela::Impl {
 
 TReservaDeTabela::TReservaDeTabela(const TDadosDeConexaoFirebird& ADados, const QString& ATabela,
                                    std::chrono::milliseconds AIntervaloDeVerificacao)
-    : d(std::make_unique<Impl>(ATabela, AIntervaloDeVerificacao))
+    : d(std::make_unique<TImpl>(ATabela, AIntervaloDeVerificacao))
 {
     std::promise<void> reservada;
     std::future<void> resultado = reservada.get_future();
@@ -107,7 +107,7 @@ void TReservaDeTabela::Executar(const QString& sql)
         try {
             d->conexao->ExecutarEm(*d->transacao, {sql});
             d->transacao->ConfirmarMantendo();
-        } catch (const ErroConexaoPerdida&) {
+        } catch (const TErroConexaoPerdida&) {
             d->mantida = false;
             throw;
         }

@@ -19,8 +19,8 @@
 // also keeps an idle connection from being dropped along the way.
 class TReservaDeTabela {
 public:
-    // Fails at once with ErroTabelaReservada when another attachment holds
-    // the reservation, and with ErroBanco when the database cannot be opened.
+    // Fails at once with TErroTabelaReservada when another attachment holds
+    // the reservation, and with TErroBanco when the database cannot be opened.
     TReservaDeTabela(const TDadosDeConexaoFirebird& ADados, const QString& ATabela,
                      std::chrono::milliseconds AIntervaloDeVerificacao = std::chrono::seconds(5));
     ~TReservaDeTabela();
@@ -36,6 +36,6 @@ public:
     bool Mantida() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
 };

@@ -17,7 +17,7 @@ int TResultado::Coluna(const QString& nome) const
 {
     const int i = Indice(nome);
     if (i < 0)
-        throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome));
+        throw TErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome));
     return i;
 }
 

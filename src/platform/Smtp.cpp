@@ -130,7 +130,7 @@ QByteArray ParametroNomeDoArquivo(const QString& nome)
 // to it (the answer after the message data counts as DATA's), and the
 // recipients refused. The QUIT that closes a session is left out, so it
 // does not hide what failed.
-struct Rastro {
+struct TRastro {
     QByteArray UltimoComando;
     QByteArray UltimaResposta;
     QString DestinatarioPedido;
@@ -144,7 +144,7 @@ struct Rastro {
 
 int GuardarRastro(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* destino)
 {
-    auto* rastro = static_cast<Rastro*>(destino);
+    auto* rastro = static_cast<TRastro*>(destino);
     const QByteArray linha = QByteArray(dados, qsizetype(tamanho)).trimmed();
     if (rastro->Saindo || linha.isEmpty())
         return 0;
@@ -170,16 +170,16 @@ int GuardarRastro(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* 
 
 // Owns what one send allocates; the easy handle goes first, as it uses the
 // others until it is cleaned up (it sends QUIT then).
-struct Sessao {
+struct TSessao {
     CURL* Curl = nullptr;
     curl_mime* Mime = nullptr;
     curl_slist* Cabecalhos = nullptr;
     curl_slist* Destinatarios = nullptr;
 
-    Sessao() = default;
-    Sessao(const Sessao&) = delete;
-    Sessao& operator=(const Sessao&) = delete;
-    ~Sessao()
+    TSessao() = default;
+    TSessao(const TSessao&) = delete;
+    TSessao& operator=(const TSessao&) = delete;
+    ~TSessao()
     {
         if (Curl)
             curl_easy_cleanup(Curl);
@@ -193,7 +193,7 @@ curl_slist* Acrescentar(curl_slist* lista, const QByteArray& item)
 {
     curl_slist* nova = curl_slist_append(lista, item.constData());
     if (!nova)
-        throw ErroSmtp(QStringLiteral("Memória insuficiente para montar o e-mail."), false);
+        throw TErroSmtp(QStringLiteral("Memória insuficiente para montar o e-mail."), false);
     return nova;
 }
 
@@ -213,7 +213,7 @@ QByteArray Entre(const QString& endereco)
     return '<' + endereco.toUtf8() + '>';
 }
 
-void MontarCorpo(Sessao& s, const TMensagemSmtp& m)
+void MontarCorpo(TSessao& s, const TMensagemSmtp& m)
 {
     s.Mime = curl_mime_init(s.Curl);
     curl_mimepart* html = curl_mime_addpart(s.Mime);
@@ -246,7 +246,7 @@ QByteArray IdentificadorDaMensagem(const QString& remetente)
            (dominio.isEmpty() ? QByteArray("localhost") : dominio) + '>';
 }
 
-void MontarCabecalhos(Sessao& s, const TMensagemSmtp& m)
+void MontarCabecalhos(TSessao& s, const TMensagemSmtp& m)
 {
     QByteArray de = "From: ";
     if (!m.NomeRemetente.isEmpty())
@@ -269,12 +269,12 @@ void MontarCabecalhos(Sessao& s, const TMensagemSmtp& m)
 void Validar(const TMensagemSmtp& m)
 {
     if (!m.Remetente.isEmpty() && !EnderecoBemFormado(m.Remetente))
-        throw ErroSmtp(QStringLiteral("Endereço do remetente inválido: \"%1\"").arg(m.Remetente), false);
+        throw TErroSmtp(QStringLiteral("Endereço do remetente inválido: \"%1\"").arg(m.Remetente), false);
     if (m.Destinatarios.isEmpty())
-        throw ErroSmtp(QStringLiteral("Nenhum destinatário informado."), true);
+        throw TErroSmtp(QStringLiteral("Nenhum destinatário informado."), true);
     for (const QString& d : m.Destinatarios)
         if (!EnderecoBemFormado(d))
-            throw ErroSmtp(QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(d), true);
+            throw TErroSmtp(QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(d), true);
 }
 
 QByteArray UrlDoServidor(const TServidorSmtp& servidor)
@@ -334,12 +334,12 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usu
 {
     Validar(mensagem);
 
-    Rastro rastro;
+    TRastro rastro;
     char detalhe[CURL_ERROR_SIZE];
-    Sessao s;
+    TSessao s;
     s.Curl = NovaConexaoCurl("smtp", SegundosParaConectar, servidor.ArquivoCa, detalhe);
     if (!s.Curl)
-        throw ErroSmtp(QStringLiteral("Não foi possível iniciar o cliente de e-mail."), false);
+        throw TErroSmtp(QStringLiteral("Não foi possível iniciar o cliente de e-mail."), false);
     CURL* c = s.Curl;
 
     const QByteArray url = UrlDoServidor(servidor);
@@ -385,5 +385,5 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usu
         (rastro.UltimoComando == "RCPT" && rastro.Recusados.size() == mensagem.Destinatarios.size() &&
          !rastro.AlgumRecusadoSoPorAgora) ||
         (rastro.UltimoComando == "DATA" && resposta >= 500 && resposta < 600);
-    throw ErroSmtp(texto, recusaDaMensagem);
+    throw TErroSmtp(texto, recusaDaMensagem);
 }

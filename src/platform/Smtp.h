@@ -44,9 +44,9 @@ struct TMensagemSmtp {
 // message itself once it had its data, or a recipient address is not well
 // formed. Every other failure (connection, TLS, login, the sender refused, a
 // temporary refusal) would fail the next message alike.
-class ErroSmtp : public Erro {
+class TErroSmtp : public TErro {
 public:
-    ErroSmtp(const QString& texto, bool recusaDaMensagem) : Erro(texto), m_recusaDaMensagem(recusaDaMensagem) {}
+    TErroSmtp(const QString& texto, bool recusaDaMensagem) : TErro(texto), m_recusaDaMensagem(recusaDaMensagem) {}
     bool RecusaDaMensagem() const { return m_recusaDaMensagem; }
 
 private:
@@ -61,7 +61,7 @@ bool EnderecoBemFormado(const QString& endereco);
 // Sends one message on a connection of its own: connect, STARTTLS (TLS 1.2
 // or later), log in, send, close. The message goes to every recipient the
 // server accepts; returns those it refused, each with the server's answer
-// (empty when all were accepted). Raises ErroSmtp when nothing was sent.
+// (empty when all were accepted). Raises TErroSmtp when nothing was sent.
 // Safe from any thread.
 QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
                                const TMensagemSmtp& mensagem);

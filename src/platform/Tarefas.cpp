@@ -60,12 +60,12 @@ void AguardarTarefas()
 
 namespace {
 
-class DormidorReal : public IDormidor {
+class TDormidorReal : public IDormidor {
 public:
     void Dormir(int milissegundos) override { QThread::msleep(milissegundos); }
 };
 
-DormidorReal g_real;
+TDormidorReal g_real;
 std::atomic<IDormidor*> g_dormidor{nullptr};
 
 } // namespace

@@ -35,9 +35,9 @@ const QString FimEmail = "Envio dos E-mails finalizado!";
 
 // Ends the test program when the application's loop has not returned in
 // time: a hang must fail, not stall the suite.
-class Vigia {
+class TVigia {
 public:
-    explicit Vigia(int segundos)
+    explicit TVigia(int segundos)
         : m_thread([this, segundos] {
               std::unique_lock l(m_mutex);
               if (!m_fim.wait_for(l, std::chrono::seconds(segundos), [this] { return m_parar; })) {
@@ -47,7 +47,7 @@ public:
           })
     {
     }
-    ~Vigia()
+    ~TVigia()
     {
         {
             std::lock_guard l(m_mutex);
@@ -66,11 +66,11 @@ private:
 
 // The scripted boxes, except the end-of-queue box: that one is a real modal
 // box over the main window, during which the test acts as the operator.
-class DialogosComCaixaDoFim : public DialogosRoteirizados {
+class TDialogosComCaixaDoFim : public TDialogosRoteirizados {
 public:
     void Mensagem(const QString& texto) override
     {
-        DialogosRoteirizados::Mensagem(texto);
+        TDialogosRoteirizados::Mensagem(texto);
         if (texto != FimWhatsapp && texto != FimEmail)
             return;
         tarefasDuranteACaixa = frmTelaPainelDeMensagensWhatsapp ? frmTelaPainelDeMensagensWhatsapp->TarefasAtivas() : 0;
@@ -143,17 +143,17 @@ protected:
     int ApertarERodar(QPushButton* botao)
     {
         QTimer::singleShot(0, botao, &QPushButton::click);
-        Vigia vigia(60);
+        TVigia vigia(60);
         const int codigo = QApplication::exec();
         QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
         return codigo;
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosComCaixaDoFim dialogos;
-    GatewayDeTeste gateway;
-    RelogioVirtual relogio;
+    TDialogosComCaixaDoFim dialogos;
+    TGatewayDeTeste gateway;
+    TRelogioVirtual relogio;
 };
 
 } // namespace
@@ -260,10 +260,10 @@ TEST_F(Encerramento, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndSh
                             "'True', 'uma_por_vez', '2001', '2026-12-01 10:00:00')")
                         .arg(codcli));
     // The operator closes the window while the first chat is on its way.
-    gateway.Responder("POST", "/chat/findMessages/.*", [](const FakeGateway::Requisicao&) {
+    gateway.Responder("POST", "/chat/findMessages/.*", [](const TFakeGateway::TRequisicao&) {
         NaThreadPrincipal([] { frmTelaProvaFinal->close(); });
         QThread::msleep(300);
-        return FakeGateway::Json(200, R"({"messages":{"records":[]}})");
+        return TFakeGateway::Json(200, R"({"messages":{"records":[]}})");
     });
     frmTelaProvaFinal->ui->VerificarFeedbackdosClientes1->trigger();
     TfrmTelaFeedbackCobrancasWhatsapp* tela = frmTelaFeedbackCobrancasWhatsapp;

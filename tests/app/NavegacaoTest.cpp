@@ -47,9 +47,9 @@ QByteArray EstadoJson(const char* estado)
 // Watches for the modal dialogs the main window opens, notes their classes
 // and deals with each from inside its own loop: by the test's action when
 // there is one, else by closing it as the operator would.
-class Modais {
+class TModais {
 public:
-    Modais()
+    TModais()
     {
         m_relogio.setInterval(10);
         QObject::connect(&m_relogio, &QTimer::timeout, [this] {
@@ -112,15 +112,15 @@ protected:
 
     void Vinculada()
     {
-        gateway.Responder("GET", Estado, FakeGateway::Json(200, EstadoJson("open")));
+        gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson("open")));
         gateway.Responder("POST", "/chat/fetchProfilePictureUrl/" + Instancia,
-                          FakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
+                          TFakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
     std::unique_ptr<TfrmTelaProvaFinal> m_janela;
 };
 
@@ -144,7 +144,7 @@ protected:
 
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
-    DialogosRoteirizados dialogos;
+    TDialogosRoteirizados dialogos;
     std::unique_ptr<TfrmTelaProvaFinal> m_janela;
 };
 
@@ -152,12 +152,12 @@ protected:
 
 TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheChannelMenus)
 {
-    Modais modais;
-    struct Caso {
+    TModais modais;
+    struct TCaso {
         const char* entrada;
         std::function<void()> abrir;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"Cobrança Parcial", [&] { Ui().BotaoCobrancaParcial->click(); }},
         {"Painel de Mensagens", [&] { Ui().BotaoPainelDeMensagens->click(); }},
         {"Configurar Whatsapp",
@@ -171,7 +171,7 @@ TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheCh
                                Ui().Menu->actionGeometry(Ui().Email1->menuAction()).center());
          }},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.entrada);
         dialogos.Limpar();
         Ui().BordaVincularBancoDeDados->hide();
@@ -195,7 +195,7 @@ TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheCh
 
 TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck)
 {
-    Modais modais;
+    TModais modais;
     Ui().GerarQRCode1->trigger();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Vincule uma base de dados antes de realizar as cobranças!"});
     EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible()) << "no nudge";
@@ -225,7 +225,7 @@ TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
             db.Executar(QString("insert into delay_de_envio_zap values ") + linha);
         dialogos.Limpar();
         auto& janela = Abrir();
-        Modais modais;
+        TModais modais;
         // The operator saves a range in the dialog.
         modais.Acao = [](QDialog* dialogo) {
             auto* delay = qobject_cast<TfrmTelaDelayDeEnvioWhatsapp*>(dialogo);
@@ -305,7 +305,7 @@ TEST_F(Navegacao, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
 
 TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         std::function<void()> preparar;
         // What the operator does in the linking window; none: no window opens.
@@ -315,12 +315,12 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
     };
     const auto mostraQrCode = [&](const char* estado) {
         return [this, estado] {
-            gateway.Responder("GET", Estado, estado ? FakeGateway::Json(200, EstadoJson(estado))
-                                                    : FakeGateway::Json(404, "{}"));
+            gateway.Responder("GET", Estado, estado ? TFakeGateway::Json(200, EstadoJson(estado))
+                                                    : TFakeGateway::Json(404, "{}"));
             const QByteArray qr = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"
                                   "+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
-            gateway.Responder("GET", "/instance/connect/.*", FakeGateway::Json(200, R"({"base64":")" + qr + "\"}"));
-            gateway.Responder("POST", "/instance/create", FakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
+            gateway.Responder("GET", "/instance/connect/.*", TFakeGateway::Json(200, R"({"base64":")" + qr + "\"}"));
+            gateway.Responder("POST", "/instance/create", TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
         };
     };
     const auto escaneia = [this](TfrmTelaQrCode* tela) {
@@ -331,27 +331,27 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->ui->QrCodeImage->isVisible(); }, 5000));
         tela->reject();
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"linked", [this] { Vinculada(); }, nullptr, true, ""},
         {"linked without a photo",
          [this] {
              Vinculada();
              gateway.Responder("POST", "/chat/fetchProfilePictureUrl/" + Instancia,
-                               FakeGateway::Json(200, R"({"profilePictureUrl":null})"));
+                               TFakeGateway::Json(200, R"({"profilePictureUrl":null})"));
          },
          nullptr, true, ""},
         {"closed, then scanned", mostraQrCode("close"), escaneia, true, ""},
         {"connecting, then scanned", mostraQrCode("connecting"), escaneia, true, ""},
         {"missing, then scanned", mostraQrCode(nullptr), escaneia, true, ""},
         {"closed, window closed unlinked", mostraQrCode("close"), fecha, false, ""},
-        {"unknown state", [this] { gateway.Responder("GET", Estado, FakeGateway::Json(200, EstadoJson("x"))); },
+        {"unknown state", [this] { gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson("x"))); },
          nullptr, false, ""},
-        {"no answer", [this] { gateway.Responder("GET", Estado, FakeGateway::FecharConexao()); }, nullptr, false,
+        {"no answer", [this] { gateway.Responder("GET", Estado, TFakeGateway::FecharConexao()); }, nullptr, false,
          "Verifique sua conexão com a Internet!"},
         {"no phone stored",
          [this] {
              db.Executar("delete from numero_zap");
-             gateway.Responder("GET", "/instance/connectionState/-", FakeGateway::Json(404, "{}"));
+             gateway.Responder("GET", "/instance/connectionState/-", TFakeGateway::Json(404, "{}"));
          },
          nullptr, false, "Adicione um telefone antes de gerar o QrCode"},
         {"account unreadable",
@@ -360,12 +360,12 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
     };
     db.Executar("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                 "tipo_da_cobranca, n_documento) values (1, '01/01/2030', 5, 5, 'False', 'uma_por_vez', '1001')");
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         caso.preparar();
         dialogos.Limpar();
         Abrir();
-        Modais modais;
+        TModais modais;
         if (caso.noVinculo)
             modais.Acao = [&](QDialog* d) { caso.noVinculo(qobject_cast<TfrmTelaQrCode*>(d)); };
 
@@ -400,7 +400,7 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_EQ(titulos, (QStringList{" ", "Configurar Whatsapp", "Configurar E-mail", "Suspender Cobranças", "Sobre"}));
     EXPECT_FALSE(Ui().Home->icon().isNull());
 
-    Modais modais;
+    TModais modais;
     Ui().EditarsuasInformaes1->trigger();
     Ui().GerarQRCode1->trigger();
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
@@ -475,7 +475,7 @@ TEST_F(Navegacao, TheQrCodeEntryNeedsAStoredPhone)
 {
     db.Executar("update numero_zap set numero_de_telefone = ''");
     Abrir();
-    Modais modais;
+    TModais modais;
     Ui().GerarQRCode1->trigger();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Adicione um telefone antes de gerar o QrCode"});
     EXPECT_TRUE(modais.Abertos().isEmpty());

@@ -16,12 +16,12 @@
 
 namespace {
 
-class TelaDeTeste : public QWidget {
+class TTelaDeTeste : public QWidget {
 public:
-    explicit TelaDeTeste(QWidget* parent) : QWidget(parent) { ++criadas; }
+    explicit TTelaDeTeste(QWidget* parent) : QWidget(parent) { ++criadas; }
     static inline int criadas = 0;
 };
-TelaDeTeste* telaDeTeste = nullptr;
+TTelaDeTeste* telaDeTeste = nullptr;
 
 class JanelaPrincipal : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
     std::unique_ptr<TfrmTelaProvaFinal> m_janela;
-    DialogosRoteirizados m_caixas;
+    TDialogosRoteirizados m_caixas;
 };
 
 QColor CorDoTexto(QToolButton* b)
@@ -115,7 +115,7 @@ TEST_F(JanelaPrincipal, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
             EXPECT_TRUE(m_caixas.Caixas().isEmpty());
         } else {
             ASSERT_EQ(m_caixas.Caixas().size(), 1) << conteudo.toStdString();
-            EXPECT_EQ(m_caixas.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+            EXPECT_EQ(m_caixas.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
             EXPECT_FALSE(m_caixas.Caixas()[0].texto.isEmpty());
             EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QString()) << "the button keeps its design look";
         }
@@ -151,12 +151,12 @@ TEST_F(JanelaPrincipal, ShowScreenMakesOneInstanceAndEscGoesHome)
     ASSERT_NE(inicio, nullptr);
     EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
 
-    TelaDeTeste::criadas = 0;
+    TTelaDeTeste::criadas = 0;
     telaDeTeste = janela.ShowScreen(telaDeTeste);
-    TelaDeTeste* primeira = telaDeTeste;
+    TTelaDeTeste* primeira = telaDeTeste;
     telaDeTeste = janela.ShowScreen(telaDeTeste);
     EXPECT_EQ(telaDeTeste, primeira);
-    EXPECT_EQ(TelaDeTeste::criadas, 1);
+    EXPECT_EQ(TTelaDeTeste::criadas, 1);
     EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), primeira);
     EXPECT_EQ(primeira->parentWidget(), janela.ui->PanelTelas);
 
@@ -166,7 +166,7 @@ TEST_F(JanelaPrincipal, ShowScreenMakesOneInstanceAndEscGoesHome)
     EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
     EXPECT_EQ(frmTelaInicial, inicio) << "home is not recreated";
     telaDeTeste = janela.ShowScreen(telaDeTeste);
-    EXPECT_EQ(TelaDeTeste::criadas, 1) << "the screen left behind is shown again";
+    EXPECT_EQ(TTelaDeTeste::criadas, 1) << "the screen left behind is shown again";
 }
 
 TEST_F(JanelaPrincipal, NudgeShowsTheRedBorderAndPutsTheButtonBack)
@@ -187,11 +187,11 @@ TEST_F(JanelaPrincipal, MessageBoxesAndVersion)
     m_caixas.Responder(false);
     EXPECT_FALSE(janela.Confirmou(QStringLiteral("Confirme o Envio"), QStringLiteral("Pergunta?")));
     EXPECT_TRUE(janela.Confirmou(QStringLiteral("Confirme o Envio"), QStringLiteral("Pergunta?")));
-    janela.Aviso(QStringLiteral("Atenção"), QStringLiteral("Acesse o Painel de Mensagens!"), TipoDialogo::Aviso);
+    janela.Aviso(QStringLiteral("Atenção"), QStringLiteral("Acesse o Painel de Mensagens!"), TTipoDialogo::Aviso);
     const auto caixas = m_caixas.Caixas();
     ASSERT_EQ(caixas.size(), 3);
     EXPECT_EQ(caixas[0].titulo, QStringLiteral("Confirme o Envio"));
-    EXPECT_EQ(caixas[2].icone, TipoDialogo::Aviso);
+    EXPECT_EQ(caixas[2].icone, TTipoDialogo::Aviso);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
                     .match(janela.GetVersionProgram())
                     .hasMatch());

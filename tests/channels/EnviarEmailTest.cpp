@@ -41,7 +41,7 @@ QString SemCr(QString texto)
 
 // --- Filling the template --------------------------------------------------
 
-struct CasoDePreenchimento {
+struct TCasoDePreenchimento {
     const char* descricao;
     QString mensagens;
     QString html;
@@ -51,7 +51,7 @@ struct CasoDePreenchimento {
 TEST(SetarMensagensHtml, FillsTheSlotsFromTheMarkedLines)
 {
     const QString noveSlots = QStringLiteral("{Msg1}|{Msg2}|{Msg3}|{Msg4}|{Msg5}|{Msg6}|{Msg7}|{Msg8}|{Msg9}");
-    const QList<CasoDePreenchimento> casos = {
+    const QList<TCasoDePreenchimento> casos = {
         {"lines in order", QStringLiteral("MSG1=Olá Maria,\r\nMSG2=Seu boleto vence amanhã.\r\nMSG9=Fim"),
          noveSlots, QStringLiteral("Olá Maria,|Seu boleto vence amanhã.|||||||Fim")},
         {"no marker: every slot emptied", QStringLiteral("Olá\r\nTexto solto"), noveSlots,
@@ -81,7 +81,7 @@ TEST(SetarMensagensHtml, FillsTheSlotsFromTheMarkedLines)
         {"text outside the slots is untouched", QStringLiteral("MSG1=x"),
          QStringLiteral("<p>\r\n {Msg10} {Msg} Msg1 </p>\r\n"), QStringLiteral("<p>\r\n {Msg10} {Msg} Msg1 </p>\r\n")},
     };
-    for (const CasoDePreenchimento& caso : casos) {
+    for (const TCasoDePreenchimento& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         EXPECT_EQ(SetarMensagensHtml(caso.mensagens, caso.html), caso.esperado);
     }
@@ -105,7 +105,7 @@ TEST(SetarMensagensHtml, TheShippedTemplateHasAllNineSlots)
 
 // --- Reading the template --------------------------------------------------
 
-struct CasoDeTemplate {
+struct TCasoDeTemplate {
     const char* descricao;
     QByteArray arquivo;
     QString esperado;
@@ -113,7 +113,7 @@ struct CasoDeTemplate {
 
 TEST(GetTemplateHtml, ReadsUtf8AndEndsEveryLineWithCrLf)
 {
-    const QList<CasoDeTemplate> casos = {
+    const QList<TCasoDeTemplate> casos = {
         {"LF lines", "<p>a</p>\n<p>b</p>\n", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
         {"last line without a break", "<p>a</p>\r\n<p>b</p>", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
         {"CR, LF and CR LF mixed, empty lines kept", "a\rb\n\nc\r\n",
@@ -124,7 +124,7 @@ TEST(GetTemplateHtml, ReadsUtf8AndEndsEveryLineWithCrLf)
     };
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("Email.html"));
-    for (const CasoDeTemplate& caso : casos) {
+    for (const TCasoDeTemplate& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         Gravar(caminho, caso.arquivo);
         EXPECT_EQ(GetTemplateHtml(caminho), caso.esperado);
@@ -138,7 +138,7 @@ TEST(GetTemplateHtml, AMissingFileIsAnErrorNamingIt)
     try {
         GetTemplateHtml(caminho);
         FAIL() << "no error";
-    } catch (const Erro& e) {
+    } catch (const TErro& e) {
         EXPECT_TRUE(e.Texto().contains(caminho)) << e.Texto().toStdString();
     }
 }
@@ -167,7 +167,7 @@ TEST(SepararEnderecos, CommasAndSemicolonsBothSeparate)
 
 TEST(GetEmailESenha, ReadsTheAccountRowOrNothing)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const QueryDadosEmail vazio = GetEmailESenha();
     EXPECT_TRUE(vazio.Email.isEmpty() && vazio.Senha.isEmpty() && vazio.Titulo.isEmpty() &&
                 vazio.SubTitulo.isEmpty());
@@ -227,8 +227,8 @@ protected:
         return EnviarEmail(email, kMensagem, kNomePdf, gerarPdf, m_id, {[this] { ++m_enviados; }, {}});
     }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
     TServidorSmtp m_servidorAnterior;
     QString m_id;
     QByteArray m_pdf;
@@ -237,7 +237,7 @@ protected:
 
 TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
@@ -246,9 +246,9 @@ TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
     EXPECT_EQ(m_enviados, 1);
     EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
     EXPECT_TRUE(Caixas().isEmpty());
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
-    const MensagemRecebida& r = recebidas.first();
+    const TMensagemRecebida& r = recebidas.first();
     EXPECT_TRUE(r.Tls);
     EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
     EXPECT_TRUE(r.Senha == QStringLiteral("senha secreta")) << "the password differs";
@@ -272,13 +272,13 @@ TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
 
 TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com;financeiro@example.com, socio@example.org")),
               TResultadoEmail::Enviado);
 
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     const QStringList todos = {QStringLiteral("joao@example.com"), QStringLiteral("financeiro@example.com"),
                                QStringLiteral("socio@example.org")};
@@ -289,14 +289,14 @@ TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
 
 TEST_F(EnvioDeEmail, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
 {
-    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("nao.existe@example.com;joao@example.com")), TResultadoEmail::Enviado);
 
     EXPECT_EQ(Status(), QStringLiteral("True"));
     EXPECT_EQ(m_enviados, 1);
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     EXPECT_EQ(recebidas.first().DestinatariosEnvelope, QStringList{QStringLiteral("joao@example.com")});
     const QStringList caixas = Caixas();
@@ -309,7 +309,7 @@ TEST_F(EnvioDeEmail, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
 
 TEST_F(EnvioDeEmail, AMessageRefusedAfterItsDataMarksTheRowInvalid)
 {
-    ServidorSmtpDeTeste servidor({false, false, {}, true});
+    TServidorSmtpDeTeste servidor({false, false, {}, true});
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::EmailInvalido);
@@ -325,7 +325,7 @@ TEST_F(EnvioDeEmail, AMessageRefusedAfterItsDataMarksTheRowInvalid)
 
 TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
 
@@ -333,7 +333,7 @@ TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
     Gravar(CaminhoDoPdf(), m_pdf);
     ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
 
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 2);
     EXPECT_EQ(recebidas[1].NomeRemetente, QStringLiteral("Novo Nome"));
     EXPECT_EQ(recebidas[1].Assunto, QStringLiteral("Novo Assunto"));
@@ -342,7 +342,7 @@ TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
 
 TEST_F(EnvioDeEmail, ABlankAddressMarksTheRowInvalidSilently)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     for (const QString& endereco : {QString(), QStringLiteral("   "), QStringLiteral("\t\r\n \x01")}) {
         SCOPED_TRACE(endereco.toStdString());
@@ -365,7 +365,7 @@ TEST_F(EnvioDeEmail, ABlankAddressMarksTheRowInvalidSilently)
 
 TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheError)
 {
-    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     DefinirServidorSmtp(servidor.Endereco());
     const QList<std::pair<QString, QString>> casos = {
         {QStringLiteral("nao.existe@example.com"), QStringLiteral("550")},
@@ -399,22 +399,22 @@ TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheErr
 // so that the loop can stop without spending the queue.
 TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheError)
 {
-    struct Caso {
+    struct TCaso {
         const char* descricao;
-        OpcoesServidorSmtp opcoes;
+        TOpcoesServidorSmtp opcoes;
         bool confiarNoCertificado;
         bool servidorNoAr;
         QString trecho;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"login refused", {false, true, {}}, true, true, QStringLiteral("535")},
         {"STARTTLS refused", {true, false, {}}, true, true, QStringLiteral("STARTTLS")},
         {"certificate not trusted", {}, false, true, QStringLiteral("certificate")},
         {"server down", {}, true, false, QStringLiteral("onnect")},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        ServidorSmtpDeTeste servidor(caso.opcoes);
+        TServidorSmtpDeTeste servidor(caso.opcoes);
         const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
         DefinirServidorSmtp(endereco);
         dialogos.Limpar();
@@ -435,7 +435,7 @@ TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheErr
 
 TEST_F(EnvioDeEmail, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     QFile::remove(CaminhoDoTemplate());
 
@@ -452,14 +452,14 @@ TEST_F(EnvioDeEmail, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
 
 TEST_F(EnvioDeEmail, WithoutThePdfNothingIsAttachedAndTheFileStays)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com"), false), TResultadoEmail::Enviado);
 
     EXPECT_EQ(Status(), QStringLiteral("True"));
     EXPECT_TRUE(QFile::exists(CaminhoDoPdf()));
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     ASSERT_EQ(recebidas.first().Partes.size(), 1);
     EXPECT_EQ(recebidas.first().Partes.first().Tipo, QStringLiteral("text/html"));
@@ -467,7 +467,7 @@ TEST_F(EnvioDeEmail, WithoutThePdfNothingIsAttachedAndTheFileStays)
 
 TEST_F(EnvioDeEmail, WhenTheProgramClosesNothingIsSentOrWritten)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     // Closing before the PDF is read leaves it; closing after leaves no file.
     for (const auto& [abertas, pdfFica] : {std::pair{0, true}, std::pair{1, false}}) {
@@ -491,7 +491,7 @@ TEST_F(EnvioDeEmail, WhenTheProgramClosesNothingIsSentOrWritten)
 
 TEST_F(EnvioDeEmail, TheErrorBoxDoesNotHoldUpTheSendTask)
 {
-    ServidorSmtpDeTeste servidor({false, true, {}});
+    TServidorSmtpDeTeste servidor({false, true, {}});
     DefinirServidorSmtp(servidor.Endereco());
     std::atomic<bool> terminou{false};
     IniciarTarefa([&] {

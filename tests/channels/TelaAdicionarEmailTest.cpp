@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 // Takes the web pages the program asks the desktop to open.
-class PaginasAbertas : public QObject {
+class TPaginasAbertas : public QObject {
     Q_OBJECT
 public:
-    PaginasAbertas() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Abrir"); }
-    ~PaginasAbertas() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    TPaginasAbertas() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Abrir"); }
+    ~TPaginasAbertas() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
     QList<QUrl> Urls;
 public slots:
     void Abrir(const QUrl& url) { Urls.append(url); }
@@ -66,8 +66,8 @@ protected:
         EXPECT_EQ(gravada.SubTitulo, conta.SubTitulo);
     }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
 };
 
 TEST_F(TelaAdicionarEmailTest, EmailESenhaSaoObrigatorios)
@@ -143,7 +143,7 @@ TEST_F(TelaAdicionarEmailTest, GravacaoQueFalhaNaoMostraASenha)
     tela->ui->BotaoSalvar->click();
 
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_FALSE(dialogos.Caixas()[0].texto.contains(QStringLiteral("segredo-"))) << "the error text shows the password";
     EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
@@ -201,7 +201,7 @@ TEST_F(TelaAdicionarEmailTest, SetasEnterEEscComoNoFormulario)
 
 TEST_F(TelaAdicionarEmailTest, ComoConfigurarAbreAPaginaDeAjudaEODialogoFica)
 {
-    PaginasAbertas paginas;
+    TPaginasAbertas paginas;
     auto tela = Abrir();
     EXPECT_EQ(tela->ui->Help1->title(), "Ajuda");
     ASSERT_EQ(tela->ui->Help1->actions().size(), 1);

@@ -30,8 +30,8 @@ protected:
 
     QString Linhas() { return db.Valor("select count(*) from delay_de_envio_zap"); }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
 };
 
 TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapLeAFaixaOuDevolveVazios)

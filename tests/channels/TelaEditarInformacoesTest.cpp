@@ -23,25 +23,25 @@ protected:
     QString Linhas() { return db.Valor("select count(*) from numero_zap"); }
     QueryTelefoneSenha Conta() { return GetTelefoneESenha(ConsultaTelefoneESenha); }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
 };
 
 TEST_F(TelaEditarInformacoesTest, RecusaTelefoneVazioOuDeTamanhoErradoESenhaVazia)
 {
-    struct Caso {
+    struct TCaso {
         const char* telefone;
         const char* senha;
         const char* mensagem;
     };
-    const Caso casos[] = {
+    const TCaso casos[] = {
         {"", "1234", "Número de telefone não pode estar vazio!"},
         {"", "", "Número de telefone não pode estar vazio!"},
         {"629999888", "1234", "Número Inválido"},
         {"629999888777", "1234", "Número Inválido"},
         {"62999988887", "", "Todos os Campos devem ser preenchidos!"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(std::string(caso.telefone) + " / " + caso.senha);
         dialogos.Limpar();
         auto tela = Abrir();
@@ -168,7 +168,7 @@ TEST_F(TelaEditarInformacoesTest, ErroDoBancoChegaACaixaDeErroEADialogoFicaAbert
 
     const auto caixas = dialogos.Caixas();
     ASSERT_EQ(caixas.size(), 1);
-    EXPECT_EQ(caixas[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(caixas[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(caixas[0].texto.contains("NUMERO_ZAP", Qt::CaseInsensitive)) << caixas[0].texto.toStdString();
     EXPECT_TRUE(tela->isVisible());
 }

@@ -53,6 +53,6 @@ TEST(AtrasoDeEnvio, SeedMakesDrawsRepeatable)
 
 TEST(AtrasoDeEnvio, RangeThatIsNotANumberIsAConversionError)
 {
-    EXPECT_THROW(SortearAtraso(QString(), QString()), ErroConversao);
-    EXPECT_THROW(SortearAtraso(QStringLiteral("5"), QStringLiteral("dez")), ErroConversao);
+    EXPECT_THROW(SortearAtraso(QString(), QString()), TErroConversao);
+    EXPECT_THROW(SortearAtraso(QStringLiteral("5"), QStringLiteral("dez")), TErroConversao);
 }

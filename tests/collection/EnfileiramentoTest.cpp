@@ -64,8 +64,8 @@ protected:
     bool AvisoMostrado()
     {
         for (const auto& c : dialogos.Caixas())
-            if (c.tipo == DialogosRoteirizados::Tipo::Aviso && c.titulo == kTituloAviso && c.texto == kTextoAviso
-                && c.icone == TipoDialogo::Aviso)
+            if (c.tipo == TDialogosRoteirizados::TTipo::Aviso && c.titulo == kTituloAviso && c.texto == kTextoAviso
+                && c.icone == TTipoDialogo::Aviso)
                 return true;
         return false;
     }
@@ -316,7 +316,7 @@ TEST_F(Enfileiramento, NothingTickedAsksForTicks)
     FazerCobranca();
     const QString guarda = QStringLiteral("Selecione com ☑ os Clientes antes de fazer a cobrança!");
     EXPECT_EQ(dialogos.Textos(), (QStringList{guarda, guarda}));
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Mensagem);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Mensagem);
     EXPECT_TRUE(Zap().isEmpty());
     EXPECT_EQ(Lista()->topLevelItemCount(), 6);
     EXPECT_EQ(atualizacoes, 0);
@@ -390,7 +390,7 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
         EXPECT_EQ(Zap(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez|0|0").arg(Dia(-10))});
         EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez").arg(Dia(-10))});
         ASSERT_EQ(dialogos.Caixas().size(), 1);
-        EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+        EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
         const QString texto = dialogos.Caixas()[0].texto;
         EXPECT_TRUE(texto.contains(caso.erro, Qt::CaseInsensitive)) << texto.toStdString();
         EXPECT_TRUE(texto.endsWith(QStringLiteral("\r\n\r\n1 título foi enfileirado antes do erro e desmarcado na lista.")))

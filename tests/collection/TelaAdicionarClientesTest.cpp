@@ -154,7 +154,7 @@ TEST_F(BuscaDeClientes, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty)
     busca->ui->Buscar->setFocus();
     Buscar();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_EQ(Resultados()->topLevelItemCount(), 0);
     EXPECT_TRUE(busca->isVisible());
 }

@@ -81,7 +81,7 @@ protected:
                         .arg(status));
     }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
     TfrmTelaCobrancaParcialAVencer tela;
 };

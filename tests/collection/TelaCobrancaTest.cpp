@@ -126,7 +126,7 @@ TEST_F(TelaCobranca, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpt
     tela.ui->Vencimento2->setText(Dia(0));
     tela.ui->BotaoAddAllClients->click();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains(QStringLiteral("31/02/2024")));
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
 }
@@ -266,14 +266,14 @@ TEST_F(TelaCobranca, FocusOnTheStartEditLeavesNoRowSelected)
 
 TEST_F(TelaCobranca, RemovalMessagesFollowTheListState)
 {
-    using Acao = std::function<void()>;
-    const Acao botao = [&] { tela.ui->BotaoDeletarClientes->click(); };
-    const Acao tecla = [&] { QTest::keyClick(Lista(), Qt::Key_Delete); };
-    const Acao menuMarcados = [&] { tela.ExcluirMarcados1->trigger(); };
-    const Acao menuTodos = [&] { tela.ExcluirTodos1->trigger(); };
+    using TAcao = std::function<void()>;
+    const TAcao botao = [&] { tela.ui->BotaoDeletarClientes->click(); };
+    const TAcao tecla = [&] { QTest::keyClick(Lista(), Qt::Key_Delete); };
+    const TAcao menuMarcados = [&] { tela.ExcluirMarcados1->trigger(); };
+    const TAcao menuTodos = [&] { tela.ExcluirTodos1->trigger(); };
     const struct {
         const char* nome;
-        Acao acao;
+        TAcao acao;
         int linhas;       // rows in the list before the action
         bool marcar;      // tick the second and fourth rows
         const char* mensagem;  // nullptr: none

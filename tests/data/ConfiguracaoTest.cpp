@@ -122,7 +122,7 @@ TEST_F(Configuracao, GarbledFilesAreErrorsWithAText)
         try {
             GetDadosArqIni();
             ADD_FAILURE() << c.caso << ": expected an error";
-        } catch (const Erro& e) {
+        } catch (const TErro& e) {
             EXPECT_FALSE(e.Texto().isEmpty()) << c.caso;
         }
     }
@@ -200,7 +200,7 @@ TEST_F(Configuracao, DialogShowsTheFileAndSavesWithCtrlS)
 
 TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
 {
-    DialogosRoteirizados caixas;
+    TDialogosRoteirizados caixas;
     bool salvou = false;
     TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
     dialogo.show();
@@ -223,7 +223,7 @@ TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
 
 TEST_F(Configuracao, DialogFileChooser)
 {
-    DialogosRoteirizados caixas;
+    TDialogosRoteirizados caixas;
     TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
     dialogo.ui->CaminhoBancoDeDados->setText(QStringLiteral("/antes.fdb"));
     dialogo.BotaoSelecionarBancoDeDadosClick();
@@ -238,7 +238,7 @@ TEST_F(Configuracao, DialogFileChooser)
 
 TEST_F(Configuracao, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
 {
-    DialogosRoteirizados caixas;
+    TDialogosRoteirizados caixas;
     DefinirPastaDoExecutavel(QStringLiteral("/proc/nao-gravavel"));
     bool salvou = false;
     TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
@@ -248,7 +248,7 @@ TEST_F(Configuracao, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
     dialogo.ui->Senha->setText(QStringLiteral("x"));
     dialogo.ui->BotaoSalvar->click();
     ASSERT_EQ(caixas.Caixas().size(), 1);
-    EXPECT_EQ(caixas.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(caixas.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(caixas.Caixas()[0].texto.contains(QStringLiteral("CONFIG.ini")));
     EXPECT_FALSE(salvou) << "the button must not show a database that was never saved";
     EXPECT_FALSE(m_conexao.BancoIsConnected());

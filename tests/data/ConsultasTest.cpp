@@ -39,7 +39,7 @@ protected:
         return db.Valor(QStringLiteral("select datvenc from np where numero = '%1' and parcela = %2").arg(numero).arg(parcela));
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
 };
 
@@ -164,9 +164,9 @@ TEST_F(DmUtilsConsultas, WhatsappQueueRequiredColumnsAndEmptyResult)
     EXPECT_TRUE(utils.GetQueryResults(sem).isEmpty());
 
     Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), QStringLiteral("10/05/2030"));
-    EXPECT_THROW(utils.GetQueryResults(sem), Erro);   // TEMPO missing
-    EXPECT_THROW(utils.GetQueryResults(QStringLiteral("select id, codcli, tempo from mensagens_zap")), Erro);
-    EXPECT_THROW(utils.GetQueryResults(QStringLiteral("select nada from mensagens_zap")), ErroBanco);
+    EXPECT_THROW(utils.GetQueryResults(sem), TErro);   // TEMPO missing
+    EXPECT_THROW(utils.GetQueryResults(QStringLiteral("select id, codcli, tempo from mensagens_zap")), TErro);
+    EXPECT_THROW(utils.GetQueryResults(QStringLiteral("select nada from mensagens_zap")), TErroBanco);
 }
 
 TEST_F(DmUtilsConsultas, RecipientsOfALongReadAreEachCustomersOwn)
@@ -252,7 +252,7 @@ TEST_F(DmUtilsConsultas, EmailQueueReadsGroupsOneAndTwoOnly)
     EXPECT_EQ(semGrupos[0].NumeroDocumento, QString());
     EXPECT_EQ(semGrupos[0].TentativaDeEnvio, QString());
 
-    EXPECT_THROW(utils.GetQueryResultEmail(QStringLiteral("select id, codcli from mensagens_email")), Erro);
+    EXPECT_THROW(utils.GetQueryResultEmail(QStringLiteral("select id, codcli from mensagens_email")), TErro);
 }
 
 TEST_F(DmUtilsConsultas, CheckagemAndCobranca)
@@ -266,7 +266,7 @@ TEST_F(DmUtilsConsultas, CheckagemAndCobranca)
     EXPECT_EQ(c.Destinatario, QStringLiteral("maria@example.com"));
     c = utils.GetCheckagem(QStringLiteral("select enviado from mensagens_zap where id = -1"));
     EXPECT_EQ(c.Enviado, QString());
-    EXPECT_THROW(utils.GetCheckagem(QStringLiteral("select codcli from mensagens_zap")), Erro);
+    EXPECT_THROW(utils.GetCheckagem(QStringLiteral("select codcli from mensagens_zap")), TErro);
 
     TQueryCobranca cob = utils.GetCobranca(
         QStringLiteral("select cobranca, tipo_da_cobranca from mensagens_zap where id = %1").arg(id));
@@ -275,7 +275,7 @@ TEST_F(DmUtilsConsultas, CheckagemAndCobranca)
     EXPECT_EQ(cob.NomCli, QString());
     cob = utils.GetCobranca(QStringLiteral("select cobranca, tipo_da_cobranca from mensagens_zap where id = -1"));
     EXPECT_EQ(cob.Cobranca, QString());
-    EXPECT_THROW(utils.GetCobranca(QStringLiteral("select cobranca from mensagens_zap")), Erro);
+    EXPECT_THROW(utils.GetCobranca(QStringLiteral("select cobranca from mensagens_zap")), TErro);
 }
 
 TEST_F(DmUtilsConsultas, DocumentNumberOfAQueueRow)
@@ -284,7 +284,7 @@ TEST_F(DmUtilsConsultas, DocumentNumberOfAQueueRow)
     EXPECT_EQ(utils.GetNumeroDaPromissoria(id, QStringLiteral("mensagens_email")), QStringLiteral("6001"));
     EXPECT_EQ(utils.GetNumeroDaPromissoria(QStringLiteral("-1"), QStringLiteral("mensagens_email")), QString());
     EXPECT_EQ(utils.GetNumeroDaPromissoria(QStringLiteral("0 or 1=1"), QStringLiteral("mensagens_email")), QString());
-    EXPECT_THROW(utils.GetNumeroDaPromissoria(id, QStringLiteral("mensagens_email where 1=1 --")), Erro);
+    EXPECT_THROW(utils.GetNumeroDaPromissoria(id, QStringLiteral("mensagens_email where 1=1 --")), TErro);
 }
 
 TEST_F(DmUtilsConsultas, TypeableLineByDocumentNumber)

@@ -34,7 +34,7 @@ protected:
         db.Executar(QStringLiteral("update mensagem_base_promissoria_email set mensagem = %1").arg(t));
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
 };
 
@@ -118,13 +118,13 @@ TEST_F(DmUtilsMensagens, UnknownOrUnsafeKindOfCharge)
 
     // A kind that names no column: the database refuses it.
     const QString outra = Enfileirar(kZap, QStringLiteral("15/03/2030"), QStringLiteral("outra"));
-    EXPECT_THROW(utils.PegarMensagemDeCobranca(outra, kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA")), ErroBanco);
+    EXPECT_THROW(utils.PegarMensagemDeCobranca(outra, kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA")), TErroBanco);
 
     // Text that would rewrite the statement never reaches it.
     const QString injetada = Enfileirar(kZap, QStringLiteral("15/03/2030"), QStringLiteral("numero from np --"));
-    EXPECT_THROW(utils.PegarMensagemDeCobranca(injetada, kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA")), Erro);
+    EXPECT_THROW(utils.PegarMensagemDeCobranca(injetada, kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA")), TErro);
     EXPECT_THROW(utils.PegarMensagemDeCobranca(QStringLiteral("1 or 1=1"), kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA")),
-                 Erro);
+                 TErro);
 }
 
 TEST_F(DmUtilsMensagens, BaseTextOfAOneColumnStatement)

@@ -41,7 +41,7 @@ protected:
         SetarDadosNoBanco();
     }
 
-    ServidorFirebird m_servidor;
+    TServidorFirebird m_servidor;
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
 };
@@ -73,7 +73,7 @@ TEST_F(ConexaoPeloServidor, WrongPasswordGivesTheDriversText)
     try {
         m_conexao.QryResult(QStringLiteral("select 1 from rdb$database"));
         FAIL() << "expected an error";
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("user name and password are not defined"))) << e.what();
     }
 }
@@ -83,14 +83,14 @@ TEST_F(ConexaoPeloServidor, UnreachablePortIsAnErrorNotAHang)
     Configurar(2, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba());
     m_conexao.Banco.SetParam(QStringLiteral("Port"), QStringLiteral("3"));
     EXPECT_TRUE(m_conexao.BancoIsConnected());
-    EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), ErroBanco);
+    EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), TErroBanco);
 }
 
 TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
 {
     // The server goes away under an open connection, as in a restart: every
     // forwarded connection is cut, new ones go through again.
-    EncaminhadorTcp rede(3050);
+    TEncaminhadorTcp rede(3050);
     Configurar(1, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba(), rede.Porta());
     const auto contar = [&] {
         return m_conexao.QryResult(QStringLiteral("select count(*) as n from mensagens_zap")).FieldByName(QStringLiteral("n"));
@@ -99,7 +99,7 @@ TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
         int linhas = 0;
         m_conexao.Banco.LerEmLotes(QStringLiteral("select id from clientes"), [&](TResultado&& lote) {
             linhas += int(lote.RecordCount());
-            return BancoDeDados::TEntrega();
+            return TBancoDeDados::TEntrega();
         });
         return linhas;
     };
@@ -119,7 +119,7 @@ TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
         try {
             uso.comando();
             ADD_FAILURE() << "the lost connection went unnoticed";
-        } catch (const ErroBanco& e) {
+        } catch (const TErroBanco& e) {
             EXPECT_TRUE(e.Texto().contains(QStringLiteral("Error reading data from the connection"))
                         || e.Texto().contains(QStringLiteral("Error writing data to the connection")))
                 << e.what();

@@ -15,11 +15,11 @@
 namespace {
 
 // Every text the panels' menus open: the table and the column.
-struct TextoBase {
+struct TTextoBase {
     const char* tabela;
     const char* coluna;
 };
-const TextoBase kTextos[] = {
+const TTextoBase kTextos[] = {
     {"mensagem_base_zap", "uma_por_vez"},
     {"mensagem_base_promissoria_zap", "mensagem"},
     {"mensagem_pesquisa", "pesquisa"},
@@ -39,7 +39,7 @@ protected:
     void SetUp() override { dtmUtils = &utils; }
     void TearDown() override { dtmUtils = nullptr; }
 
-    std::unique_ptr<TfrmTelaEditarMensagemBase> Abrir(const TextoBase& texto, TEnvioDoCanal envio = CanalParado())
+    std::unique_ptr<TfrmTelaEditarMensagemBase> Abrir(const TTextoBase& texto, TEnvioDoCanal envio = CanalParado())
     {
         auto tela = std::make_unique<TfrmTelaEditarMensagemBase>(std::move(envio));
         tela->GTipoDaCobranca = texto.coluna;
@@ -48,11 +48,11 @@ protected:
         return tela;
     }
 
-    QString Guardado(const TextoBase& texto)
+    QString Guardado(const TTextoBase& texto)
     {
         return db.Valor(QStringLiteral("select %1 from %2").arg(texto.coluna, texto.tabela));
     }
-    void Guardar(const TextoBase& texto, const QString& valor)
+    void Guardar(const TTextoBase& texto, const QString& valor)
     {
         db.Executar(QStringLiteral("update %1 set %2 = '%3'").arg(texto.tabela, texto.coluna, valor));
     }
@@ -63,9 +63,9 @@ protected:
         QApplication::sendEvent(alvo, &aperto);
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
+    TDialogosRoteirizados dialogos;
 };
 
 TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
@@ -79,7 +79,7 @@ TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
     const QString guardado = QString(novo).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     const QString todasZap = db.Valor("select todas_de_uma_vez from mensagem_base_zap");
     const QString todasEmail = db.Valor("select todas_de_uma_vez from mensagem_base_email");
-    for (const TextoBase& texto : kTextos) {
+    for (const TTextoBase& texto : kTextos) {
         SCOPED_TRACE(std::string(texto.tabela) + "." + texto.coluna);
         const QString antes = Guardado(texto);
         ASSERT_FALSE(antes.isEmpty());
@@ -107,7 +107,7 @@ TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
 
 TEST_F(TelaEditarMensagemBaseTest, OTextoGravadoEOQueOEnvioPreenche)
 {
-    const TextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
+    const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     auto tela = Abrir(boletoZap);
     tela->ui->MensagemBase->setPlainText(QStringLiteral("Oi {nome_do_cliente}!\nVence {data_de_vencimento}: {linha_digitavel}"));
     tela->ui->BotaoSalvarAlteracoes->click();
@@ -121,20 +121,20 @@ TEST_F(TelaEditarMensagemBaseTest, OTextoGravadoEOQueOEnvioPreenche)
 
 TEST_F(TelaEditarMensagemBaseTest, CarregarEGravarSemMudarNadaEEstavel)
 {
-    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
-    struct Caso {
+    const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    struct TCaso {
         const char* guardado;
         const char* mostrado;
         const char* regravado;
     };
-    const Caso casos[] = {
+    const TCaso casos[] = {
         {"a\r\nb\r\n", "a\nb", "a\r\nb\r\n"},
         {"a\r\n\r\nb\r\n\r\n", "a\n\nb\n", "a\r\n\r\nb\r\n\r\n"},
         {"a\nb\rc", "a\nb\nc", "a\r\nb\r\nc\r\n"},
         {"só uma linha", "só uma linha", "só uma linha\r\n"},
         {"", "", ""},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.guardado);
         Guardar(pesquisa, caso.guardado);
         for (int vez = 0; vez < 2; ++vez) {
@@ -148,7 +148,7 @@ TEST_F(TelaEditarMensagemBaseTest, CarregarEGravarSemMudarNadaEEstavel)
 
 TEST_F(TelaEditarMensagemBaseTest, AtivarDeNovoNaoJogaForaOQueFoiDigitado)
 {
-    const TextoBase promissoria{"mensagem_base_promissoria_email", "mensagem"};
+    const TTextoBase promissoria{"mensagem_base_promissoria_email", "mensagem"};
     auto tela = Abrir(promissoria);
     tela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
@@ -172,7 +172,7 @@ TEST_F(TelaEditarMensagemBaseTest, AtivarDeNovoNaoJogaForaOQueFoiDigitado)
 
 TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
 {
-    const TextoBase boletoEmail{"mensagem_base_email", "uma_por_vez"};
+    const TTextoBase boletoEmail{"mensagem_base_email", "uma_por_vez"};
     const QString antes = Guardado(boletoEmail);
 
     auto tela = Abrir(boletoEmail);
@@ -196,7 +196,7 @@ TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
 
 TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGravado)
 {
-    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     int paradas = 0, partidas = 0;
     auto tela = Abrir(pesquisa, {[] { return true; }, [&] { ++paradas; }, [&] { ++partidas; }});
     tela->ui->MensagemBase->setPlainText("primeira");
@@ -218,7 +218,7 @@ TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGr
 
 TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
 {
-    const TextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
+    const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     const QString antes = Guardado(boletoZap);
     int paradas = 0;
     auto tela = Abrir(boletoZap, {[] { return true; }, [&] { ++paradas; }, [] { ADD_FAILURE() << "send started"; }});
@@ -228,7 +228,7 @@ TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
     tela->ui->BotaoSalvarAlteracoes->click();
 
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(tela->isVisible());
     EXPECT_FALSE(tela->Esperar->isActive());
     EXPECT_EQ(paradas, 0);
@@ -237,7 +237,7 @@ TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
 
 TEST_F(TelaEditarMensagemBaseTest, TabelaSemSuaLinhaMostraVazioEGravaNada)
 {
-    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     db.Executar("delete from mensagem_pesquisa");
     auto tela = Abrir(pesquisa);
     EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), "");

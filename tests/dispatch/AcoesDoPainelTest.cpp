@@ -24,7 +24,7 @@ const QString Deletadas = "As Mensagens marcadas foram deletadas!";
 const QString Selecione = "Selecione os Clientes que deseja deletar com ☑.";
 
 // Both panels at rest, with scripted boxes.
-class AcoesDoPainelTest : public PaineisDeTeste {
+class AcoesDoPainelTest : public TPaineisDeTeste {
 public:
     void Recarregar()
     {
@@ -46,10 +46,10 @@ public:
         }
         return nullptr;
     }
-    DialogosRoteirizados dialogos;
+    TDialogosRoteirizados dialogos;
 };
 
-struct CasoDeExclusao {
+struct TCasoDeExclusao {
     QString enviado;
     QString depois;
     QString vistaDepois; // empty: shown nowhere
@@ -59,31 +59,31 @@ struct CasoDeExclusao {
 
 TEST_F(AcoesDoPainelTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
 {
-    const QList<CasoDeExclusao> comuns = {
+    const QList<TCasoDeExclusao> comuns = {
         {"False", "Deletado", "ListaMensagensExcluidas"},
         {"True", "TrueDeletado", ""},
         {"Promissoria", "PromissoriaDeletado", ""},
         {"Data Invalida", "Data InvalidaDeletado", ""},
         {"Deletado", "DeletadoDeletado", ""},
     };
-    struct Canal {
+    struct TCanal {
         QString tabela;
         QString falha;
         TPainelDeMensagens* painel;
         QTabWidget* abas;
         std::function<void(int, const QString&)> fila;
     };
-    const QList<Canal> canais = {
+    const QList<TCanal> canais = {
         {"mensagens_zap", "Numero Invalido", &Zap(), Zap().ui->Abas,
          [&](int id, const QString& enviado) { fila.Zap(id, 2, enviado); }},
         {"mensagens_email", "E-mail Invalido", &Email(), Email().ui->Abas,
          [&](int id, const QString& enviado) { fila.Email(id, 2, enviado); }},
     };
-    for (const Canal& canal : canais) {
-        QList<CasoDeExclusao> casos = comuns;
+    for (const TCanal& canal : canais) {
+        QList<TCasoDeExclusao> casos = comuns;
         casos.append({canal.falha, canal.falha + "Deletado", ""});
         for (int i = 0; i < casos.size(); ++i) {
-            const CasoDeExclusao& caso = casos[i];
+            const TCasoDeExclusao& caso = casos[i];
             SCOPED_TRACE((canal.tabela + " " + caso.enviado).toStdString());
             db.Executar("delete from " + canal.tabela);
             // A row of each status; only the one of this case is ticked.
@@ -231,16 +231,16 @@ TEST_F(AcoesDoPainelTest, PreviewShowsEachChosenPendingRowsMessage)
     Email().ui->BotaoVizualizarCobranca->click();
 
     const QString linha1001 = "75691432730100123456700000001018100000015000";
-    const QList<DialogosRoteirizados::Caixa> esperadas = {
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+    const QList<TDialogosRoteirizados::TCaixa> esperadas = {
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "Olá Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "Olá Escritório Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "MSG1=Olá MARIA DA SILVA,\r\nMSG2=Seu boleto vence em 01/01/2030.\r\nMSG3=Linha digitável: " + linha1001},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2",
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 2",
          "MSG1=Olá PEDRO SEM,\r\nMSG2=sua promissória vence em 01/01/2030."},
     };
     const auto caixas = dialogos.Caixas();
@@ -250,7 +250,7 @@ TEST_F(AcoesDoPainelTest, PreviewShowsEachChosenPendingRowsMessage)
         EXPECT_EQ(caixas[i].tipo, esperadas[i].tipo);
         EXPECT_EQ(caixas[i].titulo, esperadas[i].titulo);
         EXPECT_EQ(caixas[i].texto, esperadas[i].texto);
-        EXPECT_EQ(caixas[i].icone, TipoDialogo::Personalizado) << "no icon";
+        EXPECT_EQ(caixas[i].icone, TTipoDialogo::Personalizado) << "no icon";
     }
 
     // Pending rows, none chosen: nothing. No pending row: the message.
@@ -274,12 +274,12 @@ namespace {
 
 // Boxes that, while the first one is open, have the panel reloaded as a
 // send's step would.
-class CaixasComRecarga : public DialogosRoteirizados {
+class TCaixasComRecarga : public TDialogosRoteirizados {
 public:
     std::function<void()> aoAbrir;
-    void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) override
+    void Aviso(const QString& titulo, const QString& texto, TTipoDialogo tipo) override
     {
-        DialogosRoteirizados::Aviso(titulo, texto, tipo);
+        TDialogosRoteirizados::Aviso(titulo, texto, tipo);
         if (auto acao = std::exchange(aoAbrir, nullptr))
             acao();
     }
@@ -289,7 +289,7 @@ public:
 
 TEST_F(AcoesDoPainelTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringABox)
 {
-    CaixasComRecarga caixas;
+    TCaixasComRecarga caixas;
     fila.Email(1, 1, "False");
     fila.Email(2, 6, "False");
     Email().UpdateTelaMensagensEmail();
@@ -433,12 +433,12 @@ TEST_F(AcoesDoPainelTest, EnterInTheSecondsFieldStartsTheSendOnce)
 {
     Email().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Email()));
-    struct Caso {
+    struct TCaso {
         QString segundos;
         QString caixa;
     };
-    for (const Caso& caso : {Caso{"5", "Envio dos E-mails finalizado!"},
-                             Caso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
+    for (const TCaso& caso : {TCaso{"5", "Envio dos E-mails finalizado!"},
+                             TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
                                        "mais (por exemplo, 5)."}}) {
         SCOPED_TRACE(caso.segundos.toStdString());
         dialogos.Limpar();

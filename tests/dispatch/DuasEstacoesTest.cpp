@@ -130,7 +130,7 @@ protected:
     std::map<QString, int> EmailsPorDestinatario()
     {
         std::map<QString, int> r;
-        for (const MensagemRecebida& m : smtp.Recebidas())
+        for (const TMensagemRecebida& m : smtp.Recebidas())
             ++r[m.DestinatariosEnvelope.join(",")];
         return r;
     }
@@ -167,14 +167,14 @@ protected:
         return {"INICIADO", "CAIXA Mensagem: Envio dos E-mails finalizado!", "FIM"};
     }
 
-    ServidorFirebird servidor;
+    TServidorFirebird servidor;
     QString caminho;
     TfrmTelaConexao banco;
     QTemporaryDir pastaA;
     QTemporaryDir pastaB;
     QTemporaryDir pastaDoTeste;
-    FakeGateway gateway;
-    ServidorSmtpDeTeste smtp;
+    TFakeGateway gateway;
+    TServidorSmtpDeTeste smtp;
 };
 
 } // namespace

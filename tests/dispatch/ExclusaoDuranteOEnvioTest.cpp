@@ -35,13 +35,13 @@ const QString FimEmail = "Envio dos E-mails finalizado!";
 // Both panels with their sends against the fake gateway and the test mail
 // server, the seconds counted by a virtual clock; the restart after a
 // delete waits its real second.
-class ExclusaoDuranteOEnvioTest : public PaineisDeTeste {
+class ExclusaoDuranteOEnvioTest : public TPaineisDeTeste {
 protected:
     void SetUp() override
     {
         // Before the panels: no first-message question in this program run.
         InstalarJanelaDoEnvio(&janela);
-        PaineisDeTeste::SetUp();
+        TPaineisDeTeste::SetUp();
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
         db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
                     "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        PaineisDeTeste::TearDown();
+        TPaineisDeTeste::TearDown();
         QApplication::processEvents();
         DefinirServidorSmtp(servidorAnterior);
         InstalarJanelaDoEnvio(nullptr);
@@ -85,7 +85,7 @@ protected:
     QStringList EntregasEmail()
     {
         QStringList r;
-        for (const MensagemRecebida& m : servidor.Recebidas())
+        for (const TMensagemRecebida& m : servidor.Recebidas())
             r << m.DestinatariosEnvelope.join(",");
         return r;
     }
@@ -97,11 +97,11 @@ protected:
     }
     static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
 
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
-    JanelaDeTeste janela;
-    RelogioVirtual relogio;
-    ServidorSmtpDeTeste servidor;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
+    TJanelaDeTeste janela;
+    TRelogioVirtual relogio;
+    TServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
 };
 
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndRestartsOneSecondLater)
 {
-    struct Canal {
+    struct TCanal {
         const char* nome;
         QString tabela;
         TPainelDeMensagens* painel;
@@ -122,7 +122,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
         QStringList entregaDaLinha2;
     };
     Email().ui->Segundos->setText("3");
-    const QList<Canal> canais = {
+    const QList<TCanal> canais = {
         {"whatsapp", "mensagens_zap", &Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp,
          Zap().ui->ListaMensagensExcluidas, FimZap, [&] { Zap().IniciarContadores(); }, [&] { return EntregasZap(); },
          {"556295554444"}},
@@ -130,7 +130,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
          Email().ui->ListaMensagensExcluidas, FimEmail, [&] { Email().BotaoIniciarEnvioClick(); },
          [&] { return EntregasEmail(); }, {"carlos@example.com"}},
     };
-    for (const Canal& canal : canais) {
+    for (const TCanal& canal : canais) {
         SCOPED_TRACE(canal.nome);
         fila.Zap(1, 2, "False", 3, 0);
         fila.Zap(2, 6, "False", 1, 0);
@@ -212,13 +212,13 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
     fila.Zap(1, 2, "False");
     Zap().updateTelaMensagensWhatsapp();
     QStringList statusNaExclusao;
-    gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao&) {
+    gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
         if (statusNaExclusao.isEmpty())
             NaJanela([&] {
                 Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"});
                 statusNaExclusao << Coluna("mensagens_zap", 1, "enviado");
             });
-        return FakeGateway::Json(201, R"({"key":{}})");
+        return TFakeGateway::Json(201, R"({"key":{}})");
     });
     Zap().IniciarContadores();
     ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }, "the end-of-queue box"));
@@ -316,7 +316,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, PreviewIsWhatTheSendSends)
     EXPECT_TRUE(previa[0].startsWith("Olá João,"));
     EXPECT_TRUE(previa[1].startsWith("Olá JOÃO D'ÁVILA,"));
     // The e-mail carries the preview's lines in its template.
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     const QString html = SetarMensagensHtml(previa[2], GetTemplateHtml(QDir(db.Pasta()).filePath("templates/Email.html")));
     EXPECT_EQ(QString(recebidas[0].Partes[0].Texto).remove('\r'), QString(html).remove('\r'));
@@ -373,11 +373,11 @@ TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
 
 TEST_F(ExclusaoDuranteOEnvioTest, TheOperatorActingBeforeTheRestartIsNotOverruled)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         bool parar; // else start
     };
-    for (const Caso& caso : {Caso{"Paralizar o Envio", true}, Caso{"Iniciar o Envio", false}}) {
+    for (const TCaso& caso : {TCaso{"Paralizar o Envio", true}, TCaso{"Iniciar o Envio", false}}) {
         SCOPED_TRACE(caso.nome);
         db.Executar("delete from mensagens_zap");
         fila.Zap(1, 2, "False", 3, 0);

@@ -18,7 +18,7 @@
 // it, in its form variable APainel. Each channel names its queue table and
 // says how its panel reloads and how its send starts.
 template <typename TPainel, TPainel*& APainel>
-class LacoDeEnvioDeTeste : public ::testing::Test {
+class TLacoDeEnvioDeTeste : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -61,9 +61,9 @@ protected:
     // Runs fn on the main thread from the task's script.
     static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    RelogioVirtual relogio;
-    FilaDeTeste fila{db};
+    TDialogosRoteirizados dialogos;
+    TRelogioVirtual relogio;
+    TFilaDeTeste fila{db};
 };

@@ -23,7 +23,7 @@ const QString Fim = "Envio dos E-mails finalizado!";
 const QString JaIniciou = "Você já iniciou o Envio das Mensagens!";
 const QString ErroDeEnvio = "Erro ao Enviar E-mail: ";
 
-class LacoDeEnvioEmailTest : public LacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensEmail, frmTelaPainelDeMensagensEmail> {
+class LacoDeEnvioEmailTest : public TLacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensEmail, frmTelaPainelDeMensagensEmail> {
 protected:
     void SetUp() override
     {
@@ -36,11 +36,11 @@ protected:
         ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
         modelo.write("<p>{Msg1}</p>\n<p>{Msg3}</p>\n");
         modelo.close();
-        LacoDeEnvioDeTeste::SetUp();
+        TLacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
     {
-        LacoDeEnvioDeTeste::TearDown();
+        TLacoDeEnvioDeTeste::TearDown();
         DefinirServidorSmtp(servidorAnterior);
     }
     QString TabelaDaFila() const override { return "mensagens_email"; }
@@ -53,7 +53,7 @@ protected:
     QStringList Entregas()
     {
         QStringList r;
-        for (const MensagemRecebida& m : servidor.Recebidas())
+        for (const TMensagemRecebida& m : servidor.Recebidas())
             r << m.DestinatariosEnvelope.join(",");
         return r;
     }
@@ -63,7 +63,7 @@ protected:
                !Email().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
     }
 
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
 };
 
@@ -96,7 +96,7 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
                          "2|00:00 segundos|00:00 segundos|0",
                      }));
     // Each to its own customer, greeted by name, with its own document's boleto.
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 2);
     EXPECT_EQ(recebidas[0].DestinatariosEnvelope, (QStringList{"joao@example.com", "financeiro@example.com"}));
     EXPECT_EQ(recebidas[1].DestinatariosEnvelope, QStringList{"carlos@example.com"});
@@ -136,15 +136,15 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
 
 TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
 {
-    struct Caso {
+    struct TCaso {
         QString texto;
         int segundosEsperados;  // -1: refused
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"0", 1}, {" 3 ", 4}, {"-1", -1}, {"", -1}, {"abc", -1}, {"1,5", -1}, {"2.5", -1},
         {"5s", -1}, {"1 from rdb$database; --", -1}, {"99999999999", -1},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.texto.toStdString());
         db.Executar("delete from mensagens_email");
         fila.Email(1, 6, "False");
@@ -197,7 +197,7 @@ TEST_F(LacoDeEnvioEmailTest, PromissoryNoteIsMarkedStampedAndNeverSent)
 // the queue goes on.
 TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
 {
-    ServidorSmtpDeTeste recusando({false, false, {"inativo@example.com"}});
+    TServidorSmtpDeTeste recusando({false, false, {"inativo@example.com"}});
     DefinirServidorSmtp(recusando.Endereco());
     fila.Email(1, 4, "False", "4002");  // the customer's address is blank
     fila.Email(2, 5, "False");  // the server refuses the address
@@ -225,7 +225,7 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
 // is that e-mail's fault: its row fails and the queue goes on.
 TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoesOn)
 {
-    ServidorSmtpDeTeste recusando({false, false, {}, true});
+    TServidorSmtpDeTeste recusando({false, false, {}, true});
     DefinirServidorSmtp(recusando.Endereco());
     fila.Email(1, 2, "False");
     fila.Email(2, 6, "False");
@@ -249,25 +249,25 @@ TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoes
 // A wrong password or a server out of reach would fail every e-mail alike.
 TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
 {
-    struct Caso {
+    struct TCaso {
         const char* descricao;
-        OpcoesServidorSmtp opcoes;
+        TOpcoesServidorSmtp opcoes;
         bool noAr;
         QString trecho;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"login refused", {false, true, {}}, true, "535"},
         {"STARTTLS refused", {true, false, {}}, true, "STARTTLS"},
         {"server down", {}, false, "onnect"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         db.Executar("delete from mensagens_email");
         fila.Email(1, 2, "False");
         fila.Email(2, 6, "False");
         Email().ui->Segundos->setText("1");
         Email().UpdateTelaMensagensEmail();
-        ServidorSmtpDeTeste falho(caso.opcoes);
+        TServidorSmtpDeTeste falho(caso.opcoes);
         DefinirServidorSmtp(falho.Endereco(true, caso.noAr));
         dialogos.Limpar();
         relogio.segundos = 0;
@@ -348,11 +348,11 @@ TEST_F(LacoDeEnvioEmailTest, SecondStartIsRefused)
 
 TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         bool peloTimer;
     };
-    for (const Caso& caso : {Caso{"restart at once", false}, Caso{"restart by the timer", true}}) {
+    for (const TCaso& caso : {TCaso{"restart at once", false}, TCaso{"restart by the timer", true}}) {
         SCOPED_TRACE(caso.nome);
         db.Executar("delete from mensagens_email");
         fila.Email(1, 2, "False");
@@ -404,7 +404,7 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
     fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("3");
     Email().UpdateTelaMensagensEmail();
-    GravacaoDaMensagemBase g;
+    TGravacaoDaMensagemBase g;
     int tarefasAposReinicio = -1;
     relogio.aCada = [&](int s) {
         if (s == 2)
@@ -424,7 +424,7 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
     // The interrupted e-mail waits its full time again.
     EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
     EXPECT_EQ(Entregas(), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 2);
     EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains("<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
         << recebidas[0].Partes[0].Texto.toStdString();
@@ -467,14 +467,14 @@ TEST_F(LacoDeEnvioEmailTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
     db.Executar("drop table mensagem_base_email");
     EnviarTudo();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_EMAIL", Qt::CaseInsensitive));
     EXPECT_EQ(Coluna(1, "enviado"), "False");
     EXPECT_TRUE(EmRepouso());
 
     // A start whose own refresh fails leaves nothing looking busy either.
     db.Executar("alter table mensagens_email drop tentativa_de_envio");
-    EXPECT_THROW(Email().BotaoIniciarEnvioClick(), Erro);
+    EXPECT_THROW(Email().BotaoIniciarEnvioClick(), TErro);
     EXPECT_TRUE(EmRepouso());
     EXPECT_EQ(Email().TarefasAtivas(), 0);
 }
@@ -535,7 +535,7 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldNeverCoversItsCaption)
 TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
 {
     EncerrarPaineis();
-    BancoPeloServidor remoto;
+    TBancoPeloServidor remoto;
     if (!remoto.Disponivel())
         GTEST_SKIP() << remoto.Motivo().toStdString();
     TfrmTelaConexao& banco = remoto.Conexao();
@@ -553,7 +553,7 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
 
     const auto caixas = dialogos.Caixas();
     ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(caixas.first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
     EXPECT_TRUE(EmRepouso());
     EXPECT_EQ(Email().TarefasAtivas(), 0);

@@ -28,9 +28,9 @@ namespace {
 // Every step the loop asks of it is recorded, and so is any that does not
 // come on the main thread. AoPassar, when set, runs after each step and may
 // raise, as a failing panel step would.
-class PainelSemJanela : public IPainelDoLaco {
+class TPainelSemJanela : public IPainelDoLaco {
 public:
-    explicit PainelSemJanela(QString AFila) : m_fila(std::move(AFila)) {}
+    explicit TPainelSemJanela(QString AFila) : m_fila(std::move(AFila)) {}
 
     QString ProximoDaFila() const override
     {
@@ -105,12 +105,12 @@ private:
 };
 
 // One channel's loop over its stand-in panel.
-struct Canal {
+struct TCanal {
     const char* nome;
     QString fila;
     // Queues row 1 for customer 6, with ASegundos of countdown.
     std::function<void(int ASegundos)> enfileirar;
-    std::function<std::unique_ptr<TLacoDeEnvio>(PainelSemJanela&)> criar;
+    std::function<std::unique_ptr<TLacoDeEnvio>(TPainelSemJanela&)> criar;
     // Starts the loop as "Iniciar o Envio" does, ASegundos per e-mail.
     std::function<void(TLacoDeEnvio&, int ASegundos)> iniciar;
     QString fim;
@@ -144,18 +144,18 @@ protected:
         dtmUtils = nullptr;
     }
 
-    QList<Canal> Canais()
+    QList<TCanal> Canais()
     {
         return {
             {"WhatsApp", "mensagens_zap", [this](int s) { fila.Zap(1, 6, "False", s - 1, 1); },
-             [this](PainelSemJanela& p) {
+             [this](TPainelSemJanela& p) {
                  return std::make_unique<TLacoDeEnvioWhatsapp>(p, p.Estado(), p.enviouFirstMessage);
              },
              [](TLacoDeEnvio& l, int) { static_cast<TLacoDeEnvioWhatsapp&>(l).Iniciar(); },
              "Envio das Mensagens via Whatsapp finalizado!",
              [this] { return int(gateway.Requisicoes("POST", "/message/sendMedia/.*").size()); }},
             {"e-mail", "mensagens_email", [this](int) { fila.Email(1, 6, "False"); },
-             [](PainelSemJanela& p) { return std::make_unique<TLacoDeEnvioEmail>(p, p.Estado()); },
+             [](TPainelSemJanela& p) { return std::make_unique<TLacoDeEnvioEmail>(p, p.Estado()); },
              [](TLacoDeEnvio& l, int s) { static_cast<TLacoDeEnvioEmail&>(l).Iniciar(s); },
              "Envio dos E-mails finalizado!", [this] { return int(servidor.Recebidas().size()); }},
         };
@@ -167,20 +167,20 @@ protected:
         EsperarAte([&] { return ALaco.TarefasAtivas() == 0; }, "the loop's task to end");
         QApplication::processEvents();
     }
-    QString Coluna(const Canal& ACanal, const QString& AColuna)
+    QString Coluna(const TCanal& ACanal, const QString& AColuna)
     {
         return db.Valor(QString("select %1 from %2 where id = 1").arg(AColuna, ACanal.fila));
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
-    JanelaDeTeste janela;
-    RelogioVirtual relogio;
-    ServidorSmtpDeTeste servidor;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
+    TJanelaDeTeste janela;
+    TRelogioVirtual relogio;
+    TServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
-    FilaDeTeste fila{db};
+    TFilaDeTeste fila{db};
 };
 
 } // namespace
@@ -196,10 +196,10 @@ TEST_F(LacoSemJanelaTest, EverySecondShowsItsCountdownOnTheMainThread)
          {"TempoTotal 2", "Barra", "Linha 1: 2", "TempoTotal 1", "Barra", "Linha 1: 1", "TempoTotal 0", "Barra"}},
         {"e-mail", {"Linha 1: 1", "TempoTotal 1", "Barra", "Linha 1: 0", "TempoTotal 0", "Barra"}},
     };
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         canal.enfileirar(2);
-        PainelSemJanela painel(canal.fila);
+        TPainelSemJanela painel(canal.fila);
         const std::unique_ptr<TLacoDeEnvio> laco = canal.criar(painel);
         relogio.segundos = 0;
         dialogos.Limpar();
@@ -230,10 +230,10 @@ TEST_F(LacoSemJanelaTest, EverySecondShowsItsCountdownOnTheMainThread)
 // neither waited for nor stored, and the row is neither sent nor stamped.
 TEST_F(LacoSemJanelaTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNorSent)
 {
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         canal.enfileirar(4);
-        PainelSemJanela painel(canal.fila);
+        TPainelSemJanela painel(canal.fila);
         const std::unique_ptr<TLacoDeEnvio> laco = canal.criar(painel);
         relogio.segundos = 0;
         relogio.aCada = [&](int s) {
@@ -267,19 +267,19 @@ TEST_F(LacoSemJanelaTest, FailingPanelStepShowsItsErrorAndLeavesTheLoopAtRest)
 {
     fila.Zap(1, 6, "False");
     fila.Zap(2, 2, "False");
-    PainelSemJanela painel("mensagens_zap");
+    TPainelSemJanela painel("mensagens_zap");
     TLacoDeEnvioWhatsapp laco(painel, painel.Estado(), painel.enviouFirstMessage);
     bool falhar = true;
     painel.aoPassar = [&](const QString& APasso) {
         if (APasso == "AtualizarTela" && falhar)
-            throw Erro("a tela não pôde ser atualizada");
+            throw TErro("a tela não pôde ser atualizada");
     };
 
     laco.Iniciar();
     AguardarFim(laco);
 
     ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_EQ(dialogos.Caixas().first().texto, "a tela não pôde ser atualizada");
     EXPECT_EQ(painel.Passos().last(), "MostrarEmEnvio 0");
     EXPECT_EQ(painel.ForaDaThreadPrincipal(), QStringList{});

@@ -23,7 +23,7 @@
 
 namespace {
 
-class PaineisTest : public PaineisDeTeste {
+class PaineisTest : public TPaineisDeTeste {
 public:
     // Moves the mouse across the first column of the row at `linha` of the
     // view on the active tab and returns the hints the view took on the way,
@@ -49,7 +49,7 @@ public:
     }
 };
 
-struct CasoDeStatus {
+struct TCasoDeStatus {
     QString enviado;
     QString aba; // empty: shown nowhere
     QColor cor;
@@ -61,7 +61,7 @@ struct CasoDeStatus {
 const QString DicaPromissoria = "Esta \"cobrança\" é uma promissória e não um boleto.";
 const QString DicaData = "Data Inválida.\r\nA data de vencimento é menor que a data de hoje!";
 
-const QList<CasoDeStatus> Status = {
+const QList<TCasoDeStatus> Status = {
     {"False", "AbaPendentes", QColor(), -1, "Esta mensagem ainda não foi Enviada.", "Este E-mail ainda não foi Enviado."},
     {"True", "AbaFinalizadas", QColor(0, 128, 0), 0, "Enviado com Sucesso!", "E-mail enviado com Sucesso!"},
     {"Data Invalida", "AbaFinalizadasComFalha", QColor(255, 0, 0), 1, DicaData, DicaData},
@@ -74,11 +74,11 @@ const QList<CasoDeStatus> Status = {
 
 // Checks where each status row went: in its tab only, with colour, icon and hint.
 template <typename Painel>
-void ConferirStatus(Painel& painel, const QList<CasoDeStatus>& casos, bool zap)
+void ConferirStatus(Painel& painel, const QList<TCasoDeStatus>& casos, bool zap)
 {
     QTabWidget* abas = painel.ui->Abas;
     for (int i = 0; i < casos.size(); ++i) {
-        const CasoDeStatus& caso = casos[i];
+        const TCasoDeStatus& caso = casos[i];
         const QString id = QString::number(i + 1);
         SCOPED_TRACE(caso.enviado.toStdString());
         for (int a = 0; a < abas->count(); ++a) {
@@ -107,10 +107,10 @@ void ConferirStatus(Painel& painel, const QList<CasoDeStatus>& casos, bool zap)
 
 TEST_F(PaineisTest, EachStatusLandsInItsTabWithColourIconAndHint)
 {
-    QList<CasoDeStatus> zap = Status;
+    QList<TCasoDeStatus> zap = Status;
     zap.append({"Numero Invalido", "AbaFinalizadasComFalha", QColor(255, 140, 0), 3,
                 "Houve um erro ao Enviar esta Mensagem.", ""});
-    QList<CasoDeStatus> email = Status;
+    QList<TCasoDeStatus> email = Status;
     email.append({"E-mail Invalido", "AbaFinalizadasComFalha", QColor(255, 140, 0), 3, "",
                   "Houve um erro ao Enviar este E-mail."});
     // Customer 2 has one phone, so no row is split.
@@ -189,7 +189,7 @@ TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
     // A seconds field that is no whole number stops the reload with the
     // conversion error; what was made before it is still shown.
     Email().ui->Segundos->setText("5s");
-    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), ErroConversao);
+    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroConversao);
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
     EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
 }
@@ -243,8 +243,8 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     // keeps a row of the last reload and the counter keeps no count.
     const QString caminho = db.Conexao().Banco.Param("Database");
     db.Conexao().Banco.SetParam("Database", caminho + ".nao-existe");
-    EXPECT_THROW(Zap().updateTelaMensagensWhatsapp(), ErroBanco);
-    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), ErroBanco);
+    EXPECT_THROW(Zap().updateTelaMensagensWhatsapp(), TErroBanco);
+    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroBanco);
     for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
         for (int a = 0; a < abas->count(); ++a)
             EXPECT_EQ(abas->widget(a)->findChild<QTreeWidget*>()->topLevelItemCount(), 0);
@@ -341,20 +341,20 @@ TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
 
 TEST_F(PaineisTest, CounterText)
 {
-    struct Caso {
+    struct TCaso {
         int enviadas;
         int pendentes;
         QString zap;
         QString email;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {0, 0, "Envios Concluídos!", "Envios Concluídos!"},
         {0, 1, "0 de 1 envio concluído", "0 de 1 envio pendente"},
         {1, 0, "1 de 1 envio concluído", "1 de 1 envio pendente"},
         {2, 3, "2 de 5 envios concluídos", "2 de 5 envios concluídos"},
         {3, 0, "Envios Concluídos!", "Envios Concluídos!"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.zap.toStdString());
         db.Executar("delete from mensagens_zap");
         db.Executar("delete from mensagens_email");
@@ -560,7 +560,7 @@ TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
 
 TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
 {
-    struct Item {
+    struct TItem {
         const char* nome;
         const char* legenda;
         bool visivel;
@@ -568,13 +568,13 @@ TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
         const char* coluna;
         const char* tabela;
     };
-    struct Painel {
+    struct TPainel {
         TPainelDeMensagens* painel;
         QPushButton* botao;
         const char* canal;
-        QList<Item> itens;
+        QList<TItem> itens;
     };
-    const QList<Painel> paineis = {
+    const QList<TPainel> paineis = {
         {&Zap(), Zap().ui->BotaoPersonalizarMensagemBase, "Whatsapp",
          {{"OpcWppTodasDeUmavez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_zap"},
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_zap"},
@@ -585,7 +585,7 @@ TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_email"},
           {"OpcEmailPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_email"}}},
     };
-    for (const Painel& p : paineis) {
+    for (const TPainel& p : paineis) {
         SCOPED_TRACE(p.canal);
         QMenu* menu = p.painel->OptionsMensagemBase;
         p.botao->click();
@@ -599,7 +599,7 @@ TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
         EXPECT_EQ(canal->title(), p.canal);
         ASSERT_EQ(canal->actions().size(), p.itens.size());
         for (int i = 0; i < p.itens.size(); ++i) {
-            const Item& item = p.itens[i];
+            const TItem& item = p.itens[i];
             SCOPED_TRACE(item.legenda);
             QAction* acao = canal->actions()[i];
             EXPECT_EQ(acao->objectName(), item.nome);

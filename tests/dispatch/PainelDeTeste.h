@@ -26,7 +26,7 @@
 
 // The main window as the WhatsApp loop sees it: its first-send flag, its
 // questions and the application's end, recorded.
-class JanelaDeTeste : public IJanelaDoEnvio {
+class TJanelaDeTeste : public IJanelaDoEnvio {
 public:
     bool GetPrimeiroEnvio() const override { return primeiroEnvio; }
     void SetPrimeiroEnvio(bool AValor) override { primeiroEnvio = AValor; }
@@ -58,8 +58,8 @@ void AguardarFimDoEnvio(TPainel* const& APainel, std::source_location ALocal = s
 }
 
 // Queue rows for the panel tests, written straight into the fixture database.
-struct FilaDeTeste {
-    BancoDeTeste& db;
+struct TFilaDeTeste {
+    TBancoDeTeste& db;
 
     void Zap(int id, int codcli, const QString& enviado, int tempo = 0, int base = 0)
     {
@@ -87,7 +87,7 @@ inline QStringList Legendas(const QTreeWidget* vista)
 }
 
 // What the operator saw of one save in the base-message editor.
-struct GravacaoDaMensagemBase {
+struct TGravacaoDaMensagemBase {
     bool EnviandoAposSalvar = false;  // the channel's sending flag right after the save
     bool AbertoAposSalvar = false;    // the editor still open, waiting to restart
     qint64 Milissegundos = 0;         // from the save to the editor's close
@@ -97,10 +97,10 @@ struct GravacaoDaMensagemBase {
 // types ATexto into the editor it opens and presses "Salvar Alterações";
 // with AFecharNaEspera, presses Esc right after. Returns once the editor has
 // closed and been freed.
-inline GravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem, const QString& ATexto,
+inline TGravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem, const QString& ATexto,
                                                  const std::atomic<bool>& AEnviando, bool AFecharNaEspera = false)
 {
-    GravacaoDaMensagemBase g;
+    TGravacaoDaMensagemBase g;
     QElapsedTimer relogio;
     QTimer::singleShot(0, [&] {
         TfrmTelaEditarMensagemBase* editor = frmTelaEditarMensagemBase;
@@ -122,7 +122,7 @@ inline GravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem
 }
 
 // Both panels open over the fixture database, as the main window embeds them.
-class PaineisDeTeste : public ::testing::Test {
+class TPaineisDeTeste : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -155,7 +155,7 @@ protected:
                 vista->topLevelItem(i)->setCheckState(0, Qt::Checked);
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    FilaDeTeste fila{db};
+    TFilaDeTeste fila{db};
 };

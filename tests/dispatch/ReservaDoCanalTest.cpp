@@ -30,7 +30,7 @@
 namespace {
 
 // The first WhatsApp message waits its countdown like the others.
-class JanelaSemPergunta : public IJanelaDoEnvio {
+class TJanelaSemPergunta : public IJanelaDoEnvio {
 public:
     bool GetPrimeiroEnvio() const override { return false; }
     void SetPrimeiroEnvio(bool) override {}
@@ -39,7 +39,7 @@ public:
 };
 
 // One send channel as these tests drive it.
-struct Canal {
+struct TCanal {
     const char* nome;
     QString tabela;
     // Names the lock file.
@@ -114,7 +114,7 @@ protected:
         return *frmTelaPainelDeMensagensEmail;
     }
 
-    QList<Canal> Canais()
+    QList<TCanal> Canais()
     {
         return {
             {"WhatsApp", "numero_zap", "whatsapp",
@@ -152,7 +152,7 @@ protected:
         const int alvo = relogio.segundos + segundos;
         EsperarAte([&] { return relogio.segundos >= alvo; }, "the countdown's seconds", PrazoDeEspera, ALocal);
     }
-    void AguardarFim(const Canal& canal, std::source_location ALocal = std::source_location::current())
+    void AguardarFim(const TCanal& canal, std::source_location ALocal = std::source_location::current())
     {
         const auto parado = [&] { return canal.tarefas() == 0; };
         if (!EsperarAte(parado, "the loop to end by itself", std::chrono::seconds(30), ALocal)) {
@@ -162,23 +162,23 @@ protected:
         QApplication::processEvents();
     }
 
-    BancoPeloServidor remoto;
-    BancoDeDados outro;
+    TBancoPeloServidor remoto;
+    TBancoDeDados outro;
     QTemporaryDir pasta;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
-    ServidorSmtpDeTeste smtp;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
+    TServidorSmtpDeTeste smtp;
     TServidorSmtp servidorAnterior;
-    JanelaSemPergunta janela;
-    RelogioVirtual relogio;
+    TJanelaSemPergunta janela;
+    TRelogioVirtual relogio;
 };
 
 } // namespace
 
 TEST_F(ReservaDoCanalTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped)
 {
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         canal.enfileirar(100000);
         ASSERT_TRUE(ReservaLivre(outro, canal.tabela));
@@ -204,7 +204,7 @@ TEST_F(ReservaDoCanalTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped
 
 TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing)
 {
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         dialogos.Limpar();
         canal.enfileirar(3);
@@ -238,7 +238,7 @@ TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing
 
 TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersReservation)
 {
-    const Canal whatsapp = Canais().first();
+    const TCanal whatsapp = Canais().first();
     whatsapp.enfileirar(100000);
     whatsapp.iniciar();
     AguardarContagem(1);
@@ -272,7 +272,7 @@ TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersRese
     outraTela.ui->BotaoSalvar->click();
     EXPECT_LT(tempo.elapsed(), 2000);
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Textos().first().startsWith("Estes dados estão reservados por um envio de mensagens"));
     EXPECT_TRUE(outraTela.isVisible());
     EXPECT_EQ(Valor("select senha from numero_zap"), "777");
@@ -280,7 +280,7 @@ TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersRese
 
 TEST_F(ReservaDoCanalTest, LoopWhoseReservationTheServerDroppedStopsBeforeSending)
 {
-    const Canal whatsapp = Canais().first();
+    const TCanal whatsapp = Canais().first();
     whatsapp.enfileirar(100000);
     whatsapp.iniciar();
     AguardarContagem(1);
@@ -294,7 +294,7 @@ TEST_F(ReservaDoCanalTest, LoopWhoseReservationTheServerDroppedStopsBeforeSendin
     AguardarFim(whatsapp);
 
     ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_EQ(dialogos.Textos().first(),
               "A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma mensagem saia duas "
               "vezes, o programa parou de enviar as mensagens do Whatsapp.\r\nInicie o envio novamente.");

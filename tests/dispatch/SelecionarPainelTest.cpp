@@ -35,9 +35,9 @@ QColor Cor(const QLabel* ALabel)
 }
 
 // Acts on the chooser from inside its modal loop, once it is open.
-class NoSeletor {
+class TNoSeletor {
 public:
-    explicit NoSeletor(std::function<void(TfrmTelaSelecionarPainelDeMensagens&)> AAcao) : m_acao(std::move(AAcao))
+    explicit TNoSeletor(std::function<void(TfrmTelaSelecionarPainelDeMensagens&)> AAcao) : m_acao(std::move(AAcao))
     {
         m_relogio.setInterval(5);
         QObject::connect(&m_relogio, &QTimer::timeout, [this] {
@@ -63,9 +63,9 @@ protected:
     {
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+        gateway.Responder("GET", "/instance/connectionState/.*", TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
         gateway.Responder("POST", "/chat/fetchProfilePictureUrl/.*",
-                          FakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
+                          TFakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
         DadosArqIni d;
         d.CaminhoBancoDeDados = db.Caminho();
         d.Usuario = "SYSDBA";
@@ -99,18 +99,18 @@ protected:
         ui.BotaoFazerCobranca->click();
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
     std::unique_ptr<TfrmTelaProvaFinal> janela;
 };
 
 // The openers as the chooser calls them, recorded.
-class AbridorDeTeste : public IAbridorDePaineis {
+class TAbridorDeTeste : public IAbridorDePaineis {
 public:
-    AbridorDeTeste() { InstalarAbridorDePaineis(this); }
-    ~AbridorDeTeste() override { InstalarAbridorDePaineis(nullptr); }
+    TAbridorDeTeste() { InstalarAbridorDePaineis(this); }
+    ~TAbridorDeTeste() override { InstalarAbridorDePaineis(nullptr); }
     void PainelDeMensagemWpClick() override { chamadas << "Whatsapp"; }
     void PainelDeMensagemEmaiClick() override { chamadas << "E-mail"; }
     QStringList chamadas;
@@ -120,13 +120,13 @@ public:
 
 TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
 {
-    struct Caso {
+    struct TCaso {
         const char* botao;
         std::function<QToolButton*(TfrmTelaSelecionarPainelDeMensagens&)> escolher;
         std::function<QWidget*()> painel;
         std::function<QTreeWidget*()> pendentes;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"Whatsapp", [](auto& s) { return s.ui->SpeedButton1; },
          [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensWhatsapp); },
          [] { return frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp; }},
@@ -135,13 +135,13 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
          [] { return frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail; }},
     };
     int fila = 0;
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.botao);
         dialogos.Limpar();
         QString titulo;
         bool animava = false;
         QWidget* telaAoFechar = nullptr;
-        NoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
+        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
             titulo = seletor.windowTitle();
             EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &seletor);
             // The frame is being swept: the first asterisk took the first colour.
@@ -172,13 +172,13 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
 
 TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLeavesNoTaskBehind)
 {
-    AbridorDeTeste abridor;
+    TAbridorDeTeste abridor;
     for (const bool peloEsc : {true, false}) {
         SCOPED_TRACE(peloEsc ? "Esc" : "close box");
         int tarefasAoFechar = -1;
         QList<QColor> coresAoFechar;
         QList<QColor> coresDepois;
-        NoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
+        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
             // Well into the first sweep, a task asleep between two asterisks.
             ASSERT_TRUE(EsperarAte([&] { return Cor(seletor.ui->Label3) == AzulCeuProfundo; }, "the third asterisk coloured"));
             if (peloEsc)
@@ -206,10 +206,10 @@ TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLe
 namespace {
 
 // Sleeps nothing; at a given step of the sweep, looks at the chooser.
-class PassosDaAnimacao : public IDormidor {
+class TPassosDaAnimacao : public IDormidor {
 public:
-    PassosDaAnimacao() { InstalarDormidor(this); }
-    ~PassosDaAnimacao() override { InstalarDormidor(nullptr); }
+    TPassosDaAnimacao() { InstalarDormidor(this); }
+    ~TPassosDaAnimacao() override { InstalarDormidor(nullptr); }
     void Dormir(int milissegundos) override
     {
         EXPECT_EQ(milissegundos, TfrmTelaSelecionarPainelDeMensagens::PausaEntreAsteriscos);
@@ -233,7 +233,7 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
         EXPECT_EQ(seletor.findChild<QLabel*>(QString("Label%1").arg(quais[i]))->pos(), cantos[i]) << quais[i];
     EXPECT_EQ(seletor.findChildren<QLabel*>(QRegularExpression("^Label\\d+$")).size(), 46);
 
-    PassosDaAnimacao passos;
+    TPassosDaAnimacao passos;
     QStringList vistos;
     const auto olhar = [&] {
         QStringList l;
@@ -263,9 +263,9 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
 
 TEST_F(SelecionarPainelTest, EscFromAnyControlOfAPanelShowsTheHomeScreenAndTheSendGoesOn)
 {
-    RelogioVirtual relogio;
+    TRelogioVirtual relogio;
     relogio.atrasoRealMs = 5;
-    FilaDeTeste(db).Email(1, 6, "False");
+    TFilaDeTeste(db).Email(1, 6, "False");
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
     janela->PainelDeMensagemEmaiClick();

@@ -79,7 +79,7 @@ QByteArray Registros(const QJsonArray& ARegistros)
 }
 
 // Holds a gateway answer until the test lets it go.
-class Portao {
+class TPortao {
 public:
     void Esperar()
     {
@@ -106,7 +106,7 @@ protected:
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
         gateway.Responder("POST", "/chat/findMessages/.*",
-                          [this](const FakeGateway::Requisicao& r) { return Conversa(r); });
+                          [this](const TFakeGateway::TRequisicao& r) { return Conversa(r); });
         AbrirTela();
     }
     void TearDown() override
@@ -142,28 +142,28 @@ protected:
     // The chat the gateway gives for a phone (its find-messages answer).
     void Conversa(const QString& ATelefone, const QJsonArray& ARegistros)
     {
-        Conversa(ATelefone, FakeGateway::Json(200, Registros(ARegistros)));
+        Conversa(ATelefone, TFakeGateway::Json(200, Registros(ARegistros)));
     }
-    void Conversa(const QString& ATelefone, FakeGateway::Resposta AResposta)
+    void Conversa(const QString& ATelefone, TFakeGateway::TResposta AResposta)
     {
         std::lock_guard trava(m_mutex);
         m_conversas.insert(ATelefone, AResposta);
     }
     // The answer for that phone waits for the gate.
-    void Segurar(const QString& ATelefone, Portao& APortao)
+    void Segurar(const QString& ATelefone, TPortao& APortao)
     {
         std::lock_guard trava(m_mutex);
         m_portoes.insert(ATelefone, &APortao);
     }
-    static QString TelefoneDoCorpo(const FakeGateway::Requisicao& r)
+    static QString TelefoneDoCorpo(const TFakeGateway::TRequisicao& r)
     {
         return r.Json["where"]["key"]["remoteJid"].toString().section('@', 0, 0);
     }
-    FakeGateway::Resposta Conversa(const FakeGateway::Requisicao& r)
+    TFakeGateway::TResposta Conversa(const TFakeGateway::TRequisicao& r)
     {
         const QString telefone = TelefoneDoCorpo(r);
-        Portao* portao = nullptr;
-        FakeGateway::Resposta resposta = FakeGateway::Json(200, Registros({}));
+        TPortao* portao = nullptr;
+        TFakeGateway::TResposta resposta = TFakeGateway::Json(200, Registros({}));
         {
             std::lock_guard trava(m_mutex);
             portao = m_portoes.value(telefone);
@@ -216,14 +216,14 @@ protected:
     }
     QString Memo() { return Ui().MemoLogs->toPlainText(); }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
 
     std::mutex m_mutex;
-    QHash<QString, FakeGateway::Resposta> m_conversas;
-    QHash<QString, Portao*> m_portoes;
+    QHash<QString, TFakeGateway::TResposta> m_conversas;
+    QHash<QString, TPortao*> m_portoes;
 };
 
 QString LinhaSemResposta(const QString& codcli, const QString& tel)
@@ -242,17 +242,17 @@ QString LinhaRecusou(const QString& codcli, const QString& tel)
 
 // --- classification ----------------------------------------------------------
 
-struct CasoDeConversa {
+struct TCasoDeConversa {
     const char* nome;
-    FakeGateway::Resposta resposta;
+    TFakeGateway::TResposta resposta;
     // Stored for the phone; empty: the phone stays without an outcome.
     QString resultado;
 };
 
-QList<CasoDeConversa> CasosDeConversa()
+QList<TCasoDeConversa> CasosDeConversa()
 {
-    const auto ok = [](const QJsonArray& registros) { return FakeGateway::Json(200, Registros(registros)); };
-    const auto bruto = [](const QByteArray& corpo) { return FakeGateway::Json(200, corpo); };
+    const auto ok = [](const QJsonArray& registros) { return TFakeGateway::Json(200, Registros(registros)); };
+    const auto bruto = [](const QByteArray& corpo) { return TFakeGateway::Json(200, corpo); };
     return {
         {"empty chat", ok({}), "SemResposta1"},
         {"no boleto in the chat", ok({Texto("0"), Texto("Bom dia")}), "SemResposta1"},
@@ -262,7 +262,7 @@ QList<CasoDeConversa> CasosDeConversa()
         {"reply 0 among blanks", ok(Cobranca({Texto("   0  ")})), "False1"},
         {"later messages do not count", ok(Cobranca({Texto("obrigado"), Texto(" 0")})), "False1"},
         {"the newest boleto counts", ok(Juntar(Cobranca({Texto("0")}), Cobranca({Texto("1")}))), "False1"},
-        {"status is not looked at", FakeGateway::Json(500, Registros(Cobranca({Texto("0")}))), "False1"},
+        {"status is not looked at", TFakeGateway::Json(500, Registros(Cobranca({Texto("0")}))), "False1"},
         {"letter O", ok(Cobranca({Texto("O")})), "RespostaInvalida1"},
         {"upper case word", ok(Cobranca({Texto("NÃO")})), "RespostaInvalida1"},
         {"two zeros", ok(Cobranca({Texto("00")})), "RespostaInvalida1"},
@@ -274,7 +274,7 @@ QList<CasoDeConversa> CasosDeConversa()
         {"a sticker", ok(Cobranca({DoTipo("stickerMessage")})), "RespostaInvalida1"},
         {"not JSON", bruto("<html>Bad Gateway</html>"), ""},
         {"a JSON array", bruto("[]"), ""},
-        {"no messages", FakeGateway::Json(404, R"({"error":"Not Found"})"), ""},
+        {"no messages", TFakeGateway::Json(404, R"({"error":"Not Found"})"), ""},
         {"no records", bruto(R"({"messages":{"total":0}})"), ""},
         {"records not a list", bruto(R"({"messages":{"records":{}}})"), ""},
         {"a record that is not an object", ok({QJsonValue("0"), Documento()}), ""},
@@ -292,7 +292,7 @@ TEST_F(VerificacaoDeFeedbackTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayA
                                             {"False1", LinhaRecusou("2", TelJoao)}};
     Conversa(TelCarlos, Cobranca({Texto("0")}));
     int id = 0;
-    for (const CasoDeConversa& caso : CasosDeConversa()) {
+    for (const TCasoDeConversa& caso : CasosDeConversa()) {
         SCOPED_TRACE(caso.nome);
         // Each case on rows of a day of its own.
         const QDate dia = QDate(2024, 5, 1).addDays(id / 2);
@@ -392,7 +392,7 @@ TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunT
     Conversa(TelAna1, Cobranca());
     Conversa(TelAna2, Cobranca({Texto("0")}));
     Conversa(TelJoao, Cobranca({Texto("0")}));
-    Portao portao;
+    TPortao portao;
     Segurar(TelAna1, portao);
     Clicar();
     ASSERT_TRUE(EsperarAte([&] { return Consultados().size() == 1; }, "the first chat asked for"));
@@ -434,7 +434,7 @@ TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheN
     Enviada(2, 6);
     Enviada(3, 4);
     Conversa(TelJoao, Cobranca({Texto("0")}));
-    Conversa(TelCarlos, FakeGateway::FecharConexao());
+    Conversa(TelCarlos, TFakeGateway::FecharConexao());
     Conversa(TelAna1, Cobranca({Texto("0")}));
     Conversa(TelAna2, Cobranca({DoTipo("audioMessage")}));
     Verificar();
@@ -446,7 +446,7 @@ TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheN
     EXPECT_EQ(Memo(), LinhaRecusou("2", TelJoao) + "\n");
     EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.startsWith("A verificação de feedback foi interrompida por uma falha:\r\n"));
     EXPECT_GT(dialogos.Caixas()[0].texto.size(), QString("A verificação de feedback foi interrompida por uma falha:\r\n").size())
         << "the error is said";
@@ -468,7 +468,7 @@ TEST_F(VerificacaoDeFeedbackTest, ASelectThatFailsIsReportedWithItsError)
 
     EXPECT_TRUE(Consultados().isEmpty());
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("ACEITA_RECEBER_COBRANCAS", Qt::CaseInsensitive))
         << dialogos.Caixas()[0].texto.toStdString();
     EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
@@ -499,7 +499,7 @@ TEST_F(VerificacaoDeFeedbackTest, AnEmptyOrPartlyTypedDateStartsNothing)
 TEST_F(VerificacaoDeFeedbackTest, ShowsTheWaitingAnimationWhileRunning)
 {
     Enviada(1, 2);
-    Portao portao;
+    TPortao portao;
     Segurar(TelJoao, portao);
     Clicar();
     QStringList vistos;
@@ -530,7 +530,7 @@ TEST_F(VerificacaoDeFeedbackTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTh
     ASSERT_TRUE(QDir(db.Pasta()).mkdir("LOG_FEEDBACK.txt"));
     AbrirTela();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("LOG_FEEDBACK.txt"));
     dialogos.Limpar();
 
@@ -544,7 +544,7 @@ TEST_F(VerificacaoDeFeedbackTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTh
     EXPECT_EQ(Memo(), LinhaSemResposta("4", TelAna1) + "\n" + LinhaSemResposta("4", TelAna2) + "\n\n" +
                           LinhaRecusou("2", TelJoao) + "\n");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("LOG_FEEDBACK.txt"));
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
@@ -553,7 +553,7 @@ TEST_F(VerificacaoDeFeedbackTest, ClosingTheScreenDuringARunPausesItAndWaitsForI
 {
     Enviada(1, 2);
     Enviada(2, 6);
-    Portao portao;
+    TPortao portao;
     Segurar(TelJoao, portao);
     Conversa(TelJoao, Cobranca({Texto("0")}));
     Clicar();

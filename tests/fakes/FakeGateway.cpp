@@ -11,10 +11,10 @@
 
 namespace {
 
-struct Regra {
+struct TRegra {
     QString metodo;
     QRegularExpression caminho;
-    std::function<FakeGateway::Resposta(const FakeGateway::Requisicao&)> roteiro;
+    std::function<TFakeGateway::TResposta(const TFakeGateway::TRequisicao&)> roteiro;
 };
 
 // A self-signed certificate for 127.0.0.1, which is also the CA to trust.
@@ -34,7 +34,7 @@ void CriarCertificado(const QString& certificado, const QString& chave)
 
 } // namespace
 
-struct FakeGateway::Impl {
+struct TFakeGateway::TImpl {
     QTemporaryDir pasta;
     QString certificado;
     std::unique_ptr<httplib::Server> servidor;
@@ -42,12 +42,12 @@ struct FakeGateway::Impl {
     QString url;
 
     mutable std::mutex mutex;
-    QList<Regra> regras;
-    QList<Requisicao> requisicoes;
+    QList<TRegra> regras;
+    QList<TRequisicao> requisicoes;
 
     void Atender(const httplib::Request& req, httplib::Response& res)
     {
-        Requisicao r;
+        TRequisicao r;
         r.Metodo = QString::fromStdString(req.method);
         r.Caminho = QString::fromStdString(req.path);
         for (const auto& [nome, valor] : req.headers)
@@ -57,7 +57,7 @@ struct FakeGateway::Impl {
         r.Json = QJsonDocument::fromJson(r.Corpo, &erro);
         r.JsonValido = erro.error == QJsonParseError::NoError;
 
-        std::function<Resposta(const Requisicao&)> roteiro;
+        std::function<TResposta(const TRequisicao&)> roteiro;
         {
             std::lock_guard trava(mutex);
             requisicoes.append(r);
@@ -67,7 +67,7 @@ struct FakeGateway::Impl {
                     break;
                 }
         }
-        const Resposta resposta = roteiro ? roteiro(r) : Json(404, R"({"error":"Not Found"})");
+        const TResposta resposta = roteiro ? roteiro(r) : Json(404, R"({"error":"Not Found"})");
         res.status = resposta.Status;
         if (resposta.FecharConexao) {
             // Announce a body and never send it.
@@ -79,9 +79,9 @@ struct FakeGateway::Impl {
     }
 };
 
-FakeGateway::FakeGateway(Protocolo protocolo) : d(std::make_unique<Impl>())
+TFakeGateway::TFakeGateway(TProtocolo protocolo) : d(std::make_unique<TImpl>())
 {
-    if (protocolo == Protocolo::Https) {
+    if (protocolo == TProtocolo::Https) {
         d->certificado = d->pasta.filePath(QStringLiteral("gateway.crt"));
         const QString chave = d->pasta.filePath(QStringLiteral("gateway.key"));
         CriarCertificado(d->certificado, chave);
@@ -102,47 +102,47 @@ FakeGateway::FakeGateway(Protocolo protocolo) : d(std::make_unique<Impl>())
     if (porta <= 0)
         throw std::runtime_error("the fake gateway could not bind a port");
     d->url = QStringLiteral("%1://127.0.0.1:%2")
-                 .arg(protocolo == Protocolo::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                 .arg(protocolo == TProtocolo::Https ? QStringLiteral("https") : QStringLiteral("http"))
                  .arg(porta);
     d->thread = std::thread([this] { d->servidor->listen_after_bind(); });
     // Until the loop runs, stop() would not reach it.
     EsperarAte([this] { return d->servidor->is_running(); }, "the fake gateway's loop to run");
 }
 
-FakeGateway::~FakeGateway()
+TFakeGateway::~TFakeGateway()
 {
     d->servidor->stop();
     d->thread.join();
 }
 
-QString FakeGateway::Url() const
+QString TFakeGateway::Url() const
 {
     return d->url;
 }
 
-QString FakeGateway::ArquivoDoCertificado() const
+QString TFakeGateway::ArquivoDoCertificado() const
 {
     return d->certificado;
 }
 
-void FakeGateway::Responder(const QString& metodo, const QString& padraoCaminho, Resposta resposta)
+void TFakeGateway::Responder(const QString& metodo, const QString& padraoCaminho, TResposta resposta)
 {
-    Responder(metodo, padraoCaminho, [resposta](const Requisicao&) { return resposta; });
+    Responder(metodo, padraoCaminho, [resposta](const TRequisicao&) { return resposta; });
 }
 
-void FakeGateway::ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
-                                       QList<Resposta> respostas)
+void TFakeGateway::ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
+                                       QList<TResposta> respostas)
 {
     if (respostas.isEmpty())
         throw std::invalid_argument("a sequence needs at least one answer");
     auto proxima = std::make_shared<std::atomic<qsizetype>>(0);
-    Responder(metodo, padraoCaminho, [respostas, proxima](const Requisicao&) {
+    Responder(metodo, padraoCaminho, [respostas, proxima](const TRequisicao&) {
         return respostas[std::min(qsizetype((*proxima)++), respostas.size() - 1)];
     });
 }
 
-void FakeGateway::Responder(const QString& metodo, const QString& padraoCaminho,
-                            std::function<Resposta(const Requisicao&)> roteiro)
+void TFakeGateway::Responder(const QString& metodo, const QString& padraoCaminho,
+                            std::function<TResposta(const TRequisicao&)> roteiro)
 {
     std::lock_guard trava(d->mutex);
     d->regras.append({metodo.toUpper(),
@@ -150,18 +150,18 @@ void FakeGateway::Responder(const QString& metodo, const QString& padraoCaminho,
                       std::move(roteiro)});
 }
 
-QList<FakeGateway::Requisicao> FakeGateway::Requisicoes() const
+QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes() const
 {
     std::lock_guard trava(d->mutex);
     return d->requisicoes;
 }
 
-QList<FakeGateway::Requisicao> FakeGateway::Requisicoes(const QString& metodo,
+QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes(const QString& metodo,
                                                         const QString& padraoCaminho) const
 {
     const QRegularExpression caminho(QRegularExpression::anchoredPattern(padraoCaminho));
-    QList<Requisicao> r;
-    for (const Requisicao& req : Requisicoes())
+    QList<TRequisicao> r;
+    for (const TRequisicao& req : Requisicoes())
         if (req.Metodo == metodo.toUpper() && caminho.match(req.Caminho).hasMatch())
             r.append(req);
     return r;

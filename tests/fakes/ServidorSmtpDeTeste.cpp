@@ -55,9 +55,9 @@ QByteArray Bytes(const QJsonValue& v)
     return QByteArray::fromBase64(v.toString().toLatin1());
 }
 
-MensagemRecebida Mensagem(const QJsonObject& o)
+TMensagemRecebida Mensagem(const QJsonObject& o)
 {
-    MensagemRecebida m;
+    TMensagemRecebida m;
     m.RemetenteEnvelope = o[QStringLiteral("remetente_envelope")].toString();
     m.DestinatariosEnvelope = Textos(o[QStringLiteral("destinatarios_envelope")]);
     m.Login = o[QStringLiteral("login")].toString();
@@ -75,7 +75,7 @@ MensagemRecebida Mensagem(const QJsonObject& o)
     m.Defeitos = Textos(o[QStringLiteral("defeitos")]);
     for (const QJsonValue& v : o[QStringLiteral("partes")].toArray()) {
         const QJsonObject p = v.toObject();
-        m.Partes << ParteRecebida{p[QStringLiteral("tipo")].toString(),
+        m.Partes << TParteRecebida{p[QStringLiteral("tipo")].toString(),
                                   p[QStringLiteral("charset")].toString(),
                                   p[QStringLiteral("disposicao")].toString(),
                                   p[QStringLiteral("nome_arquivo")].toString(),
@@ -88,11 +88,11 @@ MensagemRecebida Mensagem(const QJsonObject& o)
 // --- The certificate -------------------------------------------------------
 
 template <typename T, void (*Liberar)(T*)>
-struct Liberador {
+struct TLiberador {
     void operator()(T* p) const { Liberar(p); }
 };
-using Chave = std::unique_ptr<EVP_PKEY, Liberador<EVP_PKEY, EVP_PKEY_free>>;
-using Certificado = std::unique_ptr<X509, Liberador<X509, X509_free>>;
+using TChave = std::unique_ptr<EVP_PKEY, TLiberador<EVP_PKEY, EVP_PKEY_free>>;
+using TCertificado = std::unique_ptr<X509, TLiberador<X509, X509_free>>;
 
 void Exigir(bool ok, const char* passo)
 {
@@ -120,11 +120,11 @@ void GravarPem(const QString& caminho, const std::function<int(BIO*)>& escrever)
     Exigir(ok == 1, "write PEM");
 }
 
-ArquivosDoCertificado GerarCertificado(const QString& pasta)
+TArquivosDoCertificado GerarCertificado(const QString& pasta)
 {
-    Chave chave(EVP_EC_gen("P-256"));
+    TChave chave(EVP_EC_gen("P-256"));
     Exigir(chave != nullptr, "key");
-    Certificado x(X509_new());
+    TCertificado x(X509_new());
     X509_set_version(x.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(x.get()), long(::getpid()));
     X509_gmtime_adj(X509_getm_notBefore(x.get()), -3600);
@@ -140,7 +140,7 @@ ArquivosDoCertificado GerarCertificado(const QString& pasta)
     AcrescentarExtensao(x.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     Exigir(X509_sign(x.get(), chave.get(), EVP_sha256()) > 0, "sign");
 
-    ArquivosDoCertificado arquivos{QDir(pasta).filePath(QStringLiteral("servidor.crt")),
+    TArquivosDoCertificado arquivos{QDir(pasta).filePath(QStringLiteral("servidor.crt")),
                                    QDir(pasta).filePath(QStringLiteral("servidor.key"))};
     GravarPem(arquivos.Certificado, [&](BIO* b) { return PEM_write_bio_X509(b, x.get()); });
     GravarPem(arquivos.Chave, [&](BIO* b) {
@@ -151,11 +151,11 @@ ArquivosDoCertificado GerarCertificado(const QString& pasta)
 
 } // namespace
 
-const ArquivosDoCertificado& CertificadoDeTeste()
+const TArquivosDoCertificado& CertificadoDeTeste()
 {
     static std::once_flag once;
     static QTemporaryDir pasta;
-    static ArquivosDoCertificado arquivos;
+    static TArquivosDoCertificado arquivos;
     std::call_once(once, [] { arquivos = GerarCertificado(pasta.path()); });
     return arquivos;
 }
@@ -174,13 +174,13 @@ int PortaSemServidor()
     return ntohs(endereco.sin_port);
 }
 
-ServidorSmtpDeTeste::ServidorSmtpDeTeste(OpcoesServidorSmtp opcoes)
+TServidorSmtpDeTeste::TServidorSmtpDeTeste(TOpcoesServidorSmtp opcoes)
 {
     QStringList args{Script(), QStringLiteral("--pasta"), m_pasta.path()};
     if (opcoes.SemStarttls) {
         args << QStringLiteral("--sem-starttls");
     } else {
-        const ArquivosDoCertificado& c = CertificadoDeTeste();
+        const TArquivosDoCertificado& c = CertificadoDeTeste();
         args << QStringLiteral("--certificado") << c.Certificado << QStringLiteral("--chave") << c.Chave;
     }
     if (opcoes.RecusarLogin)
@@ -207,7 +207,7 @@ ServidorSmtpDeTeste::ServidorSmtpDeTeste(OpcoesServidorSmtp opcoes)
     m_porta = linha.mid(6).toInt();
 }
 
-ServidorSmtpDeTeste::~ServidorSmtpDeTeste()
+TServidorSmtpDeTeste::~TServidorSmtpDeTeste()
 {
     m_processo.closeWriteChannel();
     if (!m_processo.waitForFinished(2000)) {
@@ -216,12 +216,12 @@ ServidorSmtpDeTeste::~ServidorSmtpDeTeste()
     }
 }
 
-TServidorSmtp ServidorSmtpDeTeste::Endereco() const
+TServidorSmtp TServidorSmtpDeTeste::Endereco() const
 {
     return TServidorSmtp{QStringLiteral("127.0.0.1"), m_porta, CertificadoDeTeste().Certificado};
 }
 
-TServidorSmtp ServidorSmtpDeTeste::Endereco(bool confiarNoCertificado, bool noAr) const
+TServidorSmtp TServidorSmtpDeTeste::Endereco(bool confiarNoCertificado, bool noAr) const
 {
     TServidorSmtp endereco = Endereco();
     if (!confiarNoCertificado)
@@ -231,9 +231,9 @@ TServidorSmtp ServidorSmtpDeTeste::Endereco(bool confiarNoCertificado, bool noAr
     return endereco;
 }
 
-QList<MensagemRecebida> ServidorSmtpDeTeste::Recebidas() const
+QList<TMensagemRecebida> TServidorSmtpDeTeste::Recebidas() const
 {
-    QList<MensagemRecebida> mensagens;
+    QList<TMensagemRecebida> mensagens;
     const QStringList arquivos =
         QDir(m_pasta.path()).entryList({QStringLiteral("mensagem-*.json")}, QDir::Files, QDir::Name);
     for (const QString& nome : arquivos)
@@ -241,7 +241,7 @@ QList<MensagemRecebida> ServidorSmtpDeTeste::Recebidas() const
     return mensagens;
 }
 
-QList<bool> ServidorSmtpDeTeste::AuthsRecebidos() const
+QList<bool> TServidorSmtpDeTeste::AuthsRecebidos() const
 {
     QList<bool> auths;
     const QString caminho = QDir(m_pasta.path()).filePath(QStringLiteral("auth.json"));

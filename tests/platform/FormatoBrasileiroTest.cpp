@@ -39,13 +39,13 @@ TEST(FormatoBrasileiro, ControlCharactersAreShownAsBlanks)
 TEST(FormatoBrasileiro, BadTextsFailWithTheirText)
 {
     for (const QString& t : {QString(), QStringLiteral("31/02/2026"), QStringLiteral("2026-03-04"), QStringLiteral("aa/bb/cccc")})
-        EXPECT_THROW(StrToDate(t), ErroConversao) << t.toStdString();
+        EXPECT_THROW(StrToDate(t), TErroConversao) << t.toStdString();
     for (const QString& t : {QString(), QStringLiteral("NullKey"), QStringLiteral("1,5")})
-        EXPECT_THROW(StrToInt(t), ErroConversao) << t.toStdString();
+        EXPECT_THROW(StrToInt(t), TErroConversao) << t.toStdString();
     try {
         StrToInt(QStringLiteral("NullKey"));
-    } catch (const ErroConversao& e) {
+    } catch (const TErroConversao& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("'NullKey'")));
     }
-    EXPECT_THROW(StrToFloat(QStringLiteral("abc")), ErroConversao);
+    EXPECT_THROW(StrToFloat(QStringLiteral("abc")), TErroConversao);
 }

@@ -30,7 +30,7 @@ QList<int> Primeiros(int n)
 }
 
 // Reads the first column of every row as numbers, in the order handed over.
-BancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
+TBancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
 {
     QList<int> numeros;
     for (const QStringList& linha : ALote.Linhas())
@@ -42,14 +42,14 @@ BancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
 
 TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverOnTheCallersThread)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const std::thread::id chamador = std::this_thread::get_id();
     QList<std::thread::id> preparo;
     QList<std::thread::id> entrega;
     QList<int> lidos;
-    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&& lote) -> TBancoDeDados::TEntrega {
         preparo << std::this_thread::get_id();
-        const BancoDeDados::TEntrega guardar = Guardar(lote, lidos);
+        const TBancoDeDados::TEntrega guardar = Guardar(lote, lidos);
         return [&, guardar] {
             entrega << std::this_thread::get_id();
             guardar();
@@ -68,12 +68,12 @@ TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverO
 
 TEST(LeituraEmLotes, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     std::promise<void> primeiraEntregue;
     std::future<void> aviso = primeiraEntregue.get_future();
     int preparados = 0;
     bool entregueAntesDoFim = false;
-    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&&) -> BancoDeDados::TEntrega {
+    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&&) -> TBancoDeDados::TEntrega {
         // The database thread waits here, with the read still open, for the
         // reader to have taken the first batch.
         if (++preparados == 2)
@@ -88,12 +88,12 @@ TEST(LeituraEmLotes, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
 
 TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     QList<int> lidos;
     try {
         db.Conexao().Banco.LerEmLotes(Numeros(1000, 700), [&](TResultado&& lote) { return Guardar(lote, lidos); });
         FAIL() << "expected the division by zero";
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("zero"), Qt::CaseInsensitive)) << e.what();
     }
     ASSERT_FALSE(lidos.isEmpty());
@@ -104,31 +104,31 @@ TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
     lidos.clear();
     EXPECT_THROW(db.Conexao().Banco.LerEmLotes(QStringLiteral("select nada from tabela_que_nao_existe"),
                                                [&](TResultado&& lote) { return Guardar(lote, lidos); }),
-                 ErroBanco);
+                 TErroBanco);
     EXPECT_TRUE(lidos.isEmpty());
 }
 
 TEST(LeituraEmLotes, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
 {
-    BancoDeTeste db;
-    BancoDeDados& banco = db.Conexao().Banco;
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
 
     QList<int> lidos;
     int preparados = 0;
     EXPECT_THROW(banco.LerEmLotes(Numeros(1000),
                                   [&](TResultado&& lote) {
                                       if (++preparados == 2)
-                                          throw ErroBanco(QStringLiteral("falha ao preparar"));
+                                          throw TErroBanco(QStringLiteral("falha ao preparar"));
                                       return Guardar(lote, lidos);
                                   }),
-                 ErroBanco);
+                 TErroBanco);
     EXPECT_EQ(preparados, 2);
     EXPECT_EQ(lidos, Primeiros(int(lidos.size())));
     EXPECT_FALSE(lidos.isEmpty());
 
     int entregas = 0;
     EXPECT_THROW(banco.LerEmLotes(Numeros(1000),
-                                  [&](TResultado&&) -> BancoDeDados::TEntrega {
+                                  [&](TResultado&&) -> TBancoDeDados::TEntrega {
                                       return [&] {
                                           ++entregas;
                                           throw std::runtime_error("falha do leitor");
@@ -142,8 +142,8 @@ TEST(LeituraEmLotes, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable
 
 TEST(LeituraEmLotes, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
 {
-    BancoDeTeste db;
-    BancoDeDados& banco = db.Conexao().Banco;
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
     QList<int> externos;
     QList<int> internos;
     banco.LerEmLotes(Numeros(3), [&](TResultado&& lote) {

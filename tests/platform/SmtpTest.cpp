@@ -46,23 +46,23 @@ QString SemCr(QString texto)
 
 class SmtpEnvio : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_servidor = std::make_unique<ServidorSmtpDeTeste>(); }
+    static void SetUpTestSuite() { s_servidor = std::make_unique<TServidorSmtpDeTeste>(); }
     static void TearDownTestSuite() { s_servidor.reset(); }
 
-    static MensagemRecebida EnviarEReceber(const TMensagemSmtp& m)
+    static TMensagemRecebida EnviarEReceber(const TMensagemSmtp& m)
     {
         const qsizetype antes = s_servidor->Recebidas().size();
         EnviarMensagemSmtp(s_servidor->Endereco(), QStringLiteral("cobranca@empresa.com.br"),
                            QStringLiteral("s3nh@ 'secreta'"), m);
-        const QList<MensagemRecebida> recebidas = s_servidor->Recebidas();
+        const QList<TMensagemRecebida> recebidas = s_servidor->Recebidas();
         if (recebidas.size() != antes + 1)
             throw std::runtime_error("the server did not receive exactly one message");
         return recebidas.last();
     }
 
-    static std::unique_ptr<ServidorSmtpDeTeste> s_servidor;
+    static std::unique_ptr<TServidorSmtpDeTeste> s_servidor;
 };
-std::unique_ptr<ServidorSmtpDeTeste> SmtpEnvio::s_servidor;
+std::unique_ptr<TServidorSmtpDeTeste> SmtpEnvio::s_servidor;
 
 TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
 {
@@ -73,7 +73,7 @@ TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
                  .arg(QString(300, u'x'));  // a line longer than SMTP allows raw
     m.Anexo = TAnexoPdf{QStringLiteral("boleto.pdf"), PdfDeTeste()};
 
-    const MensagemRecebida r = EnviarEReceber(m);
+    const TMensagemRecebida r = EnviarEReceber(m);
 
     EXPECT_TRUE(r.Tls);
     EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
@@ -98,9 +98,9 @@ TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
 
 TEST_F(SmtpEnvio, EveryMessageCarriesItsOwnMessageIdAndItsDate)
 {
-    const MensagemRecebida a = EnviarEReceber(MensagemBasica());
-    const MensagemRecebida b = EnviarEReceber(MensagemBasica());
-    for (const MensagemRecebida& r : {a, b}) {
+    const TMensagemRecebida a = EnviarEReceber(MensagemBasica());
+    const TMensagemRecebida b = EnviarEReceber(MensagemBasica());
+    for (const TMensagemRecebida& r : {a, b}) {
         EXPECT_EQ(r.Cabecalhos.count(QStringLiteral("Message-ID")), 1) << r.Cabecalhos.join(u',').toStdString();
         EXPECT_EQ(r.Cabecalhos.count(QStringLiteral("Date")), 1);
         EXPECT_TRUE(r.MessageId.startsWith(u'<') && r.MessageId.endsWith(QStringLiteral("@empresa.com.br>")))
@@ -114,7 +114,7 @@ TEST_F(SmtpEnvio, EveryMessageCarriesItsOwnMessageIdAndItsDate)
 
 TEST_F(SmtpEnvio, WithoutAttachmentSendsTheHtmlAlone)
 {
-    const MensagemRecebida r = EnviarEReceber(MensagemBasica());
+    const TMensagemRecebida r = EnviarEReceber(MensagemBasica());
     ASSERT_EQ(r.Partes.size(), 1);
     EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
 }
@@ -124,7 +124,7 @@ TEST_F(SmtpEnvio, AnAccentedDomainTravelsInItsAsciiForm)
     TMensagemSmtp m = MensagemBasica();
     m.Destinatarios = {QStringLiteral("joao@exâmple.com.br")};
 
-    const MensagemRecebida r = EnviarEReceber(m);
+    const TMensagemRecebida r = EnviarEReceber(m);
 
     EXPECT_EQ(r.DestinatariosEnvelope, QStringList{QStringLiteral("joao@xn--exmple-xta.com.br")});
     EXPECT_EQ(r.Para, QStringList{QStringLiteral("joao@xn--exmple-xta.com.br")});
@@ -133,7 +133,7 @@ TEST_F(SmtpEnvio, AnAccentedDomainTravelsInItsAsciiForm)
 
 // Display name, subject and attachment name as a standard mail reader
 // decodes them, with the raw message kept to 7 bits.
-struct CasoDeCabecalho {
+struct TCasoDeCabecalho {
     const char* descricao;
     QString nome;
     QString assunto;
@@ -142,7 +142,7 @@ struct CasoDeCabecalho {
 
 TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
 {
-    const QList<CasoDeCabecalho> casos = {
+    const QList<TCasoDeCabecalho> casos = {
         {"plain ASCII", QStringLiteral("Empresa Modelo"), QStringLiteral("Boleto de cobranca"),
          QStringLiteral("MARIA.pdf")},
         {"ASCII specials", QStringLiteral("Silva, Souza \"&\" Cia. (Matriz)"),
@@ -157,14 +157,14 @@ TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
                         "um texto para passar de uma linha.pdf")},
         {"empty name and subject", QString(), QString(), QStringLiteral("x.pdf")},
     };
-    for (const CasoDeCabecalho& caso : casos) {
+    for (const TCasoDeCabecalho& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         TMensagemSmtp m = MensagemBasica();
         m.NomeRemetente = caso.nome;
         m.Assunto = caso.assunto;
         m.Anexo = TAnexoPdf{caso.arquivo, QByteArray("%PDF-1.4 x")};
 
-        const MensagemRecebida r = EnviarEReceber(m);
+        const TMensagemRecebida r = EnviarEReceber(m);
 
         EXPECT_EQ(r.NomeRemetente, caso.nome);
         EXPECT_EQ(r.EnderecoRemetente, m.Remetente);
@@ -188,7 +188,7 @@ TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
     EXPECT_EQ(ServidorSmtp().Porta, 587);
     EXPECT_TRUE(ServidorSmtp().ArquivoCa.isEmpty());
 
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     qputenv("MOLVARIN_SMTP_HOST", "127.0.0.1");
     qputenv("MOLVARIN_SMTP_PORT", QByteArray::number(servidor.Porta()));
     qputenv("MOLVARIN_CA_FILE", CertificadoDeTeste().Certificado.toUtf8());
@@ -204,9 +204,9 @@ TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
 
 // Every way a send can fail: nothing is delivered, the error carries the
 // library's text, and only a fault of the message itself says so.
-struct CasoDeFalha {
+struct TCasoDeFalha {
     const char* descricao;
-    OpcoesServidorSmtp opcoes;
+    TOpcoesServidorSmtp opcoes;
     QStringList destinatarios;
     bool confiarNoCertificado;
     bool servidorNoAr;
@@ -217,7 +217,7 @@ struct CasoDeFalha {
 TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
 {
     const QStringList umBom = {QStringLiteral("cliente@example.com")};
-    const QList<CasoDeFalha> casos = {
+    const QList<TCasoDeFalha> casos = {
         {"recipient refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
          {QStringLiteral("nao.existe@example.com")}, true, true, true, QStringLiteral("550")},
         {"both recipients refused",
@@ -241,9 +241,9 @@ TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
         {"certificate not trusted", {}, umBom, false, true, false, QStringLiteral("certificate")},
         {"server down", {}, umBom, true, false, false, QStringLiteral("onnect")},
     };
-    for (const CasoDeFalha& caso : casos) {
+    for (const TCasoDeFalha& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        ServidorSmtpDeTeste servidor(caso.opcoes);
+        TServidorSmtpDeTeste servidor(caso.opcoes);
         const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
         TMensagemSmtp m = MensagemBasica();
         m.Destinatarios = caso.destinatarios;
@@ -252,7 +252,7 @@ TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
         try {
             EnviarMensagemSmtp(endereco, QStringLiteral("cobranca@empresa.com.br"), QStringLiteral("senha"), m);
             ADD_FAILURE() << "the send did not fail";
-        } catch (const ErroSmtp& e) {
+        } catch (const TErroSmtp& e) {
             EXPECT_EQ(e.RecusaDaMensagem(), caso.recusaDaMensagem);
             EXPECT_FALSE(e.Texto().isEmpty());
             EXPECT_TRUE(e.Texto().contains(caso.trechoDoTexto, Qt::CaseInsensitive)) << e.Texto().toStdString();
@@ -271,7 +271,7 @@ TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
 
 TEST(SmtpRecusas, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
 {
-    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     TMensagemSmtp m = MensagemBasica();
     m.Destinatarios = {QStringLiteral("cliente@example.com"), QStringLiteral("nao.existe@example.com"),
                        QStringLiteral("socio@example.org")};
@@ -282,7 +282,7 @@ TEST(SmtpRecusas, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
     ASSERT_EQ(recusados.size(), 1);
     EXPECT_TRUE(recusados.first().startsWith(QStringLiteral("nao.existe@example.com (550 ")))
         << recusados.first().toStdString();
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     EXPECT_EQ(recebidas.first().DestinatariosEnvelope,
               (QStringList{QStringLiteral("cliente@example.com"), QStringLiteral("socio@example.org")}));

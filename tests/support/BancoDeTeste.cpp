@@ -28,7 +28,7 @@ QString ModeloDoBancoDeTeste()
     return caminho;
 }
 
-BancoDeTeste::BancoDeTeste()
+TBancoDeTeste::TBancoDeTeste()
 {
     m_caminho = m_pasta.filePath(QStringLiteral("teste.fdb"));
     if (!QFile::copy(ModeloDoBancoDeTeste(), m_caminho))
@@ -41,19 +41,19 @@ BancoDeTeste::BancoDeTeste()
     m_conexao->Banco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
 }
 
-BancoDeTeste::~BancoDeTeste()
+TBancoDeTeste::~TBancoDeTeste()
 {
     if (frmTelaConexao == m_conexao.get())
         frmTelaConexao = nullptr;
     m_conexao.reset();
 }
 
-void BancoDeTeste::Executar(const QString& sql)
+void TBancoDeTeste::Executar(const QString& sql)
 {
     m_conexao->ExecutarComando(sql);
 }
 
-void BancoDeTeste::ContaIlegivel(const QString& AMotivo)
+void TBancoDeTeste::ContaIlegivel(const QString& AMotivo)
 {
     Executar(QStringLiteral("drop table numero_zap"));
     Executar(QStringLiteral("create exception conta_ilegivel '%1'").arg(QString(AMotivo).replace("'", "''")));
@@ -61,7 +61,7 @@ void BancoDeTeste::ContaIlegivel(const QString& AMotivo)
                             "as begin exception conta_ilegivel; suspend; end"));
 }
 
-QString BancoDeTeste::Valor(const QString& sql)
+QString TBancoDeTeste::Valor(const QString& sql)
 {
     TResultado r = m_conexao->QryResult(sql);
     return r.IsEmpty() ? QString() : r.Linhas().first().value(0);

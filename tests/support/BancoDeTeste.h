@@ -8,10 +8,10 @@ class TfrmTelaConexao;
 // A fresh embedded database made from tests/fixtures, in a folder of its own
 // that also serves as the executable's folder, and a connection container
 // (the form variable frmTelaConexao) pointed at it.
-class BancoDeTeste {
+class TBancoDeTeste {
 public:
-    BancoDeTeste();
-    ~BancoDeTeste();
+    TBancoDeTeste();
+    ~TBancoDeTeste();
 
     QString Caminho() const { return m_caminho; }
     QString Pasta() const { return m_pasta.path(); }

@@ -1,51 +1,51 @@
 #include "support/DialogosRoteirizados.h"
 
-DialogosRoteirizados::DialogosRoteirizados() { InstalarDialogos(this); }
-DialogosRoteirizados::~DialogosRoteirizados() { InstalarDialogos(nullptr); }
+TDialogosRoteirizados::TDialogosRoteirizados() { InstalarDialogos(this); }
+TDialogosRoteirizados::~TDialogosRoteirizados() { InstalarDialogos(nullptr); }
 
-void DialogosRoteirizados::Responder(bool ok)
+void TDialogosRoteirizados::Responder(bool ok)
 {
     std::lock_guard lock(m_mutex);
     m_respostas.push_back(ok);
 }
 
-QList<DialogosRoteirizados::Caixa> DialogosRoteirizados::Caixas() const
+QList<TDialogosRoteirizados::TCaixa> TDialogosRoteirizados::Caixas() const
 {
     std::lock_guard lock(m_mutex);
     return m_caixas;
 }
 
-QStringList DialogosRoteirizados::Textos() const
+QStringList TDialogosRoteirizados::Textos() const
 {
     std::lock_guard lock(m_mutex);
     QStringList t;
-    for (const Caixa& c : m_caixas)
+    for (const TCaixa& c : m_caixas)
         t << c.texto;
     return t;
 }
 
-void DialogosRoteirizados::Limpar()
+void TDialogosRoteirizados::Limpar()
 {
     std::lock_guard lock(m_mutex);
     m_caixas.clear();
 }
 
-void DialogosRoteirizados::Registrar(Caixa c)
+void TDialogosRoteirizados::Registrar(TCaixa c)
 {
     std::lock_guard lock(m_mutex);
     m_caixas << std::move(c);
 }
 
-void DialogosRoteirizados::Mensagem(const QString& texto) { Registrar({Tipo::Mensagem, {}, texto}); }
+void TDialogosRoteirizados::Mensagem(const QString& texto) { Registrar({TTipo::Mensagem, {}, texto}); }
 
-void DialogosRoteirizados::Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo)
+void TDialogosRoteirizados::Aviso(const QString& titulo, const QString& texto, TTipoDialogo tipo)
 {
-    Registrar({Tipo::Aviso, titulo, texto, tipo});
+    Registrar({TTipo::Aviso, titulo, texto, tipo});
 }
 
-bool DialogosRoteirizados::Confirmar(const QString& titulo, const QString& texto)
+bool TDialogosRoteirizados::Confirmar(const QString& titulo, const QString& texto)
 {
-    Registrar({Tipo::Confirmar, titulo, texto, TipoDialogo::Confirmacao});
+    Registrar({TTipo::Confirmar, titulo, texto, TTipoDialogo::Confirmacao});
     std::lock_guard lock(m_mutex);
     if (m_respostas.empty())
         return true;
@@ -54,17 +54,17 @@ bool DialogosRoteirizados::Confirmar(const QString& titulo, const QString& texto
     return r;
 }
 
-void DialogosRoteirizados::Erro(const QString& texto) { Registrar({Tipo::Erro, {}, texto}); }
+void TDialogosRoteirizados::Erro(const QString& texto) { Registrar({TTipo::Erro, {}, texto}); }
 
-void DialogosRoteirizados::EscolherArquivoResponde(const QString& caminho)
+void TDialogosRoteirizados::EscolherArquivoResponde(const QString& caminho)
 {
     std::lock_guard lock(m_mutex);
     m_arquivo = caminho;
 }
 
-QString DialogosRoteirizados::EscolherArquivo(const QString& titulo, const QString& filtro)
+QString TDialogosRoteirizados::EscolherArquivo(const QString& titulo, const QString& filtro)
 {
-    Registrar({Tipo::Arquivo, titulo, filtro});
+    Registrar({TTipo::Arquivo, titulo, filtro});
     std::lock_guard lock(m_mutex);
     return m_arquivo;
 }

@@ -35,9 +35,9 @@ void Fechar(int& fd)
 
 } // namespace
 
-struct EncaminhadorTcp::Impl {
+struct TEncaminhadorTcp::TImpl {
     // One forwarded connection: what one end sends goes to the other.
-    struct Par {
+    struct TPar {
         int cliente;
         int servidor;
     };
@@ -46,7 +46,7 @@ struct EncaminhadorTcp::Impl {
     quint16 porta = 0;
     int escuta = -1;
     int sinal[2] = {-1, -1};
-    std::vector<Par> pares;
+    std::vector<TPar> pares;
     std::mutex mutex;
     std::condition_variable cortou;
     int cortesPedidos = 0;
@@ -98,7 +98,7 @@ struct EncaminhadorTcp::Impl {
 
     void CortarTodos()
     {
-        for (Par& par : pares) {
+        for (TPar& par : pares) {
             Fechar(par.cliente);
             Fechar(par.servidor);
         }
@@ -109,7 +109,7 @@ struct EncaminhadorTcp::Impl {
     {
         for (;;) {
             std::vector<pollfd> fds{{sinal[0], POLLIN, 0}, {escuta, POLLIN, 0}};
-            for (const Par& par : pares) {
+            for (const TPar& par : pares) {
                 fds.push_back({par.cliente, POLLIN, 0});
                 fds.push_back({par.servidor, POLLIN, 0});
             }
@@ -129,9 +129,9 @@ struct EncaminhadorTcp::Impl {
             }
             if (fds[1].revents & POLLIN)
                 Aceitar();
-            std::vector<Par> vivos;
+            std::vector<TPar> vivos;
             for (std::size_t i = 0; i < pares.size(); ++i) {
-                Par par = pares[i];
+                TPar par = pares[i];
                 const short doCliente = fds[2 + 2 * i].revents;
                 const short doServidor = fds[3 + 2 * i].revents;
                 const bool aberto = (!doCliente || Passar(par.cliente, par.servidor))
@@ -149,7 +149,7 @@ struct EncaminhadorTcp::Impl {
     }
 };
 
-EncaminhadorTcp::EncaminhadorTcp(quint16 destino) : d(std::make_unique<Impl>())
+TEncaminhadorTcp::TEncaminhadorTcp(quint16 destino) : d(std::make_unique<TImpl>())
 {
     d->destino = destino;
     d->escuta = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -163,7 +163,7 @@ EncaminhadorTcp::EncaminhadorTcp(quint16 destino) : d(std::make_unique<Impl>())
     d->thread = std::thread([this] { d->Rodar(); });
 }
 
-EncaminhadorTcp::~EncaminhadorTcp()
+TEncaminhadorTcp::~TEncaminhadorTcp()
 {
     {
         std::lock_guard lock(d->mutex);
@@ -176,12 +176,12 @@ EncaminhadorTcp::~EncaminhadorTcp()
     ::close(d->sinal[1]);
 }
 
-quint16 EncaminhadorTcp::Porta() const
+quint16 TEncaminhadorTcp::Porta() const
 {
     return d->porta;
 }
 
-void EncaminhadorTcp::Cortar()
+void TEncaminhadorTcp::Cortar()
 {
     std::unique_lock lock(d->mutex);
     const int pedido = ++d->cortesPedidos;
@@ -189,13 +189,13 @@ void EncaminhadorTcp::Cortar()
     d->cortou.wait(lock, [&] { return d->cortesFeitos >= pedido; });
 }
 
-void EncaminhadorTcp::Interromper()
+void TEncaminhadorTcp::Interromper()
 {
     d->recusar = true;
     Cortar();
 }
 
-void EncaminhadorTcp::Restaurar()
+void TEncaminhadorTcp::Restaurar()
 {
     d->recusar = false;
 }

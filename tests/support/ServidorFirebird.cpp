@@ -25,7 +25,7 @@ QString LerSenhaSysdba()
 
 } // namespace
 
-ServidorFirebird::ServidorFirebird()
+TServidorFirebird::TServidorFirebird()
 {
     m_senha = LerSenhaSysdba();
     if (m_senha.isEmpty()) {
@@ -38,7 +38,7 @@ ServidorFirebird::ServidorFirebird()
         m_motivo = QStringLiteral("no Firebird server listens on 127.0.0.1:3050 (ctest starts one as root)");
 }
 
-QString ServidorFirebird::NovoBanco()
+QString TServidorFirebird::NovoBanco()
 {
     const QString caminho = m_pasta.filePath(QStringLiteral("servidor%1.fdb").arg(++m_bancos));
     QFile::copy(ModeloDoBancoDeTeste(), caminho);

@@ -32,9 +32,9 @@ QString CaminhoDoLogo()
 }
 
 // Drawing in millimetres on the page.
-class Folha {
+class TFolha {
 public:
-    explicit Folha(QPainter& p) : m_p(p) {}
+    explicit TFolha(QPainter& p) : m_p(p) {}
 
     static double U(double mm) { return mm * kResolucao / 25.4; }
     static QRectF R(double x, double y, double w, double h) { return QRectF(U(x), U(y), U(w), U(h)); }
@@ -120,7 +120,7 @@ QString Desconto(const TBoletoImpresso& b)
 }
 
 // The receipt stub on the left, kept by the payer.
-void DesenharCanhoto(Folha& f, const TBoletoImpresso& b, const QImage& logo, double x, double y, double w)
+void DesenharCanhoto(TFolha& f, const TBoletoImpresso& b, const QImage& logo, double x, double y, double w)
 {
     f.Retangulo(x, y, w, 9);
     f.Logo(x + 1, y + 1, w - 16, 7, logo);
@@ -148,7 +148,7 @@ void DesenharCanhoto(Folha& f, const TBoletoImpresso& b, const QImage& logo, dou
 }
 
 // The payment slip (ficha de compensação) on the right, with the bar code.
-void DesenharFicha(Folha& f, const TBoletoImpresso& b, const QImage& logo, double x, double y, double w)
+void DesenharFicha(TFolha& f, const TBoletoImpresso& b, const QImage& logo, double x, double y, double w)
 {
     const double direita = 38;         // width of the right-hand column
     const double esquerda = w - direita;
@@ -247,7 +247,7 @@ void GravarBoletoPdf(const TBoletoImpresso& b, const QString& caminho)
     // failure never leaves a partial file under the name.
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        throw Erro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(caminho, arquivo.errorString()));
+        throw TErro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(caminho, arquivo.errorString()));
     {
         QPdfWriter pdf(&arquivo);
         pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -257,15 +257,15 @@ void GravarBoletoPdf(const TBoletoImpresso& b, const QString& caminho)
         pdf.setCreator(QStringLiteral("Molvarin"));
         QPainter p;
         if (!p.begin(&pdf))
-            throw Erro(QStringLiteral("Não foi possível desenhar o boleto em %1.").arg(caminho));
+            throw TErro(QStringLiteral("Não foi possível desenhar o boleto em %1.").arg(caminho));
         QPen caneta(Qt::black);
-        caneta.setWidthF(Folha::U(0.2));
+        caneta.setWidthF(TFolha::U(0.2));
         p.setPen(caneta);
-        Folha folha(p);
+        TFolha folha(p);
         const QString caminhoDoLogo = CaminhoDoLogo();
         const QImage logo = caminhoDoLogo.isEmpty() ? QImage() : QImage(caminhoDoLogo);
         DesenharCanhoto(folha, b, logo, 8, 10, 42);
-        QPen corte(Qt::black, Folha::U(0.2), Qt::DashLine);
+        QPen corte(Qt::black, TFolha::U(0.2), Qt::DashLine);
         p.setPen(corte);
         folha.LinhaV(52.5, 8, 115);
         p.setPen(caneta);
@@ -273,5 +273,5 @@ void GravarBoletoPdf(const TBoletoImpresso& b, const QString& caminho)
         p.end();
     }
     if (!arquivo.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(caminho, arquivo.errorString()));
+        throw TErro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(caminho, arquivo.errorString()));
 }

@@ -32,7 +32,7 @@ struct TBoletoImpresso {
 
 // Writes the carnê-style PDF (receipt stub and payment slip with its
 // Interleaved 2 of 5 bar code) to the file. The file appears only once
-// complete; on any failure it is not created and Erro is raised. The bank
+// complete; on any failure it is not created and TErro is raised. The bank
 // logo is "img/756.png", else "img/756.bmp", beside the executable; without
 // one the bank's name is printed in its place.
 void GravarBoletoPdf(const TBoletoImpresso& boleto, const QString& caminhoDoArquivo);

@@ -18,9 +18,9 @@ QString Campo(const QString& valor, int largura, const QString& nome)
 {
     const QString t = valor.trimmed();
     if (t.isEmpty() || !SoDigitos(t))
-        throw Erro(QStringLiteral("%1 do boleto inválido: '%2' (só dígitos).").arg(nome, valor));
+        throw TErro(QStringLiteral("%1 do boleto inválido: '%2' (só dígitos).").arg(nome, valor));
     if (t.size() > largura)
-        throw Erro(QStringLiteral("%1 do boleto '%2' maior que %3 dígitos.").arg(nome, t).arg(largura));
+        throw TErro(QStringLiteral("%1 do boleto '%2' maior que %3 dígitos.").arg(nome, t).arg(largura));
     return t.rightJustified(largura, QLatin1Char('0'));
 }
 
@@ -36,11 +36,11 @@ TBoletoSicoob CalcularBoletoSicoob(const TDadosBoletoSicoob& d)
     // holds 7 digits and the check digit: a wider value would shift the bar code.
     QString nosso = Campo(d.NossoNumero, 8, QStringLiteral("Nosso número"));
     if (nosso.front() != u'0')
-        throw Erro(QStringLiteral("Nosso número do boleto '%1' maior que 7 dígitos mais o dígito verificador.")
+        throw TErro(QStringLiteral("Nosso número do boleto '%1' maior que 7 dígitos mais o dígito verificador.")
                        .arg(d.NossoNumero.trimmed()));
     nosso = nosso.mid(1);
     if (d.Parcela < 0 || d.Parcela > 999)
-        throw Erro(QStringLiteral("Parcela do boleto %1 maior que 3 dígitos.").arg(d.Parcela));
+        throw TErro(QStringLiteral("Parcela do boleto %1 maior que 3 dígitos.").arg(d.Parcela));
 
     const int dvNosso = DigitoNossoNumeroSicoob(cooperativa, beneficiario.rightJustified(10, QLatin1Char('0')), nosso);
     TBoletoSicoob b;

@@ -16,11 +16,11 @@ constexpr qint64 kCentavosMaximos = 9'999'999'999;
 int FatorDeVencimento(const QDate& vencimento)
 {
     if (!vencimento.isValid())
-        throw Erro(QStringLiteral("Data de vencimento inválida para o código de barras."));
+        throw TErro(QStringLiteral("Data de vencimento inválida para o código de barras."));
     const qint64 fator = vencimento < kReinicio ? kBaseAntiga.daysTo(vencimento)
                                                 : kFatorNoReinicio + kReinicio.daysTo(vencimento);
     if (fator < 0 || fator > kFatorMaximo)
-        throw Erro(QStringLiteral("Vencimento %1 fora da faixa do fator de vencimento do código de barras.")
+        throw TErro(QStringLiteral("Vencimento %1 fora da faixa do fator de vencimento do código de barras.")
                        .arg(FormatarData(vencimento)));
     return int(fator);
 }
@@ -29,7 +29,7 @@ qint64 ValorEmCentavos(double valor)
 {
     const double centavos = std::round(valor * 100.0);
     if (!std::isfinite(centavos) || centavos < 0 || centavos > double(kCentavosMaximos))
-        throw Erro(QStringLiteral("Valor %1 não cabe no código de barras do boleto.").arg(FormatarDuasCasas(valor)));
+        throw TErro(QStringLiteral("Valor %1 não cabe no código de barras do boleto.").arg(FormatarDuasCasas(valor)));
     return qint64(centavos);
 }
 

@@ -6,11 +6,11 @@
 
 // Due-date factor: days since 1997-10-07; from 2025-02-22 the count restarts
 // at 1000 (factor 9999 was reached on 2025-02-21). Dates outside the two
-// cycles (before 1997-10-07, after 2049-10-13) raise Erro.
+// cycles (before 1997-10-07, after 2049-10-13) raise TErro.
 int FatorDeVencimento(const QDate& vencimento);
 
 // The amount in cents, as the bar code's ten digits hold it; a negative
-// amount or one of more than ten digits raises Erro.
+// amount or one of more than ten digits raises TErro.
 qint64 ValorEmCentavos(double valor);
 
 // 44 digits: bank (3), currency 9, check digit, factor (4), amount (10) and

@@ -16,10 +16,10 @@ constexpr bool kPadroes[10][5] = {
 QList<int> LargurasIntercalado2de5(const QString& digitos)
 {
     if (digitos.size() % 2 != 0)
-        throw Erro(QStringLiteral("Código intercalado 2 de 5 com número ímpar de dígitos: %1").arg(digitos));
+        throw TErro(QStringLiteral("Código intercalado 2 de 5 com número ímpar de dígitos: %1").arg(digitos));
     for (QChar c : digitos)
         if (c < u'0' || c > u'9')
-            throw Erro(QStringLiteral("Código intercalado 2 de 5 com caractere que não é dígito: %1").arg(digitos));
+            throw TErro(QStringLiteral("Código intercalado 2 de 5 com caractere que não é dígito: %1").arg(digitos));
 
     QList<int> larguras{1, 1, 1, 1};  // start: narrow bar, space, bar, space
     for (qsizetype i = 0; i < digitos.size(); i += 2) {

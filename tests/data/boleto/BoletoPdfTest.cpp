@@ -39,10 +39,10 @@ QString CodigosLidos(const QString& pdf, const QString& pasta)
 }
 
 // Warnings raised while a test runs.
-class AvisosCapturados {
+class TAvisosCapturados {
 public:
-    AvisosCapturados() { s_avisos.clear(); m_anterior = qInstallMessageHandler(&Guardar); }
-    ~AvisosCapturados() { qInstallMessageHandler(m_anterior); }
+    TAvisosCapturados() { s_avisos.clear(); m_anterior = qInstallMessageHandler(&Guardar); }
+    ~TAvisosCapturados() { qInstallMessageHandler(m_anterior); }
     const QStringList& Lista() const { return s_avisos; }
 
 private:
@@ -73,7 +73,7 @@ QString CodigoEsperado(const QString& nosso, int parcela, const QDate& venciment
 }
 
 // A title of customer 1 with fixed dates and the stored line given.
-void InserirTitulo(BancoDeTeste& db, const QString& numero, const QString& vencimento, const QString& nosso,
+void InserirTitulo(TBancoDeTeste& db, const QString& numero, const QString& vencimento, const QString& nosso,
                    const QString& linha)
 {
     db.Executar(QStringLiteral("INSERT INTO np VALUES ('%1', 1, 'MARIA DA SILVA SANTOS', '%2', '2025-01-15', 123.45, "
@@ -85,7 +85,7 @@ void InserirTitulo(BancoDeTeste& db, const QString& numero, const QString& venci
 
 TEST(BoletoPdf, GetDadosPdfLeOTituloSeuClienteOperacaoEConta)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const TCamposPdf d = TBoletoPdf().GetDadosPdf(QStringLiteral("1002"));
     EXPECT_EQ(d.Aceite, QStringLiteral("N"));
     EXPECT_EQ(d.EspecieDoc, QStringLiteral("DM"));
@@ -130,7 +130,7 @@ TEST(BoletoPdf, GetDadosPdfLeOTituloSeuClienteOperacaoEConta)
 
 TEST(BoletoPdf, PdfTrazOsDadosEUmCodigoDeBarrasLegivel)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const QString nome = TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
     EXPECT_EQ(nome, QStringLiteral("MARIA DA SILVA SANTOS.pdf"));
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
@@ -165,7 +165,7 @@ TEST(BoletoPdf, PdfTrazOsDadosEUmCodigoDeBarrasLegivel)
 
 TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
     EXPECT_TRUE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob")));  // no logo: the bank's name
@@ -194,7 +194,7 @@ TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
 
 TEST(BoletoPdf, DuasChamadasDoisBoletosCadaUmComSeuBeneficiario)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("INSERT INTO contasbanco VALUES (2, '3069', '1', 'OUTRA EMPRESA S/A', '98.765.432/0001-98', "
                                "'Av. Central', '9', NULL, 'Setor Sul', 'Anápolis', '75000-000', 'GO')"));
     db.Executar(QStringLiteral("UPDATE np SET id_contasbanco = 2 WHERE numero = '6001'"));
@@ -220,12 +220,12 @@ TEST(BoletoPdf, DuasChamadasDoisBoletosCadaUmComSeuBeneficiario)
 
 TEST(BoletoPdf, LinhaGravadaDiferenteDaCalculadaFicaRegistrada)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     // 7001 stores the very line its data give (due after the factor restart);
     // 1001 of the fixture stores a line that is not its boleto's.
     InserirTitulo(db, QStringLiteral("7001"), QStringLiteral("2025-03-10"), QStringLiteral("1300"),
                   QStringLiteral("75691.43279 01123.456707 00130.090012 8 10160000012345"));
-    AvisosCapturados avisos;
+    TAvisosCapturados avisos;
     TBoletoPdf().GerarPdf(QStringLiteral("7001"), QStringLiteral("boleto.pdf"));
     EXPECT_TRUE(avisos.Lista().isEmpty()) << avisos.Lista().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf")))
@@ -244,7 +244,7 @@ TEST(BoletoPdf, LinhaGravadaDiferenteDaCalculadaFicaRegistrada)
 
 TEST(BoletoPdf, MultaJurosEDescontoVaziosSaoZero)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     // 4001: no fine, no interest, no discount; its operation's message has no placeholder.
     EXPECT_EQ(TBoletoPdf().GerarPdf(QStringLiteral("4001"), QStringLiteral("boleto.pdf")),
               QStringLiteral("ANA PAULA DOS REIS.pdf"));
@@ -260,7 +260,7 @@ TEST(BoletoPdf, MultaJurosEDescontoVaziosSaoZero)
 
 TEST(BoletoPdf, TituloSemDataDeEmissaoSaiComADataEmBranco)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("UPDATE np SET datemi = NULL WHERE numero = '1002'"));
     EXPECT_EQ(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf")),
               QStringLiteral("MARIA DA SILVA SANTOS.pdf"));
@@ -273,7 +273,7 @@ TEST(BoletoPdf, TituloSemDataDeEmissaoSaiComADataEmBranco)
 
 TEST(BoletoPdf, OQueOBoletoMostra)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TBoletoPdf boleto;
     // Operation 1 has aceite "N", operation 2 "S"; any value but "N" is accepted.
     EXPECT_FALSE(MontarBoletoImpresso(boleto.GetDadosPdf(QStringLiteral("1002"))).Aceite);
@@ -300,7 +300,7 @@ TEST(BoletoPdf, OQueOBoletoMostra)
 
 TEST(BoletoPdf, DinheiroComSeparadorDeMilharEMensagemComDuasCasas)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("UPDATE np SET valor = 123456.78, vr_desc_venc = 1000, vr_multa = 1234.5, "
                                "vrjurosdia = 1500 WHERE numero = '1002'"));
     TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
@@ -315,7 +315,7 @@ TEST(BoletoPdf, DinheiroComSeparadorDeMilharEMensagemComDuasCasas)
 
 TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         const char* preparo;  // SQL run before; empty for none
         const char* numero;
@@ -332,7 +332,7 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        BancoDeTeste db;
+        TBancoDeTeste db;
         const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
         TBoletoPdf boleto;
         boleto.GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
@@ -340,7 +340,7 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
         if (*c.preparo)
             db.Executar(QString::fromUtf8(c.preparo));
 
-        EXPECT_THROW(boleto.GerarPdf(QString::fromUtf8(c.numero), QStringLiteral("boleto.pdf")), Erro);
+        EXPECT_THROW(boleto.GerarPdf(QString::fromUtf8(c.numero), QStringLiteral("boleto.pdf")), TErro);
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(QDir(db.Pasta()).entryList({QStringLiteral("boleto*")}, QDir::Files), QStringList());
 
@@ -355,25 +355,25 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
 
 TEST(BoletoPdf, ArquivoQueNaoPodeSerGravadoEErro)
 {
-    BancoDeTeste db;
-    EXPECT_THROW(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("sem/pasta/boleto.pdf")), Erro);
+    TBancoDeTeste db;
+    EXPECT_THROW(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("sem/pasta/boleto.pdf")), TErro);
     EXPECT_FALSE(QDir(db.Pasta()).exists(QStringLiteral("sem")));
 }
 
 TEST(BoletoPdf, TituloAusenteDizQualFalta)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     try {
         TBoletoPdf().GerarPdf(QStringLiteral("9999"), QStringLiteral("boleto.pdf"));
         FAIL() << "no error";
-    } catch (const Erro& e) {
+    } catch (const TErro& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("9999"))) << e.Texto().toStdString();
     }
 }
 
 TEST(BoletoPdf, QueueRowGetsTheBoletoOfItsOwnInstallment)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
     const QString segunda = db.Valor(QStringLiteral("SELECT datvenc FROM np WHERE numero = '2001' AND parcela = 2"));
     db.Executar(QStringLiteral("INSERT INTO mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "

@@ -17,14 +17,14 @@ QString SemFormato(QString linha)
 
 // Bar codes and typeable lines published in the banks' and FEBRABAN's
 // documentation examples (and Sicoob examples of the bank's layout).
-struct ExemploPublicado {
+struct TExemploPublicado {
     const char* origem;
     const char* codigo;
     const char* linha;
     bool digitoGeralConfere = true;
 };
 
-const ExemploPublicado kExemplos[] = {
+const TExemploPublicado kExemplos[] = {
     {"Itaú", "34196166700000123451091234567880057123457000", "34191.09123 34567.880058 71234.570001 6 16670000012345",
      false},  // the manual's example illustrates the line only: its digit 6 is not its digits' (9)
     {"Itaú 2", "34196565500002680161572189766660167451459000", "34191.57213 89766.660164 74514.590004 6 56550000268016"},
@@ -54,7 +54,7 @@ TEST(CodigoDeBarras, ExemplosPublicados)
 
 TEST(NossoNumeroSicoob, DigitoVerificador)
 {
-    struct Caso {
+    struct TCaso {
         const char* cooperativa;
         const char* beneficiario;
         const char* nosso;
@@ -97,7 +97,7 @@ TEST(BoletoSicoob, ExemploPublicadoCompleto)
 // from this code, by a separate implementation of the same published rules.
 TEST(BoletoSicoob, FatorReiniciadoNoCodigo)
 {
-    struct Caso {
+    struct TCaso {
         QDate vencimento;
         const char* nosso;
         int parcela;
@@ -136,7 +136,7 @@ TEST(FatorDeVencimento, AntesEDepoisDoReinicio)
         EXPECT_EQ(FatorDeVencimento(data), fator);
     }
     for (const QDate& fora : {QDate(1997, 10, 6), QDate(2049, 10, 14), QDate()})
-        EXPECT_THROW(FatorDeVencimento(fora), Erro) << fora.toString(Qt::ISODate).toStdString();
+        EXPECT_THROW(FatorDeVencimento(fora), TErro) << fora.toString(Qt::ISODate).toStdString();
 }
 
 TEST(BoletoSicoob, CamposQueNaoCabemNoCodigo)
@@ -152,7 +152,7 @@ TEST(BoletoSicoob, CamposQueNaoCabemNoCodigo)
     valido.Valor = 10;
     ASSERT_NO_THROW(CalcularBoletoSicoob(valido));
 
-    struct Caso {
+    struct TCaso {
         const char* nome;
         std::function<void(TDadosBoletoSicoob&)> mudar;
         const char* trecho;  // the error names what is wrong
@@ -177,7 +177,7 @@ TEST(BoletoSicoob, CamposQueNaoCabemNoCodigo)
         try {
             CalcularBoletoSicoob(d);
             ADD_FAILURE() << "no error";
-        } catch (const Erro& e) {
+        } catch (const TErro& e) {
             EXPECT_TRUE(e.Texto().contains(QString::fromUtf8(c.trecho))) << e.Texto().toStdString();
         }
     }
@@ -185,6 +185,6 @@ TEST(BoletoSicoob, CamposQueNaoCabemNoCodigo)
 
 TEST(Intercalado2de5, RecusaOQueNaoCodifica)
 {
-    EXPECT_THROW(LargurasIntercalado2de5(QStringLiteral("123")), Erro);
-    EXPECT_THROW(LargurasIntercalado2de5(QStringLiteral("12a4")), Erro);
+    EXPECT_THROW(LargurasIntercalado2de5(QStringLiteral("123")), TErro);
+    EXPECT_THROW(LargurasIntercalado2de5(QStringLiteral("12a4")), TErro);
 }

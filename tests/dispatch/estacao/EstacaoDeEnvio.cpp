@@ -39,10 +39,10 @@ void Imprimir(const QString& linha)
     std::fflush(stdout);
 }
 
-class DialogosImpressos : public IDialogos {
+class TDialogosImpressos : public IDialogos {
 public:
     void Mensagem(const QString& texto) override { Imprimir(QStringLiteral("CAIXA Mensagem: ") + texto); }
-    void Aviso(const QString&, const QString& texto, TipoDialogo) override { Imprimir(QStringLiteral("CAIXA Aviso: ") + texto); }
+    void Aviso(const QString&, const QString& texto, TTipoDialogo) override { Imprimir(QStringLiteral("CAIXA Aviso: ") + texto); }
     bool Confirmar(const QString&, const QString& texto) override
     {
         Imprimir(QStringLiteral("CAIXA Confirmar: ") + texto);
@@ -52,9 +52,9 @@ public:
     QString EscolherArquivo(const QString&, const QString&) override { return {}; }
 };
 
-class DormidorAcelerado : public IDormidor {
+class TDormidorAcelerado : public IDormidor {
 public:
-    explicit DormidorAcelerado(int AMs) : m_ms(AMs) {}
+    explicit TDormidorAcelerado(int AMs) : m_ms(AMs) {}
     void Dormir(int milissegundos) override { QThread::msleep(milissegundos * m_ms / 1000); }
 
 private:
@@ -75,11 +75,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString pasta = QString::fromLocal8Bit(argv[1]);
     const bool whatsapp = qstrcmp(argv[2], "whatsapp") == 0;
-    DormidorAcelerado dormidor(QByteArray(argv[3]).toInt());
+    TDormidorAcelerado dormidor(QByteArray(argv[3]).toInt());
     const QString largada = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
 
     DefinirPastaDoExecutavel(pasta);
-    DialogosImpressos dialogos;
+    TDialogosImpressos dialogos;
     InstalarDialogos(&dialogos);
     InstalarDormidor(&dormidor);
     frmTelaConexao = new TfrmTelaConexao();

@@ -30,13 +30,13 @@ struct TParametrosDoBenchmark {
 };
 
 // Takes the run's own flags out of argv, leaving Google Benchmark's.
-inline TParametrosDoBenchmark LerParametros(int& argc, char** argv, const QList<int>& ATamanhosPadrao)
+inline TParametrosDoBenchmark LerParametros(int& AArgc, char** AArgv, const QList<int>& ATamanhosPadrao)
 {
     TParametrosDoBenchmark p;
     p.Tamanhos = ATamanhosPadrao;
     int restantes = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < AArgc; ++i) {
+        const QString arg = QString::fromLocal8Bit(AArgv[i]);
         if (arg.startsWith(QLatin1String("--tamanhos="))) {
             p.Tamanhos.clear();
             for (const QString& t : arg.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -46,10 +46,10 @@ inline TParametrosDoBenchmark LerParametros(int& argc, char** argv, const QList<
             p.Servidor = endereco.section(QLatin1Char(':'), 0, 0);
             p.Porta = endereco.contains(QLatin1Char(':')) ? endereco.section(QLatin1Char(':'), 1) : QStringLiteral("3050");
         } else {
-            argv[restantes++] = argv[i];
+            AArgv[restantes++] = AArgv[i];
         }
     }
-    argc = restantes;
+    AArgc = restantes;
     return p;
 }
 

@@ -8,13 +8,13 @@ namespace Ui { class TfrmTelaInicial; }
 class TfrmTelaInicial : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmTelaInicial(QWidget* parent = nullptr);
+    explicit TfrmTelaInicial(QWidget* AParent = nullptr);
     ~TfrmTelaInicial() override;
 
     std::unique_ptr<Ui::TfrmTelaInicial> ui;
 
 private:
-    void MostrarMenu(const QPoint& posicao);
+    void MostrarMenu(const QPoint& APosicao);
 };
 
 extern TfrmTelaInicial* frmTelaInicial;

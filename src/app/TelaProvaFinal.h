@@ -15,7 +15,7 @@ class QMenu;
 class TfrmTelaProvaFinal : public QMainWindow, public IJanelaDoEnvio, public IAbridorDePaineis {
     Q_OBJECT
 public:
-    explicit TfrmTelaProvaFinal(QWidget* parent = nullptr);
+    explicit TfrmTelaProvaFinal(QWidget* AParent = nullptr);
     ~TfrmTelaProvaFinal() override;
 
     // Embeds a screen once: creates it in the client panel when the variable
@@ -52,7 +52,7 @@ public:
     bool Confirmou(const QString& ATitulo, const QString& AMsg) override;
     QString GetVersionProgram() const;
 
-    void MostrarBancoConfigurado(const QString& caminho);
+    void MostrarBancoConfigurado(const QString& ACaminho);
     void MostrarBancoNaoConfigurado();
     void DestacarBotaoBancoDeDados();
     void FormShow();
@@ -94,9 +94,9 @@ public:
     std::unique_ptr<Ui::TfrmTelaProvaFinal> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
 
 private:
     // Binds the menu, the bar's buttons and the pop-up to their handlers.
@@ -107,8 +107,8 @@ private:
     bool DelayConfigurado();
     bool InstanciaVinculada();
 
-    void Embutir(QWidget* tela);
-    void TrazerTela(QWidget* tela);
+    void Embutir(QWidget* ATela);
+    void TrazerTela(QWidget* ATela);
     void TrazerParaFrente();
 
     bool m_mostrada = false;

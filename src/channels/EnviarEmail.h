@@ -34,7 +34,7 @@ struct TAcompanhamentoEmail {
 // e-mail. Only a failing status statement inside that handling is raised.
 // Meant for the send task: it waits on the network.
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
-                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& acompanhamento = {});
+                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento = {});
 
 // The UTF-8 text of the file (a byte-order mark skipped), every line, the last
 // included, ended by CR LF. Raises TErro when the file cannot be read.

@@ -20,10 +20,10 @@ const QString ChaveDeFabrica =
 // Where WhatsApp's user accounts live: a chat with a person is "<number>@<domain>".
 const QString DominioDeUsuarios = QStringLiteral("s.whatsapp.net");
 
-QString VariavelDeAmbiente(const char* nome, const QString& padrao)
+QString VariavelDeAmbiente(const char* ANome, const QString& APadrao)
 {
-    const QString valor = qEnvironmentVariable(nome);
-    return valor.isEmpty() ? padrao : valor;
+    const QString valor = qEnvironmentVariable(ANome);
+    return valor.isEmpty() ? APadrao : valor;
 }
 
 TRespostaRest Requisitar(TMetodoHttp AMetodo, const QString& ACaminho,

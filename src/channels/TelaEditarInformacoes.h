@@ -15,7 +15,7 @@ struct QueryResult {
 class TfrmTelaEditarInformacoes : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaEditarInformacoes(QWidget* parent = nullptr);
+    explicit TfrmTelaEditarInformacoes(QWidget* AParent = nullptr);
     ~TfrmTelaEditarInformacoes() override;
 
     // Runs the SELECT and takes the first row's NUMERO_DE_TELEFONE.
@@ -33,9 +33,9 @@ public:
     std::unique_ptr<Ui::TfrmTelaEditarInformacoes> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
 };
 
 extern TfrmTelaEditarInformacoes* frmTelaEditarInformacoes;

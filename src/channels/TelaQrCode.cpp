@@ -46,7 +46,7 @@ bool TEvento::Esperar(int AMilissegundos)
     return m_sinal.wait_for(trava, std::chrono::milliseconds(AMilissegundos), [this] { return m_sinalizado; });
 }
 
-TfrmTelaQrCode::TfrmTelaQrCode(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaQrCode>())
+TfrmTelaQrCode::TfrmTelaQrCode(QWidget* AParent) : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaQrCode>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -66,10 +66,10 @@ TfrmTelaQrCode::~TfrmTelaQrCode()
         frmTelaQrCode = nullptr;
 }
 
-void TfrmTelaQrCode::showEvent(QShowEvent* event)
+void TfrmTelaQrCode::showEvent(QShowEvent* AEvent)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    QDialog::showEvent(AEvent);
+    if (!AEvent->spontaneous())
         FormShow();
 }
 

@@ -32,7 +32,7 @@ private:
 class TfrmTelaQrCode : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaQrCode(QWidget* parent = nullptr);
+    explicit TfrmTelaQrCode(QWidget* AParent = nullptr);
     ~TfrmTelaQrCode() override;
 
     // Before the first check, and between the checks while the QR code is shown.
@@ -51,7 +51,7 @@ public:
     std::unique_ptr<Ui::TfrmTelaQrCode> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     // The polling task.

@@ -1,7 +1,7 @@
 #include "collection/BalaoDeDica.h"
 
-TBalaoDeDica::TBalaoDeDica(int AMilissegundos, QWidget* parent)
-    : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+TBalaoDeDica::TBalaoDeDica(int AMilissegundos, QWidget* AParent)
+    : QLabel(AParent, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMargin(6);

@@ -22,8 +22,8 @@ QString CodigoSql(const QString& ACodigo)
 
 } // namespace
 
-TfrmTelaAdicionarClienteQueNaoSeraCobrado::TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado>())
+TfrmTelaAdicionarClienteQueNaoSeraCobrado::TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

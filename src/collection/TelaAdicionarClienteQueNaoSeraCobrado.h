@@ -10,7 +10,7 @@ namespace Ui { class TfrmTelaAdicionarClienteQueNaoSeraCobrado; }
 class TfrmTelaAdicionarClienteQueNaoSeraCobrado : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* parent = nullptr);
+    explicit TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* AParent = nullptr);
     ~TfrmTelaAdicionarClienteQueNaoSeraCobrado() override;
 
     // Saves the code in CodCli according to Action.

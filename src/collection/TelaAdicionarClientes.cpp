@@ -47,8 +47,8 @@ QSet<QString> DocumentosDaLista(const QTreeWidget* ALista)
 } // namespace
 
 TfrmTelaAdicionarClientes::TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca,
-                                                     QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaAdicionarClientes>()), FTelaDeCobranca(ATelaDeCobranca)
+                                                     QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaAdicionarClientes>()), FTelaDeCobranca(ATelaDeCobranca)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

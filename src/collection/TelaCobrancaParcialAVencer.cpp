@@ -50,8 +50,8 @@ bool DataVazia(const QLineEdit* AEdit)
 
 } // namespace
 
-TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TfrmTelaCobrancaParcialAVencer>())
+TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* AParent)
+    : QWidget(AParent), ui(std::make_unique<Ui::TfrmTelaCobrancaParcialAVencer>())
 {
     ui->setupUi(this);
     ui->CobrarClientes->setItemDelegate(new TSoPrimeiraCelula(ui->CobrarClientes));
@@ -70,12 +70,12 @@ TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* parent)
     DesmarcarTodos1 = Options->addAction(QStringLiteral("Desmarcar Todos"));
     ExcluirTodos1 = Options->addAction(QStringLiteral("Excluir Todos"));
     ExcluirMarcados1 = Options->addAction(QStringLiteral("Excluir Marcados"));
-    connect(ui->CobrarClientes, &QWidget::customContextMenuRequested, this, [this](const QPoint& ponto) {
-        Options->popup(ui->CobrarClientes->viewport()->mapToGlobal(ponto));
+    connect(ui->CobrarClientes, &QWidget::customContextMenuRequested, this, [this](const QPoint& APonto) {
+        Options->popup(ui->CobrarClientes->viewport()->mapToGlobal(APonto));
     });
 
-    const auto ligar = [this](auto* emissor, auto sinal, void (TfrmTelaCobrancaParcialAVencer::*handler)()) {
-        connect(emissor, sinal, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
+    const auto ligar = [this](auto* AEmissor, auto ASinal, void (TfrmTelaCobrancaParcialAVencer::*AHandler)()) {
+        connect(AEmissor, ASinal, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
     };
     ligar(ui->BotaoAdicionarClientes, &QToolButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick);
     ligar(ui->BotaoAddAllClients, &QPushButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoAddAllClientsClick);

@@ -45,7 +45,7 @@ struct QueryResultDadosCliente {
 class TfrmTelaCobrancaParcialAVencer : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmTelaCobrancaParcialAVencer(QWidget* parent = nullptr);
+    explicit TfrmTelaCobrancaParcialAVencer(QWidget* AParent = nullptr);
     ~TfrmTelaCobrancaParcialAVencer() override;
 
     // Runs a SELECT with the columns CODCLI, NOMCLI, NUMERO, TELCEL, TELCEL2

@@ -21,7 +21,7 @@ struct TIdParaIgnorar {
 class TfrmTelaSuspenderCobranca : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaSuspenderCobranca(QWidget* parent = nullptr);
+    explicit TfrmTelaSuspenderCobranca(QWidget* AParent = nullptr);
     ~TfrmTelaSuspenderCobranca() override;
 
     void FormShow();

@@ -58,7 +58,7 @@ struct TCamposPdf {
 // What the PDF of the title shows, its bar code and typeable line computed
 // from the title's data; raises TErro when they do not make a Sicoob boleto.
 // Empty fine and daily interest print as "0,00".
-TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& d);
+TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& AD);
 
 // The boleto PDF of one title (bank 756, Sicoob). Runs on the main thread;
 // each call stands alone, so a failed call leaves nothing for the next.

@@ -41,23 +41,23 @@ const TCamposDaFila CamposEmail{
 // per field of every row.
 class TMapaDaFila {
 public:
-    TMapaDaFila(const TResultado& r, const TCamposDaFila& campos)
+    TMapaDaFila(const TResultado& AR, const TCamposDaFila& ACampos)
     {
-        for (const TCampo& c : campos.obrigatorios)
-            m_campos.append({r.Coluna(QLatin1String(c.coluna)), c.campo});
-        for (const auto& grupo : campos.grupos)
+        for (const TCampo& c : ACampos.obrigatorios)
+            m_campos.append({AR.Coluna(QLatin1String(c.coluna)), c.campo});
+        for (const auto& grupo : ACampos.grupos)
             for (const TCampo& c : grupo) {
-                if (!r.TemCampo(QLatin1String(c.coluna)))
+                if (!AR.TemCampo(QLatin1String(c.coluna)))
                     break;
-                m_campos.append({r.Coluna(QLatin1String(c.coluna)), c.campo});
+                m_campos.append({AR.Coluna(QLatin1String(c.coluna)), c.campo});
             }
     }
 
-    TQueryBase Ler(const QStringList& linha) const
+    TQueryBase Ler(const QStringList& ALinha) const
     {
         TQueryBase fila;
         for (const auto& [coluna, campo] : m_campos)
-            fila.*campo = linha[coluna];
+            fila.*campo = ALinha[coluna];
         return fila;
     }
 
@@ -135,9 +135,9 @@ void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBusc
 {
     QSet<QString> vistosNaLeitura;
     QHash<QString, QString> destinatarios;
-    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& lote) -> TBancoDeDados::TEntrega {
-        const QHash<QString, QString> novos = BuscarDestinatarios(lote, ABusca, vistosNaLeitura);
-        return [&, lote = std::move(lote), novos] {
+    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& ALido) -> TBancoDeDados::TEntrega {
+        const QHash<QString, QString> novos = BuscarDestinatarios(ALido, ABusca, vistosNaLeitura);
+        return [&, lote = std::move(ALido), novos] {
             destinatarios.insert(novos);
             const TMapaDaFila mapa(lote, ACampos);
             QList<TQueryBase> filas;
@@ -151,9 +151,9 @@ void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBusc
     });
 }
 
-bool TamanhoDeTelefone(const QString& telefone)
+bool TamanhoDeTelefone(const QString& ATelefone)
 {
-    return telefone.size() == 10 || telefone.size() == 11;
+    return ATelefone.size() == 10 || ATelefone.size() == 11;
 }
 
 } // namespace
@@ -161,28 +161,28 @@ bool TamanhoDeTelefone(const QString& telefone)
 QList<TQueryBase> TdtmUtils::GetQueryResults(const QString& AConsultaSQL) const
 {
     QList<TQueryBase> filas;
-    LerQueryResults(AConsultaSQL, [&](QList<TQueryBase>&& lote) { filas.append(std::move(lote)); });
+    LerQueryResults(AConsultaSQL, [&](QList<TQueryBase>&& ALote) { filas.append(std::move(ALote)); });
     return filas;
 }
 
 QList<TQueryBase> TdtmUtils::GetQueryResultEmail(const QString& AConsultaSql) const
 {
     QList<TQueryBase> filas;
-    LerQueryResultEmail(AConsultaSql, [&](QList<TQueryBase>&& lote) { filas.append(std::move(lote)); });
+    LerQueryResultEmail(AConsultaSql, [&](QList<TQueryBase>&& ALote) { filas.append(std::move(ALote)); });
     return filas;
 }
 
 void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote) const
 {
     LerFila(AConsultaSQL, CamposZap,
-            {QStringLiteral("telcel, telcel2"), [](const QStringList& c) { return TelefonesDeEnvio(c[0], c[1]); }},
+            {QStringLiteral("telcel, telcel2"), [](const QStringList& AC) { return TelefonesDeEnvio(AC[0], AC[1]); }},
             ALote);
 }
 
 void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const
 {
     LerFila(AConsultaSql, CamposEmail,
-            {QStringLiteral("email"), [](const QStringList& c) { return c[0]; }},
+            {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }},
             ALote);
 }
 

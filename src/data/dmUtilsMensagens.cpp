@@ -8,21 +8,21 @@ const QString kDataDeVencimento = QStringLiteral("{data_de_vencimento}");
 const QString kLinhaDigitavel = QStringLiteral("{linha_digitavel}");
 const QString kCobrancaDoSistema = QStringLiteral("{cobranca_do_sistema}");
 
-bool Preposicao(const QString& palavra)
+bool Preposicao(const QString& APalavra)
 {
     static const QStringList preposicoes{
         QStringLiteral("DE"), QStringLiteral("DA"),  QStringLiteral("DO"),   QStringLiteral("DAS"),
         QStringLiteral("DOS"), QStringLiteral("E"),  QStringLiteral("EM"),   QStringLiteral("A"),
         QStringLiteral("PARA"), QStringLiteral("O")};
-    return TdtmUtils::MyContains(palavra, preposicoes);
+    return TdtmUtils::MyContains(APalavra, preposicoes);
 }
 
 // Two words from position i on, and a third when the second is a preposition.
-QString DuasPalavras(const QString& primeira, const QStringList& palavras, qsizetype i)
+QString DuasPalavras(const QString& APrimeira, const QStringList& APalavras, qsizetype AI)
 {
-    QString nome = primeira + QLatin1Char(' ') + palavras[i];
-    if (Preposicao(palavras[i]) && palavras.size() > i + 1)
-        nome += QLatin1Char(' ') + palavras[i + 1];
+    QString nome = APrimeira + QLatin1Char(' ') + APalavras[AI];
+    if (Preposicao(APalavras[AI]) && APalavras.size() > AI + 1)
+        nome += QLatin1Char(' ') + APalavras[AI + 1];
     return nome;
 }
 

@@ -23,7 +23,7 @@ bool GatewayResponde()
 // Blanks and control characters at both ends do not make a name.
 bool SoEspacos(const QString& ATexto)
 {
-    return std::all_of(ATexto.begin(), ATexto.end(), [](QChar c) { return c.unicode() <= 32; });
+    return std::all_of(ATexto.begin(), ATexto.end(), [](QChar AC) { return AC.unicode() <= 32; });
 }
 
 } // namespace

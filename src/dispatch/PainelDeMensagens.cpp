@@ -67,8 +67,8 @@ std::optional<qint64> TListaDeCores::Numero(const QString& AId)
 }
 
 TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas,
-                                       QWidget* parent)
-    : QWidget(parent), m_tabelas(ATabelas), m_enviando(AEnviando)
+                                       QWidget* AParent)
+    : QWidget(AParent), m_tabelas(ATabelas), m_enviando(AEnviando)
 {
     Esperar = new QTimer(this);
     Esperar->setInterval(1000);
@@ -216,7 +216,7 @@ QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& 
 {
     for (int i = 0; i < m_c.Pendentes->topLevelItemCount(); ++i) {
         const QString id = m_c.Pendentes->topLevelItem(i)->text(0);
-        if (std::none_of(AListas.begin(), AListas.end(), [&](const TListaDeCores* l) { return l->Contains(id); }))
+        if (std::none_of(AListas.begin(), AListas.end(), [&](const TListaDeCores* AL) { return AL->Contains(id); }))
             return id;
     }
     return {};
@@ -277,7 +277,7 @@ void TPainelDeMensagens::AtualizarContador(const QString& AFormatoDeUmEnvio)
 int TPainelDeMensagens::DisporComponentes(int ADistanciaDoPersonalizar)
 {
     const int w = width();
-    const auto centrarEm = [](QWidget* AControle, int x, int y) { AControle->move(x - AControle->width() / 2, y); };
+    const auto centrarEm = [](QWidget* AControle, int AX, int AY) { AControle->move(AX - AControle->width() / 2, AY); };
 
     // The tabs follow the panel on all four sides, the title stays centred.
     m_c.Abas->setGeometry(0, m_c.Abas->y(), w, std::max(0, height() - m_c.Abas->y() - m_margemAbaixoDasAbas));

@@ -62,7 +62,7 @@ class TPainelDeMensagens : public QWidget, public IPainelDoLaco {
 public:
     // AEnviando: the channel's sending flag; ATabelas: its queue and
     // base-message tables.
-    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* parent = nullptr);
+    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* AParent = nullptr);
     ~TPainelDeMensagens() override;
 
     // "Deletar Mensagem" and "Excluir Marcados": the checked rows of the

@@ -178,8 +178,8 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
     QList<TItemNovo>& feitos = m_novos[int(TVista::Pendentes)];
     // Rows made as they came, newest first, are the view once reversed,
     // unless a row read later coloured one of their ids.
-    m_adiantando = m_adiantando && std::none_of(feitos.cbegin(), feitos.cend(), [&](const TItemNovo& novo) {
-                       return m_marcas[novo.Marcas].Cores != 0;
+    m_adiantando = m_adiantando && std::none_of(feitos.cbegin(), feitos.cend(), [&](const TItemNovo& ANovo) {
+                       return m_marcas[ANovo.Marcas].Cores != 0;
                    });
     if (m_adiantando) {
         std::reverse(feitos.begin(), feitos.end());
@@ -212,7 +212,7 @@ void TPainelDeMensagens::TRecarga::Entregar()
         itens.reserve(m_novos[v].size());
         for (const TItemNovo& novo : std::as_const(m_novos[v])) {
             const quint8 cores = m_marcas[novo.Marcas].Cores;
-            const auto imagem = std::find_if(ordem.cbegin(), ordem.cend(), [&](int i) { return cores & Bit(i); });
+            const auto imagem = std::find_if(ordem.cbegin(), ordem.cend(), [&](int AI) { return cores & Bit(AI); });
             novo.Item->DefinirImagem(imagem == ordem.cend() ? IconesDoPainel::SemIcone : *imagem);
             itens.append(novo.Item);
         }

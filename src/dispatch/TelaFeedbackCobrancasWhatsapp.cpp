@@ -62,8 +62,8 @@ QString LinhaDoLog(TRespostaDoCliente AResposta, const QString& ACodCli, const Q
 
 } // namespace
 
-TfrmTelaFeedbackCobrancasWhatsapp::TfrmTelaFeedbackCobrancasWhatsapp(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TfrmTelaFeedbackCobrancasWhatsapp>())
+TfrmTelaFeedbackCobrancasWhatsapp::TfrmTelaFeedbackCobrancasWhatsapp(QWidget* AParent)
+    : QWidget(AParent), ui(std::make_unique<Ui::TfrmTelaFeedbackCobrancasWhatsapp>())
 {
     ui->setupUi(this);
     const QRect memo = ui->MemoLogs->geometry();

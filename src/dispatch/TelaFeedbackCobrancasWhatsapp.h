@@ -31,7 +31,7 @@ struct TListaUpdateDataBase {
 class TfrmTelaFeedbackCobrancasWhatsapp : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmTelaFeedbackCobrancasWhatsapp(QWidget* parent = nullptr);
+    explicit TfrmTelaFeedbackCobrancasWhatsapp(QWidget* AParent = nullptr);
     // Pauses a run still going and waits for it to end.
     ~TfrmTelaFeedbackCobrancasWhatsapp() override;
 

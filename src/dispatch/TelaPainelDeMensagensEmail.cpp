@@ -21,11 +21,11 @@ const QString TabelaDaFila = QStringLiteral("mensagens_email");
 
 } // namespace
 
-TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
+TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* AParent)
     : TPainelDeMensagens(GEnviandoEmail,
                          {TabelaDaFila, QStringLiteral("mensagem_base_email"),
                           QStringLiteral("mensagem_base_promissoria_email")},
-                         parent),
+                         AParent),
       ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>()),
       m_laco(*this, {GEnviandoEmail, GClicouNoBotao, GMensagensEnviadas})
 {
@@ -92,7 +92,7 @@ void TfrmTelaPainelDeMensagensEmail::FormResize()
 {
     const int h = DisporComponentes(176);
     // Halves round to the even neighbour, as the layout was designed with.
-    const auto arredondar = [](double x) { return int(std::nearbyint(x)); };
+    const auto arredondar = [](double AX) { return int(std::nearbyint(AX)); };
     ui->LabelTempoEmail->move(arredondar(width() / 2.0) - arredondar(ui->LabelTempoEmail->width() / 2.0) -
                                   arredondar(ui->Segundos->width() / 2.0),
                               h + 148);

@@ -17,7 +17,7 @@ extern std::atomic<bool> GEnviandoEmail;
 class TfrmTelaPainelDeMensagensEmail : public TPainelDeMensagens {
     Q_OBJECT
 public:
-    explicit TfrmTelaPainelDeMensagensEmail(QWidget* parent = nullptr);
+    explicit TfrmTelaPainelDeMensagensEmail(QWidget* AParent = nullptr);
     ~TfrmTelaPainelDeMensagensEmail() override;
 
     // Reloads the four views, the colour lists and the counter. A seconds

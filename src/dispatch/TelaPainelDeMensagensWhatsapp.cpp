@@ -17,11 +17,11 @@ const QString TabelaDaFila = QStringLiteral("mensagens_zap");
 
 } // namespace
 
-TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* parent)
+TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* AParent)
     : TPainelDeMensagens(GEnviandoWhatsapp,
                          {TabelaDaFila, QStringLiteral("mensagem_base_zap"),
                           QStringLiteral("mensagem_base_promissoria_zap")},
-                         parent),
+                         AParent),
       ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensWhatsapp>()),
       m_laco(*this, {GEnviandoWhatsapp, GClicouNoBotao, GMensagensEnviadas}, GEnviouFirstMessage)
 {

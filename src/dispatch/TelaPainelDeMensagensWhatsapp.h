@@ -16,7 +16,7 @@ extern std::atomic<bool> GEnviandoWhatsapp;
 class TfrmTelaPainelDeMensagensWhatsapp : public TPainelDeMensagens {
     Q_OBJECT
 public:
-    explicit TfrmTelaPainelDeMensagensWhatsapp(QWidget* parent = nullptr);
+    explicit TfrmTelaPainelDeMensagensWhatsapp(QWidget* AParent = nullptr);
     ~TfrmTelaPainelDeMensagensWhatsapp() override;
 
     // Reloads the four views, the colour lists and the counter.

@@ -23,7 +23,7 @@ extern std::atomic<bool> GPararAnimacao;
 class TfrmTelaSelecionarPainelDeMensagens : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaSelecionarPainelDeMensagens(QWidget* parent = nullptr);
+    explicit TfrmTelaSelecionarPainelDeMensagens(QWidget* AParent = nullptr);
     ~TfrmTelaSelecionarPainelDeMensagens() override;
 
     // One label sweep step: 46 of them per colour.

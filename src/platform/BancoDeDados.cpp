@@ -17,26 +17,26 @@
 
 namespace {
 
-QString ValorDoParam(const QStringList& params, const QString& nome)
+QString ValorDoParam(const QStringList& AParams, const QString& ANome)
 {
-    const QString prefixo = nome + QLatin1Char('=');
-    for (const QString& p : params)
+    const QString prefixo = ANome + QLatin1Char('=');
+    for (const QString& p : AParams)
         if (p.startsWith(prefixo, Qt::CaseInsensitive))
             return p.mid(prefixo.size());
     return {};
 }
 
-TDadosDeConexaoFirebird DadosDeConexao(const QStringList& params)
+TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams)
 {
-    const QString caminho = ValorDoParam(params, QStringLiteral("Database"));
+    const QString caminho = ValorDoParam(AParams, QStringLiteral("Database"));
     if (caminho.isEmpty())
         throw TErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
-    return {.Servidor = ValorDoParam(params, QStringLiteral("Server")),
-            .Porta = ValorDoParam(params, QStringLiteral("Port")),
+    return {.Servidor = ValorDoParam(AParams, QStringLiteral("Server")),
+            .Porta = ValorDoParam(AParams, QStringLiteral("Port")),
             .Banco = caminho,
-            .Usuario = ValorDoParam(params, QStringLiteral("User_Name")),
-            .Senha = ValorDoParam(params, QStringLiteral("Password")),
-            .ConjuntoDeCaracteres = ValorDoParam(params, QStringLiteral("CharacterSet"))};
+            .Usuario = ValorDoParam(AParams, QStringLiteral("User_Name")),
+            .Senha = ValorDoParam(AParams, QStringLiteral("Password")),
+            .ConjuntoDeCaracteres = ValorDoParam(AParams, QStringLiteral("CharacterSet"))};
 }
 
 } // namespace
@@ -80,13 +80,13 @@ struct TBancoDeDados::TImpl {
     }
 
     // Runs fn on the database thread and waits for it.
-    void NaThread(std::function<void()> fn)
+    void NaThread(std::function<void()> AFn)
     {
         if (std::this_thread::get_id() == trabalhador.get_id()) {
-            fn();
+            AFn();
             return;
         }
-        std::packaged_task<void()> tarefa(std::move(fn));
+        std::packaged_task<void()> tarefa(std::move(AFn));
         auto futuro = tarefa.get_future();
         Enfileirar(std::move(tarefa));
         futuro.get();
@@ -94,19 +94,19 @@ struct TBancoDeDados::TImpl {
 
     // Runs fn on the database thread without waiting for it (at once when
     // already there).
-    void SemEsperar(std::function<void()> fn)
+    void SemEsperar(std::function<void()> AFn)
     {
         if (std::this_thread::get_id() == trabalhador.get_id())
-            fn();
+            AFn();
         else
-            Enfileirar(std::packaged_task<void()>(std::move(fn)));
+            Enfileirar(std::packaged_task<void()>(std::move(AFn)));
     }
 
-    void Enfileirar(std::packaged_task<void()> tarefa)
+    void Enfileirar(std::packaged_task<void()> ATarefa)
     {
         {
             std::lock_guard lock(mutexFila);
-            fila.push_back(std::move(tarefa));
+            fila.push_back(std::move(ATarefa));
             haTarefas = true;
         }
         temTrabalho.notify_one();
@@ -136,9 +136,9 @@ struct TBancoDeDados::TImpl {
     TAtendimento Atendimento()
     {
         return {[this] { AtenderFila(); },
-                [this](const std::function<bool()>& pronto) {
+                [this](const std::function<bool()>& APronto) {
                     std::unique_lock lock(mutexFila);
-                    temTrabalho.wait(lock, [&] { return !fila.empty() || pronto(); });
+                    temTrabalho.wait(lock, [&] { return !fila.empty() || APronto(); });
                 },
                 [this] {
                     { std::lock_guard lock(mutexFila); }
@@ -149,10 +149,10 @@ struct TBancoDeDados::TImpl {
     // Runs fn on the database thread; a lost connection is closed, so that
     // the next statement opens it again.
     template <typename Fn>
-    void NaConexao(Fn&& fn)
+    void NaConexao(Fn&& AFn)
     {
         try {
-            fn();
+            AFn();
         } catch (const TErroConexaoPerdida&) {
             FecharNaThread();
             throw;
@@ -206,50 +206,50 @@ QStringList TBancoDeDados::Params() const
     return d->params;
 }
 
-QString TBancoDeDados::Param(const QString& nome) const
+QString TBancoDeDados::Param(const QString& ANome) const
 {
     std::lock_guard lock(d->mutexParams);
-    return ValorDoParam(d->params, nome);
+    return ValorDoParam(d->params, ANome);
 }
 
-bool TBancoDeDados::TemParam(const QString& nome) const
+bool TBancoDeDados::TemParam(const QString& ANome) const
 {
     std::lock_guard lock(d->mutexParams);
-    const QString prefixo = nome + QLatin1Char('=');
+    const QString prefixo = ANome + QLatin1Char('=');
     for (const QString& p : d->params)
         if (p.startsWith(prefixo, Qt::CaseInsensitive))
             return true;
     return false;
 }
 
-void TBancoDeDados::SetParam(const QString& nome, const QString& valor)
+void TBancoDeDados::SetParam(const QString& ANome, const QString& AValor)
 {
     std::lock_guard lock(d->mutexParams);
-    const QString prefixo = nome + QLatin1Char('=');
+    const QString prefixo = ANome + QLatin1Char('=');
     for (QString& p : d->params) {
         if (p.startsWith(prefixo, Qt::CaseInsensitive)) {
-            if (p != prefixo + valor) {
-                p = prefixo + valor;
+            if (p != prefixo + AValor) {
+                p = prefixo + AValor;
                 d->paramsMudaram = true;
             }
             return;
         }
     }
-    d->params.append(prefixo + valor);
+    d->params.append(prefixo + AValor);
     d->paramsMudaram = true;
 }
 
-void TBancoDeDados::AddParam(const QString& nome, const QString& valor)
+void TBancoDeDados::AddParam(const QString& ANome, const QString& AValor)
 {
     std::lock_guard lock(d->mutexParams);
-    d->params.append(nome + QLatin1Char('=') + valor);
+    d->params.append(ANome + QLatin1Char('=') + AValor);
     d->paramsMudaram = true;
 }
 
-void TBancoDeDados::RemoverParam(const QString& nome)
+void TBancoDeDados::RemoverParam(const QString& ANome)
 {
     std::lock_guard lock(d->mutexParams);
-    const QString prefixo = nome + QLatin1Char('=');
+    const QString prefixo = ANome + QLatin1Char('=');
     for (qsizetype i = 0; i < d->params.size(); ++i) {
         if (d->params[i].startsWith(prefixo, Qt::CaseInsensitive)) {
             d->params.removeAt(i);
@@ -259,12 +259,12 @@ void TBancoDeDados::RemoverParam(const QString& nome)
     }
 }
 
-TResultado TBancoDeDados::Consultar(const QString& sql)
+TResultado TBancoDeDados::Consultar(const QString& ASql)
 {
     TResultado resultado;
     d->NaThread([&] {
         d->NaConexao([&] {
-            TCursorFirebird cursor(d->AbrirNaThread(), sql);
+            TCursorFirebird cursor(d->AbrirNaThread(), ASql);
             QList<QStringList> linhas;
             QStringList linha;
             while (cursor.Proxima(linha))
@@ -275,7 +275,7 @@ TResultado TBancoDeDados::Consultar(const QString& sql)
     return resultado;
 }
 
-void TBancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&&)>& APreparar)
+void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -292,12 +292,12 @@ void TBancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(
     };
     const auto canal = std::make_shared<TCanal>();
 
-    d->SemEsperar([this, canal, &sql, &APreparar] {
+    d->SemEsperar([this, canal, &ASql, &APreparar] {
         try {
             d->NaConexao([&] {
-                TCursorFirebird cursor(d->AbrirNaThread(), sql);
-                const TEntregarLinhas entregar = [&](QList<QStringList>&& linhas) {
-                    TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(linhas)));
+                TCursorFirebird cursor(d->AbrirNaThread(), ASql);
+                const TEntregarLinhas entregar = [&](QList<QStringList>&& ALinhas) {
+                    TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(ALinhas)));
                     std::lock_guard lock(canal->mutex);
                     canal->entregas.push_back(std::move(entrega));
                     canal->mudou.notify_all();
@@ -339,14 +339,14 @@ void TBancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(
         std::rethrow_exception(canal->erro);
 }
 
-void TBancoDeDados::Executar(const QString& sql)
+void TBancoDeDados::Executar(const QString& ASql)
 {
-    ExecutarJuntos({sql});
+    ExecutarJuntos({ASql});
 }
 
-void TBancoDeDados::ExecutarJuntos(const QStringList& comandos)
+void TBancoDeDados::ExecutarJuntos(const QStringList& AComandos)
 {
-    d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(comandos); }); });
+    d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(AComandos); }); });
 }
 
 std::shared_ptr<TReservaDeTabela> TBancoDeDados::Reservar(const QString& ATabela)
@@ -360,7 +360,7 @@ std::shared_ptr<TReservaDeTabela> TBancoDeDados::Reservar(const QString& ATabela
     return reserva;
 }
 
-void TBancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
+void TBancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& ASql)
 {
     std::shared_ptr<TReservaDeTabela> reserva;
     {
@@ -368,12 +368,12 @@ void TBancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
         reserva = d->reservas.value(ATabela.toUpper()).lock();
     }
     if (reserva && reserva->Mantida()) {
-        reserva->Executar(sql);
+        reserva->Executar(ASql);
         return;
     }
     try {
         d->NaThread([&] {
-            d->NaConexao([&] { d->AbrirNaThread()->Executar({sql}, TTransacaoFirebird::TModo::EscritaSemEspera); });
+            d->NaConexao([&] { d->AbrirNaThread()->Executar({ASql}, TTransacaoFirebird::TModo::EscritaSemEspera); });
         });
     } catch (const TErroTabelaReservada&) {
         throw TErroTabelaReservada(

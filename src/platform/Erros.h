@@ -6,7 +6,7 @@
 // the text the operator sees.
 class TErro : public std::runtime_error {
 public:
-    explicit TErro(const QString& texto) : std::runtime_error(texto.toStdString()), m_texto(texto) {}
+    explicit TErro(const QString& ATexto) : std::runtime_error(ATexto.toStdString()), m_texto(ATexto) {}
     const QString& Texto() const { return m_texto; }
 
 private:
@@ -26,4 +26,4 @@ public:
 };
 
 // The text of any exception, for the operator's error box.
-QString TextoDoErro(const std::exception& e);
+QString TextoDoErro(const std::exception& AE);

@@ -35,15 +35,15 @@ struct TRespostaRest {
 // included, is an answer; only the lack of one raises TErroHttp. HTTPS peers
 // are verified and must speak TLS 1.2 or later. Connecting may take a few
 // seconds, the whole request two minutes. Safe to call from any thread.
-TRespostaRest ExecutarRequisicao(const TRequisicaoRest& requisicao);
+TRespostaRest ExecutarRequisicao(const TRequisicaoRest& ARequisicao);
 
 // While one lives, the requests made on its thread give up with TErroHttp
-// within about a second of `interromper` turning true, so that a window that
-// closes need not wait for a slow server. `interromper` is called on that
+// within about a second of `AInterromper` turning true, so that a window that
+// closes need not wait for a slow server. `AInterromper` is called on that
 // thread.
 class TInterrupcaoDeRequisicoes {
 public:
-    explicit TInterrupcaoDeRequisicoes(std::function<bool()> interromper);
+    explicit TInterrupcaoDeRequisicoes(std::function<bool()> AInterromper);
     ~TInterrupcaoDeRequisicoes();
     TInterrupcaoDeRequisicoes(const TInterrupcaoDeRequisicoes&) = delete;
     TInterrupcaoDeRequisicoes& operator=(const TInterrupcaoDeRequisicoes&) = delete;
@@ -55,5 +55,5 @@ private:
 
 // Certificates to trust instead of the system's store (a private gateway, the
 // tests' own server); empty restores the system's store.
-void DefinirArquivoDeCertificados(const QString& caminho);
+void DefinirArquivoDeCertificados(const QString& ACaminho);
 QString ArquivoDeCertificados();

@@ -24,18 +24,18 @@ struct TReservaDeTabela::TImpl {
 
     TImpl(const QString& ATabela, std::chrono::milliseconds AIntervalo) : tabela(ATabela), intervalo(AIntervalo) {}
 
-    void Trabalhar(const TDadosDeConexaoFirebird& dados, std::promise<void>& reservada)
+    void Trabalhar(const TDadosDeConexaoFirebird& ADados, std::promise<void>& AReservada)
     {
         try {
-            conexao = std::make_unique<TConexaoFirebird>(dados);
+            conexao = std::make_unique<TConexaoFirebird>(ADados);
             transacao = std::make_unique<TTransacaoFirebird>(conexao->Interface(), tabela);
         } catch (...) {
             transacao.reset();
             conexao.reset();
-            reservada.set_exception(std::current_exception());
+            AReservada.set_exception(std::current_exception());
             return;
         }
-        reservada.set_value();
+        AReservada.set_value();
         for (;;) {
             std::packaged_task<void()> tarefa;
             {
@@ -101,11 +101,11 @@ const QString& TReservaDeTabela::Tabela() const
     return d->tabela;
 }
 
-void TReservaDeTabela::Executar(const QString& sql)
+void TReservaDeTabela::Executar(const QString& ASql)
 {
-    std::packaged_task<void()> tarefa([this, &sql] {
+    std::packaged_task<void()> tarefa([this, &ASql] {
         try {
-            d->conexao->ExecutarEm(*d->transacao, {sql});
+            d->conexao->ExecutarEm(*d->transacao, {ASql});
             d->transacao->ConfirmarMantendo();
         } catch (const TErroConexaoPerdida&) {
             d->mantida = false;

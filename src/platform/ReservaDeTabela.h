@@ -30,7 +30,7 @@ public:
     const QString& Tabela() const;
     // Runs one command, meant for the reserved table, and commits it; the
     // table stays reserved.
-    void Executar(const QString& sql);
+    void Executar(const QString& ASql);
     // False once the attachment was found lost: the server has then ended
     // the reservation, and another may hold it.
     bool Mantida() const;

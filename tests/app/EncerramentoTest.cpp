@@ -37,11 +37,11 @@ const QString FimEmail = "Envio dos E-mails finalizado!";
 // time: a hang must fail, not stall the suite.
 class TVigia {
 public:
-    explicit TVigia(int segundos)
-        : m_thread([this, segundos] {
+    explicit TVigia(int ASegundos)
+        : m_thread([this, ASegundos] {
               std::unique_lock l(m_mutex);
-              if (!m_fim.wait_for(l, std::chrono::seconds(segundos), [this] { return m_parar; })) {
-                  std::fprintf(stderr, "The application did not end within %d s: it hangs.\n", segundos);
+              if (!m_fim.wait_for(l, std::chrono::seconds(ASegundos), [this] { return m_parar; })) {
+                  std::fprintf(stderr, "The application did not end within %d s: it hangs.\n", ASegundos);
                   std::_Exit(EXIT_FAILURE);
               }
           })
@@ -68,14 +68,14 @@ private:
 // box over the main window, during which the test acts as the operator.
 class TDialogosComCaixaDoFim : public TDialogosRoteirizados {
 public:
-    void Mensagem(const QString& texto) override
+    void Mensagem(const QString& ATexto) override
     {
-        TDialogosRoteirizados::Mensagem(texto);
-        if (texto != FimWhatsapp && texto != FimEmail)
+        TDialogosRoteirizados::Mensagem(ATexto);
+        if (ATexto != FimWhatsapp && ATexto != FimEmail)
             return;
         tarefasDuranteACaixa = frmTelaPainelDeMensagensWhatsapp ? frmTelaPainelDeMensagensWhatsapp->TarefasAtivas() : 0;
         tarefasDuranteACaixa += frmTelaPainelDeMensagensEmail ? frmTelaPainelDeMensagensEmail->TarefasAtivas() : 0;
-        QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("Molvarin"), texto, QMessageBox::Ok, frmTelaProvaFinal);
+        QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("Molvarin"), ATexto, QMessageBox::Ok, frmTelaProvaFinal);
         QTimer::singleShot(0, &caixa, [this, &caixa] { duranteACaixa(caixa); });
         caixa.exec();
         caixaFechada = true;
@@ -86,9 +86,9 @@ public:
     bool caixaFechada = false;
 };
 
-void ApertarOk(QMessageBox& caixa)
+void ApertarOk(QMessageBox& ACaixa)
 {
-    caixa.button(QMessageBox::Ok)->click();
+    ACaixa.button(QMessageBox::Ok)->click();
 }
 
 void FecharAJanelaPrincipal(QMessageBox&)
@@ -117,12 +117,12 @@ protected:
         dtmUtils = nullptr;
     }
 
-    void FilaZap(int tempo)
+    void FilaZap(int ATempo)
     {
         db.Executar(QStringLiteral("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                                    "tipo_da_cobranca, n_documento) values (2, '12/12/2030', %1, 0, 'False', "
                                    "'uma_por_vez', '2001')")
-                        .arg(tempo));
+                        .arg(ATempo));
     }
 
     TfrmTelaPainelDeMensagensWhatsapp& PainelWhatsapp()
@@ -140,9 +140,9 @@ protected:
 
     // The operator presses the button once the application's loop runs;
     // then the loop runs as main() runs it, until the application ends.
-    int ApertarERodar(QPushButton* botao)
+    int ApertarERodar(QPushButton* ABotao)
     {
-        QTimer::singleShot(0, botao, &QPushButton::click);
+        QTimer::singleShot(0, ABotao, &QPushButton::click);
         TVigia vigia(60);
         const int codigo = QApplication::exec();
         QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
@@ -205,8 +205,8 @@ TEST_F(Encerramento, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
 {
     auto& painel = PainelEmail();
     bool emRepousoDepoisDaCaixa = false;
-    dialogos.duranteACaixa = [&](QMessageBox& caixa) {
-        ApertarOk(caixa);
+    dialogos.duranteACaixa = [&](QMessageBox& ACaixa) {
+        ApertarOk(ACaixa);
         // Still running: the operator closes the window later.
         QTimer::singleShot(50, [&] {
             emRepousoDepoisDaCaixa = !painel.GClicouNoBotao && painel.TarefasAtivas() == 0;
@@ -227,8 +227,8 @@ TEST_F(Encerramento, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythin
     dialogos.Responder(false);
     int segundosAoFechar = -1;
     bool enviandoAposFechar = true;
-    relogio.aCada = [&](int s) {
-        if (s == 3)
+    relogio.aCada = [&](int AS) {
+        if (AS == 3)
             NaThreadPrincipal([&] {
                 frmTelaProvaFinal->close();
                 enviandoAposFechar = GEnviandoWhatsapp;

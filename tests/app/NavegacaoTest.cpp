@@ -39,9 +39,9 @@ const QString MensagemDoBanco =
 const QString Instancia = "556299990000-1234";
 const QString Estado = "/instance/connectionState/" + Instancia;
 
-QByteArray EstadoJson(const char* estado)
+QByteArray EstadoJson(const char* AEstado)
 {
-    return QByteArray(R"({"instance":{"state":")") + estado + "\"}}";
+    return QByteArray(R"({"instance":{"state":")") + AEstado + "\"}}";
 }
 
 // Watches for the modal dialogs the main window opens, notes their classes
@@ -103,11 +103,11 @@ protected:
     QWidget* TelaAtual() { return Ui().PanelTelas->currentWidget(); }
 
     // Opens a top-level menu with a click on its title in the menu bar.
-    void AbrirMenu(QMenu* menu)
+    void AbrirMenu(QMenu* AMenu)
     {
         QMenuBar* barra = Ui().Menu;
-        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(menu->menuAction()).center());
-        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(AMenu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 2000));
     }
 
     void Vinculada()
@@ -227,8 +227,8 @@ TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
         auto& janela = Abrir();
         TModais modais;
         // The operator saves a range in the dialog.
-        modais.Acao = [](QDialog* dialogo) {
-            auto* delay = qobject_cast<TfrmTelaDelayDeEnvioWhatsapp*>(dialogo);
+        modais.Acao = [](QDialog* ADialogo) {
+            auto* delay = qobject_cast<TfrmTelaDelayDeEnvioWhatsapp*>(ADialogo);
             ASSERT_NE(delay, nullptr);
             delay->ui->Inicio->setText("5");
             delay->ui->Fim->setText("9");
@@ -313,9 +313,9 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         bool abre;
         QString caixa;
     };
-    const auto mostraQrCode = [&](const char* estado) {
-        return [this, estado] {
-            gateway.Responder("GET", Estado, estado ? TFakeGateway::Json(200, EstadoJson(estado))
+    const auto mostraQrCode = [&](const char* AEstado) {
+        return [this, AEstado] {
+            gateway.Responder("GET", Estado, AEstado ? TFakeGateway::Json(200, EstadoJson(AEstado))
                                                     : TFakeGateway::Json(404, "{}"));
             const QByteArray qr = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"
                                   "+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -323,13 +323,13 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
             gateway.Responder("POST", "/instance/create", TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
         };
     };
-    const auto escaneia = [this](TfrmTelaQrCode* tela) {
-        ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->ui->QrCodeImage->isVisible(); }, 5000));
+    const auto escaneia = [this](TfrmTelaQrCode* ATela) {
+        ASSERT_TRUE(QTest::qWaitFor([ATela] { return ATela->ui->QrCodeImage->isVisible(); }, 5000));
         Vinculada();
     };
-    const auto fecha = [](TfrmTelaQrCode* tela) {
-        ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->ui->QrCodeImage->isVisible(); }, 5000));
-        tela->reject();
+    const auto fecha = [](TfrmTelaQrCode* ATela) {
+        ASSERT_TRUE(QTest::qWaitFor([ATela] { return ATela->ui->QrCodeImage->isVisible(); }, 5000));
+        ATela->reject();
     };
     const QList<TCaso> casos = {
         {"linked", [this] { Vinculada(); }, nullptr, true, ""},
@@ -367,7 +367,7 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         Abrir();
         TModais modais;
         if (caso.noVinculo)
-            modais.Acao = [&](QDialog* d) { caso.noVinculo(qobject_cast<TfrmTelaQrCode*>(d)); };
+            modais.Acao = [&](QDialog* AD) { caso.noVinculo(qobject_cast<TfrmTelaQrCode*>(AD)); };
 
         Ui().PainelDeMensagemWpp->trigger();
 

@@ -18,7 +18,7 @@ namespace {
 
 class TTelaDeTeste : public QWidget {
 public:
-    explicit TTelaDeTeste(QWidget* parent) : QWidget(parent) { ++criadas; }
+    explicit TTelaDeTeste(QWidget* AParent) : QWidget(AParent) { ++criadas; }
     static inline int criadas = 0;
 };
 TTelaDeTeste* telaDeTeste = nullptr;
@@ -45,10 +45,10 @@ protected:
         return *m_janela;
     }
 
-    void Configurar(const QString& caminho)
+    void Configurar(const QString& ACaminho)
     {
         DadosArqIni d;
-        d.CaminhoBancoDeDados = caminho;
+        d.CaminhoBancoDeDados = ACaminho;
         d.Usuario = QStringLiteral("SYSDBA");
         d.Senha = QStringLiteral("masterkey");
         SetDadosArqIni(d);
@@ -60,9 +60,9 @@ protected:
     TDialogosRoteirizados m_caixas;
 };
 
-QColor CorDoTexto(QToolButton* b)
+QColor CorDoTexto(QToolButton* AB)
 {
-    return b->palette().color(QPalette::ButtonText);
+    return AB->palette().color(QPalette::ButtonText);
 }
 
 } // namespace

@@ -18,25 +18,25 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
-void PrintTo(TResultadoEmail r, std::ostream* os)
+void PrintTo(TResultadoEmail AR, std::ostream* AOs)
 {
     static const char* const nomes[] = {"Enviado", "EmailInvalido", "FalhaNoEnvio", "Interrompido"};
-    *os << nomes[int(r)];
+    *AOs << nomes[int(AR)];
 }
 
 namespace {
 
-void Gravar(const QString& caminho, const QByteArray& conteudo)
+void Gravar(const QString& ACaminho, const QByteArray& AConteudo)
 {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
-        throw std::runtime_error("cannot write " + caminho.toStdString());
+    QDir().mkpath(QFileInfo(ACaminho).absolutePath());
+    QFile f(ACaminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(AConteudo) != AConteudo.size())
+        throw std::runtime_error("cannot write " + ACaminho.toStdString());
 }
 
-QString SemCr(QString texto)
+QString SemCr(QString ATexto)
 {
-    return texto.remove(u'\r');
+    return ATexto.remove(u'\r');
 }
 
 // --- Filling the template --------------------------------------------------
@@ -222,9 +222,9 @@ protected:
         return dialogos.Textos();
     }
 
-    TResultadoEmail Enviar(const QString& email, bool gerarPdf = true)
+    TResultadoEmail Enviar(const QString& AEmail, bool AGerarPdf = true)
     {
-        return EnviarEmail(email, kMensagem, kNomePdf, gerarPdf, m_id, {[this] { ++m_enviados; }, {}});
+        return EnviarEmail(AEmail, kMensagem, kNomePdf, AGerarPdf, m_id, {[this] { ++m_enviados; }, {}});
     }
 
     TBancoDeTeste db;

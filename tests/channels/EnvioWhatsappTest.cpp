@@ -79,11 +79,11 @@ protected:
 
     // Runs the operation on a background thread, as the send loop does, while
     // the main thread serves its synchronous calls and posted boxes.
-    void Enviar(int indexTelcel, const QString& fone, bool gerarPdf = true)
+    void Enviar(int AIndexTelcel, const QString& AFone, bool AGerarPdf = true)
     {
-        TEnvioWhatsapp envio(painel, [this](const QString& d, const QString&, const QString& n) { return GerarPdf(d, n); });
+        TEnvioWhatsapp envio(painel, [this](const QString& AD, const QString&, const QString& AN) { return GerarPdf(AD, AN); });
         auto tarefa = std::async(std::launch::async, [&] {
-            envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, gerarPdf, indexTelcel, fone);
+            envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, AGerarPdf, AIndexTelcel, AFone);
         });
         EsperarAte([&] { return tarefa.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                    "the send operation to end");
@@ -91,14 +91,14 @@ protected:
         tarefa.get();
     }
 
-    QString Coluna(const QString& coluna) { return db.Valor("select " + coluna + " from mensagens_zap where id = " + id); }
+    QString Coluna(const QString& AColuna) { return db.Valor("select " + AColuna + " from mensagens_zap where id = " + id); }
 
-    // The sendText requests whose text is `texto`.
-    QList<TFakeGateway::TRequisicao> Textos(const QString& texto)
+    // The sendText requests whose text is `ATexto`.
+    QList<TFakeGateway::TRequisicao> Textos(const QString& ATexto)
     {
         QList<TFakeGateway::TRequisicao> r;
         for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
-            if (req.Json["text"].toString() == texto)
+            if (req.Json["text"].toString() == ATexto)
                 r.append(req);
         return r;
     }
@@ -310,8 +310,8 @@ TEST_F(EnvioWhatsappTest, TwoPhonesEachWithItsOwnOutcome)
                     "status_telcel1 = null, status_telcel2 = null");
         painel.envios = 0;
         dialogos.Limpar();
-        gateway.Responder("POST", "/chat/fetchProfile/.*", [&](const TFakeGateway::TRequisicao& r) {
-            const int status = r.Json["number"].toString() == Fone1 ? caso.status1 : caso.status2;
+        gateway.Responder("POST", "/chat/fetchProfile/.*", [&](const TFakeGateway::TRequisicao& AR) {
+            const int status = AR.Json["number"].toString() == Fone1 ? caso.status1 : caso.status2;
             return TFakeGateway::Json(status, "{}");
         });
 
@@ -336,11 +336,11 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
         std::function<void()> roteiro;
         int verificacoes, textos, linhas, pdfs, documentos, pesquisas;
     };
-    auto primeiraVezFalha = [this](const QString& texto, TFakeGateway::TResposta falha) {
+    auto primeiraVezFalha = [this](const QString& ATexto, TFakeGateway::TResposta AFalha) {
         auto vezes = std::make_shared<std::atomic<int>>(0);
-        gateway.Responder("POST", "/message/sendText/.*", [texto, falha, vezes](const TFakeGateway::TRequisicao& r) {
-            if (r.Json["text"].toString() == texto && (*vezes)++ == 0)
-                return falha;
+        gateway.Responder("POST", "/message/sendText/.*", [ATexto, AFalha, vezes](const TFakeGateway::TRequisicao& AR) {
+            if (AR.Json["text"].toString() == ATexto && (*vezes)++ == 0)
+                return AFalha;
             return TFakeGateway::Json(201, "{}");
         });
     };
@@ -400,8 +400,8 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
 
 TEST_F(EnvioWhatsappTest, TypeableLineRefusedOnEveryAttemptStillDeliversTheRest)
 {
-    gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao& r) {
-        return r.Json["text"].toString() == Linha ? TFakeGateway::Json(500, R"({"error":"boom"})")
+    gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao& AR) {
+        return AR.Json["text"].toString() == Linha ? TFakeGateway::Json(500, R"({"error":"boom"})")
                                                   : TFakeGateway::Json(201, "{}");
     });
 
@@ -435,13 +435,13 @@ TEST_F(EnvioWhatsappTest, GatewayGoneMidwayLeavesThePhonePendingAndTheNextRunSen
         std::function<bool(const TFakeGateway::TRequisicao&)> queda;
         QString registrado;
     };
-    const auto texto = [](const QString& t) {
-        return [t](const TFakeGateway::TRequisicao& r) { return r.Json["text"].toString() == t; };
+    const auto texto = [](const QString& AT) {
+        return [AT](const TFakeGateway::TRequisicao& AR) { return AR.Json["text"].toString() == AT; };
     };
     const QList<TCaso> casos = {
         {"at the text", texto(MensagemRecebida), ""},
         {"at the typeable line", texto(Linha), "Texto"},
-        {"at the document", [](const TFakeGateway::TRequisicao& r) { return r.Caminho.startsWith("/message/sendMedia"); },
+        {"at the document", [](const TFakeGateway::TRequisicao& AR) { return AR.Caminho.startsWith("/message/sendMedia"); },
          "Linha"},
         {"at the survey", texto(Pesquisa), "Boleto"},
     };
@@ -453,12 +453,12 @@ TEST_F(EnvioWhatsappTest, GatewayGoneMidwayLeavesThePhonePendingAndTheNextRunSen
         dialogos.Limpar();
         auto fora = std::make_shared<std::atomic<bool>>(false);
         for (const char* caminho : {"/chat/fetchProfile/.*", "/message/sendText/.*", "/message/sendMedia/.*"})
-            gateway.Responder("POST", caminho, [fora, queda = caso.queda](const TFakeGateway::TRequisicao& r) {
-                if (*fora || queda(r)) {
+            gateway.Responder("POST", caminho, [fora, queda = caso.queda](const TFakeGateway::TRequisicao& AR) {
+                if (*fora || queda(AR)) {
                     *fora = true;
                     return TFakeGateway::FecharConexao();
                 }
-                return TFakeGateway::Json(r.Caminho.startsWith("/chat/") ? 200 : 201, "{}");
+                return TFakeGateway::Json(AR.Caminho.startsWith("/chat/") ? 200 : 201, "{}");
             });
 
         EXPECT_THROW(Enviar(1, Fone1), TErroGatewayInacessivel);

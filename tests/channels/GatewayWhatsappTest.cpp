@@ -20,11 +20,11 @@ struct TCasoDeRequisicao {
     std::optional<QJsonObject> corpo;
 };
 
-QJsonObject CorpoRecebido(const TFakeGateway::TRequisicao& r)
+QJsonObject CorpoRecebido(const TFakeGateway::TRequisicao& AR)
 {
-    EXPECT_TRUE(r.JsonValido) << r.Corpo.toStdString();
-    EXPECT_TRUE(r.Json.isObject()) << r.Corpo.toStdString();
-    return r.Json.object();
+    EXPECT_TRUE(AR.JsonValido) << AR.Corpo.toStdString();
+    EXPECT_TRUE(AR.Json.isObject()) << AR.Corpo.toStdString();
+    return AR.Json.object();
 }
 
 } // namespace

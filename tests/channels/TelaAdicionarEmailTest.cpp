@@ -18,7 +18,7 @@ public:
     ~TPaginasAbertas() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
     QList<QUrl> Urls;
 public slots:
-    void Abrir(const QUrl& url) { Urls.append(url); }
+    void Abrir(const QUrl& AUrl) { Urls.append(AUrl); }
 };
 
 namespace {
@@ -38,21 +38,21 @@ protected:
         return tela;
     }
 
-    void Preencher(TfrmTelaAdicionarEmail& tela, const QueryDadosEmail& conta)
+    void Preencher(TfrmTelaAdicionarEmail& ATela, const QueryDadosEmail& AConta)
     {
-        tela.ui->Titulo->setText(conta.Titulo);
-        tela.ui->SubTitulo->setText(conta.SubTitulo);
-        tela.ui->Email->setText(conta.Email);
-        tela.ui->Senha->setText(conta.Senha);
+        ATela.ui->Titulo->setText(AConta.Titulo);
+        ATela.ui->SubTitulo->setText(AConta.SubTitulo);
+        ATela.ui->Email->setText(AConta.Email);
+        ATela.ui->Senha->setText(AConta.Senha);
     }
 
     // Saves through the dialog, which must close with "Dados Gravados.", and
     // finds the account stored as the only row.
-    void Salvar(const QueryDadosEmail& conta)
+    void Salvar(const QueryDadosEmail& AConta)
     {
         dialogos.Limpar();
         auto tela = Abrir();
-        Preencher(*tela, conta);
+        Preencher(*tela, AConta);
         tela->ui->BotaoSalvar->click();
         EXPECT_EQ(dialogos.Textos(), QStringList{"Dados Gravados."});
         EXPECT_FALSE(tela->isVisible());
@@ -60,10 +60,10 @@ protected:
 
         EXPECT_EQ(db.Valor("select count(*) from email_zap"), "1");
         const QueryDadosEmail gravada = GetEmailESenha();
-        EXPECT_EQ(gravada.Email, conta.Email);
-        EXPECT_SENHA(gravada.Senha, conta.Senha);
-        EXPECT_EQ(gravada.Titulo, conta.Titulo);
-        EXPECT_EQ(gravada.SubTitulo, conta.SubTitulo);
+        EXPECT_EQ(gravada.Email, AConta.Email);
+        EXPECT_SENHA(gravada.Senha, AConta.Senha);
+        EXPECT_EQ(gravada.Titulo, AConta.Titulo);
+        EXPECT_EQ(gravada.SubTitulo, AConta.SubTitulo);
     }
 
     TBancoDeTeste db;

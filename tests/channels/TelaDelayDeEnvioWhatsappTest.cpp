@@ -19,11 +19,11 @@ protected:
         return tela;
     }
 
-    void Salvar(const QString& inicio, const QString& fim)
+    void Salvar(const QString& AInicio, const QString& AFim)
     {
         auto tela = Abrir();
-        tela->ui->Inicio->setText(inicio);
-        tela->ui->Fim->setText(fim);
+        tela->ui->Inicio->setText(AInicio);
+        tela->ui->Fim->setText(AFim);
         tela->ui->BotaoSalvar->click();
         EXPECT_FALSE(tela->isVisible());
     }

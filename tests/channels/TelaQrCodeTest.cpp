@@ -22,14 +22,14 @@ const QString Criar = "/instance/create";
 const QString Conectar = "/instance/connect/" + Instancia;
 const QString Logout = "/instance/logout/" + Instancia;
 
-QByteArray EstadoJson(const char* estado)
+QByteArray EstadoJson(const char* AEstado)
 {
-    return QByteArray(R"({"instance":{"state":")") + estado + "\"}}";
+    return QByteArray(R"({"instance":{"state":")") + AEstado + "\"}}";
 }
 
-QByteArray Png(QSize tamanho)
+QByteArray Png(QSize ATamanho)
 {
-    QImage imagem(tamanho, QImage::Format_RGB32);
+    QImage imagem(ATamanho, QImage::Format_RGB32);
     imagem.fill(Qt::darkGreen);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -52,12 +52,12 @@ protected:
         return tela;
     }
 
-    void EstadoDaConta(const char* estado) { gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson(estado))); }
+    void EstadoDaConta(const char* AEstado) { gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson(AEstado))); }
     // Linked; without an address the account has no photo.
-    void Vinculada(const QString& foto = {})
+    void Vinculada(const QString& AFoto = {})
     {
         EstadoDaConta("open");
-        const QByteArray valor = foto.isEmpty() ? "null" : "\"" + foto.toUtf8() + "\"";
+        const QByteArray valor = AFoto.isEmpty() ? "null" : "\"" + AFoto.toUtf8() + "\"";
         gateway.Responder("POST", Foto, TFakeGateway::Json(200, R"({"profilePictureUrl":)" + valor + "}"));
     }
     void MostraQrCode()
@@ -68,13 +68,13 @@ protected:
 
     qsizetype Checagens() const { return gateway.Requisicoes("GET", Estado).size(); }
 
-    static bool QrCodeVisivel(TfrmTelaQrCode& tela)
+    static bool QrCodeVisivel(TfrmTelaQrCode& ATela)
     {
-        return tela.ui->QrCodeImage->isVisible() && tela.ui->QrCodeImage->pixmap().size() == QSize(33, 33);
+        return ATela.ui->QrCodeImage->isVisible() && ATela.ui->QrCodeImage->pixmap().size() == QSize(33, 33);
     }
-    static void EsperarSemEventos(int milissegundos)
+    static void EsperarSemEventos(int AMilissegundos)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milissegundos));
+        std::this_thread::sleep_for(std::chrono::milliseconds(AMilissegundos));
     }
 
     TBancoDeTeste db;

@@ -14,19 +14,19 @@ namespace {
 const QString Instancia = "556299990000-1234";
 const QString Estado = "/instance/connectionState/" + Instancia;
 
-QByteArray EstadoJson(const char* estado)
+QByteArray EstadoJson(const char* AEstado)
 {
-    return QByteArray(R"({"instance":{"instanceName":"x","state":")") + estado + "\"}}";
+    return QByteArray(R"({"instance":{"instanceName":"x","state":")") + AEstado + "\"}}";
 }
 
-QByteArray Imagem(const char* formato, QColor cor = Qt::red)
+QByteArray Imagem(const char* AFormato, QColor ACor = Qt::red)
 {
     QImage imagem(8, 6, QImage::Format_RGB32);
-    imagem.fill(cor);
+    imagem.fill(ACor);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    imagem.save(&buffer, formato);
+    imagem.save(&buffer, AFormato);
     return bytes;
 }
 

@@ -28,21 +28,21 @@ protected:
     }
     ~Enfileiramento() override { RegistrarAtualizacaoDosPaineis({}); }
 
-    void Delay(const QString& inicio, const QString& fim)
+    void Delay(const QString& AInicio, const QString& AFim)
     {
         db.Executar(QStringLiteral("delete from delay_de_envio_zap"));
-        db.Executar(QStringLiteral("insert into delay_de_envio_zap values ('%1', '%2')").arg(inicio, fim));
+        db.Executar(QStringLiteral("insert into delay_de_envio_zap values ('%1', '%2')").arg(AInicio, AFim));
     }
 
     void FazerCobranca() { tela.ui->BotaoFazerCobranca->click(); }
 
     // The rows of a queue as "codcli|cobranca|enviado|n_documento|tipo[|tempo|tempo_mensagem_base]", by id.
-    QStringList Fila(const QString& tabela)
+    QStringList Fila(const QString& ATabela)
     {
-        const bool zap = tabela == QLatin1String("mensagens_zap");
+        const bool zap = ATabela == QLatin1String("mensagens_zap");
         const TResultado r = db.Conexao().QryResult(
             QStringLiteral("select codcli, cobranca, enviado, n_documento, tipo_da_cobranca%1 from %2 order by id")
-                .arg(zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), tabela));
+                .arg(zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), ATabela));
         QStringList linhas;
         for (const QStringList& l : r.Linhas())
             linhas << l.join(QLatin1Char('|'));
@@ -161,17 +161,17 @@ TEST_F(Enfileiramento, TitlesQueuedTogetherGetIndependentDelays)
 TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByName)
 {
     Delay(QStringLiteral("0"), QStringLiteral("1000"));
-    const auto titulo = [&](const char* numero, int codcli, const QString& nome, int vencimento, int parcela,
-                            int valor, const char* status = "A") {
+    const auto titulo = [&](const char* ANumero, int ACodcli, const QString& ANome, int AVencimento, int AParcela,
+                            int AValor, const char* AStatus = "A") {
         db.Executar(QStringLiteral("insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
                                    "values (%1, %2, %3, CURRENT_DATE + %4, %5, %6, 4, '%7')")
-                        .arg(QuotedStr(QString::fromUtf8(numero)))
-                        .arg(codcli)
-                        .arg(QuotedStr(nome))
-                        .arg(vencimento)
-                        .arg(valor)
-                        .arg(parcela)
-                        .arg(QString::fromLatin1(status)));
+                        .arg(QuotedStr(QString::fromUtf8(ANumero)))
+                        .arg(ACodcli)
+                        .arg(QuotedStr(ANome))
+                        .arg(AVencimento)
+                        .arg(AValor)
+                        .arg(AParcela)
+                        .arg(QString::fromLatin1(AStatus)));
     };
     const QString maria = QStringLiteral("MARIA DA SILVA SANTOS");
     titulo("7001", 1, maria, 20, 3, 20);
@@ -365,9 +365,9 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
          [&] { db.Executar(QStringLiteral("drop trigger falhar")); },
          QStringLiteral("divide by zero")},
     };
-    const auto titulos = [](const QStringList& fila) {
+    const auto titulos = [](const QStringList& AFila) {
         QStringList t;
-        for (const QString& linha : fila)
+        for (const QString& linha : AFila)
             t << linha.section(QLatin1Char('|'), 1, 1) + QLatin1Char('/') + linha.section(QLatin1Char('|'), 3, 3);
         std::sort(t.begin(), t.end());
         return t;
@@ -433,20 +433,20 @@ TEST_F(Enfileiramento, OnlyTheFirstCellCanBeEditedAndTheQueuingReadsNoCell)
     QTreeWidgetItem* item = Linha(QStringLiteral("1002"));
     ASSERT_NE(item, nullptr);
     // Double-clicks each cell and types over it, as an operator would.
-    const auto editar = [&](int coluna, const QString& texto) {
+    const auto editar = [&](int AColuna, const QString& ATexto) {
         Lista()->scrollToItem(item);
-        const QRect celula = Lista()->visualRect(Lista()->model()->index(0, coluna));
+        const QRect celula = Lista()->visualRect(Lista()->model()->index(0, AColuna));
         const QPoint ponto = celula.center() + QPoint(celula.width() / 4, 0);
         QTest::mouseClick(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         QTest::mouseDClick(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         QTest::mouseRelease(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         const QList<QLineEdit*> editores = Lista()->viewport()->findChildren<QLineEdit*>();
-        const auto aberto = std::find_if(editores.begin(), editores.end(), [](QLineEdit* e) { return e->isVisible(); });
+        const auto aberto = std::find_if(editores.begin(), editores.end(), [](QLineEdit* AE) { return AE->isVisible(); });
         if (aberto == editores.end())
             return false;
         QLineEdit* editor = *aberto;
         editor->selectAll();
-        QTest::keyClicks(editor, texto);
+        QTest::keyClicks(editor, ATexto);
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits on the next pass of the event loop.
         QCoreApplication::processEvents();

@@ -15,11 +15,11 @@ class ListaDeCpfCnpj : public ::testing::Test {
 protected:
     ListaDeCpfCnpj() { DefinirPastaDoExecutavel(pasta.path()); }
 
-    void Gravar(const QByteArray& conteudo)
+    void Gravar(const QByteArray& AConteudo)
     {
         QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(conteudo);
+        f.write(AConteudo);
     }
 
     QTemporaryDir pasta;

@@ -19,25 +19,25 @@ protected:
     BuscaDeClientes() { Periodo(-30, 60); }
 
     // An active customer with one open title due tomorrow.
-    void ClienteComTitulo(int codcli, const QString& nome, const QString& numero)
+    void ClienteComTitulo(int ACodcli, const QString& ANome, const QString& ANumero)
     {
         db.Executar(QStringLiteral("insert into clientes (id, nomcli, telcel, email, cpf_cnpj, situacao) "
                                    "values (%1, %2, '62911112222', 'x@example.com', '000.000.000-%1', '1')")
-                        .arg(codcli)
-                        .arg(QuotedStr(nome)));
+                        .arg(ACodcli)
+                        .arg(QuotedStr(ANome)));
         db.Executar(QStringLiteral("insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
                                    "values (%1, %2, %3, CURRENT_DATE + 1, 10, 1, 1, 'A')")
-                        .arg(QuotedStr(numero))
-                        .arg(codcli)
-                        .arg(QuotedStr(nome)));
+                        .arg(QuotedStr(ANumero))
+                        .arg(ACodcli)
+                        .arg(QuotedStr(ANome)));
     }
 
     // The dialog as the collection screen opens it: the name typed, shown,
     // and Enter released in the search edit.
-    void Abrir(const QString& nome)
+    void Abrir(const QString& ANome)
     {
         busca = std::make_unique<TfrmTelaAdicionarClientes>(tela);
-        busca->ui->Buscar->setText(nome);
+        busca->ui->Buscar->setText(ANome);
         busca->show();
         QApplication::setActiveWindow(busca.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(busca.get()));
@@ -49,18 +49,18 @@ protected:
     QTreeWidget* Resultados() { return busca->ui->ListaClientes; }
     QTreeWidget* Escolhidos() { return busca->ui->ClientesParaCobrar; }
 
-    static QStringList Coluna(QTreeWidget* lista, int coluna)
+    static QStringList Coluna(QTreeWidget* ALista, int AColuna)
     {
         QStringList textos;
-        for (int i = 0; i < lista->topLevelItemCount(); ++i)
-            textos << lista->topLevelItem(i)->text(coluna);
+        for (int i = 0; i < ALista->topLevelItemCount(); ++i)
+            textos << ALista->topLevelItem(i)->text(AColuna);
         return textos;
     }
 
     // Selects a result row and presses Enter on it.
-    void Escolher(int linha)
+    void Escolher(int ALinha)
     {
-        Resultados()->setCurrentItem(Resultados()->topLevelItem(linha));
+        Resultados()->setCurrentItem(Resultados()->topLevelItem(ALinha));
         QTest::keyClick(Resultados(), Qt::Key_Return);
     }
 

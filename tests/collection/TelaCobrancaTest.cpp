@@ -13,9 +13,9 @@ namespace {
 
 const QString kInicioMaiorQueFim = QStringLiteral("A data de início é maior que a data de término.\r\nCorrija e tente novamente.");
 
-QColor CorDoTexto(const QLineEdit* edit)
+QColor CorDoTexto(const QLineEdit* AEdit)
 {
-    return edit->palette().color(QPalette::Text);
+    return AEdit->palette().color(QPalette::Text);
 }
 
 } // namespace

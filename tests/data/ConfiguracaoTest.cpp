@@ -24,42 +24,42 @@ protected:
     }
     void TearDown() override { frmTelaConexao = nullptr; }
 
-    DadosArqIni Exemplo(int tipo) const
+    DadosArqIni Exemplo(int ATipo) const
     {
         DadosArqIni d;
         d.CaminhoBancoDeDados = QStringLiteral("C:\\ERP\\Dados\\EMPRESA.FDB");
-        d.TipoDeConexao = tipo;
-        d.Servidor = tipo ? QStringLiteral("192.168.0.10") : QString();
-        d.Porta = tipo ? QStringLiteral("3050") : QString();
+        d.TipoDeConexao = ATipo;
+        d.Servidor = ATipo ? QStringLiteral("192.168.0.10") : QString();
+        d.Porta = ATipo ? QStringLiteral("3050") : QString();
         d.Usuario = QStringLiteral("SYSDBA");
         d.Senha = QStringLiteral("sênhà€'\"");
         return d;
     }
 
-    QString Chave(const QString& nome) const
+    QString Chave(const QString& ANome) const
     {
-        return TArquivoIni(CaminhoArquivoIni()).ReadString(QStringLiteral("Software"), nome, QStringLiteral("-"));
+        return TArquivoIni(CaminhoArquivoIni()).ReadString(QStringLiteral("Software"), ANome, QStringLiteral("-"));
     }
 
-    void Gravar(const QString& conteudo) const
+    void Gravar(const QString& AConteudo) const
     {
         QFile f(CaminhoArquivoIni());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(conteudo.toUtf8());
+        f.write(AConteudo.toUtf8());
     }
 
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
 };
 
-void ExpectIguais(const DadosArqIni& a, const DadosArqIni& b)
+void ExpectIguais(const DadosArqIni& AA, const DadosArqIni& AB)
 {
-    EXPECT_EQ(a.CaminhoBancoDeDados, b.CaminhoBancoDeDados);
-    EXPECT_EQ(a.TipoDeConexao, b.TipoDeConexao);
-    EXPECT_EQ(a.Servidor, b.Servidor);
-    EXPECT_EQ(a.Porta, b.Porta);
-    EXPECT_EQ(a.Usuario, b.Usuario);
-    EXPECT_EQ(a.Senha, b.Senha);
+    EXPECT_EQ(AA.CaminhoBancoDeDados, AB.CaminhoBancoDeDados);
+    EXPECT_EQ(AA.TipoDeConexao, AB.TipoDeConexao);
+    EXPECT_EQ(AA.Servidor, AB.Servidor);
+    EXPECT_EQ(AA.Porta, AB.Porta);
+    EXPECT_EQ(AA.Usuario, AB.Usuario);
+    EXPECT_EQ(AA.Senha, AB.Senha);
 }
 
 } // namespace
@@ -130,10 +130,10 @@ TEST_F(Configuracao, GarbledFilesAreErrorsWithAText)
 
 TEST_F(Configuracao, SettingsApplyToTheConnectionParameters)
 {
-    const auto contar = [&](const QString& nome) {
+    const auto contar = [&](const QString& ANome) {
         int n = 0;
         for (const QString& p : m_conexao.Banco.Params())
-            n += p.startsWith(nome + QLatin1Char('='));
+            n += p.startsWith(ANome + QLatin1Char('='));
         return n;
     };
     SetDadosArqIni(Exemplo(1));
@@ -181,7 +181,7 @@ TEST_F(Configuracao, DialogShowsTheFileAndSavesWithCtrlS)
 {
     SetDadosArqIni(Exemplo(1));
     QString salvo;
-    TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString& c) { salvo = c; });
+    TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString& AC) { salvo = AC; });
     dialogo.show();
     auto& ui = *dialogo.ui;
     EXPECT_EQ(ui.TipoDeConexao->currentIndex(), 1);

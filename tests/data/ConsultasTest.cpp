@@ -22,21 +22,21 @@ const QString kLinha6001 = QStringLiteral("7569143273010012345670000000601810000
 class DmUtilsConsultas : public ::testing::Test {
 protected:
     // Queues one row in the given table and returns its id.
-    QString Enfileirar(const QString& tabela, int codcli, const QString& documento, const QString& cobranca,
-                       const QString& extras = {}, const QString& valoresExtras = {})
+    QString Enfileirar(const QString& ATabela, int ACodcli, const QString& ADocumento, const QString& ACobranca,
+                       const QString& AExtras = {}, const QString& AValoresExtras = {})
     {
-        const bool zap = tabela == QLatin1String("mensagens_zap");
+        const bool zap = ATabela == QLatin1String("mensagens_zap");
         db.Executar(QStringLiteral("insert into %1 (codcli, cobranca, enviado, tipo_da_cobranca, n_documento%2%3) "
                                    "values (%4, '%5', 'False', 'uma_por_vez', '%6'%7%8)")
-                        .arg(tabela, zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), extras)
-                        .arg(codcli)
-                        .arg(cobranca, documento, zap ? QStringLiteral(", 7, 3") : QString(), valoresExtras));
-        return db.Valor(QStringLiteral("select max(id) from %1").arg(tabela));
+                        .arg(ATabela, zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), AExtras)
+                        .arg(ACodcli)
+                        .arg(ACobranca, ADocumento, zap ? QStringLiteral(", 7, 3") : QString(), AValoresExtras));
+        return db.Valor(QStringLiteral("select max(id) from %1").arg(ATabela));
     }
 
-    QString Vencimento(const QString& numero, int parcela)
+    QString Vencimento(const QString& ANumero, int AParcela)
     {
-        return db.Valor(QStringLiteral("select datvenc from np where numero = '%1' and parcela = %2").arg(numero).arg(parcela));
+        return db.Valor(QStringLiteral("select datvenc from np where numero = '%1' and parcela = %2").arg(ANumero).arg(AParcela));
     }
 
     TBancoDeTeste db;
@@ -70,7 +70,7 @@ TEST_F(DmUtilsConsultas, PhoneCombinations)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf8(c.telcel), QString::fromUtf8(c.telcel2)).toStdString());
-        auto valor = [](const char* t) { return t ? QStringLiteral("'%1'").arg(QString::fromUtf8(t)) : QStringLiteral("NULL"); };
+        auto valor = [](const char* AT) { return AT ? QStringLiteral("'%1'").arg(QString::fromUtf8(AT)) : QStringLiteral("NULL"); };
         db.Executar(QStringLiteral("update clientes set telcel = %1, telcel2 = %2 where id = 3").arg(valor(c.telcel), valor(c.telcel2)));
         EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("3")), QString::fromUtf8(c.esperado));
     }
@@ -188,11 +188,11 @@ TEST_F(DmUtilsConsultas, RecipientsOfALongReadAreEachCustomersOwn)
         std::function<QString(const QString&)> individual;
     } leitores[] = {
         {"select n as id, %1 as codcli, 'x' as nomcli, 0 as tempo from %2 where n < 3000 order by n desc",
-         [&](const QString& sql) { return utils.GetQueryResults(sql); },
-         [&](const QString& c) { return utils.GetNumeroDeTelefoneEnvio(c); }},
+         [&](const QString& ASql) { return utils.GetQueryResults(ASql); },
+         [&](const QString& AC) { return utils.GetNumeroDeTelefoneEnvio(AC); }},
         {"select n as id, %1 as codcli, 'x' as nomcli from %2 where n < 3000 order by n desc",
-         [&](const QString& sql) { return utils.GetQueryResultEmail(sql); },
-         [&](const QString& c) { return utils.GetEmailEnvio(c); }},
+         [&](const QString& ASql) { return utils.GetQueryResultEmail(ASql); },
+         [&](const QString& AC) { return utils.GetEmailEnvio(AC); }},
     };
     // Codes spread over the customers, among ones no customer has or that
     // are no numbers; and codes in sequence, a run of rows each.
@@ -336,11 +336,11 @@ TEST_F(DmUtilsConsultas, ReadersFromSeveralThreadsAtOnce)
 
     std::atomic<int> erros = 0;
     std::atomic<int> feitos = 0;
-    auto conferir = [&](bool ok) { ok ? ++feitos : ++erros; };
-    auto trabalho = [&](int n) {
+    auto conferir = [&](bool AOk) { AOk ? ++feitos : ++erros; };
+    auto trabalho = [&](int AN) {
         for (int i = 0; i < 15; ++i) {
             try {
-                switch ((n + i) % 4) {
+                switch ((AN + i) % 4) {
                 case 0: {
                     const QList<TQueryBase> f = utils.GetQueryResults(filaZap);
                     conferir(f.size() == 2 && f[0].Destinatario == QLatin1String("556288887777;556277776666") &&

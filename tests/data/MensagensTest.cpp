@@ -16,18 +16,18 @@ const QString kLinha = QStringLiteral("75691432730100123456700000001018100000015
 
 class DmUtilsMensagens : public ::testing::Test {
 protected:
-    QString Enfileirar(const QString& tabela, const QString& cobranca, const QString& tipo = QStringLiteral("uma_por_vez"))
+    QString Enfileirar(const QString& ATabela, const QString& ACobranca, const QString& ATipo = QStringLiteral("uma_por_vez"))
     {
         db.Executar(QStringLiteral("insert into %1 (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                                    "values (1, '%2', 'False', '%3', '1001')")
-                        .arg(tabela, cobranca, tipo));
-        return db.Valor(QStringLiteral("select max(id) from %1").arg(tabela));
+                        .arg(ATabela, ACobranca, ATipo));
+        return db.Valor(QStringLiteral("select max(id) from %1").arg(ATabela));
     }
 
     // The same base text, with every placeholder, in every base column.
-    void TodasAsBases(const QString& texto)
+    void TodasAsBases(const QString& ATexto)
     {
-        const QString t = QStringLiteral("'%1'").arg(texto);
+        const QString t = QStringLiteral("'%1'").arg(ATexto);
         db.Executar(QStringLiteral("update mensagem_base_zap set uma_por_vez = %1, todas_de_uma_vez = %1").arg(t));
         db.Executar(QStringLiteral("update mensagem_base_email set uma_por_vez = %1, todas_de_uma_vez = %1").arg(t));
         db.Executar(QStringLiteral("update mensagem_base_promissoria_zap set mensagem = %1").arg(t));

@@ -28,15 +28,15 @@ protected:
         frmTelaConexao = nullptr;
     }
 
-    void Configurar(int tipo, const QString& servidor, const QString& senha, quint16 porta = 3050)
+    void Configurar(int ATipo, const QString& AServidor, const QString& ASenha, quint16 APorta = 3050)
     {
         DadosArqIni d;
         d.CaminhoBancoDeDados = m_servidor.NovoBanco();
-        d.TipoDeConexao = tipo;
-        d.Servidor = servidor;
-        d.Porta = QString::number(porta);
+        d.TipoDeConexao = ATipo;
+        d.Servidor = AServidor;
+        d.Porta = QString::number(APorta);
         d.Usuario = QStringLiteral("SYSDBA");
-        d.Senha = senha;
+        d.Senha = ASenha;
         SetDadosArqIni(d);
         SetarDadosNoBanco();
     }
@@ -97,8 +97,8 @@ TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
     };
     const auto ler = [&] {
         int linhas = 0;
-        m_conexao.Banco.LerEmLotes(QStringLiteral("select id from clientes"), [&](TResultado&& lote) {
-            linhas += int(lote.RecordCount());
+        m_conexao.Banco.LerEmLotes(QStringLiteral("select id from clientes"), [&](TResultado&& ALote) {
+            linhas += int(ALote.RecordCount());
             return TBancoDeDados::TEntrega();
         });
         return linhas;

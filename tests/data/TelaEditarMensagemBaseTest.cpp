@@ -39,28 +39,28 @@ protected:
     void SetUp() override { dtmUtils = &utils; }
     void TearDown() override { dtmUtils = nullptr; }
 
-    std::unique_ptr<TfrmTelaEditarMensagemBase> Abrir(const TTextoBase& texto, TEnvioDoCanal envio = CanalParado())
+    std::unique_ptr<TfrmTelaEditarMensagemBase> Abrir(const TTextoBase& ATexto, TEnvioDoCanal AEnvio = CanalParado())
     {
-        auto tela = std::make_unique<TfrmTelaEditarMensagemBase>(std::move(envio));
-        tela->GTipoDaCobranca = texto.coluna;
-        tela->GTabela = texto.tabela;
+        auto tela = std::make_unique<TfrmTelaEditarMensagemBase>(std::move(AEnvio));
+        tela->GTipoDaCobranca = ATexto.coluna;
+        tela->GTabela = ATexto.tabela;
         tela->show();
         return tela;
     }
 
-    QString Guardado(const TTextoBase& texto)
+    QString Guardado(const TTextoBase& ATexto)
     {
-        return db.Valor(QStringLiteral("select %1 from %2").arg(texto.coluna, texto.tabela));
+        return db.Valor(QStringLiteral("select %1 from %2").arg(ATexto.coluna, ATexto.tabela));
     }
-    void Guardar(const TTextoBase& texto, const QString& valor)
+    void Guardar(const TTextoBase& ATexto, const QString& AValor)
     {
-        db.Executar(QStringLiteral("update %1 set %2 = '%3'").arg(texto.tabela, texto.coluna, valor));
+        db.Executar(QStringLiteral("update %1 set %2 = '%3'").arg(ATexto.tabela, ATexto.coluna, AValor));
     }
 
-    static void Tecla(QWidget* alvo, int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    static void Tecla(QWidget* AAlvo, int ATecla, Qt::KeyboardModifiers AMods = Qt::NoModifier)
     {
-        QKeyEvent aperto(QEvent::KeyPress, tecla, mods);
-        QApplication::sendEvent(alvo, &aperto);
+        QKeyEvent aperto(QEvent::KeyPress, ATecla, AMods);
+        QApplication::sendEvent(AAlvo, &aperto);
     }
 
     TBancoDeTeste db;

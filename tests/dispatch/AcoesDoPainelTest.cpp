@@ -32,16 +32,16 @@ public:
         Email().UpdateTelaMensagensEmail();
     }
 
-    QString Status(const QString& tabela, int id)
+    QString Status(const QString& ATabela, int AId)
     {
-        return db.Valor(QString("select enviado from %1 where id = %2").arg(tabela).arg(id));
+        return db.Valor(QString("select enviado from %1 where id = %2").arg(ATabela).arg(AId));
     }
     // The tab whose view shows id, and the view; none when no view does.
-    static QTreeWidget* VistaQueMostra(QTabWidget* abas, const QString& id)
+    static QTreeWidget* VistaQueMostra(QTabWidget* AAbas, const QString& AId)
     {
-        for (int a = 0; a < abas->count(); ++a) {
-            auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
-            if (Legendas(vista).contains(id))
+        for (int a = 0; a < AAbas->count(); ++a) {
+            auto* vista = AAbas->widget(a)->findChild<QTreeWidget*>();
+            if (Legendas(vista).contains(AId))
                 return vista;
         }
         return nullptr;
@@ -75,9 +75,9 @@ TEST_F(AcoesDoPainelTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
     };
     const QList<TCanal> canais = {
         {"mensagens_zap", "Numero Invalido", &Zap(), Zap().ui->Abas,
-         [&](int id, const QString& enviado) { fila.Zap(id, 2, enviado); }},
+         [&](int AId, const QString& AEnviado) { fila.Zap(AId, 2, AEnviado); }},
         {"mensagens_email", "E-mail Invalido", &Email(), Email().ui->Abas,
-         [&](int id, const QString& enviado) { fila.Email(id, 2, enviado); }},
+         [&](int AId, const QString& AEnviado) { fila.Email(AId, 2, AEnviado); }},
     };
     for (const TCanal& canal : canais) {
         QList<TCasoDeExclusao> casos = comuns;
@@ -277,9 +277,9 @@ namespace {
 class TCaixasComRecarga : public TDialogosRoteirizados {
 public:
     std::function<void()> aoAbrir;
-    void Aviso(const QString& titulo, const QString& texto, TTipoDialogo tipo) override
+    void Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo) override
     {
-        TDialogosRoteirizados::Aviso(titulo, texto, tipo);
+        TDialogosRoteirizados::Aviso(ATitulo, ATexto, ATipo);
         if (auto acao = std::exchange(aoAbrir, nullptr))
             acao();
     }
@@ -314,11 +314,11 @@ TEST_F(AcoesDoPainelTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
     fila.Zap(4, 2, "True");
     fila.Email(1, 2, "False");
     Recarregar();
-    const auto marcados = [](QTreeWidget* vista) {
+    const auto marcados = [](QTreeWidget* AVista) {
         QStringList l;
-        for (int i = 0; i < vista->topLevelItemCount(); ++i)
-            if (vista->topLevelItem(i)->checkState(0) == Qt::Checked)
-                l << vista->topLevelItem(i)->text(0);
+        for (int i = 0; i < AVista->topLevelItemCount(); ++i)
+            if (AVista->topLevelItem(i)->checkState(0) == Qt::Checked)
+                l << AVista->topLevelItem(i)->text(0);
         return l;
     };
     Zap().ui->Abas->setCurrentIndex(1);
@@ -397,8 +397,8 @@ TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
     Ui::TfrmTelaPainelDeMensagensEmail emailUi;
     zapUi.setupUi(&zapDesenhado);
     emailUi.setupUi(&emailDesenhado);
-    const auto margemAbaixo = [](QWidget* form, QWidget* abas) { return form->height() - abas->geometry().bottom(); };
-    const auto margemDireita = [](QWidget* form, QWidget* barra) { return form->width() - barra->geometry().right(); };
+    const auto margemAbaixo = [](QWidget* AForm, QWidget* AAbas) { return AForm->height() - AAbas->geometry().bottom(); };
+    const auto margemDireita = [](QWidget* AForm, QWidget* ABarra) { return AForm->width() - ABarra->geometry().right(); };
 
     for (const QSize tamanho : {QSize(1000, 600), QSize(700, 520)}) {
         SCOPED_TRACE(tamanho.width());

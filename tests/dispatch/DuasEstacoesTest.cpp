@@ -47,9 +47,9 @@ protected:
     void TearDown() override { banco.Banco.Fechar(); }
 
     // The settings dialog's "Cliente / Rede Interna" and the e-mail template.
-    void Instalar(const QString& pasta)
+    void Instalar(const QString& APasta)
     {
-        DefinirPastaDoExecutavel(pasta);
+        DefinirPastaDoExecutavel(APasta);
         DadosArqIni dados;
         dados.CaminhoBancoDeDados = caminho;
         dados.TipoDeConexao = 1;
@@ -58,12 +58,12 @@ protected:
         dados.Usuario = "SYSDBA";
         dados.Senha = servidor.SenhaSysdba();
         SetDadosArqIni(dados);
-        QDir(pasta).mkpath("templates");
-        QFile::copy(MOLVARIN_RESOURCES_DIR "/templates/Email.html", pasta + "/templates/Email.html");
+        QDir(APasta).mkpath("templates");
+        QFile::copy(MOLVARIN_RESOURCES_DIR "/templates/Email.html", APasta + "/templates/Email.html");
     }
 
     // Pending rows: titles of customers 2 and 1 (one mobile phone each) and 1 again.
-    void Enfileirar(int tempo)
+    void Enfileirar(int ATempo)
     {
         const char* linhas[][2] = {{"2", "2001"}, {"1", "1002"}, {"1", "1001"}};
         int id = 0;
@@ -72,15 +72,15 @@ protected:
             banco.ExecutarComando(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
                                           "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %3, "
                                           "'False', 'uma_por_vez', '%4')")
-                                      .arg(id).arg(codcli).arg(tempo).arg(documento));
+                                      .arg(id).arg(codcli).arg(ATempo).arg(documento));
             banco.ExecutarComando(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
                                           "n_documento) values (%1, %2, '01/01/2030', 'False', 'uma_por_vez', '%3')")
                                       .arg(id).arg(codcli).arg(documento));
         }
     }
 
-    std::unique_ptr<QProcess> Estacao(const QString& pasta, const QString& canal, int msPorSegundo, int segundosPorEmail,
-                                      const QString& largada = {})
+    std::unique_ptr<QProcess> Estacao(const QString& APasta, const QString& ACanal, int AMsPorSegundo, int ASegundosPorEmail,
+                                      const QString& ALargada = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -92,32 +92,32 @@ protected:
         ambiente.insert("MOLVARIN_CA_FILE", CertificadoDeTeste().Certificado);
         p->setProcessEnvironment(ambiente);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList argumentos{pasta, canal, QString::number(msPorSegundo), QString::number(segundosPorEmail)};
-        if (!largada.isEmpty())
-            argumentos << largada;
+        QStringList argumentos{APasta, ACanal, QString::number(AMsPorSegundo), QString::number(ASegundosPorEmail)};
+        if (!ALargada.isEmpty())
+            argumentos << ALargada;
         p->start(MOLVARIN_ESTACAO_DE_ENVIO, argumentos);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
     // What a workstation printed, once it has ended.
-    static QStringList Saida(QProcess& p)
+    static QStringList Saida(QProcess& AP)
     {
-        EXPECT_TRUE(p.waitForFinished(120000)) << "the workstation did not end";
-        EXPECT_EQ(p.exitCode(), 0);
-        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(AP.waitForFinished(120000)) << "the workstation did not end";
+        EXPECT_EQ(AP.exitCode(), 0);
+        return QString::fromUtf8(AP.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
-    static bool AguardarLinha(QProcess& p, const QString& linha, QStringList& lidas)
+    static bool AguardarLinha(QProcess& AP, const QString& ALinha, QStringList& ALidas)
     {
         return EsperarAte(
             [&] {
-                while (p.canReadLine())
-                    lidas << QString::fromUtf8(p.readLine()).trimmed();
-                return lidas.contains(linha);
+                while (AP.canReadLine())
+                    ALidas << QString::fromUtf8(AP.readLine()).trimmed();
+                return ALidas.contains(ALinha);
             },
-            "the workstation to print " + linha.toStdString(), std::chrono::seconds(60));
+            "the workstation to print " + ALinha.toStdString(), std::chrono::seconds(60));
     }
 
-    QString Valor(const QString& sql) { return banco.QryResult(sql).Linhas().value(0).value(0); }
+    QString Valor(const QString& ASql) { return banco.QryResult(ASql).Linhas().value(0).value(0); }
 
     // Boleto documents the gateway received, per phone.
     std::map<QString, int> BoletosPorTelefone()
@@ -135,9 +135,9 @@ protected:
         return r;
     }
     // Every row of the queue once: the gateway's or the mail server's count.
-    void ConferirCadaLinhaUmaVez(const QString& canal)
+    void ConferirCadaLinhaUmaVez(const QString& ACanal)
     {
-        if (canal == "whatsapp") {
+        if (ACanal == "whatsapp") {
             const std::map<QString, int> esperado{{"551187654321", 2}, {"556299998888", 1}};
             EXPECT_EQ(BoletosPorTelefone(), esperado);
             EXPECT_EQ(gateway.Requisicoes("POST", "/message/sendText/.*").size(), 9) << "text, line and survey per row";
@@ -151,17 +151,17 @@ protected:
             EXPECT_EQ(Valor("select count(*) from mensagens_email where enviado = 'True'"), "3");
         }
     }
-    static QString Recusa(const QString& canal)
+    static QString Recusa(const QString& ACanal)
     {
         return QString("CAIXA Mensagem: Outro computador (ou outra cópia do programa) já está enviando %1 deste banco "
                        "de dados!|Este envio só poderá ser iniciado quando aquele terminar.")
-            .arg(canal == "whatsapp" ? "as mensagens do Whatsapp" : "os E-mails");
+            .arg(ACanal == "whatsapp" ? "as mensagens do Whatsapp" : "os E-mails");
     }
     // What the workstation that sends prints: the first WhatsApp message's
     // question (answered Cancel), then the end of the queue.
-    static QStringList Enviou(const QString& canal)
+    static QStringList Enviou(const QString& ACanal)
     {
-        if (canal == "whatsapp")
+        if (ACanal == "whatsapp")
             return {"INICIADO", "CAIXA Confirmar: Deseja enviar a Primeira mensagem sem esperar o tempo necessário?",
                     "CAIXA Mensagem: Envio das Mensagens via Whatsapp finalizado!", "FIM"};
         return {"INICIADO", "CAIXA Mensagem: Envio dos E-mails finalizado!", "FIM"};

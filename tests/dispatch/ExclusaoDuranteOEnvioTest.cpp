@@ -62,9 +62,9 @@ protected:
         InstalarJanelaDoEnvio(nullptr);
     }
 
-    QString Coluna(const QString& tabela, int id, const QString& coluna)
+    QString Coluna(const QString& ATabela, int AId, const QString& AColuna)
     {
-        return db.Valor(QString("select %1 from %2 where id = %3").arg(coluna, tabela).arg(id));
+        return db.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, ATabela).arg(AId));
     }
     // The phones that received a boleto, in order.
     QStringList EntregasZap()
@@ -74,11 +74,11 @@ protected:
             r << req.Json["number"].toString();
         return r;
     }
-    QStringList TextosZap(const QString& numero)
+    QStringList TextosZap(const QString& ANumero)
     {
         QStringList r;
         for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
-            if (req.Json["number"].toString() == numero)
+            if (req.Json["number"].toString() == ANumero)
                 r << req.Json["text"].toString();
         return r;
     }
@@ -90,12 +90,12 @@ protected:
         return r;
     }
     // Ticks the rows of a view and deletes them, from the tab that shows it.
-    static void Deletar(TPainelDeMensagens& painel, QTabWidget* abas, QTreeWidget* vista, const QStringList& ids)
+    static void Deletar(TPainelDeMensagens& APainel, QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)
     {
-        Marcar(abas, vista, ids);
-        painel.BotaoDeletarMensagensClick();
+        Marcar(AAbas, AVista, AIds);
+        APainel.BotaoDeletarMensagensClick();
     }
-    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
+    static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
 
     TDialogosRoteirizados dialogos;
     TGatewayDeTeste gateway;
@@ -146,10 +146,10 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
         // The stopped task ends at its check after second 1; second 2 is
         // the restarted task's, counting down row 2.
         qint64 reinicioAposMs = -1;
-        relogio.aCada = [&](int s) {
-            if (s == 2)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2)
                 reinicioAposMs = desdeAExclusao.elapsed();
-            if (s != 1)
+            if (AS != 1)
                 return;
             NaJanela([&] {
                 Deletar(*canal.painel, canal.abas, canal.pendentes, {"1"});
@@ -184,8 +184,8 @@ TEST_F(ExclusaoDuranteOEnvioTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoe
     fila.Zap(2, 6, "False", 3, 0);
     Zap().updateTelaMensagensWhatsapp();
     QStringList logoApos;
-    relogio.aCada = [&](int s) {
-        if (s == 1)
+    relogio.aCada = [&](int AS) {
+        if (AS == 1)
             NaJanela([&] {
                 Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"1"});
                 logoApos << Legendas(Zap().ui->ListaMensagensFinalizadas).join(",")
@@ -335,8 +335,8 @@ TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
     std::atomic<bool> soltar{false};
     // The task holds still inside second 3 until released (or, should the
     // panel wait for it, for 3 s at most).
-    relogio.aCada = [&](int s) {
-        if (s == 3) {
+    relogio.aCada = [&](int AS) {
+        if (AS == 3) {
             dentro = true;
             QElapsedTimer parado;
             parado.start();
@@ -386,8 +386,8 @@ TEST_F(ExclusaoDuranteOEnvioTest, TheOperatorActingBeforeTheRestartIsNotOverrule
         dialogos.Limpar();
         janela.encerramentos = 0;
         relogio.segundos = 0;
-        relogio.aCada = [&](int s) {
-            if (s == 1)
+        relogio.aCada = [&](int AS) {
+            if (AS == 1)
                 NaJanela([&] { Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"}); });
         };
         Zap().IniciarContadores();

@@ -54,12 +54,12 @@ protected:
     }
     void AguardarFim() { AguardarFimDoEnvio(APainel); }
 
-    QString Coluna(int id, const QString& coluna)
+    QString Coluna(int AId, const QString& AColuna)
     {
-        return db.Valor(QString("select %1 from %2 where id = %3").arg(coluna, TabelaDaFila()).arg(id));
+        return db.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, TabelaDaFila()).arg(AId));
     }
     // Runs fn on the main thread from the task's script.
-    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
+    static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
 
     TBancoDeTeste db;
     TdtmUtils utils;

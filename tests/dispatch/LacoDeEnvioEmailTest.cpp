@@ -272,8 +272,8 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
         dialogos.Limpar();
         relogio.segundos = 0;
         // A loop that kept retrying would never end by itself.
-        relogio.aCada = [&](int s) {
-            if (s == 20)
+        relogio.aCada = [&](int AS) {
+            if (AS == 20)
                 NaJanela([&] { Email().BotaoCancelarEnvioClick(); });
         };
 
@@ -306,8 +306,8 @@ TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime
     fila.Email(1, 6, "False");
     Email().ui->Segundos->setText("3");
     Email().UpdateTelaMensagensEmail();
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] { Email().BotaoCancelarEnvioClick(); });
     };
     EnviarTudo();
@@ -332,8 +332,8 @@ TEST_F(LacoDeEnvioEmailTest, SecondStartIsRefused)
     Email().ui->Segundos->setText("2");
     Email().UpdateTelaMensagensEmail();
     int tarefas = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 1)
+    relogio.aCada = [&](int AS) {
+        if (AS == 1)
             NaJanela([&] {
                 Email().BotaoIniciarEnvioClick();
                 tarefas = Email().TarefasAtivas();
@@ -362,8 +362,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         relogio.segundos = 0;
         int tarefasNoReinicio = -1;
         QStringList estados;
-        relogio.aCada = [&](int s) {
-            if (s == 2)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2)
                 NaJanela([&] {
                     Email().BotaoCancelarEnvioClick();
                     if (caso.peloTimer) {
@@ -374,7 +374,7 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
                     }
                 });
             // The stopped task's closing steps must leave the new run's flags alone.
-            if (s > 2)
+            if (AS > 2)
                 NaJanela([&] {
                     estados << QString("%1%2%3")
                                    .arg(int(GEnviandoEmail))
@@ -406,8 +406,8 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
     Email().UpdateTelaMensagensEmail();
     TGravacaoDaMensagemBase g;
     int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] {
                 g = GravarMensagemBase(Email().OptionsMensagemBase, "OpcBoleto",
                                        "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em {data_de_vencimento}",
@@ -438,8 +438,8 @@ TEST_F(LacoDeEnvioEmailTest, RowDeletedDuringItsCountdownIsSkipped)
     fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("4");
     Email().UpdateTelaMensagensEmail();
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             ExecutarComando("update mensagens_email set enviado = 'Deletado' where id = 1");
     };
     EnviarTudo();
@@ -545,8 +545,8 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
                           "values (1, 6, '01/01/2030', 'False', 'uma_por_vez', '6001')");
     AbrirPainel();
     Email().ui->Segundos->setText("3");
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             remoto.Rede().Interromper();
     };
     EnviarTudo();

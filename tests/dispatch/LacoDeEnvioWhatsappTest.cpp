@@ -49,7 +49,7 @@ protected:
     TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
 
     // "tempo,tempo_mensagem_base" of a row.
-    QString Segundos(int id) { return Coluna(id, "tempo") + "," + Coluna(id, "tempo_mensagem_base"); }
+    QString Segundos(int AId) { return Coluna(AId, "tempo") + "," + Coluna(AId, "tempo_mensagem_base"); }
     // The phones that received a boleto, in order.
     QStringList Entregas()
     {
@@ -120,8 +120,8 @@ TEST_F(LacoDeEnvioWhatsappTest, StoppedOrKilledRunResumesWithTheSecondsLeft)
     AbrirPainel();
     fila.Zap(1, 2, "False", 4, 6);
     Zap().updateTelaMensagensWhatsapp();
-    relogio.aCada = [&](int s) {
-        if (s == 3)
+    relogio.aCada = [&](int AS) {
+        if (AS == 3)
             NaJanela([&] { Zap().BotaoCancelarEnvioClick(); });
     };
     EnviarTudo();
@@ -198,8 +198,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RowDeletedDuringItsCountdownIsSkipped)
     fila.Zap(1, 2, "False", 5, 0);
     fila.Zap(2, 6, "False", 1, 0);
     Zap().updateTelaMensagensWhatsapp();
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
     };
     EnviarTudo();
@@ -228,8 +228,8 @@ TEST_F(LacoDeEnvioWhatsappTest, SecondStartIsRefused)
     fila.Zap(1, 2, "False", 3, 0);
     Zap().updateTelaMensagensWhatsapp();
     int tarefas = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 1)
+    relogio.aCada = [&](int AS) {
+        if (AS == 1)
             NaJanela([&] {
                 Zap().IniciarContadores();
                 tarefas = Zap().TarefasAtivas();
@@ -258,8 +258,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
         relogio.segundos = 0;
         int tarefasNoReinicio = -1;
         QStringList estados;
-        relogio.aCada = [&](int s) {
-            if (s == 2)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2)
                 NaJanela([&] {
                     Zap().BotaoCancelarEnvioClick();
                     if (caso.peloTimer) {
@@ -270,7 +270,7 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
                     }
                 });
             // The stopped task's closing steps must leave the new run's flags alone.
-            if (s > 2)
+            if (AS > 2)
                 estados << QString("%1%2").arg(int(GEnviandoWhatsapp)).arg(int(Zap().GClicouNoBotao));
         };
         Zap().IniciarContadores();
@@ -298,8 +298,8 @@ TEST_F(LacoDeEnvioWhatsappTest, SurveySavedDuringTheSendStopsItAndRestartsItASec
     const QString pesquisa = "Quer parar de receber? Responda 'NÃO'.";
     TGravacaoDaMensagemBase g;
     int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] {
                 g = GravarMensagemBase(Zap().OptionsMensagemBase, "Pesquisa1", pesquisa, GEnviandoWhatsapp);
                 tarefasAposReinicio = Zap().TarefasAtivas();
@@ -329,8 +329,8 @@ TEST_F(LacoDeEnvioWhatsappTest, EditorClosedDuringTheWaitLeavesTheSendStopped)
     Zap().updateTelaMensagensWhatsapp();
     const QString antes = db.Valor("select uma_por_vez from mensagem_base_zap");
     TGravacaoDaMensagemBase g;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] { g = GravarMensagemBase(Zap().OptionsMensagemBase, "OpcBoleto", "Olá {nome_do_cliente}", GEnviandoWhatsapp, true); });
     };
     EnviarTudo();
@@ -355,8 +355,8 @@ TEST_F(LacoDeEnvioWhatsappTest, EmailTextSavedDuringTheWhatsappSendLeavesItRunni
     Zap().updateTelaMensagensWhatsapp();
     TGravacaoDaMensagemBase g;
     int tarefas = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] {
                 g = GravarMensagemBase(frmTelaPainelDeMensagensEmail->OptionsMensagemBase, "OpcBoleto", "MSG1=novo",
                                        GEnviandoEmail);
@@ -505,8 +505,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RowIsTakenByItsIdWhenTheListIsOlderThanTheTable)
     Zap().updateTelaMensagensWhatsapp();
     // During row 1's countdown it leaves the queue and row 3 arrives, while
     // the list still shows rows 1 and 2.
-    relogio.aCada = [&](int s) {
-        if (s == 1) {
+    relogio.aCada = [&](int AS) {
+        if (AS == 1) {
             ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
             fila.Zap(3, 1, "False");
         }
@@ -530,12 +530,12 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     for (const char* caminho : {"/instance/connectionState/.*", "/chat/fetchProfile/.*", "/message/sendText/.*",
                                 "/message/sendMedia/.*"})
         gateway.Responder(caminho == QString("/instance/connectionState/.*") ? "GET" : "POST", caminho,
-                          [fora](const TFakeGateway::TRequisicao& r) {
-                              if (*fora || r.Json["number"].toString() == "556277776666") {
+                          [fora](const TFakeGateway::TRequisicao& AR) {
+                              if (*fora || AR.Json["number"].toString() == "556277776666") {
                                   *fora = true;
                                   return TFakeGateway::FecharConexao();
                               }
-                              return TFakeGateway::Json(r.Caminho.startsWith("/message/") ? 201 : 200,
+                              return TFakeGateway::Json(AR.Caminho.startsWith("/message/") ? 201 : 200,
                                                        R"({"instance":{"state":"open"}})");
                           });
     EnviarTudo();
@@ -594,8 +594,8 @@ TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartW
         AbrirPainel();
         dialogos.Limpar();
         relogio.segundos = 0;
-        relogio.aCada = [&](int s) {
-            if (s == 2 && !caso.duranteOEnvio)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2 && !caso.duranteOEnvio)
                 remoto.Rede().Interromper();
         };
         gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {

@@ -147,16 +147,16 @@ protected:
     QList<TCanal> Canais()
     {
         return {
-            {"WhatsApp", "mensagens_zap", [this](int s) { fila.Zap(1, 6, "False", s - 1, 1); },
-             [this](TPainelSemJanela& p) {
-                 return std::make_unique<TLacoDeEnvioWhatsapp>(p, p.Estado(), p.enviouFirstMessage);
+            {"WhatsApp", "mensagens_zap", [this](int AS) { fila.Zap(1, 6, "False", AS - 1, 1); },
+             [this](TPainelSemJanela& AP) {
+                 return std::make_unique<TLacoDeEnvioWhatsapp>(AP, AP.Estado(), AP.enviouFirstMessage);
              },
-             [](TLacoDeEnvio& l, int) { static_cast<TLacoDeEnvioWhatsapp&>(l).Iniciar(); },
+             [](TLacoDeEnvio& AL, int) { static_cast<TLacoDeEnvioWhatsapp&>(AL).Iniciar(); },
              "Envio das Mensagens via Whatsapp finalizado!",
              [this] { return int(gateway.Requisicoes("POST", "/message/sendMedia/.*").size()); }},
             {"e-mail", "mensagens_email", [this](int) { fila.Email(1, 6, "False"); },
-             [](TPainelSemJanela& p) { return std::make_unique<TLacoDeEnvioEmail>(p, p.Estado()); },
-             [](TLacoDeEnvio& l, int s) { static_cast<TLacoDeEnvioEmail&>(l).Iniciar(s); },
+             [](TPainelSemJanela& AP) { return std::make_unique<TLacoDeEnvioEmail>(AP, AP.Estado()); },
+             [](TLacoDeEnvio& AL, int AS) { static_cast<TLacoDeEnvioEmail&>(AL).Iniciar(AS); },
              "Envio dos E-mails finalizado!", [this] { return int(servidor.Recebidas().size()); }},
         };
     }
@@ -236,8 +236,8 @@ TEST_F(LacoSemJanelaTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNo
         TPainelSemJanela painel(canal.fila);
         const std::unique_ptr<TLacoDeEnvio> laco = canal.criar(painel);
         relogio.segundos = 0;
-        relogio.aCada = [&](int s) {
-            if (s == 1)
+        relogio.aCada = [&](int AS) {
+            if (AS == 1)
                 ExecutarComando("update " + canal.fila + " set enviado = 'True' where id = 1");
         };
 

@@ -25,27 +25,27 @@ namespace {
 
 class PaineisTest : public TPaineisDeTeste {
 public:
-    // Moves the mouse across the first column of the row at `linha` of the
+    // Moves the mouse across the first column of the row at `ALinha` of the
     // view on the active tab and returns the hints the view took on the way,
     // then the hint left after moving over the row's name.
-    static std::pair<QStringList, QString> Dicas(QTreeWidget* vista, int linha)
+    static std::pair<QStringList, QString> Dicas(QTreeWidget* AVista, int ALinha)
     {
-        const QRect r = vista->visualItemRect(vista->topLevelItem(linha));
+        const QRect r = AVista->visualItemRect(AVista->topLevelItem(ALinha));
         QStringList dicas;
-        const auto mover = [&](int x) {
-            QMouseEvent e(QEvent::MouseMove, QPointF(x, r.center().y()), vista->viewport()->mapToGlobal(QPointF(x, r.center().y())),
+        const auto mover = [&](int AX) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(AX, r.center().y()), AVista->viewport()->mapToGlobal(QPointF(AX, r.center().y())),
                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(vista->viewport(), &e);
+            QApplication::sendEvent(AVista->viewport(), &e);
         };
-        for (int x = 0; x < vista->header()->sectionSize(0); ++x) {
-            vista->setToolTip(QString());
+        for (int x = 0; x < AVista->header()->sectionSize(0); ++x) {
+            AVista->setToolTip(QString());
             mover(x);
-            if (!vista->toolTip().isEmpty() && !dicas.contains(vista->toolTip()))
-                dicas << vista->toolTip();
+            if (!AVista->toolTip().isEmpty() && !dicas.contains(AVista->toolTip()))
+                dicas << AVista->toolTip();
         }
-        vista->setToolTip("x");
-        mover(vista->header()->sectionViewportPosition(2) + 5);
-        return {dicas, vista->toolTip()};
+        AVista->setToolTip("x");
+        mover(AVista->header()->sectionViewportPosition(2) + 5);
+        return {dicas, AVista->toolTip()};
     }
 };
 
@@ -74,11 +74,11 @@ const QList<TCasoDeStatus> Status = {
 
 // Checks where each status row went: in its tab only, with colour, icon and hint.
 template <typename Painel>
-void ConferirStatus(Painel& painel, const QList<TCasoDeStatus>& casos, bool zap)
+void ConferirStatus(Painel& APainel, const QList<TCasoDeStatus>& ACasos, bool AZap)
 {
-    QTabWidget* abas = painel.ui->Abas;
-    for (int i = 0; i < casos.size(); ++i) {
-        const TCasoDeStatus& caso = casos[i];
+    QTabWidget* abas = APainel.ui->Abas;
+    for (int i = 0; i < ACasos.size(); ++i) {
+        const TCasoDeStatus& caso = ACasos[i];
         const QString id = QString::number(i + 1);
         SCOPED_TRACE(caso.enviado.toStdString());
         for (int a = 0; a < abas->count(); ++a) {
@@ -96,7 +96,7 @@ void ConferirStatus(Painel& painel, const QList<TCasoDeStatus>& casos, bool zap)
                 EXPECT_EQ(item->foreground(0).style(), Qt::NoBrush);
             abas->setCurrentIndex(a);
             const auto [dicas, depois] = PaineisTest::Dicas(vista, linha);
-            EXPECT_EQ(dicas, QStringList{zap ? caso.dicaZap : caso.dicaEmail});
+            EXPECT_EQ(dicas, QStringList{AZap ? caso.dicaZap : caso.dicaEmail});
             EXPECT_EQ(depois, "");
         }
     }
@@ -208,27 +208,27 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                         "select i, 2, '01/01/2030', %1, 'uma_por_vez', '2001' from %2")
                     .arg(status, numeros));
-    const auto ids = [](int resto, bool crescente) {
+    const auto ids = [](int AResto, bool ACrescente) {
         QStringList l;
         for (int i = 1; i <= 700; ++i)
-            if (i % 5 == resto)
-                crescente ? l.append(QString::number(i)) : l.prepend(QString::number(i));
+            if (i % 5 == AResto)
+                ACrescente ? l.append(QString::number(i)) : l.prepend(QString::number(i));
         return l;
     };
-    const auto intercalar = [](const QStringList& a, const QStringList& b) {
-        QStringList l = a + b;
-        std::sort(l.begin(), l.end(), [](const QString& x, const QString& y) { return x.toInt() > y.toInt(); });
+    const auto intercalar = [](const QStringList& AA, const QStringList& AB) {
+        QStringList l = AA + AB;
+        std::sort(l.begin(), l.end(), [](const QString& AX, const QString& AY) { return AX.toInt() > AY.toInt(); });
         return l;
     };
-    const auto conferir = [&](const auto& ui, QTreeWidget* pendentes) {
-        EXPECT_EQ(Legendas(pendentes), ids(0, true));
-        EXPECT_EQ(Legendas(ui->ListaMensagensFinalizadas), ids(1, false));
-        EXPECT_EQ(Legendas(ui->ListaMensagensExcluidas), ids(3, false));
-        EXPECT_EQ(Legendas(ui->ListaMensagensFinalizadasComFalha), intercalar(ids(2, false), ids(4, false)));
+    const auto conferir = [&](const auto& AUi, QTreeWidget* APendentes) {
+        EXPECT_EQ(Legendas(APendentes), ids(0, true));
+        EXPECT_EQ(Legendas(AUi->ListaMensagensFinalizadas), ids(1, false));
+        EXPECT_EQ(Legendas(AUi->ListaMensagensExcluidas), ids(3, false));
+        EXPECT_EQ(Legendas(AUi->ListaMensagensFinalizadasComFalha), intercalar(ids(2, false), ids(4, false)));
         // 699 is a promissory note, 697 had an invalid date.
-        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(ui->ListaMensagensFinalizadasComFalha->topLevelItem(0)), 4);
-        EXPECT_EQ(ui->ListaMensagensFinalizadasComFalha->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
-        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(pendentes->topLevelItem(139)), -1);
+        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(AUi->ListaMensagensFinalizadasComFalha->topLevelItem(0)), 4);
+        EXPECT_EQ(AUi->ListaMensagensFinalizadasComFalha->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(APendentes->topLevelItem(139)), -1);
     };
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
@@ -545,7 +545,7 @@ TEST_F(PaineisTest, GreetingNamesFallBackToTheCustomerName)
 TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
 {
     Zap().resize(1000, 600);
-    const auto centro = [](QWidget* w) { return w->x() + w->width() / 2; };
+    const auto centro = [](QWidget* AW) { return AW->x() + AW->width() / 2; };
     EXPECT_NEAR(centro(Zap().ui->BotaoDeletarMensagens), 200, 1);
     EXPECT_NEAR(centro(Zap().ui->BotaoVizualizarCobranca), 400, 1);
     EXPECT_NEAR(centro(Zap().ui->BotaoIniciarEnvio), 600, 1);

@@ -61,28 +61,28 @@ void AguardarFimDoEnvio(TPainel* const& APainel, std::source_location ALocal = s
 struct TFilaDeTeste {
     TBancoDeTeste& db;
 
-    void Zap(int id, int codcli, const QString& enviado, int tempo = 0, int base = 0)
+    void Zap(int AId, int ACodcli, const QString& AEnviado, int ATempo = 0, int ABase = 0)
     {
         db.Executar(QStringLiteral("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
                                    "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %4, "
                                    "'%5', 'uma_por_vez', '%6')")
-                        .arg(id).arg(codcli).arg(tempo).arg(base).arg(enviado, Documento(codcli)));
+                        .arg(AId).arg(ACodcli).arg(ATempo).arg(ABase).arg(AEnviado, Documento(ACodcli)));
     }
-    void Email(int id, int codcli, const QString& enviado, const QString& documento = {})
+    void Email(int AId, int ACodcli, const QString& AEnviado, const QString& ADocumento = {})
     {
         db.Executar(QStringLiteral("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
                                    "n_documento) values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
-                        .arg(id).arg(codcli).arg(enviado, documento.isEmpty() ? Documento(codcli) : documento));
+                        .arg(AId).arg(ACodcli).arg(AEnviado, ADocumento.isEmpty() ? Documento(ACodcli) : ADocumento));
     }
-    static QString Documento(int codcli) { return QString::number(codcli * 1000 + 1); }
+    static QString Documento(int ACodcli) { return QString::number(ACodcli * 1000 + 1); }
 };
 
 // The captions of a view, top to bottom.
-inline QStringList Legendas(const QTreeWidget* vista)
+inline QStringList Legendas(const QTreeWidget* AVista)
 {
     QStringList l;
-    for (int i = 0; i < vista->topLevelItemCount(); ++i)
-        l << vista->topLevelItem(i)->text(0);
+    for (int i = 0; i < AVista->topLevelItemCount(); ++i)
+        l << AVista->topLevelItem(i)->text(0);
     return l;
 }
 
@@ -145,14 +145,14 @@ protected:
     static QList<TPainelDeMensagens*> Paineis() { return {frmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensEmail}; }
 
     // Shows the tab of a view and ticks its rows with the given ids.
-    static void Marcar(QTabWidget* abas, QTreeWidget* vista, const QStringList& ids)
+    static void Marcar(QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)
     {
-        for (int a = 0; a < abas->count(); ++a)
-            if (abas->widget(a)->isAncestorOf(vista))
-                abas->setCurrentIndex(a);
-        for (int i = 0; i < vista->topLevelItemCount(); ++i)
-            if (ids.contains(vista->topLevelItem(i)->text(0)))
-                vista->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        for (int a = 0; a < AAbas->count(); ++a)
+            if (AAbas->widget(a)->isAncestorOf(AVista))
+                AAbas->setCurrentIndex(a);
+        for (int i = 0; i < AVista->topLevelItemCount(); ++i)
+            if (AIds.contains(AVista->topLevelItem(i)->text(0)))
+                AVista->topLevelItem(i)->setCheckState(0, Qt::Checked);
     }
 
     TBancoDeTeste db;

@@ -93,7 +93,7 @@ protected:
     }
 
     TfrmTelaConexao& Banco() { return remoto.Conexao(); }
-    QString Valor(const QString& sql) { return Banco().QryResult(sql).Linhas().value(0).value(0); }
+    QString Valor(const QString& ASql) { return Banco().QryResult(ASql).Linhas().value(0).value(0); }
 
     TfrmTelaPainelDeMensagensWhatsapp& Zap()
     {
@@ -121,11 +121,11 @@ protected:
              "Outro computador (ou outra cópia do programa) já está enviando as mensagens do Whatsapp deste banco de "
              "dados!\r\nEste envio só poderá ser iniciado quando aquele terminar.",
              "select enviado || ' ' || tempo || ' ' || tempo_mensagem_base from mensagens_zap where id = 1",
-             [this](int s) {
+             [this](int AS) {
                  Banco().ExecutarComando(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, "
                                                  "tempo_mensagem_base, enviado, tipo_da_cobranca, n_documento) values "
                                                  "(1, 2, '01/01/2030', %1, 0, 'False', 'uma_por_vez', '2001')")
-                                             .arg(s));
+                                             .arg(AS));
                  Zap().updateTelaMensagensWhatsapp();
              },
              [this] { Zap().IniciarContadores(); }, [this] { Zap().BotaoCancelarEnvioClick(); },
@@ -135,11 +135,11 @@ protected:
              "Outro computador (ou outra cópia do programa) já está enviando os E-mails deste banco de dados!\r\n"
              "Este envio só poderá ser iniciado quando aquele terminar.",
              "select enviado || ' ' || coalesce(tentativa_de_envio, '-') from mensagens_email where id = 1",
-             [this](int s) {
+             [this](int AS) {
                  Banco().ExecutarComando("insert into mensagens_email (id, codcli, cobranca, enviado, "
                                          "tipo_da_cobranca, n_documento) values (1, 2, '01/01/2030', 'False', "
                                          "'uma_por_vez', '2001')");
-                 Email().ui->Segundos->setText(QString::number(s));
+                 Email().ui->Segundos->setText(QString::number(AS));
                  Email().UpdateTelaMensagensEmail();
              },
              [this] { Email().BotaoIniciarEnvioClick(); }, [this] { Email().BotaoCancelarEnvioClick(); },
@@ -147,16 +147,16 @@ protected:
         };
     }
 
-    void AguardarContagem(int segundos, std::source_location ALocal = std::source_location::current())
+    void AguardarContagem(int ASegundos, std::source_location ALocal = std::source_location::current())
     {
-        const int alvo = relogio.segundos + segundos;
+        const int alvo = relogio.segundos + ASegundos;
         EsperarAte([&] { return relogio.segundos >= alvo; }, "the countdown's seconds", PrazoDeEspera, ALocal);
     }
-    void AguardarFim(const TCanal& canal, std::source_location ALocal = std::source_location::current())
+    void AguardarFim(const TCanal& ACanal, std::source_location ALocal = std::source_location::current())
     {
-        const auto parado = [&] { return canal.tarefas() == 0; };
+        const auto parado = [&] { return ACanal.tarefas() == 0; };
         if (!EsperarAte(parado, "the loop to end by itself", std::chrono::seconds(30), ALocal)) {
-            canal.parar();
+            ACanal.parar();
             EsperarAte(parado, "the loop to stop once told to", PrazoDeEspera, ALocal);
         }
         QApplication::processEvents();

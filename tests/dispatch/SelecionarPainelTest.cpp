@@ -127,10 +127,10 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
         std::function<QTreeWidget*()> pendentes;
     };
     const QList<TCaso> casos = {
-        {"Whatsapp", [](auto& s) { return s.ui->SpeedButton1; },
+        {"Whatsapp", [](auto& AS) { return AS.ui->SpeedButton1; },
          [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensWhatsapp); },
          [] { return frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp; }},
-        {"E-mail", [](auto& s) { return s.ui->SpeedButton2; },
+        {"E-mail", [](auto& AS) { return AS.ui->SpeedButton2; },
          [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensEmail); },
          [] { return frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail; }},
     };
@@ -141,15 +141,15 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
         QString titulo;
         bool animava = false;
         QWidget* telaAoFechar = nullptr;
-        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
-            titulo = seletor.windowTitle();
-            EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &seletor);
+        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& ASeletor) {
+            titulo = ASeletor.windowTitle();
+            EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &ASeletor);
             // The frame is being swept: the first asterisk took the first colour.
-            animava = EsperarAte([&] { return Cor(seletor.ui->Label1) == AzulCeuProfundo && seletor.ui->Label1->font().bold(); },
+            animava = EsperarAte([&] { return Cor(ASeletor.ui->Label1) == AzulCeuProfundo && ASeletor.ui->Label1->font().bold(); },
                                  "the first asterisk coloured") &&
-                      seletor.AnimacoesEmCurso() > 0;
-            QObject::connect(&seletor, &QDialog::finished, [&] { telaAoFechar = TelaAtual(); });
-            caso.escolher(seletor)->click();
+                      ASeletor.AnimacoesEmCurso() > 0;
+            QObject::connect(&ASeletor, &QDialog::finished, [&] { telaAoFechar = TelaAtual(); });
+            caso.escolher(ASeletor)->click();
         });
         Cobrar();
         ++fila;
@@ -178,18 +178,18 @@ TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLe
         int tarefasAoFechar = -1;
         QList<QColor> coresAoFechar;
         QList<QColor> coresDepois;
-        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
+        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& ASeletor) {
             // Well into the first sweep, a task asleep between two asterisks.
-            ASSERT_TRUE(EsperarAte([&] { return Cor(seletor.ui->Label3) == AzulCeuProfundo; }, "the third asterisk coloured"));
+            ASSERT_TRUE(EsperarAte([&] { return Cor(ASeletor.ui->Label3) == AzulCeuProfundo; }, "the third asterisk coloured"));
             if (peloEsc)
-                QTest::keyClick(&seletor, Qt::Key_Escape);
+                QTest::keyClick(&ASeletor, Qt::Key_Escape);
             else
-                seletor.close();
-            tarefasAoFechar = seletor.AnimacoesEmCurso();
-            for (const QLabel* l : seletor.findChildren<QLabel*>())
+                ASeletor.close();
+            tarefasAoFechar = ASeletor.AnimacoesEmCurso();
+            for (const QLabel* l : ASeletor.findChildren<QLabel*>())
                 coresAoFechar << Cor(l);
             QTest::qWait(120);
-            for (const QLabel* l : seletor.findChildren<QLabel*>())
+            for (const QLabel* l : ASeletor.findChildren<QLabel*>())
                 coresDepois << Cor(l);
         });
         Cobrar();
@@ -210,9 +210,9 @@ class TPassosDaAnimacao : public IDormidor {
 public:
     TPassosDaAnimacao() { InstalarDormidor(this); }
     ~TPassosDaAnimacao() override { InstalarDormidor(nullptr); }
-    void Dormir(int milissegundos) override
+    void Dormir(int AMilissegundos) override
     {
-        EXPECT_EQ(milissegundos, TfrmTelaSelecionarPainelDeMensagens::PausaEntreAsteriscos);
+        EXPECT_EQ(AMilissegundos, TfrmTelaSelecionarPainelDeMensagens::PausaEntreAsteriscos);
         const int passo = ++passos;
         if (aCada)
             aCada(passo);
@@ -243,9 +243,9 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
         }
         return l;
     };
-    passos.aCada = [&](int passo) {
+    passos.aCada = [&](int APasso) {
         // After a whole cycle, and after the first step of the next one.
-        if (passo == 4 * 46 || passo == 4 * 46 + 1 || passo == 47)
+        if (APasso == 4 * 46 || APasso == 4 * 46 + 1 || APasso == 47)
             Sincronizar([&] { vistos << olhar().join(","); });
     };
     seletor.show();

@@ -106,7 +106,7 @@ protected:
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
         gateway.Responder("POST", "/chat/findMessages/.*",
-                          [this](const TFakeGateway::TRequisicao& r) { return Conversa(r); });
+                          [this](const TFakeGateway::TRequisicao& AR) { return Conversa(AR); });
         AbrirTela();
     }
     void TearDown() override
@@ -126,17 +126,17 @@ protected:
     Ui::TfrmTelaFeedbackCobrancasWhatsapp& Ui() { return *Tela().ui; }
 
     // A WhatsApp row as the send loop leaves it.
-    void Enviada(int id, int codcli, const QString& quando = DiaNoBanco + " 14:05:09",
-                 const QString& enviado = "True", const QString& aceita = "null")
+    void Enviada(int AId, int ACodcli, const QString& AQuando = DiaNoBanco + " 14:05:09",
+                 const QString& AEnviado = "True", const QString& AAceita = "null")
     {
         db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                             "tipo_da_cobranca, n_documento, tentativa_de_envio, aceita_receber_cobrancas) values "
                             "(%1, %2, '20/05/2024', 0, 0, '%3', 'uma_por_vez', '%4', '%5', %6)")
-                        .arg(id).arg(codcli).arg(enviado).arg(codcli * 1000 + 1).arg(quando, aceita));
+                        .arg(AId).arg(ACodcli).arg(AEnviado).arg(ACodcli * 1000 + 1).arg(AQuando, AAceita));
     }
-    QString Resultado(int id)
+    QString Resultado(int AId)
     {
-        return db.Valor(QString("select aceita_receber_cobrancas from mensagens_zap where id = %1").arg(id));
+        return db.Valor(QString("select aceita_receber_cobrancas from mensagens_zap where id = %1").arg(AId));
     }
 
     // The chat the gateway gives for a phone (its find-messages answer).
@@ -155,13 +155,13 @@ protected:
         std::lock_guard trava(m_mutex);
         m_portoes.insert(ATelefone, &APortao);
     }
-    static QString TelefoneDoCorpo(const TFakeGateway::TRequisicao& r)
+    static QString TelefoneDoCorpo(const TFakeGateway::TRequisicao& AR)
     {
-        return r.Json["where"]["key"]["remoteJid"].toString().section('@', 0, 0);
+        return AR.Json["where"]["key"]["remoteJid"].toString().section('@', 0, 0);
     }
-    TFakeGateway::TResposta Conversa(const TFakeGateway::TRequisicao& r)
+    TFakeGateway::TResposta Conversa(const TFakeGateway::TRequisicao& AR)
     {
-        const QString telefone = TelefoneDoCorpo(r);
+        const QString telefone = TelefoneDoCorpo(AR);
         TPortao* portao = nullptr;
         TFakeGateway::TResposta resposta = TFakeGateway::Json(200, Registros({}));
         {
@@ -201,11 +201,11 @@ protected:
         Clicar(AData);
         AguardarFim();
     }
-    void ProcessarPor(int ms)
+    void ProcessarPor(int AMs)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms)
+        while (t.elapsed() < AMs)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QByteArray Log()
@@ -226,18 +226,18 @@ protected:
     QHash<QString, TPortao*> m_portoes;
 };
 
-QString LinhaSemResposta(const QString& codcli, const QString& tel)
+QString LinhaSemResposta(const QString& ACodcli, const QString& ATel)
 {
-    return QString("O cliente nº: |%1|  Telcel: %2 não respondeu a mensagem.").arg(codcli, tel);
+    return QString("O cliente nº: |%1|  Telcel: %2 não respondeu a mensagem.").arg(ACodcli, ATel);
 }
-QString LinhaInvalida(const QString& codcli, const QString& tel)
+QString LinhaInvalida(const QString& ACodcli, const QString& ATel)
 {
     return QString("O CLIENTE Nº: |%1|  TELCEL: |%2| DIGITOU UMA RESPOSTA INVÁLIDA, VERIFIQUE MANUALMENTE!")
-        .arg(codcli, tel);
+        .arg(ACodcli, ATel);
 }
-QString LinhaRecusou(const QString& codcli, const QString& tel)
+QString LinhaRecusou(const QString& ACodcli, const QString& ATel)
 {
-    return QString("O cliente nº: |%1|  TelCel: %2 NÃO deseja mais receber as mensagens de cobrança.").arg(codcli, tel);
+    return QString("O cliente nº: |%1|  TelCel: %2 NÃO deseja mais receber as mensagens de cobrança.").arg(ACodcli, ATel);
 }
 
 // --- classification ----------------------------------------------------------
@@ -251,8 +251,8 @@ struct TCasoDeConversa {
 
 QList<TCasoDeConversa> CasosDeConversa()
 {
-    const auto ok = [](const QJsonArray& registros) { return TFakeGateway::Json(200, Registros(registros)); };
-    const auto bruto = [](const QByteArray& corpo) { return TFakeGateway::Json(200, corpo); };
+    const auto ok = [](const QJsonArray& ARegistros) { return TFakeGateway::Json(200, Registros(ARegistros)); };
+    const auto bruto = [](const QByteArray& ACorpo) { return TFakeGateway::Json(200, ACorpo); };
     return {
         {"empty chat", ok({}), "SemResposta1"},
         {"no boleto in the chat", ok({Texto("0"), Texto("Bom dia")}), "SemResposta1"},

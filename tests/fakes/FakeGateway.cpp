@@ -18,7 +18,7 @@ struct TRegra {
 };
 
 // A self-signed certificate for 127.0.0.1, which is also the CA to trust.
-void CriarCertificado(const QString& certificado, const QString& chave)
+void CriarCertificado(const QString& ACertificado, const QString& AChave)
 {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
@@ -26,7 +26,7 @@ void CriarCertificado(const QString& certificado, const QString& chave)
                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
                    QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), chave, QStringLiteral("-out"), certificado});
+                   QStringLiteral("-keyout"), AChave, QStringLiteral("-out"), ACertificado});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
         throw std::runtime_error("openssl could not make the test certificate: "
                                  + openssl.readAllStandardError().toStdString());
@@ -45,14 +45,14 @@ struct TFakeGateway::TImpl {
     QList<TRegra> regras;
     QList<TRequisicao> requisicoes;
 
-    void Atender(const httplib::Request& req, httplib::Response& res)
+    void Atender(const httplib::Request& AReq, httplib::Response& ARes)
     {
         TRequisicao r;
-        r.Metodo = QString::fromStdString(req.method);
-        r.Caminho = QString::fromStdString(req.path);
-        for (const auto& [nome, valor] : req.headers)
+        r.Metodo = QString::fromStdString(AReq.method);
+        r.Caminho = QString::fromStdString(AReq.path);
+        for (const auto& [nome, valor] : AReq.headers)
             r.Cabecalhos.insert(QString::fromStdString(nome).toLower(), QString::fromStdString(valor));
-        r.Corpo = QByteArray::fromStdString(req.body);
+        r.Corpo = QByteArray::fromStdString(AReq.body);
         QJsonParseError erro;
         r.Json = QJsonDocument::fromJson(r.Corpo, &erro);
         r.JsonValido = erro.error == QJsonParseError::NoError;
@@ -68,20 +68,20 @@ struct TFakeGateway::TImpl {
                 }
         }
         const TResposta resposta = roteiro ? roteiro(r) : Json(404, R"({"error":"Not Found"})");
-        res.status = resposta.Status;
+        ARes.status = resposta.Status;
         if (resposta.FecharConexao) {
             // Announce a body and never send it.
-            res.set_content_provider(64, "application/json",
+            ARes.set_content_provider(64, "application/json",
                                      [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
-        res.set_content(resposta.Corpo.toStdString(), "application/json");
+        ARes.set_content(resposta.Corpo.toStdString(), "application/json");
     }
 };
 
-TFakeGateway::TFakeGateway(TProtocolo protocolo) : d(std::make_unique<TImpl>())
+TFakeGateway::TFakeGateway(TProtocolo AProtocolo) : d(std::make_unique<TImpl>())
 {
-    if (protocolo == TProtocolo::Https) {
+    if (AProtocolo == TProtocolo::Https) {
         d->certificado = d->pasta.filePath(QStringLiteral("gateway.crt"));
         const QString chave = d->pasta.filePath(QStringLiteral("gateway.key"));
         CriarCertificado(d->certificado, chave);
@@ -93,7 +93,7 @@ TFakeGateway::TFakeGateway(TProtocolo protocolo) : d(std::make_unique<TImpl>())
     if (!d->servidor->is_valid())
         throw std::runtime_error("the fake gateway could not be set up");
 
-    auto atender = [this](const httplib::Request& req, httplib::Response& res) { d->Atender(req, res); };
+    auto atender = [this](const httplib::Request& AReq, httplib::Response& ARes) { d->Atender(AReq, ARes); };
     d->servidor->Get(".*", atender);
     d->servidor->Post(".*", atender);
     d->servidor->Delete(".*", atender);
@@ -102,7 +102,7 @@ TFakeGateway::TFakeGateway(TProtocolo protocolo) : d(std::make_unique<TImpl>())
     if (porta <= 0)
         throw std::runtime_error("the fake gateway could not bind a port");
     d->url = QStringLiteral("%1://127.0.0.1:%2")
-                 .arg(protocolo == TProtocolo::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                 .arg(AProtocolo == TProtocolo::Https ? QStringLiteral("https") : QStringLiteral("http"))
                  .arg(porta);
     d->thread = std::thread([this] { d->servidor->listen_after_bind(); });
     // Until the loop runs, stop() would not reach it.
@@ -125,29 +125,29 @@ QString TFakeGateway::ArquivoDoCertificado() const
     return d->certificado;
 }
 
-void TFakeGateway::Responder(const QString& metodo, const QString& padraoCaminho, TResposta resposta)
+void TFakeGateway::Responder(const QString& AMetodo, const QString& APadraoCaminho, TResposta AResposta)
 {
-    Responder(metodo, padraoCaminho, [resposta](const TRequisicao&) { return resposta; });
+    Responder(AMetodo, APadraoCaminho, [AResposta](const TRequisicao&) { return AResposta; });
 }
 
-void TFakeGateway::ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
-                                       QList<TResposta> respostas)
+void TFakeGateway::ResponderEmSequencia(const QString& AMetodo, const QString& APadraoCaminho,
+                                       QList<TResposta> ARespostas)
 {
-    if (respostas.isEmpty())
+    if (ARespostas.isEmpty())
         throw std::invalid_argument("a sequence needs at least one answer");
     auto proxima = std::make_shared<std::atomic<qsizetype>>(0);
-    Responder(metodo, padraoCaminho, [respostas, proxima](const TRequisicao&) {
-        return respostas[std::min(qsizetype((*proxima)++), respostas.size() - 1)];
+    Responder(AMetodo, APadraoCaminho, [ARespostas, proxima](const TRequisicao&) {
+        return ARespostas[std::min(qsizetype((*proxima)++), ARespostas.size() - 1)];
     });
 }
 
-void TFakeGateway::Responder(const QString& metodo, const QString& padraoCaminho,
-                            std::function<TResposta(const TRequisicao&)> roteiro)
+void TFakeGateway::Responder(const QString& AMetodo, const QString& APadraoCaminho,
+                            std::function<TResposta(const TRequisicao&)> ARoteiro)
 {
     std::lock_guard trava(d->mutex);
-    d->regras.append({metodo.toUpper(),
-                      QRegularExpression(QRegularExpression::anchoredPattern(padraoCaminho)),
-                      std::move(roteiro)});
+    d->regras.append({AMetodo.toUpper(),
+                      QRegularExpression(QRegularExpression::anchoredPattern(APadraoCaminho)),
+                      std::move(ARoteiro)});
 }
 
 QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes() const
@@ -156,13 +156,13 @@ QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes() const
     return d->requisicoes;
 }
 
-QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes(const QString& metodo,
-                                                        const QString& padraoCaminho) const
+QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes(const QString& AMetodo,
+                                                        const QString& APadraoCaminho) const
 {
-    const QRegularExpression caminho(QRegularExpression::anchoredPattern(padraoCaminho));
+    const QRegularExpression caminho(QRegularExpression::anchoredPattern(APadraoCaminho));
     QList<TRequisicao> r;
     for (const TRequisicao& req : Requisicoes())
-        if (req.Metodo == metodo.toUpper() && caminho.match(req.Caminho).hasMatch())
+        if (req.Metodo == AMetodo.toUpper() && caminho.match(req.Caminho).hasMatch())
             r.append(req);
     return r;
 }

@@ -25,7 +25,7 @@ public:
         // The body parsed; null when the body is empty or is not valid JSON.
         QJsonDocument Json;
         bool JsonValido = false;
-        QString Cabecalho(const QString& nome) const { return Cabecalhos.value(nome.toLower()); }
+        QString Cabecalho(const QString& ANome) const { return Cabecalhos.value(ANome.toLower()); }
     };
 
     struct TResposta {
@@ -35,11 +35,11 @@ public:
         // before the announced body: the client gets no complete answer.
         bool FecharConexao = false;
     };
-    static TResposta Json(int status, const QByteArray& corpo) { return {status, corpo, false}; }
+    static TResposta Json(int AStatus, const QByteArray& ACorpo) { return {AStatus, ACorpo, false}; }
     static TResposta FecharConexao() { return {200, {}, true}; }
 
     enum class TProtocolo { Http, Https };
-    explicit TFakeGateway(TProtocolo protocolo = TProtocolo::Http);
+    explicit TFakeGateway(TProtocolo AProtocolo = TProtocolo::Http);
     ~TFakeGateway();
     TFakeGateway(const TFakeGateway&) = delete;
     TFakeGateway& operator=(const TFakeGateway&) = delete;
@@ -49,18 +49,18 @@ public:
     // The certificate to trust for the HTTPS server.
     QString ArquivoDoCertificado() const;
 
-    // `padraoCaminho` is a regular expression that must match the whole path.
-    void Responder(const QString& metodo, const QString& padraoCaminho, TResposta resposta);
+    // `APadraoCaminho` is a regular expression that must match the whole path.
+    void Responder(const QString& AMetodo, const QString& APadraoCaminho, TResposta AResposta);
     // One answer per matching request in turn; the last one repeats.
-    void ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
-                              QList<TResposta> respostas);
+    void ResponderEmSequencia(const QString& AMetodo, const QString& APadraoCaminho,
+                              QList<TResposta> ARespostas);
     // The answer decided from the request itself (its body, for instance).
-    void Responder(const QString& metodo, const QString& padraoCaminho,
-                   std::function<TResposta(const TRequisicao&)> roteiro);
+    void Responder(const QString& AMetodo, const QString& APadraoCaminho,
+                   std::function<TResposta(const TRequisicao&)> ARoteiro);
 
     // Every request received, in order of arrival.
     QList<TRequisicao> Requisicoes() const;
-    QList<TRequisicao> Requisicoes(const QString& metodo, const QString& padraoCaminho) const;
+    QList<TRequisicao> Requisicoes(const QString& AMetodo, const QString& APadraoCaminho) const;
 
 private:
     struct TImpl;

@@ -48,7 +48,7 @@ struct TMensagemRecebida {
 // constructor, which returns once it listens; stopped by the destructor.
 class TServidorSmtpDeTeste {
 public:
-    explicit TServidorSmtpDeTeste(TOpcoesServidorSmtp opcoes = {});
+    explicit TServidorSmtpDeTeste(TOpcoesServidorSmtp AOpcoes = {});
     ~TServidorSmtpDeTeste();
     TServidorSmtpDeTeste(const TServidorSmtpDeTeste&) = delete;
     TServidorSmtpDeTeste& operator=(const TServidorSmtpDeTeste&) = delete;
@@ -58,7 +58,7 @@ public:
     TServidorSmtp Endereco() const;
     // The same address as a failing client sees it: without the certificate
     // to trust, or on a port where nothing listens.
-    TServidorSmtp Endereco(bool confiarNoCertificado, bool noAr) const;
+    TServidorSmtp Endereco(bool AConfiarNoCertificado, bool ANoAr) const;
     QList<TMensagemRecebida> Recebidas() const;
     // One entry per AUTH command received: whether TLS was on at the time.
     QList<bool> AuthsRecebidos() const;

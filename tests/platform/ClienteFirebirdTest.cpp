@@ -15,10 +15,10 @@ struct TFormaDoValor {
     QString texto;
 };
 
-QString TextoDoErroBanco(const std::function<void()>& comando)
+QString TextoDoErroBanco(const std::function<void()>& AComando)
 {
     try {
-        comando();
+        AComando();
     } catch (const TErroBanco& e) {
         return e.Texto();
     }
@@ -59,9 +59,9 @@ std::vector<TFormaDoValor> FormasDosValores()
     };
 }
 
-bool EhBlob(const TFormaDoValor& caso)
+bool EhBlob(const TFormaDoValor& ACaso)
 {
-    return QString::fromUtf8(caso.expressao).contains(QStringLiteral("blob"));
+    return QString::fromUtf8(ACaso.expressao).contains(QStringLiteral("blob"));
 }
 
 } // namespace
@@ -103,8 +103,8 @@ TEST(ClienteFirebird, TextsOfALongReadAreThoseOfAPlainRead)
                                                 "select i + 1 from n where i < 600) select %1 from n")
                                      .arg(colunas.join(QStringLiteral(", ")));
         QList<QStringList> lidas;
-        db.Conexao().Banco.LerEmLotes(consulta, [&](TResultado&& lote) -> TBancoDeDados::TEntrega {
-            return [&lidas, linhas = lote.Linhas()] { lidas += linhas; };
+        db.Conexao().Banco.LerEmLotes(consulta, [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
+            return [&lidas, linhas = ALote.Linhas()] { lidas += linhas; };
         });
         ASSERT_EQ(lidas.size(), 600);
         for (qsizetype i = 0; i < lidas.size(); ++i)
@@ -186,10 +186,10 @@ TEST(ClienteFirebird, StatementsRunWhileAReadingCursorIsOpen)
         "select i from n");
     QStringList vistosNaThread;
     QStringList lidos;
-    banco.LerEmLotes(seiscentos, [&](TResultado&& lote) -> TBancoDeDados::TEntrega {
+    banco.LerEmLotes(seiscentos, [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
         vistosNaThread << banco.Consultar(QStringLiteral("select count(*) from nao_cobrar")).Linhas()[0][0];
-        banco.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(lote.Linhas()[0][0]));
-        return [&lidos, linhas = lote.Linhas()] {
+        banco.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(ALote.Linhas()[0][0]));
+        return [&lidos, linhas = ALote.Linhas()] {
             for (const QStringList& linha : linhas)
                 lidos << linha[0];
         };
@@ -211,12 +211,12 @@ TEST(ClienteFirebird, ClosingWhileACursorIsOpenLetsTheCursorFinish)
     qsizetype lidos = 0;
     banco.LerEmLotes(QStringLiteral("with recursive n(i) as (select 1 from rdb$database union all "
                                     "select i + 1 from n where i < 600) select i from n"),
-                     [&](TResultado&& lote) -> TBancoDeDados::TEntrega {
+                     [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
                          // The next statement opens a new attachment; the cursor keeps the old one.
                          banco.Fechar();
                          anexosVistos << banco.Consultar(QStringLiteral("select current_connection from rdb$database"))
                                              .Linhas()[0][0];
-                         return [&lidos, n = lote.RecordCount()] { lidos += n; };
+                         return [&lidos, n = ALote.RecordCount()] { lidos += n; };
                      });
     EXPECT_EQ(lidos, 600);
     ASSERT_EQ(anexosVistos.size(), 3);

@@ -10,14 +10,14 @@
 
 namespace {
 
-TRequisicaoRest Requisicao(TMetodoHttp metodo, const QString& url,
-                          std::optional<QByteArray> corpo = std::nullopt)
+TRequisicaoRest Requisicao(TMetodoHttp AMetodo, const QString& AUrl,
+                          std::optional<QByteArray> ACorpo = std::nullopt)
 {
     TRequisicaoRest r;
-    r.Metodo = metodo;
-    r.Url = url;
+    r.Metodo = AMetodo;
+    r.Url = AUrl;
     r.Cabecalhos = {{"apikey", "chave123"}};
-    r.CorpoJson = std::move(corpo);
+    r.CorpoJson = std::move(ACorpo);
     return r;
 }
 

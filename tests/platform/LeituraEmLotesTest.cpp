@@ -13,18 +13,18 @@ namespace {
 
 // The numbers 1 to n, one per row; with a divisor, the row of that number
 // fails while it is fetched.
-QString Numeros(int n, int divisaoPorZeroEm = 0)
+QString Numeros(int AN, int ADivisaoPorZeroEm = 0)
 {
     return QStringLiteral("with recursive n(i) as (select 1 from rdb$database union all select i + 1 from n "
                           "where i < %1) select i, 1 / (i - %2) as x from n")
-        .arg(n)
-        .arg(divisaoPorZeroEm ? divisaoPorZeroEm : -1);
+        .arg(AN)
+        .arg(ADivisaoPorZeroEm ? ADivisaoPorZeroEm : -1);
 }
 
-QList<int> Primeiros(int n)
+QList<int> Primeiros(int AN)
 {
     QList<int> l;
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= AN; ++i)
         l << i;
     return l;
 }
@@ -47,9 +47,9 @@ TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverO
     QList<std::thread::id> preparo;
     QList<std::thread::id> entrega;
     QList<int> lidos;
-    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&& lote) -> TBancoDeDados::TEntrega {
+    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
         preparo << std::this_thread::get_id();
-        const TBancoDeDados::TEntrega guardar = Guardar(lote, lidos);
+        const TBancoDeDados::TEntrega guardar = Guardar(ALote, lidos);
         return [&, guardar] {
             entrega << std::this_thread::get_id();
             guardar();
@@ -91,7 +91,7 @@ TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
     TBancoDeTeste db;
     QList<int> lidos;
     try {
-        db.Conexao().Banco.LerEmLotes(Numeros(1000, 700), [&](TResultado&& lote) { return Guardar(lote, lidos); });
+        db.Conexao().Banco.LerEmLotes(Numeros(1000, 700), [&](TResultado&& ALote) { return Guardar(ALote, lidos); });
         FAIL() << "expected the division by zero";
     } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("zero"), Qt::CaseInsensitive)) << e.what();
@@ -146,9 +146,9 @@ TEST(LeituraEmLotes, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
     TBancoDeDados& banco = db.Conexao().Banco;
     QList<int> externos;
     QList<int> internos;
-    banco.LerEmLotes(Numeros(3), [&](TResultado&& lote) {
-        banco.LerEmLotes(Numeros(300), [&](TResultado&& interno) { return Guardar(interno, internos); });
-        return Guardar(lote, externos);
+    banco.LerEmLotes(Numeros(3), [&](TResultado&& ALote) {
+        banco.LerEmLotes(Numeros(300), [&](TResultado&& AInterno) { return Guardar(AInterno, internos); });
+        return Guardar(ALote, externos);
     });
     EXPECT_EQ(externos, Primeiros(3));
     EXPECT_EQ(internos, Primeiros(300));

@@ -27,18 +27,18 @@ protected:
         Apontar(outro, 3050);
     }
 
-    void Apontar(TBancoDeDados& banco, quint16 porta)
+    void Apontar(TBancoDeDados& ABanco, quint16 APorta)
     {
-        banco.SetParam(QStringLiteral("Database"), caminho);
-        banco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        banco.SetParam(QStringLiteral("Port"), QString::number(porta));
-        banco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-        banco.SetParam(QStringLiteral("Password"), servidor.SenhaSysdba());
+        ABanco.SetParam(QStringLiteral("Database"), caminho);
+        ABanco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        ABanco.SetParam(QStringLiteral("Port"), QString::number(APorta));
+        ABanco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+        ABanco.SetParam(QStringLiteral("Password"), servidor.SenhaSysdba());
     }
 
-    QString Conta(TBancoDeDados& banco)
+    QString Conta(TBancoDeDados& ABanco)
     {
-        const TResultado r = banco.Consultar(QStringLiteral("select numero_de_telefone from numero_zap"));
+        const TResultado r = ABanco.Consultar(QStringLiteral("select numero_de_telefone from numero_zap"));
         return r.IsEmpty() ? QStringLiteral("(none)") : r.FieldByName(QStringLiteral("NUMERO_DE_TELEFONE"));
     }
 

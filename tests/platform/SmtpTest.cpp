@@ -31,17 +31,17 @@ TMensagemSmtp MensagemBasica()
     return m;
 }
 
-bool SeteBits(const QByteArray& bytes)
+bool SeteBits(const QByteArray& ABytes)
 {
-    for (char ch : bytes)
+    for (char ch : ABytes)
         if (quint8(ch) > 0x7F)
             return false;
     return true;
 }
 
-QString SemCr(QString texto)
+QString SemCr(QString ATexto)
 {
-    return texto.remove(u'\r');
+    return ATexto.remove(u'\r');
 }
 
 class SmtpEnvio : public ::testing::Test {
@@ -49,11 +49,11 @@ protected:
     static void SetUpTestSuite() { s_servidor = std::make_unique<TServidorSmtpDeTeste>(); }
     static void TearDownTestSuite() { s_servidor.reset(); }
 
-    static TMensagemRecebida EnviarEReceber(const TMensagemSmtp& m)
+    static TMensagemRecebida EnviarEReceber(const TMensagemSmtp& AM)
     {
         const qsizetype antes = s_servidor->Recebidas().size();
         EnviarMensagemSmtp(s_servidor->Endereco(), QStringLiteral("cobranca@empresa.com.br"),
-                           QStringLiteral("s3nh@ 'secreta'"), m);
+                           QStringLiteral("s3nh@ 'secreta'"), AM);
         const QList<TMensagemRecebida> recebidas = s_servidor->Recebidas();
         if (recebidas.size() != antes + 1)
             throw std::runtime_error("the server did not receive exactly one message");

@@ -48,9 +48,9 @@ TBancoDeTeste::~TBancoDeTeste()
     m_conexao.reset();
 }
 
-void TBancoDeTeste::Executar(const QString& sql)
+void TBancoDeTeste::Executar(const QString& ASql)
 {
-    m_conexao->ExecutarComando(sql);
+    m_conexao->ExecutarComando(ASql);
 }
 
 void TBancoDeTeste::ContaIlegivel(const QString& AMotivo)
@@ -61,8 +61,8 @@ void TBancoDeTeste::ContaIlegivel(const QString& AMotivo)
                             "as begin exception conta_ilegivel; suspend; end"));
 }
 
-QString TBancoDeTeste::Valor(const QString& sql)
+QString TBancoDeTeste::Valor(const QString& ASql)
 {
-    TResultado r = m_conexao->QryResult(sql);
+    TResultado r = m_conexao->QryResult(ASql);
     return r.IsEmpty() ? QString() : r.Linhas().first().value(0);
 }

@@ -18,8 +18,8 @@ public:
     TfrmTelaConexao& Conexao() { return *m_conexao; }
 
     // Shortcuts for test set-up and checks.
-    void Executar(const QString& sql);
-    QString Valor(const QString& sql);
+    void Executar(const QString& ASql);
+    QString Valor(const QString& ASql);
     // Makes every read of the WhatsApp account (numero_zap) fail with the
     // driver's error carrying AMotivo.
     void ContaIlegivel(const QString& AMotivo);

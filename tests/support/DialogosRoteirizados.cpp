@@ -3,10 +3,10 @@
 TDialogosRoteirizados::TDialogosRoteirizados() { InstalarDialogos(this); }
 TDialogosRoteirizados::~TDialogosRoteirizados() { InstalarDialogos(nullptr); }
 
-void TDialogosRoteirizados::Responder(bool ok)
+void TDialogosRoteirizados::Responder(bool AOk)
 {
     std::lock_guard lock(m_mutex);
-    m_respostas.push_back(ok);
+    m_respostas.push_back(AOk);
 }
 
 QList<TDialogosRoteirizados::TCaixa> TDialogosRoteirizados::Caixas() const
@@ -30,22 +30,22 @@ void TDialogosRoteirizados::Limpar()
     m_caixas.clear();
 }
 
-void TDialogosRoteirizados::Registrar(TCaixa c)
+void TDialogosRoteirizados::Registrar(TCaixa AC)
 {
     std::lock_guard lock(m_mutex);
-    m_caixas << std::move(c);
+    m_caixas << std::move(AC);
 }
 
-void TDialogosRoteirizados::Mensagem(const QString& texto) { Registrar({TTipo::Mensagem, {}, texto}); }
+void TDialogosRoteirizados::Mensagem(const QString& ATexto) { Registrar({TTipo::Mensagem, {}, ATexto}); }
 
-void TDialogosRoteirizados::Aviso(const QString& titulo, const QString& texto, TTipoDialogo tipo)
+void TDialogosRoteirizados::Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo)
 {
-    Registrar({TTipo::Aviso, titulo, texto, tipo});
+    Registrar({TTipo::Aviso, ATitulo, ATexto, ATipo});
 }
 
-bool TDialogosRoteirizados::Confirmar(const QString& titulo, const QString& texto)
+bool TDialogosRoteirizados::Confirmar(const QString& ATitulo, const QString& ATexto)
 {
-    Registrar({TTipo::Confirmar, titulo, texto, TTipoDialogo::Confirmacao});
+    Registrar({TTipo::Confirmar, ATitulo, ATexto, TTipoDialogo::Confirmacao});
     std::lock_guard lock(m_mutex);
     if (m_respostas.empty())
         return true;
@@ -54,17 +54,17 @@ bool TDialogosRoteirizados::Confirmar(const QString& titulo, const QString& text
     return r;
 }
 
-void TDialogosRoteirizados::Erro(const QString& texto) { Registrar({TTipo::Erro, {}, texto}); }
+void TDialogosRoteirizados::Erro(const QString& ATexto) { Registrar({TTipo::Erro, {}, ATexto}); }
 
-void TDialogosRoteirizados::EscolherArquivoResponde(const QString& caminho)
+void TDialogosRoteirizados::EscolherArquivoResponde(const QString& ACaminho)
 {
     std::lock_guard lock(m_mutex);
-    m_arquivo = caminho;
+    m_arquivo = ACaminho;
 }
 
-QString TDialogosRoteirizados::EscolherArquivo(const QString& titulo, const QString& filtro)
+QString TDialogosRoteirizados::EscolherArquivo(const QString& ATitulo, const QString& AFiltro)
 {
-    Registrar({TTipo::Arquivo, titulo, filtro});
+    Registrar({TTipo::Arquivo, ATitulo, AFiltro});
     std::lock_guard lock(m_mutex);
     return m_arquivo;
 }

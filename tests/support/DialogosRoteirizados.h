@@ -20,21 +20,21 @@ public:
     TDialogosRoteirizados();
     ~TDialogosRoteirizados() override;
 
-    void Responder(bool ok);
+    void Responder(bool AOk);
     // The path the next file-open dialog returns (empty: cancelled).
-    void EscolherArquivoResponde(const QString& caminho);
+    void EscolherArquivoResponde(const QString& ACaminho);
     QList<TCaixa> Caixas() const;
     QStringList Textos() const;
     void Limpar();
 
-    void Mensagem(const QString& texto) override;
-    void Aviso(const QString& titulo, const QString& texto, TTipoDialogo tipo) override;
-    bool Confirmar(const QString& titulo, const QString& texto) override;
-    void Erro(const QString& texto) override;
-    QString EscolherArquivo(const QString& titulo, const QString& filtro) override;
+    void Mensagem(const QString& ATexto) override;
+    void Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo) override;
+    bool Confirmar(const QString& ATitulo, const QString& ATexto) override;
+    void Erro(const QString& ATexto) override;
+    QString EscolherArquivo(const QString& ATitulo, const QString& AFiltro) override;
 
 private:
-    void Registrar(TCaixa c);
+    void Registrar(TCaixa AC);
     mutable std::mutex m_mutex;
     QList<TCaixa> m_caixas;
     std::deque<bool> m_respostas;

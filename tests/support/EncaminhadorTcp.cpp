@@ -15,22 +15,22 @@
 
 namespace {
 
-sockaddr_in Endereco(quint16 porta)
+sockaddr_in Endereco(quint16 APorta)
 {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(porta);
+    a.sin_port = htons(APorta);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
 }
 
-void Fechar(int& fd)
+void Fechar(int& AFd)
 {
-    if (fd < 0)
+    if (AFd < 0)
         return;
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    fd = -1;
+    ::shutdown(AFd, SHUT_RDWR);
+    ::close(AFd);
+    AFd = -1;
 }
 
 } // namespace
@@ -81,14 +81,14 @@ struct TEncaminhadorTcp::TImpl {
     }
 
     // False when either end has closed.
-    static bool Passar(int de, int para)
+    static bool Passar(int ADe, int APara)
     {
         char buffer[65536];
-        const ssize_t lidos = ::read(de, buffer, sizeof buffer);
+        const ssize_t lidos = ::read(ADe, buffer, sizeof buffer);
         if (lidos <= 0)
             return false;
         for (ssize_t enviados = 0; enviados < lidos;) {
-            const ssize_t n = ::send(para, buffer + enviados, size_t(lidos - enviados), MSG_NOSIGNAL);
+            const ssize_t n = ::send(APara, buffer + enviados, size_t(lidos - enviados), MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             enviados += n;
@@ -149,9 +149,9 @@ struct TEncaminhadorTcp::TImpl {
     }
 };
 
-TEncaminhadorTcp::TEncaminhadorTcp(quint16 destino) : d(std::make_unique<TImpl>())
+TEncaminhadorTcp::TEncaminhadorTcp(quint16 ADestino) : d(std::make_unique<TImpl>())
 {
-    d->destino = destino;
+    d->destino = ADestino;
     d->escuta = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in a = Endereco(0);
     socklen_t tamanho = sizeof a;

@@ -7,7 +7,7 @@
 // server, which a test can break without touching the server.
 class TEncaminhadorTcp {
 public:
-    explicit TEncaminhadorTcp(quint16 destino);
+    explicit TEncaminhadorTcp(quint16 ADestino);
     ~TEncaminhadorTcp();
     TEncaminhadorTcp(const TEncaminhadorTcp&) = delete;
     TEncaminhadorTcp& operator=(const TEncaminhadorTcp&) = delete;

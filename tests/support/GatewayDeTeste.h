@@ -7,7 +7,7 @@
 struct TGatewayDeTeste : TFakeGateway {
     static constexpr const char* Chave = "ChaveDeTeste0123456789";
 
-    explicit TGatewayDeTeste(TProtocolo protocolo = TProtocolo::Http) : TFakeGateway(protocolo)
+    explicit TGatewayDeTeste(TProtocolo AProtocolo = TProtocolo::Http) : TFakeGateway(AProtocolo)
     {
         GUrlDaApi = Url();
         GChaveDaApi = QString::fromLatin1(Chave);

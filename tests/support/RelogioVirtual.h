@@ -14,9 +14,9 @@ public:
     TRelogioVirtual() { InstalarDormidor(this); }
     ~TRelogioVirtual() override { InstalarDormidor(nullptr); }
 
-    void Dormir(int milissegundos) override
+    void Dormir(int AMilissegundos) override
     {
-        EXPECT_EQ(milissegundos, 1000);
+        EXPECT_EQ(AMilissegundos, 1000);
         const int s = ++segundos;
         if (atrasoRealMs)
             QThread::msleep(atrasoRealMs);

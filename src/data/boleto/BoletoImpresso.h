@@ -35,4 +35,4 @@ struct TBoletoImpresso {
 // complete; on any failure it is not created and TErro is raised. The bank
 // logo is "img/756.png", else "img/756.bmp", beside the executable; without
 // one the bank's name is printed in its place.
-void GravarBoletoPdf(const TBoletoImpresso& boleto, const QString& caminhoDoArquivo);
+void GravarBoletoPdf(const TBoletoImpresso& ABoleto, const QString& ACaminhoDoArquivo);

@@ -26,4 +26,4 @@ inline const QString kBancoSicoob = QStringLiteral("756");
 
 // Bar code and typeable line of the title. A field that is not made of
 // digits or is longer than the bank allows raises TErro naming it.
-TBoletoSicoob CalcularBoletoSicoob(const TDadosBoletoSicoob& dados);
+TBoletoSicoob CalcularBoletoSicoob(const TDadosBoletoSicoob& ADados);

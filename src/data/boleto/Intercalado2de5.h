@@ -6,4 +6,4 @@
 // the elements of the symbol, bar and space alternating and starting with a
 // bar, start and stop patterns included. An odd count of digits or a
 // character that is not a digit raises TErro.
-QList<int> LargurasIntercalado2de5(const QString& digitos);
+QList<int> LargurasIntercalado2de5(const QString& ADigitos);

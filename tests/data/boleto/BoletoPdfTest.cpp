@@ -14,26 +14,26 @@
 
 namespace {
 
-QString Rodar(const QString& programa, const QStringList& argumentos)
+QString Rodar(const QString& APrograma, const QStringList& AArgumentos)
 {
     QProcess p;
-    p.start(programa, argumentos);
+    p.start(APrograma, AArgumentos);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        ADD_FAILURE() << programa.toStdString() << " did not finish";
+        ADD_FAILURE() << APrograma.toStdString() << " did not finish";
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString TextoDoPdf(const QString& pdf)
+QString TextoDoPdf(const QString& APdf)
 {
-    return Rodar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    return Rodar(QStringLiteral("pdftotext"), {APdf, QStringLiteral("-")});
 }
 
 // What a real bar-code reader finds on the page rasterised at 200 dpi.
-QString CodigosLidos(const QString& pdf, const QString& pasta)
+QString CodigosLidos(const QString& APdf, const QString& APasta)
 {
-    const QString prefixo = QDir(pasta).filePath(QStringLiteral("pagina"));
+    const QString prefixo = QDir(APasta).filePath(QStringLiteral("pagina"));
     Rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
-                                       QStringLiteral("-singlefile"), pdf, prefixo});
+                                       QStringLiteral("-singlefile"), APdf, prefixo});
     return Rodar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), prefixo + QStringLiteral(".png")})
         .trimmed();
 }
@@ -46,10 +46,10 @@ public:
     const QStringList& Lista() const { return s_avisos; }
 
 private:
-    static void Guardar(QtMsgType tipo, const QMessageLogContext&, const QString& texto)
+    static void Guardar(QtMsgType ATipo, const QMessageLogContext&, const QString& ATexto)
     {
-        if (tipo == QtWarningMsg)
-            s_avisos << texto;
+        if (ATipo == QtWarningMsg)
+            s_avisos << ATexto;
     }
     static inline QStringList s_avisos;
     QtMessageHandler m_anterior = nullptr;
@@ -58,27 +58,27 @@ private:
 // The fixture's titles 1001..6001 are due relative to today; their bar codes
 // are worked out here from their data with the engine checked elsewhere
 // against published examples.
-QString CodigoEsperado(const QString& nosso, int parcela, const QDate& vencimento, double valor)
+QString CodigoEsperado(const QString& ANosso, int AParcela, const QDate& AVencimento, double AValor)
 {
     TDadosBoletoSicoob d;
     d.Carteira = QStringLiteral("1");
     d.Cooperativa = QStringLiteral("4327");
     d.Modalidade = QStringLiteral("01");
     d.CodigoBeneficiario = QStringLiteral("1234567");
-    d.NossoNumero = nosso;
-    d.Parcela = parcela;
-    d.Vencimento = vencimento;
-    d.Valor = valor;
+    d.NossoNumero = ANosso;
+    d.Parcela = AParcela;
+    d.Vencimento = AVencimento;
+    d.Valor = AValor;
     return CalcularBoletoSicoob(d).CodigoDeBarras;
 }
 
 // A title of customer 1 with fixed dates and the stored line given.
-void InserirTitulo(TBancoDeTeste& db, const QString& numero, const QString& vencimento, const QString& nosso,
-                   const QString& linha)
+void InserirTitulo(TBancoDeTeste& ADb, const QString& ANumero, const QString& AVencimento, const QString& ANosso,
+                   const QString& ALinha)
 {
-    db.Executar(QStringLiteral("INSERT INTO np VALUES ('%1', 1, 'MARIA DA SILVA SANTOS', '%2', '2025-01-15', 123.45, "
+    ADb.Executar(QStringLiteral("INSERT INTO np VALUES ('%1', 1, 'MARIA DA SILVA SANTOS', '%2', '2025-01-15', 123.45, "
                                "1, 1, 'A', '%3', '%4', NULL, NULL, NULL, NULL, 1, 1)")
-                    .arg(numero, vencimento, linha, nosso));
+                    .arg(ANumero, AVencimento, ALinha, ANosso));
 }
 
 }  // namespace

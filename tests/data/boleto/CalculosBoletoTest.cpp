@@ -10,9 +10,9 @@
 
 namespace {
 
-QString SemFormato(QString linha)
+QString SemFormato(QString ALinha)
 {
-    return linha.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+    return ALinha.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
 }
 
 // Bar codes and typeable lines published in the banks' and FEBRABAN's
@@ -157,18 +157,18 @@ TEST(BoletoSicoob, CamposQueNaoCabemNoCodigo)
         std::function<void(TDadosBoletoSicoob&)> mudar;
         const char* trecho;  // the error names what is wrong
     } casos[] = {
-        {"nosso número de 9", [](auto& d) { d.NossoNumero = QStringLiteral("123456789"); }, "Nosso número"},
-        {"nosso número de 8 sem zero", [](auto& d) { d.NossoNumero = QStringLiteral("12345678"); }, "12345678"},
-        {"nosso número vazio", [](auto& d) { d.NossoNumero = QString(); }, "Nosso número"},
-        {"nosso número com letra", [](auto& d) { d.NossoNumero = QStringLiteral("12A4"); }, "12A4"},
-        {"agência de 5", [](auto& d) { d.Cooperativa = QStringLiteral("43270"); }, "Agência"},
-        {"código de 8", [](auto& d) { d.CodigoBeneficiario = QStringLiteral("12345678"); }, "beneficiário"},
-        {"modalidade de 3", [](auto& d) { d.Modalidade = QStringLiteral("001"); }, "Modalidade"},
-        {"carteira vazia", [](auto& d) { d.Carteira = QString(); }, "Carteira"},
-        {"parcela 1000", [](auto& d) { d.Parcela = 1000; }, "Parcela"},
-        {"valor negativo", [](auto& d) { d.Valor = -1; }, "Valor"},
-        {"valor de 11 dígitos", [](auto& d) { d.Valor = 100000000.00; }, "Valor"},
-        {"vencimento fora do fator", [](auto& d) { d.Vencimento = QDate(2050, 1, 1); }, "Vencimento"},
+        {"nosso número de 9", [](auto& AD) { AD.NossoNumero = QStringLiteral("123456789"); }, "Nosso número"},
+        {"nosso número de 8 sem zero", [](auto& AD) { AD.NossoNumero = QStringLiteral("12345678"); }, "12345678"},
+        {"nosso número vazio", [](auto& AD) { AD.NossoNumero = QString(); }, "Nosso número"},
+        {"nosso número com letra", [](auto& AD) { AD.NossoNumero = QStringLiteral("12A4"); }, "12A4"},
+        {"agência de 5", [](auto& AD) { AD.Cooperativa = QStringLiteral("43270"); }, "Agência"},
+        {"código de 8", [](auto& AD) { AD.CodigoBeneficiario = QStringLiteral("12345678"); }, "beneficiário"},
+        {"modalidade de 3", [](auto& AD) { AD.Modalidade = QStringLiteral("001"); }, "Modalidade"},
+        {"carteira vazia", [](auto& AD) { AD.Carteira = QString(); }, "Carteira"},
+        {"parcela 1000", [](auto& AD) { AD.Parcela = 1000; }, "Parcela"},
+        {"valor negativo", [](auto& AD) { AD.Valor = -1; }, "Valor"},
+        {"valor de 11 dígitos", [](auto& AD) { AD.Valor = 100000000.00; }, "Valor"},
+        {"vencimento fora do fator", [](auto& AD) { AD.Vencimento = QDate(2050, 1, 1); }, "Vencimento"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

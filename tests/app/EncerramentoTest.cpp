@@ -96,7 +96,7 @@ void FecharAJanelaPrincipal(QMessageBox&)
     frmTelaProvaFinal->close();
 }
 
-class Encerramento : public ::testing::Test {
+class ShutdownTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -158,7 +158,7 @@ protected:
 
 } // namespace
 
-TEST_F(Encerramento, OkOnTheWhatsappEndBoxEndsTheApplication)
+TEST_F(ShutdownTest, OkOnTheWhatsappEndBoxEndsTheApplication)
 {
     FilaZap(2);
     auto& painel = PainelWhatsapp();
@@ -177,7 +177,7 @@ TEST_F(Encerramento, OkOnTheWhatsappEndBoxEndsTheApplication)
     EXPECT_FALSE(GEnviandoWhatsapp);
 }
 
-TEST_F(Encerramento, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
+TEST_F(ShutdownTest, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
 {
     for (const bool whatsapp : {true, false}) {
         SCOPED_TRACE(whatsapp ? "WhatsApp" : "e-mail");
@@ -201,7 +201,7 @@ TEST_F(Encerramento, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
     }
 }
 
-TEST_F(Encerramento, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
+TEST_F(ShutdownTest, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
 {
     auto& painel = PainelEmail();
     bool emRepousoDepoisDaCaixa = false;
@@ -220,7 +220,7 @@ TEST_F(Encerramento, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
     EXPECT_EQ(dialogos.Textos(), QStringList{FimEmail});
 }
 
-TEST_F(Encerramento, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythingIsDestroyed)
+TEST_F(ShutdownTest, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythingIsDestroyed)
 {
     FilaZap(1000);
     auto& painel = PainelWhatsapp();
@@ -252,7 +252,7 @@ TEST_F(Encerramento, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythin
     EXPECT_TRUE(gateway.Requisicoes("POST", "/message/sendText/.*").isEmpty());
 }
 
-TEST_F(Encerramento, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndShutdownWaitsForIt)
+TEST_F(ShutdownTest, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndShutdownWaitsForIt)
 {
     for (int codcli : {2, 6})
         db.Executar(QString("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "

@@ -74,7 +74,7 @@ private:
     QStringList m_abertos;
 };
 
-class Navegacao : public ::testing::Test {
+class NavigationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -125,7 +125,7 @@ protected:
 };
 
 // No database configured at all.
-class NavegacaoSemBanco : public ::testing::Test {
+class NavigationWithoutDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -150,7 +150,7 @@ protected:
 
 } // namespace
 
-TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheChannelMenus)
+TEST_F(NavigationWithoutDatabaseTest, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheChannelMenus)
 {
     TModais modais;
     struct TCaso {
@@ -193,7 +193,7 @@ TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheCh
     EXPECT_TRUE(Ui().GerarQRCode1->isEnabled());
 }
 
-TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck)
+TEST_F(NavigationWithoutDatabaseTest, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck)
 {
     TModais modais;
     Ui().GerarQRCode1->trigger();
@@ -216,7 +216,7 @@ TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
+TEST_F(NavigationTest, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
 {
     for (const char* linha : {"", "('10', '')", "('', '20')"}) {
         SCOPED_TRACE(linha);
@@ -253,7 +253,7 @@ TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
     }
 }
 
-TEST_F(Navegacao, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
+TEST_F(NavigationTest, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
 {
     auto& janela = Abrir();
     janela.activateWindow();
@@ -280,7 +280,7 @@ TEST_F(Navegacao, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
     EXPECT_EQ(TelaAtual(), frmTelaInicial);
 }
 
-TEST_F(Navegacao, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
+TEST_F(NavigationTest, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
 {
     db.Executar("insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                 "values (1, '01/01/2030', 'False', 'uma_por_vez', '1001')");
@@ -303,7 +303,7 @@ TEST_F(Navegacao, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
+TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
 {
     struct TCaso {
         const char* nome;
@@ -391,7 +391,7 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
     }
 }
 
-TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
+TEST_F(NavigationTest, EachMenuEntryOpensItsScreenOrDialog)
 {
     auto& janela = Abrir();
     QStringList titulos;
@@ -439,7 +439,7 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_EQ(Ui().Email1->actions(), QList<QAction*>{Ui().AdiconarEmail1});
 }
 
-TEST_F(Navegacao, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
+TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
 {
     const QString log = CaminhoNaPastaDoExecutavel("LOG_FEEDBACK.txt");
     {
@@ -471,7 +471,7 @@ TEST_F(Navegacao, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
     EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, nullptr);
 }
 
-TEST_F(Navegacao, TheQrCodeEntryNeedsAStoredPhone)
+TEST_F(NavigationTest, TheQrCodeEntryNeedsAStoredPhone)
 {
     db.Executar("update numero_zap set numero_de_telefone = ''");
     Abrir();
@@ -482,7 +482,7 @@ TEST_F(Navegacao, TheQrCodeEntryNeedsAStoredPhone)
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 }
 
-TEST_F(Navegacao, ThePanelChooserReachesTheOpenersThroughTheMainWindow)
+TEST_F(NavigationTest, ThePanelChooserReachesTheOpenersThroughTheMainWindow)
 {
     Vinculada();
     auto& janela = Abrir();

@@ -23,7 +23,7 @@ public:
 };
 TTelaDeTeste* telaDeTeste = nullptr;
 
-class JanelaPrincipal : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -67,7 +67,7 @@ QColor CorDoTexto(QToolButton* AB)
 
 } // namespace
 
-TEST_F(JanelaPrincipal, WithoutSettingsTheDatabaseButtonAsksForADatabase)
+TEST_F(MainWindowTest, WithoutSettingsTheDatabaseButtonAsksForADatabase)
 {
     auto& ui = *Abrir().ui;
     EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QStringLiteral("Vincule uma Base de Dados!"));
@@ -79,7 +79,7 @@ TEST_F(JanelaPrincipal, WithoutSettingsTheDatabaseButtonAsksForADatabase)
     EXPECT_FALSE(m_conexao.BancoIsConnected());
 }
 
-TEST_F(JanelaPrincipal, ConfiguredDatabaseShowsItsFileName)
+TEST_F(MainWindowTest, ConfiguredDatabaseShowsItsFileName)
 {
     const struct {
         QString caminho, dica;
@@ -98,7 +98,7 @@ TEST_F(JanelaPrincipal, ConfiguredDatabaseShowsItsFileName)
     }
 }
 
-TEST_F(JanelaPrincipal, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
+TEST_F(MainWindowTest, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
 {
     for (const QString& conteudo : {QStringLiteral("[Software]\r\nDatabase=%%%\r\nTipoDeConexao=0\r\n"),
                                     QStringLiteral("[Software]\r\nDatabase=abc\r\nTipoDeConexao=zero\r\n"),
@@ -123,7 +123,7 @@ TEST_F(JanelaPrincipal, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
     }
 }
 
-TEST_F(JanelaPrincipal, ResizeKeepsTheBarButtonsInPlace)
+TEST_F(MainWindowTest, ResizeKeepsTheBarButtonsInPlace)
 {
     auto& janela = Abrir();
     auto& ui = *janela.ui;
@@ -144,7 +144,7 @@ TEST_F(JanelaPrincipal, ResizeKeepsTheBarButtonsInPlace)
     EXPECT_GE(janela.height(), 600);
 }
 
-TEST_F(JanelaPrincipal, ShowScreenMakesOneInstanceAndEscGoesHome)
+TEST_F(MainWindowTest, ShowScreenMakesOneInstanceAndEscGoesHome)
 {
     auto& janela = Abrir();
     TfrmTelaInicial* inicio = frmTelaInicial;
@@ -169,7 +169,7 @@ TEST_F(JanelaPrincipal, ShowScreenMakesOneInstanceAndEscGoesHome)
     EXPECT_EQ(TTelaDeTeste::criadas, 1) << "the screen left behind is shown again";
 }
 
-TEST_F(JanelaPrincipal, NudgeShowsTheRedBorderAndPutsTheButtonBack)
+TEST_F(MainWindowTest, NudgeShowsTheRedBorderAndPutsTheButtonBack)
 {
     auto& janela = Abrir();
     const QPoint antes = janela.ui->BotaoConfigurarBancoDeDados->pos();
@@ -181,7 +181,7 @@ TEST_F(JanelaPrincipal, NudgeShowsTheRedBorderAndPutsTheButtonBack)
     EXPECT_FALSE(janela.ui->BordaVincularBancoDeDados->isVisible());
 }
 
-TEST_F(JanelaPrincipal, MessageBoxesAndVersion)
+TEST_F(MainWindowTest, MessageBoxesAndVersion)
 {
     auto& janela = Abrir();
     m_caixas.Responder(false);

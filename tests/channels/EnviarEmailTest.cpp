@@ -187,7 +187,7 @@ const QString kMensagem = QStringLiteral("MSG1=Olá João D'Ávila,\r\nMSG2=Seu 
                                          "MSG3=Linha digitável: 75691432730100123456700000003014100000030000");
 const QString kNomePdf = QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO.pdf");
 
-class EnvioDeEmail : public ::testing::Test {
+class EnviarEmailTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -235,7 +235,7 @@ protected:
     std::atomic<int> m_enviados{0};
 };
 
-TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
+TEST_F(EnviarEmailTest, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -270,7 +270,7 @@ TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
     EXPECT_TRUE(r.Partes[1].Conteudo == m_pdf) << "the attachment's bytes changed";
 }
 
-TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
+TEST_F(EnviarEmailTest, EveryAddressInTheTextReceivesTheOneEmail)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -287,7 +287,7 @@ TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
     EXPECT_EQ(m_enviados, 1);
 }
 
-TEST_F(EnvioDeEmail, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
+TEST_F(EnviarEmailTest, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
 {
     TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     DefinirServidorSmtp(servidor.Endereco());
@@ -307,7 +307,7 @@ TEST_F(EnvioDeEmail, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
     EXPECT_FALSE(caixas.first().contains(QStringLiteral("joao@")));
 }
 
-TEST_F(EnvioDeEmail, AMessageRefusedAfterItsDataMarksTheRowInvalid)
+TEST_F(EnviarEmailTest, AMessageRefusedAfterItsDataMarksTheRowInvalid)
 {
     TServidorSmtpDeTeste servidor({false, false, {}, true});
     DefinirServidorSmtp(servidor.Endereco());
@@ -323,7 +323,7 @@ TEST_F(EnvioDeEmail, AMessageRefusedAfterItsDataMarksTheRowInvalid)
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
+TEST_F(EnviarEmailTest, TheAccountIsReadAnewForEveryEmail)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -340,7 +340,7 @@ TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
     EXPECT_EQ(m_enviados, 2);
 }
 
-TEST_F(EnvioDeEmail, ABlankAddressMarksTheRowInvalidSilently)
+TEST_F(EnviarEmailTest, ABlankAddressMarksTheRowInvalidSilently)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -363,7 +363,7 @@ TEST_F(EnvioDeEmail, ABlankAddressMarksTheRowInvalidSilently)
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheError)
+TEST_F(EnviarEmailTest, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheError)
 {
     TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     DefinirServidorSmtp(servidor.Endereco());
@@ -397,7 +397,7 @@ TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheErr
 
 // A failure that says nothing about the recipient leaves the row pending,
 // so that the loop can stop without spending the queue.
-TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheError)
+TEST_F(EnviarEmailTest, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheError)
 {
     struct TCaso {
         const char* descricao;
@@ -433,7 +433,7 @@ TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheErr
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
+TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -450,7 +450,7 @@ TEST_F(EnvioDeEmail, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
 }
 
-TEST_F(EnvioDeEmail, WithoutThePdfNothingIsAttachedAndTheFileStays)
+TEST_F(EnviarEmailTest, WithoutThePdfNothingIsAttachedAndTheFileStays)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -465,7 +465,7 @@ TEST_F(EnvioDeEmail, WithoutThePdfNothingIsAttachedAndTheFileStays)
     EXPECT_EQ(recebidas.first().Partes.first().Tipo, QStringLiteral("text/html"));
 }
 
-TEST_F(EnvioDeEmail, WhenTheProgramClosesNothingIsSentOrWritten)
+TEST_F(EnviarEmailTest, WhenTheProgramClosesNothingIsSentOrWritten)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -489,7 +489,7 @@ TEST_F(EnvioDeEmail, WhenTheProgramClosesNothingIsSentOrWritten)
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, TheErrorBoxDoesNotHoldUpTheSendTask)
+TEST_F(EnviarEmailTest, TheErrorBoxDoesNotHoldUpTheSendTask)
 {
     TServidorSmtpDeTeste servidor({false, true, {}});
     DefinirServidorSmtp(servidor.Endereco());

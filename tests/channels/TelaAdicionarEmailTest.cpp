@@ -70,7 +70,7 @@ protected:
     TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaAdicionarEmailTest, EmailESenhaSaoObrigatorios)
+TEST_F(TelaAdicionarEmailTest, EmailAndPasswordAreRequired)
 {
     const QueryDadosEmail casos[] = {
         {"", "segredo", "Loja", "Cobrança"},
@@ -93,7 +93,7 @@ TEST_F(TelaAdicionarEmailTest, EmailESenhaSaoObrigatorios)
     }
 }
 
-TEST_F(TelaAdicionarEmailTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
+TEST_F(TelaAdicionarEmailTest, FirstSaveInsertsLaterOnesUpdate)
 {
     auto tela = Abrir();
     for (QLineEdit* campo : {tela->ui->Titulo, tela->ui->SubTitulo, tela->ui->Email, tela->ui->Senha})
@@ -115,7 +115,7 @@ TEST_F(TelaAdicionarEmailTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
     EXPECT_NE(tela->ui->Senha->displayText(), segunda.Senha);
 }
 
-TEST_F(TelaAdicionarEmailTest, LinhaSemEnderecoEAtualizadaSemGanharOutra)
+TEST_F(TelaAdicionarEmailTest, RowWithoutAddressIsUpdatedWithoutGainingAnother)
 {
     for (const char* linha : {"insert into email_zap (email, senha, titulo, sub_titulo) values ('', '', 'Loja', '')",
                               "insert into email_zap (email, senha, titulo, sub_titulo) values (null, null, null, null)"}) {
@@ -127,14 +127,14 @@ TEST_F(TelaAdicionarEmailTest, LinhaSemEnderecoEAtualizadaSemGanharOutra)
     }
 }
 
-TEST_F(TelaAdicionarEmailTest, AspasEmTodosOsCamposSaoGravadasComoDigitadas)
+TEST_F(TelaAdicionarEmailTest, QuotesInEveryFieldAreSavedAsTyped)
 {
     Salvar({"o'neil@example.com", "p'a''ss'", "D'Ávila & Filhos ''", "Sua fatura 'vence' hoje'"});
     // The update quotes them the same way.
     Salvar({"d'arc@example.com", "'", "'", "''"});
 }
 
-TEST_F(TelaAdicionarEmailTest, GravacaoQueFalhaNaoMostraASenha)
+TEST_F(TelaAdicionarEmailTest, FailedSaveDoesNotShowThePassword)
 {
     // Longer than the column holds: the database refuses the insert.
     const QString senha = QStringLiteral("segredo-") + QString(300, QLatin1Char('x'));
@@ -149,7 +149,7 @@ TEST_F(TelaAdicionarEmailTest, GravacaoQueFalhaNaoMostraASenha)
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
 }
 
-TEST_F(TelaAdicionarEmailTest, SetasEnterEEscComoNoFormulario)
+TEST_F(TelaAdicionarEmailTest, ArrowsEnterAndEscAsOnTheForm)
 {
     auto tela = Abrir();
     Preencher(*tela, {"cobranca@example.com", "segredo", "Loja", "Cobrança"});
@@ -199,7 +199,7 @@ TEST_F(TelaAdicionarEmailTest, SetasEnterEEscComoNoFormulario)
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "1");
 }
 
-TEST_F(TelaAdicionarEmailTest, ComoConfigurarAbreAPaginaDeAjudaEODialogoFica)
+TEST_F(TelaAdicionarEmailTest, HowToConfigureOpensTheHelpPageAndTheDialogStays)
 {
     TPaginasAbertas paginas;
     auto tela = Abrir();

@@ -34,7 +34,7 @@ protected:
     TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapLeAFaixaOuDevolveVazios)
+TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapReadsTheRangeOrGivesEmptyTexts)
 {
     TDelayDeEnvioZap delay = GetDelayDeEnvioZap();
     EXPECT_EQ(delay.Inicio, "10");
@@ -51,7 +51,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapLeAFaixaOuDevolveVazios)
     EXPECT_EQ(delay.Fim, "7");
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, MostraAFaixaGravadaEExigeAsDuasPontas)
+TEST_F(TelaDelayDeEnvioWhatsappTest, ShowsTheStoredRangeAndRequiresBothEnds)
 {
     auto tela = Abrir();
     EXPECT_EQ(tela->ui->Inicio->text(), "10");
@@ -72,7 +72,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, MostraAFaixaGravadaEExigeAsDuasPontas)
     }
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
+TEST_F(TelaDelayDeEnvioWhatsappTest, FirstSaveInsertsLaterOnesUpdate)
 {
     db.Executar("delete from delay_de_envio_zap");
     auto tela = Abrir();
@@ -95,7 +95,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
     EXPECT_EQ(Abrir()->ui->Inicio->text(), "30");
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, LinhaComUmaPontaVaziaEAtualizadaSemGanharOutra)
+TEST_F(TelaDelayDeEnvioWhatsappTest, RowWithAnEmptyEndIsUpdatedWithoutGainingAnother)
 {
     for (const char* linha : {"insert into delay_de_envio_zap (inicio, fim) values ('10', '')",
                               "insert into delay_de_envio_zap (inicio, fim) values (null, null)"}) {
@@ -111,7 +111,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, LinhaComUmaPontaVaziaEAtualizadaSemGanharOu
     }
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, SoSegundosInteirosDeAteNoveDigitosSaoDigitados)
+TEST_F(TelaDelayDeEnvioWhatsappTest, OnlyWholeSecondsOfUpToNineDigitsCanBeTyped)
 {
     auto tela = Abrir();
     tela->ui->Inicio->clear();
@@ -122,7 +122,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, SoSegundosInteirosDeAteNoveDigitosSaoDigita
     EXPECT_EQ(tela->ui->Fim->text(), "123456789");
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, SetasEEnterAndamEntreOsCamposEscNaoFecha)
+TEST_F(TelaDelayDeEnvioWhatsappTest, ArrowsAndEnterMoveBetweenTheFieldsAndEscDoesNotClose)
 {
     auto tela = Abrir();
     const struct {

@@ -27,7 +27,7 @@ protected:
     TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaEditarInformacoesTest, RecusaTelefoneVazioOuDeTamanhoErradoESenhaVazia)
+TEST_F(TelaEditarInformacoesTest, RefusesAnEmptyOrWrongLengthPhoneAndAnEmptyPassword)
 {
     struct TCaso {
         const char* telefone;
@@ -58,7 +58,7 @@ TEST_F(TelaEditarInformacoesTest, RecusaTelefoneVazioOuDeTamanhoErradoESenhaVazi
     }
 }
 
-TEST_F(TelaEditarInformacoesTest, PrimeiraGravacaoInsereELinhaExistenteEAtualizada)
+TEST_F(TelaEditarInformacoesTest, FirstSaveInsertsAndAnExistingRowIsUpdated)
 {
     auto tela = Abrir();
     EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "");
@@ -90,7 +90,7 @@ TEST_F(TelaEditarInformacoesTest, PrimeiraGravacaoInsereELinhaExistenteEAtualiza
     EXPECT_EQ(Abrir()->ui->NumeroDeTelefone->text(), "62999998888");
 }
 
-TEST_F(TelaEditarInformacoesTest, LinhaComValoresVaziosEAtualizadaSemGanharOutra)
+TEST_F(TelaEditarInformacoesTest, RowWithEmptyValuesIsUpdatedWithoutGainingAnother)
 {
     for (const char* linha : {"insert into numero_zap values ('', '')",
                               "insert into numero_zap values (null, null)"}) {
@@ -110,7 +110,7 @@ TEST_F(TelaEditarInformacoesTest, LinhaComValoresVaziosEAtualizadaSemGanharOutra
     }
 }
 
-TEST_F(TelaEditarInformacoesTest, SoDigitosSaoDigitadosEAspasNaoQuebramOComando)
+TEST_F(TelaEditarInformacoesTest, OnlyDigitsCanBeTypedAndQuotesDoNotBreakTheStatement)
 {
     auto tela = Abrir();
     Digitar(tela->ui->NumeroDeTelefone, "(62) 9999-8888x");
@@ -127,7 +127,7 @@ TEST_F(TelaEditarInformacoesTest, SoDigitosSaoDigitadosEAspasNaoQuebramOComando)
     EXPECT_EQ(Conta().NumeroDeTelefone, "6299998888");
 }
 
-TEST_F(TelaEditarInformacoesTest, EnterSalvaUmaVezSetasMudamDeCampoEscFechaSemSalvar)
+TEST_F(TelaEditarInformacoesTest, EnterSavesOnceArrowsChangeFieldEscClosesWithoutSaving)
 {
     auto tela = Abrir();
     // Enter in either edit saves once: a failed validation shows one box, not two.
@@ -157,7 +157,7 @@ TEST_F(TelaEditarInformacoesTest, EnterSalvaUmaVezSetasMudamDeCampoEscFechaSemSa
     EXPECT_EQ(Conta().Senha, "77");
 }
 
-TEST_F(TelaEditarInformacoesTest, ErroDoBancoChegaACaixaDeErroEADialogoFicaAberto)
+TEST_F(TelaEditarInformacoesTest, DatabaseErrorReachesTheErrorBoxAndTheDialogStaysOpen)
 {
     auto tela = Abrir();
     db.Executar("drop table numero_zap");

@@ -185,7 +185,7 @@ TEST_F(VinculoWhatsappTest, GenerateQrCodeRaisesWhenTheAccountCannotBeRead)
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 }
 
-TEST(FotoDePerfil, AnyImageFormatQtReadsIsDownloadedOverVerifiedHttps)
+TEST(BaixarFotoDePerfil, AnyImageFormatQtReadsIsDownloadedOverVerifiedHttps)
 {
     TGatewayDeTeste cdn(TFakeGateway::TProtocolo::Https);
     DefinirArquivoDeCertificados(cdn.ArquivoDoCertificado());
@@ -200,7 +200,7 @@ TEST(FotoDePerfil, AnyImageFormatQtReadsIsDownloadedOverVerifiedHttps)
     DefinirArquivoDeCertificados(QString());
 }
 
-TEST(FotoDePerfil, AFailedDownloadRaisesItsReason)
+TEST(BaixarFotoDePerfil, AFailedDownloadRaisesItsReason)
 {
     TGatewayDeTeste cdn(TFakeGateway::TProtocolo::Https);
     cdn.Responder("GET", "/foto", TFakeGateway::Json(200, Imagem("PNG")));

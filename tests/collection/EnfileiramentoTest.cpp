@@ -19,14 +19,14 @@ const QString kTituloAviso = QStringLiteral("Acesse o Painel de Mensagens!");
 const QString kTextoAviso = QStringLiteral(
     "Acesse o Painel de mensagens e inicie o Serviço de envio\r\ntanto dos e-mails, quanto das mensagens do Whatsapp!");
 
-class Enfileiramento : public TelaCobranca {
+class QueuingTest : public TelaCobrancaTest {
 protected:
-    Enfileiramento()
+    QueuingTest()
     {
         RegistrarAtualizacaoDosPaineis([this] { ++atualizacoes; });
         SemearGeradorDeAtraso(1234);
     }
-    ~Enfileiramento() override { RegistrarAtualizacaoDosPaineis({}); }
+    ~QueuingTest() override { RegistrarAtualizacaoDosPaineis({}); }
 
     void Delay(const QString& AInicio, const QString& AFim)
     {
@@ -75,7 +75,7 @@ protected:
 
 } // namespace
 
-TEST_F(Enfileiramento, TitlesDueBeforeTodayAreQueuedAsInvalidDate)
+TEST_F(QueuingTest, TitlesDueBeforeTodayAreQueuedAsInvalidDate)
 {
     Delay(QStringLiteral("10"), QStringLiteral("10"));
     NovoTitulo(QStringLiteral("7001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), -1, 1);
@@ -101,7 +101,7 @@ TEST_F(Enfileiramento, TitlesDueBeforeTodayAreQueuedAsInvalidDate)
     EXPECT_EQ(atualizacoes, 1);
 }
 
-TEST_F(Enfileiramento, DelayIsHalfTheDrawRoundedToEven)
+TEST_F(QueuingTest, DelayIsHalfTheDrawRoundedToEven)
 {
     const struct {
         const char* inicio;
@@ -131,7 +131,7 @@ TEST_F(Enfileiramento, DelayIsHalfTheDrawRoundedToEven)
     }
 }
 
-TEST_F(Enfileiramento, TitlesQueuedTogetherGetIndependentDelays)
+TEST_F(QueuingTest, TitlesQueuedTogetherGetIndependentDelays)
 {
     Delay(QStringLiteral("0"), QStringLiteral("1000"));
     for (int parcela = 1; parcela <= 8; ++parcela)
@@ -158,7 +158,7 @@ TEST_F(Enfileiramento, TitlesQueuedTogetherGetIndependentDelays)
 // the delays drawn, in the order drawn, are those of a press that read each
 // ticked row's titles with a statement of its own, whatever indexes the ERP
 // keeps on its titles.
-TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByName)
+TEST_F(QueuingTest, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByName)
 {
     Delay(QStringLiteral("0"), QStringLiteral("1000"));
     const auto titulo = [&](const char* ANumero, int ACodcli, const QString& ANome, int AVencimento, int AParcela,
@@ -237,7 +237,7 @@ TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenBy
 
 // More ticked documents than one statement reads: every title of each, in
 // list order, the documents listed from the last to the first.
-TEST_F(Enfileiramento, ManyTickedDocumentsAreAllQueuedInListOrder)
+TEST_F(QueuingTest, ManyTickedDocumentsAreAllQueuedInListOrder)
 {
     Delay(QStringLiteral("10"), QStringLiteral("10"));
     constexpr int documentos = 450;
@@ -262,7 +262,7 @@ TEST_F(Enfileiramento, ManyTickedDocumentsAreAllQueuedInListOrder)
     EXPECT_TRUE(AvisoMostrado());
 }
 
-TEST_F(Enfileiramento, OnlyTickedRowsAreQueuedAndTheListEmpties)
+TEST_F(QueuingTest, OnlyTickedRowsAreQueuedAndTheListEmpties)
 {
     IncluirTodos(-30, 60);
     Marcar({QStringLiteral("6001"), QStringLiteral("3001")});
@@ -276,7 +276,7 @@ TEST_F(Enfileiramento, OnlyTickedRowsAreQueuedAndTheListEmpties)
     EXPECT_TRUE(AvisoMostrado());
 }
 
-TEST_F(Enfileiramento, PaidInstallmentsAreNotQueued)
+TEST_F(QueuingTest, PaidInstallmentsAreNotQueued)
 {
     NovoTitulo(QStringLiteral("2001"), 2, QStringLiteral("JOÃO D''ÁVILA CONCEIÇÃO"), 10, 3, QStringLiteral("P"));
     IncluirTodos(0, 10);
@@ -289,7 +289,7 @@ TEST_F(Enfileiramento, PaidInstallmentsAreNotQueued)
               QStringLiteral("0"));
 }
 
-TEST_F(Enfileiramento, OnlyTheRowsOwnCustomerIsQueued)
+TEST_F(QueuingTest, OnlyTheRowsOwnCustomerIsQueued)
 {
     NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
     IncluirTodos(0, 1);
@@ -299,7 +299,7 @@ TEST_F(Enfileiramento, OnlyTheRowsOwnCustomerIsQueued)
     EXPECT_EQ(Email(), QStringList{QStringLiteral("4|%1|False|1002|uma_por_vez").arg(Dia(1))});
 }
 
-TEST_F(Enfileiramento, CustomerPutOnDoNotChargeAfterListingIsNotQueued)
+TEST_F(QueuingTest, CustomerPutOnDoNotChargeAfterListingIsNotQueued)
 {
     IncluirTodos(-30, 60);
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (6)"));
@@ -309,7 +309,7 @@ TEST_F(Enfileiramento, CustomerPutOnDoNotChargeAfterListingIsNotQueued)
     EXPECT_TRUE(AvisoMostrado());
 }
 
-TEST_F(Enfileiramento, NothingTickedAsksForTicks)
+TEST_F(QueuingTest, NothingTickedAsksForTicks)
 {
     FazerCobranca();
     IncluirTodos(-30, 60);
@@ -322,7 +322,7 @@ TEST_F(Enfileiramento, NothingTickedAsksForTicks)
     EXPECT_EQ(atualizacoes, 0);
 }
 
-TEST_F(Enfileiramento, QuotesInListTextsCannotChangeTheStatements)
+TEST_F(QueuingTest, QuotesInListTextsCannotChangeTheStatements)
 {
     tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("1002' or '1' = '1"), {}, {}, {}});
     Marcar({QStringLiteral("1002' or '1' = '1")});
@@ -340,7 +340,7 @@ TEST_F(Enfileiramento, QuotesInListTextsCannotChangeTheStatements)
     EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|False|O'1|uma_por_vez").arg(Dia(2))});
 }
 
-TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest)
+TEST_F(QueuingTest, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest)
 {
     // 1001 is overdue and needs no delay; 2001 has two titles, due in 5 and
     // in 35 days; 3001 is due in 3 days.
@@ -415,7 +415,7 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
     }
 }
 
-TEST_F(Enfileiramento, ErrorBeforeAnyTitleSaysNoneWasQueued)
+TEST_F(QueuingTest, ErrorBeforeAnyTitleSaysNoneWasQueued)
 {
     db.Executar(QStringLiteral("delete from delay_de_envio_zap"));
     IncluirTodos(0, 0);
@@ -427,7 +427,7 @@ TEST_F(Enfileiramento, ErrorBeforeAnyTitleSaysNoneWasQueued)
     EXPECT_TRUE(Zap().isEmpty());
 }
 
-TEST_F(Enfileiramento, OnlyTheFirstCellCanBeEditedAndTheQueuingReadsNoCell)
+TEST_F(QueuingTest, OnlyTheFirstCellCanBeEditedAndTheQueuingReadsNoCell)
 {
     IncluirTodos(0, 0);
     QTreeWidgetItem* item = Linha(QStringLiteral("1002"));

@@ -11,9 +11,9 @@ namespace {
 
 const QString kTodos = QStringLiteral("(SELECT cpf_cnpj FROM clientes)");
 
-class ListaDeCpfCnpj : public ::testing::Test {
+class ListaDeCpfCnpjTest : public ::testing::Test {
 protected:
-    ListaDeCpfCnpj() { DefinirPastaDoExecutavel(pasta.path()); }
+    ListaDeCpfCnpjTest() { DefinirPastaDoExecutavel(pasta.path()); }
 
     void Gravar(const QByteArray& AConteudo)
     {
@@ -27,14 +27,14 @@ protected:
 
 } // namespace
 
-TEST_F(ListaDeCpfCnpj, WithoutFileEveryoneIncludingNullPasses)
+TEST_F(ListaDeCpfCnpjTest, WithoutFileEveryoneIncludingNullPasses)
 {
     EXPECT_EQ(LerListaDeCpfCnpj(), QString());
     EXPECT_EQ(GetTuplasCpfCnpj(), QStringList{kTodos});
     EXPECT_EQ(CondicaoCpfCnpj(), QStringLiteral("(c.cpf_cnpj in (SELECT cpf_cnpj FROM clientes) or c.cpf_cnpj is null)"));
 }
 
-TEST_F(ListaDeCpfCnpj, OperandFromFileContents)
+TEST_F(ListaDeCpfCnpjTest, OperandFromFileContents)
 {
     const struct {
         const char* conteudo;
@@ -58,7 +58,7 @@ TEST_F(ListaDeCpfCnpj, OperandFromFileContents)
     }
 }
 
-TEST_F(ListaDeCpfCnpj, TextHasEveryLineEndedByCrLf)
+TEST_F(ListaDeCpfCnpjTest, TextHasEveryLineEndedByCrLf)
 {
     Gravar("\xEF\xBB\xBF" "A\nB\rC\r\nD");
     EXPECT_EQ(LerListaDeCpfCnpj(), QStringLiteral("A\r\nB\r\nC\r\nD\r\n"));
@@ -66,13 +66,13 @@ TEST_F(ListaDeCpfCnpj, TextHasEveryLineEndedByCrLf)
     EXPECT_EQ(LerListaDeCpfCnpj(), QStringLiteral("A\r\n\r\n"));
 }
 
-TEST_F(ListaDeCpfCnpj, ConditionWithListDoesNotAdmitNull)
+TEST_F(ListaDeCpfCnpjTest, ConditionWithListDoesNotAdmitNull)
 {
     Gravar("A\r\nB\r\n");
     EXPECT_EQ(CondicaoCpfCnpj(), QStringLiteral("c.cpf_cnpj in ('A','B')"));
 }
 
-TEST_F(ListaDeCpfCnpj, LongListIsSplitIntoInListsFirebirdAccepts)
+TEST_F(ListaDeCpfCnpjTest, LongListIsSplitIntoInListsFirebirdAccepts)
 {
     QByteArray conteudo;
     for (int i = 1; i <= 3001; ++i)
@@ -89,7 +89,7 @@ TEST_F(ListaDeCpfCnpj, LongListIsSplitIntoInListsFirebirdAccepts)
                                      .arg(tuplas[0], tuplas[1], tuplas[2]));
 }
 
-TEST_F(ListaDeCpfCnpj, UnreadableFileCountsAsMissing)
+TEST_F(ListaDeCpfCnpjTest, UnreadableFileCountsAsMissing)
 {
     // A folder in the file's place cannot be read as text.
     ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("CPF_CNPJ.txt")));

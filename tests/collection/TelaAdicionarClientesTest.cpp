@@ -14,9 +14,9 @@ namespace {
 
 const QString kJaAdicionado = QStringLiteral("Você já adicionou este cliente!");
 
-class BuscaDeClientes : public TelaCobranca {
+class CustomerSearchTest : public TelaCobrancaTest {
 protected:
-    BuscaDeClientes() { Periodo(-30, 60); }
+    CustomerSearchTest() { Periodo(-30, 60); }
 
     // An active customer with one open title due tomorrow.
     void ClienteComTitulo(int ACodcli, const QString& ANome, const QString& ANumero)
@@ -71,7 +71,7 @@ protected:
 
 // --- the search text -------------------------------------------------------------
 
-TEST_F(BuscaDeClientes, NamePrefixIsTakenLiterally)
+TEST_F(CustomerSearchTest, NamePrefixIsTakenLiterally)
 {
     ClienteComTitulo(10, QStringLiteral("100% ALGODÃO MODAS"), QStringLiteral("7001"));
     ClienteComTitulo(11, QStringLiteral("1000 PARAFUSOS"), QStringLiteral("7002"));
@@ -113,7 +113,7 @@ TEST_F(BuscaDeClientes, NamePrefixIsTakenLiterally)
     }
 }
 
-TEST_F(BuscaDeClientes, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTitles)
+TEST_F(CustomerSearchTest, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTitles)
 {
     tela.ui->BotaoAddAllClients->click();
     const QStringList todos = Documentos();
@@ -132,7 +132,7 @@ TEST_F(BuscaDeClientes, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTitle
               (QStringList{"ANA PAULA DOS REIS", "MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
 }
 
-TEST_F(BuscaDeClientes, SearchKeepsTheScreensFilters)
+TEST_F(CustomerSearchTest, SearchKeepsTheScreensFilters)
 {
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (1)"));
     QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
@@ -146,7 +146,7 @@ TEST_F(BuscaDeClientes, SearchKeepsTheScreensFilters)
     EXPECT_EQ(Coluna(Resultados(), 2), QStringList{"4001"});
 }
 
-TEST_F(BuscaDeClientes, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty)
+TEST_F(CustomerSearchTest, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty)
 {
     Abrir(QStringLiteral("MARIA"));
     ASSERT_EQ(Resultados()->topLevelItemCount(), 2);
@@ -161,7 +161,7 @@ TEST_F(BuscaDeClientes, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty)
 
 // --- results and choosing ---------------------------------------------------------
 
-TEST_F(BuscaDeClientes, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
+TEST_F(CustomerSearchTest, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
 {
     Abrir(QStringLiteral("CARLOS"));
     ASSERT_EQ(Resultados()->topLevelItemCount(), 1);
@@ -187,7 +187,7 @@ TEST_F(BuscaDeClientes, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
     EXPECT_EQ(Escolhidos()->topLevelItemCount(), 1);
 }
 
-TEST_F(BuscaDeClientes, TwoCustomersSharingADocumentAreBothOfferedButOnlyOneIsChosen)
+TEST_F(CustomerSearchTest, TwoCustomersSharingADocumentAreBothOfferedButOnlyOneIsChosen)
 {
     NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
     Abrir(QString());
@@ -203,7 +203,7 @@ TEST_F(BuscaDeClientes, TwoCustomersSharingADocumentAreBothOfferedButOnlyOneIsCh
     EXPECT_EQ(Coluna(Escolhidos(), 0), QStringList{"4"});
 }
 
-TEST_F(BuscaDeClientes, TypingInTheResultsStartsANewSearchText)
+TEST_F(CustomerSearchTest, TypingInTheResultsStartsANewSearchText)
 {
     Abrir(QStringLiteral("MARIA"));
     ASSERT_TRUE(Resultados()->hasFocus());
@@ -233,7 +233,7 @@ TEST_F(BuscaDeClientes, TypingInTheResultsStartsANewSearchText)
     EXPECT_TRUE(busca->ui->Buscar->hasFocus());
 }
 
-TEST_F(BuscaDeClientes, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
+TEST_F(CustomerSearchTest, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
 {
     Abrir(QStringLiteral("MARIA"));
     Escolher(0);
@@ -257,7 +257,7 @@ TEST_F(BuscaDeClientes, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
 
 // --- saving into the collection list ----------------------------------------------
 
-TEST_F(BuscaDeClientes, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
+TEST_F(CustomerSearchTest, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
 {
     tela.AdicionarLinha({QStringLiteral("3"), QStringLiteral("PEDRO SEM CONTATO"), QStringLiteral("3001"), {}, {}, {}});
     Abrir(QStringLiteral("JOÃO"));
@@ -286,7 +286,7 @@ TEST_F(BuscaDeClientes, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
     EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from mensagens_email")), QStringLiteral("3"));
 }
 
-TEST_F(BuscaDeClientes, SalvarWithNothingChosenSaysSoAndCloses)
+TEST_F(CustomerSearchTest, SalvarWithNothingChosenSaysSoAndCloses)
 {
     for (bool atalho : {false, true}) {
         SCOPED_TRACE(atalho ? "Ctrl+S" : "Salvar");
@@ -302,7 +302,7 @@ TEST_F(BuscaDeClientes, SalvarWithNothingChosenSaysSoAndCloses)
     }
 }
 
-TEST_F(BuscaDeClientes, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
+TEST_F(CustomerSearchTest, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
 {
     Abrir(QStringLiteral("MARIA"));
     Escolher(0);
@@ -320,7 +320,7 @@ TEST_F(BuscaDeClientes, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
 
 // --- opened by the collection screen ----------------------------------------------
 
-TEST_F(BuscaDeClientes, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtOnce)
+TEST_F(CustomerSearchTest, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtOnce)
 {
     tela.ui->FindClients->setFocus();
     QTest::keyClicks(tela.ui->FindClients, QStringLiteral("carlos"));

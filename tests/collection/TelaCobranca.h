@@ -13,9 +13,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-class TelaCobranca : public ::testing::Test {
+class TelaCobrancaTest : public ::testing::Test {
 protected:
-    TelaCobranca()
+    TelaCobrancaTest()
     {
         tela.show();
         QApplication::setActiveWindow(&tela);

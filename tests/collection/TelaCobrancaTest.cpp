@@ -22,7 +22,7 @@ QColor CorDoTexto(const QLineEdit* AEdit)
 
 // --- add-all over the fixture --------------------------------------------------
 
-TEST_F(TelaCobranca, AddAllListsOpenTitlesOfActiveCustomersByName)
+TEST_F(TelaCobrancaTest, AddAllListsOpenTitlesOfActiveCustomersByName)
 {
     IncluirTodos(-30, 60);
     // 4002 is paid, 5001 belongs to an inactive customer; Carlos has no
@@ -45,7 +45,7 @@ TEST_F(TelaCobranca, AddAllListsOpenTitlesOfActiveCustomersByName)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(TelaCobranca, ControlCharactersInNamesAreShownAsBlanks)
+TEST_F(TelaCobrancaTest, ControlCharactersInNamesAreShownAsBlanks)
 {
     db.Executar(QStringLiteral("update np set nomcli = 'PEDRO' || ascii_char(10) || 'SEM' || ascii_char(7) || 'CONTATO' "
                                "where numero = '3001'"));
@@ -53,7 +53,7 @@ TEST_F(TelaCobranca, ControlCharactersInNamesAreShownAsBlanks)
     EXPECT_EQ(Coluna(1), QStringList{"PEDRO SEM CONTATO"});
 }
 
-TEST_F(TelaCobranca, AddAllKeepsOnlyThePeriod)
+TEST_F(TelaCobrancaTest, AddAllKeepsOnlyThePeriod)
 {
     IncluirTodos(1, 3);
     EXPECT_EQ(Documentos(), (QStringList{"4001", "6001", "3001"}));
@@ -62,7 +62,7 @@ TEST_F(TelaCobranca, AddAllKeepsOnlyThePeriod)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(TelaCobranca, AddAllWithEmptyEditsTakesToday)
+TEST_F(TelaCobrancaTest, AddAllWithEmptyEditsTakesToday)
 {
     tela.ui->BotaoAddAllClients->click();
     EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
@@ -70,7 +70,7 @@ TEST_F(TelaCobranca, AddAllWithEmptyEditsTakesToday)
     EXPECT_EQ(Documentos(), QStringList{"1002"});
 }
 
-TEST_F(TelaCobranca, ListFileRestrictsCustomersWhateverItsLength)
+TEST_F(TelaCobrancaTest, ListFileRestrictsCustomersWhateverItsLength)
 {
     const QList<QByteArray> listados = {"111.222.333-44", " 123.456.789-09 ", "x') or 1=1 --"};
     // The same entries among thousands that match nobody, one of them at the
@@ -94,7 +94,7 @@ TEST_F(TelaCobranca, ListFileRestrictsCustomersWhateverItsLength)
     }
 }
 
-TEST_F(TelaCobranca, DoNotChargeCustomersAreLeftOut)
+TEST_F(TelaCobrancaTest, DoNotChargeCustomersAreLeftOut)
 {
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (4)"));
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (6)"));
@@ -104,7 +104,7 @@ TEST_F(TelaCobranca, DoNotChargeCustomersAreLeftOut)
     EXPECT_EQ(Lista()->topLevelItemCount(), 4);
 }
 
-TEST_F(TelaCobranca, SharedDocumentNumberShowsOnceForTheFirstName)
+TEST_F(TelaCobrancaTest, SharedDocumentNumberShowsOnceForTheFirstName)
 {
     NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
     IncluirTodos(-30, 60);
@@ -112,14 +112,14 @@ TEST_F(TelaCobranca, SharedDocumentNumberShowsOnceForTheFirstName)
     EXPECT_EQ(Linha(QStringLiteral("1002"))->text(0), QStringLiteral("4"));
 }
 
-TEST_F(TelaCobranca, AddAllReplacesEarlierRows)
+TEST_F(TelaCobrancaTest, AddAllReplacesEarlierRows)
 {
     tela.AdicionarLinha({QStringLiteral("9"), QStringLiteral("DE OUTRA BUSCA"), QStringLiteral("9999"), {}, {}, {}});
     IncluirTodos(0, 0);
     EXPECT_EQ(Documentos(), QStringList{"1002"});
 }
 
-TEST_F(TelaCobranca, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpty)
+TEST_F(TelaCobrancaTest, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpty)
 {
     tela.AdicionarLinha({QStringLiteral("9"), QStringLiteral("X"), QStringLiteral("9999"), {}, {}, {}});
     tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
@@ -131,7 +131,7 @@ TEST_F(TelaCobranca, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpt
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
 }
 
-TEST_F(TelaCobranca, AddAllPutsTheCursorOnTheFirstRow)
+TEST_F(TelaCobrancaTest, AddAllPutsTheCursorOnTheFirstRow)
 {
     IncluirTodos(-30, 60);
     EXPECT_TRUE(Lista()->hasFocus());
@@ -145,7 +145,7 @@ TEST_F(TelaCobranca, AddAllPutsTheCursorOnTheFirstRow)
 
 // --- the date edits -------------------------------------------------------------
 
-TEST_F(TelaCobranca, EmptyStartBecomesTodayAndMovesOn)
+TEST_F(TelaCobrancaTest, EmptyStartBecomesTodayAndMovesOn)
 {
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Down}) {
         tela.ui->Vencimento1->clear();
@@ -157,7 +157,7 @@ TEST_F(TelaCobranca, EmptyStartBecomesTodayAndMovesOn)
     }
 }
 
-TEST_F(TelaCobranca, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
+TEST_F(TelaCobrancaTest, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
 {
     tela.ui->Vencimento1->setFocus();
     tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
@@ -178,7 +178,7 @@ TEST_F(TelaCobranca, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
     EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
 }
 
-TEST_F(TelaCobranca, PartlyTypedDateIsInvalid)
+TEST_F(TelaCobrancaTest, PartlyTypedDateIsInvalid)
 {
     tela.ui->Vencimento2->setFocus();
     tela.ui->Vencimento2->setText(QStringLiteral("12"));
@@ -189,7 +189,7 @@ TEST_F(TelaCobranca, PartlyTypedDateIsInvalid)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(TelaCobranca, EnterInTheEndEditChecksThePeriod)
+TEST_F(TelaCobrancaTest, EnterInTheEndEditChecksThePeriod)
 {
     const struct {
         QString inicio;
@@ -219,7 +219,7 @@ TEST_F(TelaCobranca, EnterInTheEndEditChecksThePeriod)
     }
 }
 
-TEST_F(TelaCobranca, UpInTheEndEditGoesBackWhenItPasses)
+TEST_F(TelaCobrancaTest, UpInTheEndEditGoesBackWhenItPasses)
 {
     tela.ui->Vencimento2->setFocus();
     QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Up);
@@ -233,7 +233,7 @@ TEST_F(TelaCobranca, UpInTheEndEditGoesBackWhenItPasses)
     EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
 }
 
-TEST_F(TelaCobranca, SearchButtonChecksThePeriodFirst)
+TEST_F(TelaCobrancaTest, SearchButtonChecksThePeriodFirst)
 {
     tela.ui->BotaoAdicionarClientes->click();
     EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
@@ -247,14 +247,14 @@ TEST_F(TelaCobranca, SearchButtonChecksThePeriodFirst)
               QStringList{QStringLiteral("Existe uma inconsistência no período informado.\r\nCorrija e tente novamente.")});
 }
 
-TEST_F(TelaCobranca, NameSearchIsUpperCase)
+TEST_F(TelaCobrancaTest, NameSearchIsUpperCase)
 {
     tela.ui->FindClients->setFocus();
     QTest::keyClicks(tela.ui->FindClients, QStringLiteral("maria"));
     EXPECT_EQ(tela.ui->FindClients->text(), QStringLiteral("MARIA"));
 }
 
-TEST_F(TelaCobranca, FocusOnTheStartEditLeavesNoRowSelected)
+TEST_F(TelaCobrancaTest, FocusOnTheStartEditLeavesNoRowSelected)
 {
     IncluirTodos(-30, 60);
     ASSERT_FALSE(Lista()->selectedItems().isEmpty());
@@ -264,7 +264,7 @@ TEST_F(TelaCobranca, FocusOnTheStartEditLeavesNoRowSelected)
 
 // --- removing and ticking -------------------------------------------------------
 
-TEST_F(TelaCobranca, RemovalMessagesFollowTheListState)
+TEST_F(TelaCobrancaTest, RemovalMessagesFollowTheListState)
 {
     using TAcao = std::function<void()>;
     const TAcao botao = [&] { tela.ui->BotaoDeletarClientes->click(); };
@@ -307,7 +307,7 @@ TEST_F(TelaCobranca, RemovalMessagesFollowTheListState)
     }
 }
 
-TEST_F(TelaCobranca, MenuTicksAndUnticksEveryRow)
+TEST_F(TelaCobrancaTest, MenuTicksAndUnticksEveryRow)
 {
     IncluirTodos(-30, 60);
     tela.MarcarTodos1->trigger();
@@ -319,7 +319,7 @@ TEST_F(TelaCobranca, MenuTicksAndUnticksEveryRow)
     EXPECT_EQ(tela.Options->actions().size(), 4);
 }
 
-TEST_F(TelaCobranca, EscapeFromAnyControlShowsTheHomeScreen)
+TEST_F(TelaCobrancaTest, EscapeFromAnyControlShowsTheHomeScreen)
 {
     int vezes = 0;
     tela.MostrarInicio = [&] { ++vezes; };
@@ -329,7 +329,7 @@ TEST_F(TelaCobranca, EscapeFromAnyControlShowsTheHomeScreen)
     EXPECT_EQ(vezes, 4);
 }
 
-TEST_F(TelaCobranca, EscapeClosesAnOpenMenuBeforeLeavingTheScreen)
+TEST_F(TelaCobrancaTest, EscapeClosesAnOpenMenuBeforeLeavingTheScreen)
 {
     int vezes = 0;
     tela.MostrarInicio = [&] { ++vezes; };

@@ -20,9 +20,9 @@ const QString kJaCadastrado = QStringLiteral("Este Cliente já está cadastrado 
 
 using TNaoCobrar = TfrmTelaAdicionarClienteQueNaoSeraCobrado;
 
-class SuspenderCobrancas : public TelaCobranca {
+class SuspenderCobrancasTest : public TelaCobrancaTest {
 protected:
-    SuspenderCobrancas()
+    SuspenderCobrancasTest()
     {
         janela.show();
         QApplication::setActiveWindow(&janela);
@@ -93,7 +93,7 @@ protected:
 
 } // namespace
 
-TEST_F(SuspenderCobrancas, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore)
+TEST_F(SuspenderCobrancasTest, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore)
 {
     NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& AD) {
         EXPECT_FALSE(AD.ui->TextEditando->isVisible());
@@ -112,7 +112,7 @@ TEST_F(SuspenderCobrancas, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore
         EXPECT_EQ(Entradas()->topLevelItem(i)->checkState(0), Qt::Unchecked);
 }
 
-TEST_F(SuspenderCobrancas, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
+TEST_F(SuspenderCobrancasTest, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
 {
     Adicionar({QStringLiteral("5")});
     dialogos.Limpar();
@@ -137,7 +137,7 @@ TEST_F(SuspenderCobrancas, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
     }
 }
 
-TEST_F(SuspenderCobrancas, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)
+TEST_F(SuspenderCobrancasTest, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
     dialogos.Limpar();
@@ -161,7 +161,7 @@ TEST_F(SuspenderCobrancas, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)
     EXPECT_EQ(Mostradas(), (QStringList{"4 ANA PAULA DOS REIS", "3 PEDRO SEM CONTATO", "1 MARIA DA SILVA SANTOS"}));
 }
 
-TEST_F(SuspenderCobrancas, EditingToACodeAnotherEntryHasIsRefused)
+TEST_F(SuspenderCobrancasTest, EditingToACodeAnotherEntryHasIsRefused)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6")});
     dialogos.Limpar();
@@ -175,7 +175,7 @@ TEST_F(SuspenderCobrancas, EditingToACodeAnotherEntryHasIsRefused)
     EXPECT_EQ(Codigos(), QStringLiteral("4 6"));
 }
 
-TEST_F(SuspenderCobrancas, RemovingDeletesEveryCheckedEntryWithOneMessage)
+TEST_F(SuspenderCobrancasTest, RemovingDeletesEveryCheckedEntryWithOneMessage)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
     dialogos.Limpar();
@@ -190,7 +190,7 @@ TEST_F(SuspenderCobrancas, RemovingDeletesEveryCheckedEntryWithOneMessage)
     EXPECT_EQ(Mostradas(), QStringList{"6 CARLOS O'NEIL"});
 }
 
-TEST_F(SuspenderCobrancas, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved)
+TEST_F(SuspenderCobrancasTest, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved)
 {
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (3)"));
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (4)"));
@@ -214,7 +214,7 @@ TEST_F(SuspenderCobrancas, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved
     EXPECT_EQ(Mostradas(), (QStringList{"1 MARIA DA SILVA SANTOS", "4 ANA PAULA DOS REIS"}));
 }
 
-TEST_F(SuspenderCobrancas, PopupMenuChecksAndUnchecksEveryRowAndEscCloses)
+TEST_F(SuspenderCobrancasTest, PopupMenuChecksAndUnchecksEveryRowAndEscCloses)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6")});
     janela.MarcarTodos1->trigger();
@@ -232,7 +232,7 @@ TEST_F(SuspenderCobrancas, PopupMenuChecksAndUnchecksEveryRowAndEscCloses)
 // A customer put on the list through these windows is neither listed, nor
 // found by the search, nor queued from a row listed before; removed again,
 // it is offered again.
-TEST_F(SuspenderCobrancas, ListedCustomerIsRefusedByTheCollectionEndToEnd)
+TEST_F(SuspenderCobrancasTest, ListedCustomerIsRefusedByTheCollectionEndToEnd)
 {
     IncluirTodos(-30, 60);
     ASSERT_TRUE(Documentos().contains(QStringLiteral("6001")));

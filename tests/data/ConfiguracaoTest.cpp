@@ -15,7 +15,7 @@
 
 namespace {
 
-class Configuracao : public ::testing::Test {
+class ConfiguracaoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,14 +64,14 @@ void ExpectIguais(const DadosArqIni& AA, const DadosArqIni& AB)
 
 } // namespace
 
-TEST_F(Configuracao, NoFileMeansNoDatabase)
+TEST_F(ConfiguracaoTest, NoFileMeansNoDatabase)
 {
     const DadosArqIni d = GetDadosArqIni();
     EXPECT_TRUE(d.CaminhoBancoDeDados.isEmpty());
     EXPECT_EQ(d.TipoDeConexao, 0);
 }
 
-TEST_F(Configuracao, RoundTripOfEveryType)
+TEST_F(ConfiguracaoTest, RoundTripOfEveryType)
 {
     for (int tipo : {0, 1, 2}) {
         SetDadosArqIni(Exemplo(tipo));
@@ -85,7 +85,7 @@ TEST_F(Configuracao, RoundTripOfEveryType)
     EXPECT_EQ(Chave(QStringLiteral("Porta")), QString());
 }
 
-TEST_F(Configuracao, TwoSavesWriteDifferentCipherTextsThatReadBackEqual)
+TEST_F(ConfiguracaoTest, TwoSavesWriteDifferentCipherTextsThatReadBackEqual)
 {
     SetDadosArqIni(Exemplo(1));
     const QString primeiro = Chave(QStringLiteral("Senha"));
@@ -94,13 +94,13 @@ TEST_F(Configuracao, TwoSavesWriteDifferentCipherTextsThatReadBackEqual)
     ExpectIguais(GetDadosArqIni(), Exemplo(1));
 }
 
-TEST_F(Configuracao, DatabaseKeyEqualToNullKeyMeansNoDatabase)
+TEST_F(ConfiguracaoTest, DatabaseKeyEqualToNullKeyMeansNoDatabase)
 {
     Gravar(QStringLiteral("[Software]\r\nDatabase=NullKey\r\nTipoDeConexao=abc\r\n"));
     EXPECT_TRUE(GetDadosArqIni().CaminhoBancoDeDados.isEmpty());
 }
 
-TEST_F(Configuracao, GarbledFilesAreErrorsWithAText)
+TEST_F(ConfiguracaoTest, GarbledFilesAreErrorsWithAText)
 {
     SetDadosArqIni(Exemplo(1));
     QFile f(CaminhoArquivoIni());
@@ -128,7 +128,7 @@ TEST_F(Configuracao, GarbledFilesAreErrorsWithAText)
     }
 }
 
-TEST_F(Configuracao, SettingsApplyToTheConnectionParameters)
+TEST_F(ConfiguracaoTest, SettingsApplyToTheConnectionParameters)
 {
     const auto contar = [&](const QString& ANome) {
         int n = 0;
@@ -157,7 +157,7 @@ TEST_F(Configuracao, SettingsApplyToTheConnectionParameters)
     EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("CharacterSet")), QStringLiteral("WIN1252"));
 }
 
-TEST_F(Configuracao, DialogTypeRule)
+TEST_F(ConfiguracaoTest, DialogTypeRule)
 {
     TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
     auto& ui = *dialogo.ui;
@@ -177,7 +177,7 @@ TEST_F(Configuracao, DialogTypeRule)
     EXPECT_EQ(ui.Porta->text(), QString());
 }
 
-TEST_F(Configuracao, DialogShowsTheFileAndSavesWithCtrlS)
+TEST_F(ConfiguracaoTest, DialogShowsTheFileAndSavesWithCtrlS)
 {
     SetDadosArqIni(Exemplo(1));
     QString salvo;
@@ -198,7 +198,7 @@ TEST_F(Configuracao, DialogShowsTheFileAndSavesWithCtrlS)
     EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Database")), QStringLiteral("/dados/novo.fdb"));
 }
 
-TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
+TEST_F(ConfiguracaoTest, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
 {
     TDialogosRoteirizados caixas;
     bool salvou = false;
@@ -221,7 +221,7 @@ TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
     EXPECT_FALSE(m_conexao.BancoIsConnected());
 }
 
-TEST_F(Configuracao, DialogFileChooser)
+TEST_F(ConfiguracaoTest, DialogFileChooser)
 {
     TDialogosRoteirizados caixas;
     TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
@@ -236,7 +236,7 @@ TEST_F(Configuracao, DialogFileChooser)
     EXPECT_EQ(caixas.Caixas()[0].texto, QStringLiteral("(*.fdb)"));
 }
 
-TEST_F(Configuracao, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
+TEST_F(ConfiguracaoTest, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
 {
     TDialogosRoteirizados caixas;
     DefinirPastaDoExecutavel(QStringLiteral("/proc/nao-gravavel"));

@@ -19,7 +19,7 @@ const QString kLinha2001Parcela1 = QStringLiteral("75691432730100123456700000003
 const QString kLinha2001Parcela2 = QStringLiteral("75691432730100123456700000003022100000030000");
 const QString kLinha6001 = QStringLiteral("75691432730100123456700000006018100000012000");
 
-class DmUtilsConsultas : public ::testing::Test {
+class DmUtilsConsultasTest : public ::testing::Test {
 protected:
     // Queues one row in the given table and returns its id.
     QString Enfileirar(const QString& ATabela, int ACodcli, const QString& ADocumento, const QString& ACobranca,
@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(DmUtilsConsultas, PhoneCombinations)
+TEST_F(DmUtilsConsultasTest, PhoneCombinations)
 {
     const struct {
         const char* telcel;   // nullptr: NULL
@@ -76,7 +76,7 @@ TEST_F(DmUtilsConsultas, PhoneCombinations)
     }
 }
 
-TEST_F(DmUtilsConsultas, PhonesOfTheSampleCustomers)
+TEST_F(DmUtilsConsultasTest, PhonesOfTheSampleCustomers)
 {
     EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("1")), QStringLiteral("551187654321"));
     EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("4")), QStringLiteral("556288887777;556277776666"));
@@ -85,7 +85,7 @@ TEST_F(DmUtilsConsultas, PhonesOfTheSampleCustomers)
     EXPECT_EQ(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("1 or 1=1")), QString());
 }
 
-TEST_F(DmUtilsConsultas, EmailAddress)
+TEST_F(DmUtilsConsultasTest, EmailAddress)
 {
     EXPECT_EQ(utils.GetEmailEnvio(QStringLiteral("2")), QStringLiteral("joao@example.com;financeiro@example.com"));
     EXPECT_EQ(utils.GetEmailEnvio(QStringLiteral("3")), QString());   // NULL
@@ -95,7 +95,7 @@ TEST_F(DmUtilsConsultas, EmailAddress)
     EXPECT_EQ(utils.GetEmailEnvio(QString()), QString());
 }
 
-TEST_F(DmUtilsConsultas, WhatsappQueueWithEveryColumn)
+TEST_F(DmUtilsConsultasTest, WhatsappQueueWithEveryColumn)
 {
     const QString id1 = Enfileirar(QStringLiteral("mensagens_zap"), 4, QStringLiteral("4002"), QStringLiteral("10/05/2030"),
                                    QStringLiteral(", tentativa_de_envio, log_erro, log_erro2, status_telcel1, status_telcel2"),
@@ -130,7 +130,7 @@ TEST_F(DmUtilsConsultas, WhatsappQueueWithEveryColumn)
     EXPECT_EQ(b.StatusTelcel2, QString());
 }
 
-TEST_F(DmUtilsConsultas, WhatsappQueueOptionalGroupsStopAtTheirFirstMissingColumn)
+TEST_F(DmUtilsConsultasTest, WhatsappQueueOptionalGroupsStopAtTheirFirstMissingColumn)
 {
     Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), QStringLiteral("10/05/2030"),
                QStringLiteral(", tentativa_de_envio, log_erro, log_erro2, status_telcel1, status_telcel2"),
@@ -158,7 +158,7 @@ TEST_F(DmUtilsConsultas, WhatsappQueueOptionalGroupsStopAtTheirFirstMissingColum
     EXPECT_EQ(filas[0].Destinatario, QStringLiteral("551187654321"));
 }
 
-TEST_F(DmUtilsConsultas, WhatsappQueueRequiredColumnsAndEmptyResult)
+TEST_F(DmUtilsConsultasTest, WhatsappQueueRequiredColumnsAndEmptyResult)
 {
     const QString sem = QStringLiteral("select z.id, z.codcli, c.nomcli from mensagens_zap z join clientes c on c.id = z.codcli");
     EXPECT_TRUE(utils.GetQueryResults(sem).isEmpty());
@@ -169,7 +169,7 @@ TEST_F(DmUtilsConsultas, WhatsappQueueRequiredColumnsAndEmptyResult)
     EXPECT_THROW(utils.GetQueryResults(QStringLiteral("select nada from mensagens_zap")), TErroBanco);
 }
 
-TEST_F(DmUtilsConsultas, RecipientsOfALongReadAreEachCustomersOwn)
+TEST_F(DmUtilsConsultasTest, RecipientsOfALongReadAreEachCustomersOwn)
 {
     // 1,200 more customers with phones and addresses of every shape, and
     // reads of 3,000 rows naming them several times each.
@@ -223,7 +223,7 @@ TEST_F(DmUtilsConsultas, RecipientsOfALongReadAreEachCustomersOwn)
     }
 }
 
-TEST_F(DmUtilsConsultas, EmailQueueReadsGroupsOneAndTwoOnly)
+TEST_F(DmUtilsConsultasTest, EmailQueueReadsGroupsOneAndTwoOnly)
 {
     const QString id = Enfileirar(QStringLiteral("mensagens_email"), 2, QStringLiteral("2001"), QStringLiteral("10/05/2030"),
                                   QStringLiteral(", tentativa_de_envio"), QStringLiteral(", '2030-05-10 09:00:00'"));
@@ -255,7 +255,7 @@ TEST_F(DmUtilsConsultas, EmailQueueReadsGroupsOneAndTwoOnly)
     EXPECT_THROW(utils.GetQueryResultEmail(QStringLiteral("select id, codcli from mensagens_email")), TErro);
 }
 
-TEST_F(DmUtilsConsultas, CheckagemAndCobranca)
+TEST_F(DmUtilsConsultasTest, CheckagemAndCobranca)
 {
     const QString id = Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), QStringLiteral("10/05/2030"));
 
@@ -278,7 +278,7 @@ TEST_F(DmUtilsConsultas, CheckagemAndCobranca)
     EXPECT_THROW(utils.GetCobranca(QStringLiteral("select cobranca from mensagens_zap")), TErro);
 }
 
-TEST_F(DmUtilsConsultas, DocumentNumberOfAQueueRow)
+TEST_F(DmUtilsConsultasTest, DocumentNumberOfAQueueRow)
 {
     const QString id = Enfileirar(QStringLiteral("mensagens_email"), 6, QStringLiteral("6001"), QStringLiteral("10/05/2030"));
     EXPECT_EQ(utils.GetNumeroDaPromissoria(id, QStringLiteral("mensagens_email")), QStringLiteral("6001"));
@@ -287,7 +287,7 @@ TEST_F(DmUtilsConsultas, DocumentNumberOfAQueueRow)
     EXPECT_THROW(utils.GetNumeroDaPromissoria(id, QStringLiteral("mensagens_email where 1=1 --")), TErro);
 }
 
-TEST_F(DmUtilsConsultas, TypeableLineByDocumentNumber)
+TEST_F(DmUtilsConsultasTest, TypeableLineByDocumentNumber)
 {
     EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), {}, {}).LinhaDigitavel, kLinha1001);
     EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("3001"), {}, {}).LinhaDigitavel, QString());   // promissory note
@@ -299,7 +299,7 @@ TEST_F(DmUtilsConsultas, TypeableLineByDocumentNumber)
     EXPECT_TRUE(linha == kLinha2001Parcela1 || linha == kLinha2001Parcela2) << linha.toStdString();
 }
 
-TEST_F(DmUtilsConsultas, TypeableLineOfAQueueRowIsThatOfItsInstallment)
+TEST_F(DmUtilsConsultasTest, TypeableLineOfAQueueRowIsThatOfItsInstallment)
 {
     for (const QString& tabela : {QStringLiteral("mensagens_zap"), QStringLiteral("mensagens_email")}) {
         SCOPED_TRACE(tabela.toStdString());
@@ -322,7 +322,7 @@ TEST_F(DmUtilsConsultas, TypeableLineOfAQueueRowIsThatOfItsInstallment)
               QString());
 }
 
-TEST_F(DmUtilsConsultas, ReadersFromSeveralThreadsAtOnce)
+TEST_F(DmUtilsConsultasTest, ReadersFromSeveralThreadsAtOnce)
 {
     const QString zap = Enfileirar(QStringLiteral("mensagens_zap"), 4, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 2));
     Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), Vencimento(QStringLiteral("1001"), 1));

@@ -14,7 +14,7 @@ const QString kBaseZap = QStringLiteral("mensagem_base_zap");
 const QString kBaseEmail = QStringLiteral("mensagem_base_email");
 const QString kLinha = QStringLiteral("75691432730100123456700000001018100000015000");
 
-class DmUtilsMensagens : public ::testing::Test {
+class DmUtilsMensagensTest : public ::testing::Test {
 protected:
     QString Enfileirar(const QString& ATabela, const QString& ACobranca, const QString& ATipo = QStringLiteral("uma_por_vez"))
     {
@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(DmUtilsMensagens, FixtureTemplatesKeepTheirLineBreaks)
+TEST_F(DmUtilsMensagensTest, FixtureTemplatesKeepTheirLineBreaks)
 {
     const QString zap = Enfileirar(kZap, QStringLiteral("15/03/2030"));
     EXPECT_EQ(utils.PegarMensagemDeCobranca(zap, kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA DA SILVA SANTOS")),
@@ -55,7 +55,7 @@ TEST_F(DmUtilsMensagens, FixtureTemplatesKeepTheirLineBreaks)
               QStringLiteral("MSG1=Olá CARLOS O'NEIL,\r\nMSG2=sua promissória vence em 15/03/2030."));
 }
 
-TEST_F(DmUtilsMensagens, PlaceholdersFilledForEachKindOfText)
+TEST_F(DmUtilsMensagensTest, PlaceholdersFilledForEachKindOfText)
 {
     TodasAsBases(QStringLiteral("{nome_do_cliente}/{data_de_vencimento}/{linha_digitavel}/{cobranca_do_sistema}/"
                                 "{Nome_Do_Cliente}/{nome_do_cliente}"));
@@ -88,7 +88,7 @@ TEST_F(DmUtilsMensagens, PlaceholdersFilledForEachKindOfText)
     }
 }
 
-TEST_F(DmUtilsMensagens, OneTextPerPhoneDiffersOnlyInTheGreeting)
+TEST_F(DmUtilsMensagensTest, OneTextPerPhoneDiffersOnlyInTheGreeting)
 {
     const QString id = Enfileirar(kZap, QStringLiteral("15/03/2030"));
     const QString primeiro = utils.PegarMensagemDeCobranca(id, kLinha, kZap, kBaseZap, {}, QStringLiteral("Maria"));
@@ -98,7 +98,7 @@ TEST_F(DmUtilsMensagens, OneTextPerPhoneDiffersOnlyInTheGreeting)
     EXPECT_EQ(primeiro.mid(QStringLiteral("Olá Maria").size()), segundo.mid(QStringLiteral("Olá Escritório Maria").size()));
 }
 
-TEST_F(DmUtilsMensagens, EmptyNameEmptyDueDateAndMissingBaseRow)
+TEST_F(DmUtilsMensagensTest, EmptyNameEmptyDueDateAndMissingBaseRow)
 {
     const QString id = Enfileirar(kZap, QString());
     EXPECT_EQ(utils.PegarMensagemDeCobranca(id, QStringLiteral("L"), kZap, kBaseZap, {}, QString()),
@@ -108,7 +108,7 @@ TEST_F(DmUtilsMensagens, EmptyNameEmptyDueDateAndMissingBaseRow)
     EXPECT_EQ(utils.PegarMensagemDeCobranca(id, QStringLiteral("L"), kZap, kBaseZap, {}, QStringLiteral("MARIA")), QString());
 }
 
-TEST_F(DmUtilsMensagens, UnknownOrUnsafeKindOfCharge)
+TEST_F(DmUtilsMensagensTest, UnknownOrUnsafeKindOfCharge)
 {
     // A kind that names a column of the base table but no known text: empty message.
     db.Executar(QStringLiteral("alter table mensagem_base_zap add avulsa varchar(100)"));
@@ -127,7 +127,7 @@ TEST_F(DmUtilsMensagens, UnknownOrUnsafeKindOfCharge)
                  TErro);
 }
 
-TEST_F(DmUtilsMensagens, BaseTextOfAOneColumnStatement)
+TEST_F(DmUtilsMensagensTest, BaseTextOfAOneColumnStatement)
 {
     EXPECT_EQ(utils.GetMensagemBase(QStringLiteral("select pesquisa from mensagem_pesquisa")).MensagemBase,
               QStringLiteral("Responda NÃO se não deseja mais receber nossas cobranças por aqui."));

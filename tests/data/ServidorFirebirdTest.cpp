@@ -13,7 +13,7 @@
 
 namespace {
 
-class ConexaoPeloServidor : public ::testing::Test {
+class ServerConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,7 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConexaoPeloServidor, BothNetworkTypesReachTheDatabaseThroughTheServer)
+TEST_F(ServerConnectionTest, BothNetworkTypesReachTheDatabaseThroughTheServer)
 {
     for (const auto& [tipo, servidor] : {std::pair{1, QStringLiteral("127.0.0.1")}, std::pair{2, QStringLiteral("localhost")}}) {
         Configurar(tipo, servidor, m_servidor.SenhaSysdba());
@@ -67,7 +67,7 @@ TEST_F(ConexaoPeloServidor, BothNetworkTypesReachTheDatabaseThroughTheServer)
     }
 }
 
-TEST_F(ConexaoPeloServidor, WrongPasswordGivesTheDriversText)
+TEST_F(ServerConnectionTest, WrongPasswordGivesTheDriversText)
 {
     Configurar(1, QStringLiteral("127.0.0.1"), QStringLiteral("senha-errada"));
     try {
@@ -78,7 +78,7 @@ TEST_F(ConexaoPeloServidor, WrongPasswordGivesTheDriversText)
     }
 }
 
-TEST_F(ConexaoPeloServidor, UnreachablePortIsAnErrorNotAHang)
+TEST_F(ServerConnectionTest, UnreachablePortIsAnErrorNotAHang)
 {
     Configurar(2, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba());
     m_conexao.Banco.SetParam(QStringLiteral("Port"), QStringLiteral("3"));
@@ -86,7 +86,7 @@ TEST_F(ConexaoPeloServidor, UnreachablePortIsAnErrorNotAHang)
     EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), TErroBanco);
 }
 
-TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
+TEST_F(ServerConnectionTest, LostConnectionIsOpenedAgainByTheNextStatement)
 {
     // The server goes away under an open connection, as in a restart: every
     // forwarded connection is cut, new ones go through again.

@@ -68,7 +68,7 @@ protected:
     TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
+TEST_F(TelaEditarMensagemBaseTest, LoadsEditsAndSavesEachTextOfTheMenus)
 {
     // Placeholders of every kind, quotes, accents and a no-break space go in
     // and come back exactly; each line is stored followed by CR LF.
@@ -105,7 +105,7 @@ TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
     EXPECT_EQ(db.Valor("select todas_de_uma_vez from mensagem_base_email"), todasEmail);
 }
 
-TEST_F(TelaEditarMensagemBaseTest, OTextoGravadoEOQueOEnvioPreenche)
+TEST_F(TelaEditarMensagemBaseTest, TheSavedTextIsWhatTheSendFillsIn)
 {
     const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     auto tela = Abrir(boletoZap);
@@ -119,7 +119,7 @@ TEST_F(TelaEditarMensagemBaseTest, OTextoGravadoEOQueOEnvioPreenche)
               "Oi ANA D'ARC!\r\nVence 20/05/2031: 123\r\n");
 }
 
-TEST_F(TelaEditarMensagemBaseTest, CarregarEGravarSemMudarNadaEEstavel)
+TEST_F(TelaEditarMensagemBaseTest, LoadingAndSavingWithoutChangingAnythingIsStable)
 {
     const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     struct TCaso {
@@ -146,7 +146,7 @@ TEST_F(TelaEditarMensagemBaseTest, CarregarEGravarSemMudarNadaEEstavel)
     }
 }
 
-TEST_F(TelaEditarMensagemBaseTest, AtivarDeNovoNaoJogaForaOQueFoiDigitado)
+TEST_F(TelaEditarMensagemBaseTest, ActivatingAgainDoesNotDiscardWhatWasTyped)
 {
     const TTextoBase promissoria{"mensagem_base_promissoria_email", "mensagem"};
     auto tela = Abrir(promissoria);
@@ -170,7 +170,7 @@ TEST_F(TelaEditarMensagemBaseTest, AtivarDeNovoNaoJogaForaOQueFoiDigitado)
     EXPECT_EQ(Guardado(promissoria), "digitado e ainda não gravado\r\n");
 }
 
-TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
+TEST_F(TelaEditarMensagemBaseTest, EscClosesWithoutSavingCtrlSSaves)
 {
     const TTextoBase boletoEmail{"mensagem_base_email", "uma_por_vez"};
     const QString antes = Guardado(boletoEmail);
@@ -194,7 +194,7 @@ TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
     EXPECT_EQ(Guardado(boletoEmail), "MSG1=gravado com Ctrl+S\r\n");
 }
 
-TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGravado)
+TEST_F(TelaEditarMensagemBaseTest, DuringTheSecondOfWaitingNothingMoreIsTypedOrSaved)
 {
     const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     int paradas = 0, partidas = 0;
@@ -216,7 +216,7 @@ TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGr
     EXPECT_EQ(tela->result(), QDialog::Accepted);
 }
 
-TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
+TEST_F(TelaEditarMensagemBaseTest, FailedSaveKeepsNothingNotEvenForTheSend)
 {
     const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     const QString antes = Guardado(boletoZap);
@@ -235,7 +235,7 @@ TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
     EXPECT_EQ(Guardado(boletoZap), antes);
 }
 
-TEST_F(TelaEditarMensagemBaseTest, TabelaSemSuaLinhaMostraVazioEGravaNada)
+TEST_F(TelaEditarMensagemBaseTest, TableWithoutItsRowShowsEmptyAndSavesNothing)
 {
     const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     db.Executar("delete from mensagem_pesquisa");

@@ -24,7 +24,7 @@ const QString Deletadas = "As Mensagens marcadas foram deletadas!";
 const QString Selecione = "Selecione os Clientes que deseja deletar com ☑.";
 
 // Both panels at rest, with scripted boxes.
-class AcoesDoPainelTest : public TPaineisDeTeste {
+class PanelActionsTest : public TPaineisDeTeste {
 public:
     void Recarregar()
     {
@@ -57,7 +57,7 @@ struct TCasoDeExclusao {
 
 } // namespace
 
-TEST_F(AcoesDoPainelTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
+TEST_F(PanelActionsTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
 {
     const QList<TCasoDeExclusao> comuns = {
         {"False", "Deletado", "ListaMensagensExcluidas"},
@@ -114,7 +114,7 @@ TEST_F(AcoesDoPainelTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
     }
 }
 
-TEST_F(AcoesDoPainelTest, ARowIsNeverGivenDeletadoTwice)
+TEST_F(PanelActionsTest, ARowIsNeverGivenDeletadoTwice)
 {
     // Customer 4 has two phones: message 1 reached both, message 2 only the
     // first, so each is shown once per phone.
@@ -146,7 +146,7 @@ TEST_F(AcoesDoPainelTest, ARowIsNeverGivenDeletadoTwice)
     EXPECT_EQ(Status("mensagens_zap", 3), "DeletadoDeletado");
 }
 
-TEST_F(AcoesDoPainelTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsTold)
+TEST_F(PanelActionsTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsTold)
 {
     for (int id = 1; id <= 4; ++id)
         fila.Zap(id, 2, "False");
@@ -176,7 +176,7 @@ TEST_F(AcoesDoPainelTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIs
     EXPECT_EQ(Status("mensagens_zap", 4), "True");
 }
 
-TEST_F(AcoesDoPainelTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
+TEST_F(PanelActionsTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
 {
     fila.Zap(1, 2, "False");
     fila.Zap(2, 2, "True");
@@ -194,7 +194,7 @@ TEST_F(AcoesDoPainelTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
     EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"2"});
 }
 
-TEST_F(AcoesDoPainelTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
+TEST_F(PanelActionsTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
 {
     fila.Zap(1, 2, "True");
     Zap().updateTelaMensagensWhatsapp();
@@ -209,7 +209,7 @@ TEST_F(AcoesDoPainelTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
     EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
 }
 
-TEST_F(AcoesDoPainelTest, PreviewShowsEachChosenPendingRowsMessage)
+TEST_F(PanelActionsTest, PreviewShowsEachChosenPendingRowsMessage)
 {
     // Maria has a contact name for each phone; Pedro's title has no
     // typeable line (a promissory note) and no contact names.
@@ -287,7 +287,7 @@ public:
 
 } // namespace
 
-TEST_F(AcoesDoPainelTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringABox)
+TEST_F(PanelActionsTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringABox)
 {
     TCaixasComRecarga caixas;
     fila.Email(1, 1, "False");
@@ -306,7 +306,7 @@ TEST_F(AcoesDoPainelTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringAB
     EXPECT_TRUE(caixas.Caixas()[1].texto.startsWith("MSG1=Olá CARLOS O'NEIL,"));
 }
 
-TEST_F(AcoesDoPainelTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
+TEST_F(PanelActionsTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
 {
     fila.Zap(1, 2, "False");
     fila.Zap(2, 2, "False");
@@ -352,7 +352,7 @@ TEST_F(AcoesDoPainelTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
     }
 }
 
-TEST_F(AcoesDoPainelTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
+TEST_F(PanelActionsTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
 {
     for (int id = 1; id <= 3; ++id)
         fila.Zap(id, 2, "False");
@@ -378,7 +378,7 @@ TEST_F(AcoesDoPainelTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
     EXPECT_EQ(atual(), "2");
 }
 
-TEST_F(AcoesDoPainelTest, ClosingAPanelAtRestFreesIt)
+TEST_F(PanelActionsTest, ClosingAPanelAtRestFreesIt)
 {
     Zap().GClicouNoBotao = true;
     Email().GClicouNoBotao = true;
@@ -389,7 +389,7 @@ TEST_F(AcoesDoPainelTest, ClosingAPanelAtRestFreesIt)
     EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
 }
 
-TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
+TEST_F(PanelActionsTest, LayoutTakesTheFormsOwnSizes)
 {
     // The designed forms, as their descriptions make them.
     QWidget zapDesenhado, emailDesenhado;
@@ -429,7 +429,7 @@ TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
     EXPECT_EQ(Zap().ui->ProgressBar->geometry(), zapUi.ProgressBar->geometry());
 }
 
-TEST_F(AcoesDoPainelTest, EnterInTheSecondsFieldStartsTheSendOnce)
+TEST_F(PanelActionsTest, EnterInTheSecondsFieldStartsTheSendOnce)
 {
     Email().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Email()));

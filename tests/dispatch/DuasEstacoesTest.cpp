@@ -24,7 +24,7 @@ namespace {
 // "CONFIG.ini", on one database of the Firebird server: two workstations.
 // Each runs as a process of its own (tests/dispatch/estacao) and presses its
 // panel's "Iniciar o Envio" once.
-class DuasEstacoesTest : public ::testing::Test {
+class TwoWorkstationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -179,7 +179,7 @@ protected:
 
 } // namespace
 
-TEST_F(DuasEstacoesTest, BothPressStartTogetherAndEveryRowGoesOnce)
+TEST_F(TwoWorkstationsTest, BothPressStartTogetherAndEveryRowGoesOnce)
 {
     Enfileirar(1);
     for (const QString canal : {"whatsapp", "email"}) {
@@ -202,7 +202,7 @@ TEST_F(DuasEstacoesTest, BothPressStartTogetherAndEveryRowGoesOnce)
     }
 }
 
-TEST_F(DuasEstacoesTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
+TEST_F(TwoWorkstationsTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
 {
     // Each message waits 10 seconds, a quarter of a real second each: the
     // first goes well after the second workstation has come and gone.
@@ -231,7 +231,7 @@ TEST_F(DuasEstacoesTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
     }
 }
 
-TEST_F(DuasEstacoesTest, HolderKilledLeavesTheChannelToTheOther)
+TEST_F(TwoWorkstationsTest, HolderKilledLeavesTheChannelToTheOther)
 {
     // The holder would wait 6 or 10 real seconds before its first message.
     Enfileirar(3);

@@ -35,7 +35,7 @@ const QString FimEmail = "Envio dos E-mails finalizado!";
 // Both panels with their sends against the fake gateway and the test mail
 // server, the seconds counted by a virtual clock; the restart after a
 // delete waits its real second.
-class ExclusaoDuranteOEnvioTest : public TPaineisDeTeste {
+class DeletionDuringTheSendTest : public TPaineisDeTeste {
 protected:
     void SetUp() override
     {
@@ -107,7 +107,7 @@ protected:
 
 } // namespace
 
-TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndRestartsOneSecondLater)
+TEST_F(DeletionDuringTheSendTest, DeletingAPendingRowDuringTheCountdownStopsAndRestartsOneSecondLater)
 {
     struct TCanal {
         const char* nome;
@@ -178,7 +178,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
     }
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoesOnWithTheSecondsLeft)
+TEST_F(DeletionDuringTheSendTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoesOnWithTheSecondsLeft)
 {
     fila.Zap(1, 2, "True");
     fila.Zap(2, 6, "False", 3, 0);
@@ -204,7 +204,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoe
     EXPECT_TRUE(Legendas(Zap().ui->ListaMensagensFinalizadas) == QStringList{"2"});
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
+TEST_F(DeletionDuringTheSendTest, DeleteRacingTheSendOfTheSameRow)
 {
     // While row 1's text is on its way to the customer, the operator
     // deletes it: it cannot be called back, so it is completed, recorded as
@@ -235,7 +235,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
     EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"1"});
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
+TEST_F(DeletionDuringTheSendTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
 {
     fila.Zap(1, 2, "False");
     fila.Zap(2, 2, "False");
@@ -252,7 +252,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
     EXPECT_EQ(Coluna("mensagens_zap", 2, "enviado"), "Deletado");
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneAndSendsNoMore)
+TEST_F(DeletionDuringTheSendTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneAndSendsNoMore)
 {
     // The gateway went away between the phones: phone 1 has its outcome,
     // phone 2 had its text only, and the row stays pending.
@@ -275,7 +275,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneA
     EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "Deletado");
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, PreviewIsWhatTheSendSends)
+TEST_F(DeletionDuringTheSendTest, PreviewIsWhatTheSendSends)
 {
     // The customer has two phones and a title whose second installment the
     // row was queued for: its due date, line and amount.
@@ -322,7 +322,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, PreviewIsWhatTheSendSends)
     EXPECT_EQ(QString(recebidas[0].Partes[0].Texto).remove('\r'), QString(html).remove('\r'));
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
+TEST_F(DeletionDuringTheSendTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
 {
     // Embedded, as the main window holds it.
     QWidget janelaPrincipal;
@@ -371,7 +371,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
     EXPECT_FALSE(fecharEConferir());
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, TheOperatorActingBeforeTheRestartIsNotOverruled)
+TEST_F(DeletionDuringTheSendTest, TheOperatorActingBeforeTheRestartIsNotOverruled)
 {
     struct TCaso {
         const char* nome;

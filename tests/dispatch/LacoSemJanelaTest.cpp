@@ -118,7 +118,7 @@ struct TCanal {
     std::function<int()> entregas;
 };
 
-class LacoSemJanelaTest : public ::testing::Test {
+class SendLoopWithoutWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -189,7 +189,7 @@ protected:
 // row's time, the queue's and one step of the bar: a WhatsApp row of b + t
 // seconds shows b + t down to 1 and advances the bar b + t + 1 times, an
 // e-mail of n seconds shows n down to 0 and advances it n + 1 times.
-TEST_F(LacoSemJanelaTest, EverySecondShowsItsCountdownOnTheMainThread)
+TEST_F(SendLoopWithoutWindowTest, EverySecondShowsItsCountdownOnTheMainThread)
 {
     const QMap<QString, QStringList> contagens = {
         {"WhatsApp",
@@ -228,7 +228,7 @@ TEST_F(LacoSemJanelaTest, EverySecondShowsItsCountdownOnTheMainThread)
 // Another program finished the row while it was being counted down (it is
 // no longer "False" and not "Deletado"): the rest of the countdown is
 // neither waited for nor stored, and the row is neither sent nor stamped.
-TEST_F(LacoSemJanelaTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNorSent)
+TEST_F(SendLoopWithoutWindowTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNorSent)
 {
     for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
@@ -263,7 +263,7 @@ TEST_F(LacoSemJanelaTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNo
 // A panel step that fails on the main thread ends the run as an error of
 // the task does: its box, then the panel at rest and the channel free, so
 // that the next start goes.
-TEST_F(LacoSemJanelaTest, FailingPanelStepShowsItsErrorAndLeavesTheLoopAtRest)
+TEST_F(SendLoopWithoutWindowTest, FailingPanelStepShowsItsErrorAndLeavesTheLoopAtRest)
 {
     fila.Zap(1, 6, "False");
     fila.Zap(2, 2, "False");

@@ -23,7 +23,7 @@
 
 namespace {
 
-class PaineisTest : public TPaineisDeTeste {
+class PanelsTest : public TPaineisDeTeste {
 public:
     // Moves the mouse across the first column of the row at `ALinha` of the
     // view on the active tab and returns the hints the view took on the way,
@@ -95,7 +95,7 @@ void ConferirStatus(Painel& APainel, const QList<TCasoDeStatus>& ACasos, bool AZ
             else
                 EXPECT_EQ(item->foreground(0).style(), Qt::NoBrush);
             abas->setCurrentIndex(a);
-            const auto [dicas, depois] = PaineisTest::Dicas(vista, linha);
+            const auto [dicas, depois] = PanelsTest::Dicas(vista, linha);
             EXPECT_EQ(dicas, QStringList{AZap ? caso.dicaZap : caso.dicaEmail});
             EXPECT_EQ(depois, "");
         }
@@ -105,7 +105,7 @@ void ConferirStatus(Painel& APainel, const QList<TCasoDeStatus>& ACasos, bool AZ
 
 } // namespace
 
-TEST_F(PaineisTest, EachStatusLandsInItsTabWithColourIconAndHint)
+TEST_F(PanelsTest, EachStatusLandsInItsTabWithColourIconAndHint)
 {
     QList<TCasoDeStatus> zap = Status;
     zap.append({"Numero Invalido", "AbaFinalizadasComFalha", QColor(255, 140, 0), 3,
@@ -128,7 +128,7 @@ TEST_F(PaineisTest, EachStatusLandsInItsTabWithColourIconAndHint)
     EXPECT_EQ(Email().GPintarDePreto.Itens(), QStringList{"5"});
 }
 
-TEST_F(PaineisTest, MessageToTwoPhonesIsShownOncePerPhone)
+TEST_F(PanelsTest, MessageToTwoPhonesIsShownOncePerPhone)
 {
     // Customer 4 has two phones: 556288887777 and 556277776666.
     fila.Zap(1, 4, "True");
@@ -160,7 +160,7 @@ TEST_F(PaineisTest, MessageToTwoPhonesIsShownOncePerPhone)
     EXPECT_EQ(finalizadas->columnCount(), 6);
 }
 
-TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
+TEST_F(PanelsTest, WaitingTimesAndOrderOfPendingRows)
 {
     fila.Zap(7, 1, "False", 50, 25);
     fila.Zap(3, 1, "False", 0, 0);
@@ -194,7 +194,7 @@ TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
     EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
 }
 
-TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
+TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
 {
     // 700 rows per queue, far more than one batch of the read, with the
     // statuses taking turns; customer 2 has a single phone.
@@ -255,7 +255,7 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
 }
 
-TEST_F(PaineisTest, ControlCharactersInNamesAreShownAsBlanks)
+TEST_F(PanelsTest, ControlCharactersInNamesAreShownAsBlanks)
 {
     db.Executar("update clientes set nomcli = 'MARIA' || ascii_char(13) || ascii_char(10) || 'DA SILVA' || ascii_char(7) "
                 "where id = 1");
@@ -269,7 +269,7 @@ TEST_F(PaineisTest, ControlCharactersInNamesAreShownAsBlanks)
     EXPECT_EQ(db.Valor("select nomcli from clientes where id = 1"), "MARIA\r\nDA SILVA\a");
 }
 
-TEST_F(PaineisTest, EveryCellFitsItsColumn)
+TEST_F(PanelsTest, EveryCellFitsItsColumn)
 {
     // Several batches of the read; the widest texts come late and in the
     // middle, among many as long or longer in characters but narrower.
@@ -315,7 +315,7 @@ TEST_F(PaineisTest, EveryCellFitsItsColumn)
     }
 }
 
-TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
+TEST_F(PanelsTest, RowsCanBeTickedAndTheirTimeRewritten)
 {
     fila.Zap(1, 2, "False", 10, 5);
     fila.Zap(2, 2, "True");
@@ -339,7 +339,7 @@ TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
     EXPECT_EQ(mudancas, 2);
 }
 
-TEST_F(PaineisTest, CounterText)
+TEST_F(PanelsTest, CounterText)
 {
     struct TCaso {
         int enviadas;
@@ -373,7 +373,7 @@ TEST_F(PaineisTest, CounterText)
     }
 }
 
-TEST_F(PaineisTest, ProgressBarTakesThePendingSeconds)
+TEST_F(PanelsTest, ProgressBarTakesThePendingSeconds)
 {
     QProgressBar* barra = Zap().ui->ProgressBar;
     Zap().UpdateTamanhoProgressBar();
@@ -402,7 +402,7 @@ TEST_F(PaineisTest, ProgressBarTakesThePendingSeconds)
     EXPECT_EQ(barra->value(), 22);
 }
 
-TEST_F(PaineisTest, RefreshWhileABackgroundTaskReadsTheSameTables)
+TEST_F(PanelsTest, RefreshWhileABackgroundTaskReadsTheSameTables)
 {
     for (int i = 1; i <= 40; ++i)
         fila.Zap(i, 2, i % 3 ? "False" : "True", 30, 10);
@@ -438,7 +438,7 @@ TEST_F(PaineisTest, RefreshWhileABackgroundTaskReadsTheSameTables)
     EXPECT_GT(leituras, 0);
 }
 
-TEST_F(PaineisTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
+TEST_F(PanelsTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
 {
     Zap().GMensagensEnviadas = 4;
     Zap().GClicouNoBotao = true;
@@ -463,7 +463,7 @@ TEST_F(PaineisTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
     EncerrarPaineis();
 }
 
-TEST_F(PaineisTest, MeuContainsComparesWholeCaptions)
+TEST_F(PanelsTest, MeuContainsComparesWholeCaptions)
 {
     QTreeWidget lista;
     EXPECT_FALSE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "12"));
@@ -499,7 +499,7 @@ TEST(ListaDeCores, IdsAreTheTextsAdded)
 // panels' statements give for a message of that code: each message is still
 // shown once in each view it belongs to, and the ids that follow in the
 // statement still find their places.
-TEST_F(PaineisTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
+TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
 {
     const QString pk = db.Valor("select rdb$constraint_name from rdb$relation_constraints "
                                 "where rdb$relation_name = 'CLIENTES' and rdb$constraint_type = 'PRIMARY KEY'")
@@ -532,7 +532,7 @@ TEST_F(PaineisTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
     }
 }
 
-TEST_F(PaineisTest, GreetingNamesFallBackToTheCustomerName)
+TEST_F(PanelsTest, GreetingNamesFallBackToTheCustomerName)
 {
     db.Executar("update clientes set telcel_contato = '  ' || ASCII_CHAR(9), telcel2_contato = ' Fulano ' where id = 3");
     EXPECT_EQ(Zap().GetNomesDosContatos("3"), (QStringList{"PEDRO SEM CONTATO", " Fulano "}));
@@ -542,7 +542,7 @@ TEST_F(PaineisTest, GreetingNamesFallBackToTheCustomerName)
     EXPECT_EQ(Zap().GetNomesDosContatos("1 or 1=1"), QStringList{});
 }
 
-TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
+TEST_F(PanelsTest, LayoutFollowsThePanelsWidth)
 {
     Zap().resize(1000, 600);
     const auto centro = [](QWidget* AW) { return AW->x() + AW->width() / 2; };
@@ -558,7 +558,7 @@ TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
     EXPECT_EQ(Zap().ui->BotaoPersonalizarMensagemBase->y(), h + 186);
 }
 
-TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
+TEST_F(PanelsTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
 {
     struct TItem {
         const char* nome;

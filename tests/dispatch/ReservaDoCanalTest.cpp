@@ -58,7 +58,7 @@ struct TCanal {
 
 // This computer runs the panels on a database of the Firebird server;
 // another computer reaches the same database on a connection of its own.
-class ReservaDoCanalTest : public ::testing::Test {
+class ChannelReservationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -176,7 +176,7 @@ protected:
 
 } // namespace
 
-TEST_F(ReservaDoCanalTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped)
+TEST_F(ChannelReservationTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped)
 {
     for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
@@ -202,7 +202,7 @@ TEST_F(ReservaDoCanalTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped
     }
 }
 
-TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing)
+TEST_F(ChannelReservationTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing)
 {
     for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
@@ -236,7 +236,7 @@ TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing
     }
 }
 
-TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersReservation)
+TEST_F(ChannelReservationTest, AccountSavedDuringTheSendGoesThroughThisComputersReservation)
 {
     const TCanal whatsapp = Canais().first();
     whatsapp.enfileirar(100000);
@@ -278,7 +278,7 @@ TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersRese
     EXPECT_EQ(Valor("select senha from numero_zap"), "777");
 }
 
-TEST_F(ReservaDoCanalTest, LoopWhoseReservationTheServerDroppedStopsBeforeSending)
+TEST_F(ChannelReservationTest, LoopWhoseReservationTheServerDroppedStopsBeforeSending)
 {
     const TCanal whatsapp = Canais().first();
     whatsapp.enfileirar(100000);

@@ -99,7 +99,7 @@ private:
     bool m_liberado = false;
 };
 
-class VerificacaoDeFeedbackTest : public ::testing::Test {
+class FeedbackCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -285,7 +285,7 @@ QList<TCasoDeConversa> CasosDeConversa()
 
 } // namespace
 
-TEST_F(VerificacaoDeFeedbackTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
+TEST_F(FeedbackCheckTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
 {
     const QHash<QString, QString> linhas = {{"SemResposta1", LinhaSemResposta("2", TelJoao)},
                                             {"RespostaInvalida1", LinhaInvalida("2", TelJoao)},
@@ -311,7 +311,7 @@ TEST_F(VerificacaoDeFeedbackTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayA
     }
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithCrLf)
+TEST_F(FeedbackCheckTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithCrLf)
 {
     Enviada(1, 4);
     Enviada(2, 2);
@@ -348,7 +348,7 @@ TEST_F(VerificacaoDeFeedbackTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithC
     EXPECT_EQ(Log(), QByteArray());
 }
 
-TEST_F(VerificacaoDeFeedbackTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
+TEST_F(FeedbackCheckTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
 {
     Enviada(1, 2);
     Enviada(2, 6, "2024-05-11 14:05:09");
@@ -366,7 +366,7 @@ TEST_F(VerificacaoDeFeedbackTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
         EXPECT_EQ(Resultado(id), esperados[id - 1]) << "row " << id;
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLogAlone)
+TEST_F(FeedbackCheckTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLogAlone)
 {
     Enviada(1, 2, DiaNoBanco + " 10:00:00", "True", "'False1'");
     Ui().MemoLogs->setPlainText("linha de antes");
@@ -385,7 +385,7 @@ TEST_F(VerificacaoDeFeedbackTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLo
     EXPECT_FALSE(Tela().GClicouNoBotao);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTheRest)
+TEST_F(FeedbackCheckTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTheRest)
 {
     Enviada(1, 4);
     Enviada(2, 2);
@@ -428,7 +428,7 @@ TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunT
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTakesUpTheRest)
+TEST_F(FeedbackCheckTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTakesUpTheRest)
 {
     Enviada(1, 2);
     Enviada(2, 6);
@@ -460,7 +460,7 @@ TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheN
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ASelectThatFailsIsReportedWithItsError)
+TEST_F(FeedbackCheckTest, ASelectThatFailsIsReportedWithItsError)
 {
     Enviada(1, 2);
     db.Executar("alter table mensagens_zap drop aceita_receber_cobrancas");
@@ -475,7 +475,7 @@ TEST_F(VerificacaoDeFeedbackTest, ASelectThatFailsIsReportedWithItsError)
     EXPECT_FALSE(Tela().GClicouNoBotao);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, AnEmptyOrPartlyTypedDateStartsNothing)
+TEST_F(FeedbackCheckTest, AnEmptyOrPartlyTypedDateStartsNothing)
 {
     Enviada(1, 2);
     Verificar("");
@@ -496,7 +496,7 @@ TEST_F(VerificacaoDeFeedbackTest, AnEmptyOrPartlyTypedDateStartsNothing)
     EXPECT_EQ(Tela().focusWidget(), Ui().BotaoVerificarFeedback);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ShowsTheWaitingAnimationWhileRunning)
+TEST_F(FeedbackCheckTest, ShowsTheWaitingAnimationWhileRunning)
 {
     Enviada(1, 2);
     TPortao portao;
@@ -523,7 +523,7 @@ TEST_F(VerificacaoDeFeedbackTest, ShowsTheWaitingAnimationWhileRunning)
     EXPECT_EQ(texto->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheOutcomesAreKept)
+TEST_F(FeedbackCheckTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheOutcomesAreKept)
 {
     delete frmTelaFeedbackCobrancasWhatsapp;
     QFile::remove(QDir(db.Pasta()).filePath("LOG_FEEDBACK.txt"));
@@ -549,7 +549,7 @@ TEST_F(VerificacaoDeFeedbackTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTh
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ClosingTheScreenDuringARunPausesItAndWaitsForIt)
+TEST_F(FeedbackCheckTest, ClosingTheScreenDuringARunPausesItAndWaitsForIt)
 {
     Enviada(1, 2);
     Enviada(2, 6);

@@ -40,7 +40,7 @@ TBancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
 
 } // namespace
 
-TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverOnTheCallersThread)
+TEST(ReadInBatches, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverOnTheCallersThread)
 {
     TBancoDeTeste db;
     const std::thread::id chamador = std::this_thread::get_id();
@@ -66,7 +66,7 @@ TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverO
         EXPECT_EQ(t, chamador);
 }
 
-TEST(LeituraEmLotes, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
+TEST(ReadInBatches, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
 {
     TBancoDeTeste db;
     std::promise<void> primeiraEntregue;
@@ -86,7 +86,7 @@ TEST(LeituraEmLotes, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
     EXPECT_TRUE(entregueAntesDoFim);
 }
 
-TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
+TEST(ReadInBatches, AFailingFetchRaisesAfterTheBatchesBeforeIt)
 {
     TBancoDeTeste db;
     QList<int> lidos;
@@ -108,7 +108,7 @@ TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
     EXPECT_TRUE(lidos.isEmpty());
 }
 
-TEST(LeituraEmLotes, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
+TEST(ReadInBatches, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
 {
     TBancoDeTeste db;
     TBancoDeDados& banco = db.Conexao().Banco;
@@ -140,7 +140,7 @@ TEST(LeituraEmLotes, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable
     EXPECT_EQ(banco.Consultar(QStringLiteral("select count(*) from clientes")).Linhas()[0][0], QStringLiteral("6"));
 }
 
-TEST(LeituraEmLotes, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
+TEST(ReadInBatches, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
 {
     TBancoDeTeste db;
     TBancoDeDados& banco = db.Conexao().Banco;

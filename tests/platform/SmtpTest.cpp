@@ -44,7 +44,7 @@ QString SemCr(QString ATexto)
     return ATexto.remove(u'\r');
 }
 
-class SmtpEnvio : public ::testing::Test {
+class SmtpSendTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_servidor = std::make_unique<TServidorSmtpDeTeste>(); }
     static void TearDownTestSuite() { s_servidor.reset(); }
@@ -62,9 +62,9 @@ protected:
 
     static std::unique_ptr<TServidorSmtpDeTeste> s_servidor;
 };
-std::unique_ptr<TServidorSmtpDeTeste> SmtpEnvio::s_servidor;
+std::unique_ptr<TServidorSmtpDeTeste> SmtpSendTest::s_servidor;
 
-TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
+TEST_F(SmtpSendTest, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
 {
     TMensagemSmtp m = MensagemBasica();
     m.Destinatarios = {QStringLiteral("a@example.com"), QStringLiteral("b@example.org")};
@@ -96,7 +96,7 @@ TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
     EXPECT_TRUE(r.Partes[1].Conteudo == m.Anexo->Conteudo) << "the attachment's bytes changed";
 }
 
-TEST_F(SmtpEnvio, EveryMessageCarriesItsOwnMessageIdAndItsDate)
+TEST_F(SmtpSendTest, EveryMessageCarriesItsOwnMessageIdAndItsDate)
 {
     const TMensagemRecebida a = EnviarEReceber(MensagemBasica());
     const TMensagemRecebida b = EnviarEReceber(MensagemBasica());
@@ -112,14 +112,14 @@ TEST_F(SmtpEnvio, EveryMessageCarriesItsOwnMessageIdAndItsDate)
     EXPECT_NE(a.MessageId, b.MessageId);
 }
 
-TEST_F(SmtpEnvio, WithoutAttachmentSendsTheHtmlAlone)
+TEST_F(SmtpSendTest, WithoutAttachmentSendsTheHtmlAlone)
 {
     const TMensagemRecebida r = EnviarEReceber(MensagemBasica());
     ASSERT_EQ(r.Partes.size(), 1);
     EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
 }
 
-TEST_F(SmtpEnvio, AnAccentedDomainTravelsInItsAsciiForm)
+TEST_F(SmtpSendTest, AnAccentedDomainTravelsInItsAsciiForm)
 {
     TMensagemSmtp m = MensagemBasica();
     m.Destinatarios = {QStringLiteral("joao@exâmple.com.br")};
@@ -140,7 +140,7 @@ struct TCasoDeCabecalho {
     QString arquivo;
 };
 
-TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
+TEST_F(SmtpSendTest, HeaderTextsArriveDecodedExactly)
 {
     const QList<TCasoDeCabecalho> casos = {
         {"plain ASCII", QStringLiteral("Empresa Modelo"), QStringLiteral("Boleto de cobranca"),
@@ -178,7 +178,7 @@ TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
     }
 }
 
-TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
+TEST(SmtpServer, TheEnvironmentCanPointTheBuiltInServerElsewhere)
 {
     const TServidorSmtp anterior = ServidorSmtp();
     for (const char* nome : {"MOLVARIN_SMTP_HOST", "MOLVARIN_SMTP_PORT", "MOLVARIN_CA_FILE"})
@@ -214,7 +214,7 @@ struct TCasoDeFalha {
     QString trechoDoTexto;
 };
 
-TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
+TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
 {
     const QStringList umBom = {QStringLiteral("cliente@example.com")};
     const QList<TCasoDeFalha> casos = {
@@ -269,7 +269,7 @@ TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
     }
 }
 
-TEST(SmtpRecusas, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
+TEST(SmtpRefusals, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
 {
     TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     TMensagemSmtp m = MensagemBasica();

@@ -83,7 +83,7 @@ void InserirTitulo(TBancoDeTeste& ADb, const QString& ANumero, const QString& AV
 
 }  // namespace
 
-TEST(BoletoPdf, GetDadosPdfLeOTituloSeuClienteOperacaoEConta)
+TEST(BoletoPdf, GetDadosPdfReadsTheTitleItsCustomerOperationAndAccount)
 {
     TBancoDeTeste db;
     const TCamposPdf d = TBoletoPdf().GetDadosPdf(QStringLiteral("1002"));
@@ -128,7 +128,7 @@ TEST(BoletoPdf, GetDadosPdfLeOTituloSeuClienteOperacaoEConta)
     EXPECT_TRUE(TBoletoPdf().GetDadosPdf(QStringLiteral("x' or '1'='1")).NumeroPromissoria.isEmpty());
 }
 
-TEST(BoletoPdf, PdfTrazOsDadosEUmCodigoDeBarrasLegivel)
+TEST(BoletoPdf, PdfCarriesTheDataAndAReadableBarcode)
 {
     TBancoDeTeste db;
     const QString nome = TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
@@ -163,7 +163,7 @@ TEST(BoletoPdf, PdfTrazOsDadosEUmCodigoDeBarrasLegivel)
         EXPECT_TRUE(fonte.contains(QStringLiteral("DejaVu")) && fonte.contains(QStringLiteral(" yes "))) << fonte.toStdString();
 }
 
-TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
+TEST(BoletoPdf, BankLogoBesideTheExecutable)
 {
     TBancoDeTeste db;
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
@@ -192,7 +192,7 @@ TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
     EXPECT_EQ(imagens[2].simplified().section(QLatin1Char(' '), 3, 4), QStringLiteral("60 20"));
 }
 
-TEST(BoletoPdf, DuasChamadasDoisBoletosCadaUmComSeuBeneficiario)
+TEST(BoletoPdf, TwoCallsTwoBoletosEachWithItsOwnBeneficiary)
 {
     TBancoDeTeste db;
     db.Executar(QStringLiteral("INSERT INTO contasbanco VALUES (2, '3069', '1', 'OUTRA EMPRESA S/A', '98.765.432/0001-98', "
@@ -218,7 +218,7 @@ TEST(BoletoPdf, DuasChamadasDoisBoletosCadaUmComSeuBeneficiario)
     EXPECT_EQ(lidos.mid(19, 5), QStringLiteral("13069"));  // wallet and agency open the free field
 }
 
-TEST(BoletoPdf, LinhaGravadaDiferenteDaCalculadaFicaRegistrada)
+TEST(BoletoPdf, StoredLineDifferentFromTheComputedOneIsRecorded)
 {
     TBancoDeTeste db;
     // 7001 stores the very line its data give (due after the factor restart);
@@ -242,7 +242,7 @@ TEST(BoletoPdf, LinhaGravadaDiferenteDaCalculadaFicaRegistrada)
     EXPECT_TRUE(TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"))).contains(calculada));
 }
 
-TEST(BoletoPdf, MultaJurosEDescontoVaziosSaoZero)
+TEST(BoletoPdf, EmptyFineInterestAndDiscountAreZero)
 {
     TBancoDeTeste db;
     // 4001: no fine, no interest, no discount; its operation's message has no placeholder.
@@ -258,7 +258,7 @@ TEST(BoletoPdf, MultaJurosEDescontoVaziosSaoZero)
     EXPECT_FALSE(texto.contains(QStringLiteral("Conceder desconto")));
 }
 
-TEST(BoletoPdf, TituloSemDataDeEmissaoSaiComADataEmBranco)
+TEST(BoletoPdf, TitleWithoutIssueDateComesOutWithTheDateBlank)
 {
     TBancoDeTeste db;
     db.Executar(QStringLiteral("UPDATE np SET datemi = NULL WHERE numero = '1002'"));
@@ -271,7 +271,7 @@ TEST(BoletoPdf, TituloSemDataDeEmissaoSaiComADataEmBranco)
     EXPECT_TRUE(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << "the due date is still there";
 }
 
-TEST(BoletoPdf, OQueOBoletoMostra)
+TEST(BoletoPdf, WhatTheBoletoShows)
 {
     TBancoDeTeste db;
     TBoletoPdf boleto;
@@ -298,7 +298,7 @@ TEST(BoletoPdf, OQueOBoletoMostra)
                               QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
-TEST(BoletoPdf, DinheiroComSeparadorDeMilharEMensagemComDuasCasas)
+TEST(BoletoPdf, MoneyWithThousandsSeparatorAndMessageWithTwoDecimals)
 {
     TBancoDeTeste db;
     db.Executar(QStringLiteral("UPDATE np SET valor = 123456.78, vr_desc_venc = 1000, vr_multa = 1234.5, "
@@ -313,7 +313,7 @@ TEST(BoletoPdf, DinheiroComSeparadorDeMilharEMensagemComDuasCasas)
     EXPECT_TRUE(texto.contains(QStringLiteral("Juros de R$ 1500,00 ao dia")));
 }
 
-TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
+TEST(BoletoPdf, ErrorLeavesNoFileNorCarriesThePreviousTitle)
 {
     struct TCaso {
         const char* nome;
@@ -353,14 +353,14 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
     }
 }
 
-TEST(BoletoPdf, ArquivoQueNaoPodeSerGravadoEErro)
+TEST(BoletoPdf, FileThatCannotBeWrittenIsAnError)
 {
     TBancoDeTeste db;
     EXPECT_THROW(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("sem/pasta/boleto.pdf")), TErro);
     EXPECT_FALSE(QDir(db.Pasta()).exists(QStringLiteral("sem")));
 }
 
-TEST(BoletoPdf, TituloAusenteDizQualFalta)
+TEST(BoletoPdf, MissingTitleSaysWhichIsMissing)
 {
     TBancoDeTeste db;
     try {

@@ -37,7 +37,7 @@ const TExemploPublicado kExemplos[] = {
 
 }  // namespace
 
-TEST(CodigoDeBarras, ExemplosPublicados)
+TEST(CodigoDeBarras, PublishedExamples)
 {
     for (const auto& e : kExemplos) {
         SCOPED_TRACE(e.origem);
@@ -52,7 +52,7 @@ TEST(CodigoDeBarras, ExemplosPublicados)
     }
 }
 
-TEST(NossoNumeroSicoob, DigitoVerificador)
+TEST(NossoNumeroSicoob, CheckDigit)
 {
     struct TCaso {
         const char* cooperativa;
@@ -74,7 +74,7 @@ TEST(NossoNumeroSicoob, DigitoVerificador)
     }
 }
 
-TEST(BoletoSicoob, ExemploPublicadoCompleto)
+TEST(BoletoSicoob, CompletePublishedExample)
 {
     TDadosBoletoSicoob d;
     d.Carteira = QStringLiteral("1");
@@ -95,7 +95,7 @@ TEST(BoletoSicoob, ExemploPublicadoCompleto)
 
 // Titles due after the factor restarted; expected values worked out apart
 // from this code, by a separate implementation of the same published rules.
-TEST(BoletoSicoob, FatorReiniciadoNoCodigo)
+TEST(BoletoSicoob, FactorRestartedInTheCode)
 {
     struct TCaso {
         QDate vencimento;
@@ -122,7 +122,7 @@ TEST(BoletoSicoob, FatorReiniciadoNoCodigo)
     }
 }
 
-TEST(FatorDeVencimento, AntesEDepoisDoReinicio)
+TEST(DueDateFactor, BeforeAndAfterTheRestart)
 {
     const std::pair<QDate, int> casos[] = {
         {QDate(1997, 10, 8), 1},     {QDate(2000, 7, 3), 1000},   {QDate(2000, 7, 4), 1001},
@@ -139,7 +139,7 @@ TEST(FatorDeVencimento, AntesEDepoisDoReinicio)
         EXPECT_THROW(FatorDeVencimento(fora), TErro) << fora.toString(Qt::ISODate).toStdString();
 }
 
-TEST(BoletoSicoob, CamposQueNaoCabemNoCodigo)
+TEST(BoletoSicoob, FieldsThatDoNotFitInTheCode)
 {
     TDadosBoletoSicoob valido;
     valido.Carteira = QStringLiteral("1");
@@ -183,7 +183,7 @@ TEST(BoletoSicoob, CamposQueNaoCabemNoCodigo)
     }
 }
 
-TEST(Intercalado2de5, RecusaOQueNaoCodifica)
+TEST(Intercalado2de5, RefusesWhatItCannotEncode)
 {
     EXPECT_THROW(LargurasIntercalado2de5(QStringLiteral("123")), TErro);
     EXPECT_THROW(LargurasIntercalado2de5(QStringLiteral("12a4")), TErro);

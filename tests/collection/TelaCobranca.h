@@ -5,8 +5,8 @@
 #include "platform/FormatoBrasileiro.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
-// The test sources include ui_TelaCobrancaParcialAVencer.h before this header
-// (the form is generated for the sources that name it).
+// Generated for the test sources, which name the form too.
+#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include <QDate>
 #include <QTest>

@@ -8,10 +8,10 @@
 //
 // --indice gives np an index on the document number, as an ERP may have;
 // without it the titles are found without one.
-#include "comum/ParametrosDoBenchmark.h"
-#include "comum/RodarBenchmarks.h"
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "comum/ParametrosDoBenchmark.h"
+#include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
 #include "platform/TextoSql.h"
 #include "support/DialogosRoteirizados.h"
@@ -44,26 +44,27 @@ std::map<int, TFila> g_filas;
 
 void CriarTitulos(TBancoDeTeste& ADb, int ADocumentos)
 {
-    ADb.Executar(QStringLiteral(
-        "execute block as declare d integer = 0; declare p integer; begin "
-        "while (d < %1) do begin p = 1; "
-        "while (p <= %2) do begin "
-        "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
-        "values ('B' || :d, 1, 'MARIA DA SILVA SANTOS', CURRENT_DATE + :p, 10, :p, %2, 'A'); p = p + 1; end "
-        "d = d + 1; end end")
-                    .arg(ADocumentos)
-                    .arg(kParcelas));
+    ADb.Executar(
+        QStringLiteral(
+            "execute block as declare d integer = 0; declare p integer; begin "
+            "while (d < %1) do begin p = 1; "
+            "while (p <= %2) do begin "
+            "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+            "values ('B' || :d, 1, 'MARIA DA SILVA SANTOS', CURRENT_DATE + :p, 10, :p, %2, 'A'); p = p + 1; end "
+            "d = d + 1; end end")
+            .arg(ADocumentos)
+            .arg(kParcelas));
     if (g_indice)
         ADb.Executar(QStringLiteral("create index np_numero on np (numero)"));
 }
 
 QStringList InsercoesFeitas(TBancoDeTeste& ADb)
 {
-    const QList<QStringList> zap = ADb.Conexao().GetQueryResults(QStringLiteral(
-        "select codcli, cobranca, tempo, enviado, tipo_da_cobranca, tempo_mensagem_base, n_documento "
-        "from mensagens_zap order by id"));
-    const QList<QStringList> email = ADb.Conexao().GetQueryResults(
-        QStringLiteral("select codcli, cobranca, enviado, tipo_da_cobranca, n_documento from mensagens_email order by id"));
+    const QList<QStringList> zap = ADb.Conexao().GetQueryResults(
+        QStringLiteral("select codcli, cobranca, tempo, enviado, tipo_da_cobranca, tempo_mensagem_base, n_documento "
+                       "from mensagens_zap order by id"));
+    const QList<QStringList> email = ADb.Conexao().GetQueryResults(QStringLiteral(
+        "select codcli, cobranca, enviado, tipo_da_cobranca, n_documento from mensagens_email order by id"));
     QStringList sql;
     for (qsizetype i = 0; i < zap.size(); ++i) {
         const QStringList& z = zap[i];
@@ -94,8 +95,12 @@ void BM_FazerCobranca(benchmark::State& AState)
         db.Executar(QStringLiteral("delete from mensagens_zap"));
         db.Executar(QStringLiteral("delete from mensagens_email"));
         for (int d = 0; d < documentos; ++d) {
-            tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"),
-                                 QStringLiteral("B%1").arg(d), {}, {}, {}});
+            tela.AdicionarLinha({QStringLiteral("1"),
+                                 QStringLiteral("MARIA DA SILVA SANTOS"),
+                                 QStringLiteral("B%1").arg(d),
+                                 {},
+                                 {},
+                                 {}});
             tela.ui->CobrarClientes->topLevelItem(d)->setCheckState(0, Qt::Checked);
         }
         AState.ResumeTiming();
@@ -141,7 +146,7 @@ void BM_IsqlMesmosInserts(benchmark::State& AState)
         relogio.start();
         QProcess isql;
         isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                              QStringLiteral("-bail"), QStringLiteral("-i"), script});
+                                               QStringLiteral("-bail"), QStringLiteral("-i"), script});
         isql.waitForFinished(-1);
         segundos = relogio.elapsed() / 1000.0;
         if (isql.exitCode() != 0)
@@ -153,7 +158,7 @@ void BM_IsqlMesmosInserts(benchmark::State& AState)
     AState.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -167,10 +172,11 @@ int main(int argc, char** argv)
     }
     argc = restantes;
     const QString sufixo = QStringLiteral("/%1%2").arg(g_parametros.PeloServidor() ? QStringLiteral("servidor")
-                                                                                    : QStringLiteral("embutido"),
+                                                                                   : QStringLiteral("embutido"),
                                                        g_indice ? QStringLiteral("/indice") : QString());
     auto* fila = benchmark::RegisterBenchmark(("BM_FazerCobranca" + sufixo).toUtf8().constData(), BM_FazerCobranca);
-    auto* isql = benchmark::RegisterBenchmark(("BM_IsqlMesmosInserts" + sufixo).toUtf8().constData(), BM_IsqlMesmosInserts);
+    auto* isql = benchmark::RegisterBenchmark(("BM_IsqlMesmosInserts" + sufixo).toUtf8().constData(),
+                                              BM_IsqlMesmosInserts);
     fila->Unit(benchmark::kSecond)->Iterations(1);
     isql->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
     for (int titulos : std::as_const(g_parametros.Tamanhos)) {

@@ -20,8 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 
@@ -51,26 +51,28 @@ struct TAmbiente {
         TBancoDeTeste& db = banco.Banco();
         const int clientes = std::max(1, linhas / 5);
         db.Executar(QStringLiteral(
-            "execute block as declare n integer = 0; begin while (n < %1) do begin "
-            "insert into clientes (id, nomcli, telcel, telcel_contato, email, situacao) values (1000 + :n, "
-            "'CLIENTE NUMERO ' || :n, '629' || lpad(:n, 8, '0'), 'Contato', 'cliente' || :n || '@example.com', '1'); "
-            "n = n + 1; end end")
+                        "execute block as declare n integer = 0; begin while (n < %1) do begin "
+                        "insert into clientes (id, nomcli, telcel, telcel_contato, email, situacao) values (1000 + :n, "
+                        "'CLIENTE NUMERO ' || :n, '629' || lpad(:n, 8, '0'), 'Contato', 'cliente' || :n || "
+                        "'@example.com', '1'); "
+                        "n = n + 1; end end")
                         .arg(clientes));
         // Trimmed: a CASE of literals gives them padded to the longest.
         const QString status = QStringLiteral(
             "TRIM(CASE WHEN MOD(:n, 20) < 12 THEN 'False' WHEN MOD(:n, 20) < 17 THEN 'True' WHEN MOD(:n, 20) = 17 "
             "THEN 'Data Invalida' WHEN MOD(:n, 20) = 18 THEN '%1' ELSE 'Deletado' END)");
-        db.Executar(QStringLiteral(
-            "execute block as declare n integer = 0; begin while (n < %1) do begin "
-            "insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, tipo_da_cobranca, "
-            "n_documento, status_telcel1) values (1000 + MOD(:n, %2), '01/01/2030', MOD(:n, 30), MOD(:n, 7), %3, "
-            "'uma_por_vez', '1001', 'Sucesso'); "
-            "insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-            "values (1000 + MOD(:n, %2), '01/01/2030', %4, 'uma_por_vez', '1001'); "
-            "n = n + 1; end end")
-                        .arg(linhas)
-                        .arg(clientes)
-                        .arg(status.arg(QStringLiteral("Numero Invalido")), status.arg(QStringLiteral("E-mail Invalido"))));
+        db.Executar(
+            QStringLiteral(
+                "execute block as declare n integer = 0; begin while (n < %1) do begin "
+                "insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, tipo_da_cobranca, "
+                "n_documento, status_telcel1) values (1000 + MOD(:n, %2), '01/01/2030', MOD(:n, 30), MOD(:n, 7), %3, "
+                "'uma_por_vez', '1001', 'Sucesso'); "
+                "insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                "values (1000 + MOD(:n, %2), '01/01/2030', %4, 'uma_por_vez', '1001'); "
+                "n = n + 1; end end")
+                .arg(linhas)
+                .arg(clientes)
+                .arg(status.arg(QStringLiteral("Numero Invalido")), status.arg(QStringLiteral("E-mail Invalido"))));
         zap = std::make_unique<TfrmTelaPainelDeMensagensWhatsapp>();
         email = std::make_unique<TfrmTelaPainelDeMensagensEmail>();
         zap->resize(1008, 646);
@@ -140,7 +142,8 @@ void BM_RecarregarPainelWhatsapp(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
     LerERecarregar(
-        AState, [] { return dtmUtils->GetQueryResults(ConsultaWhatsapp); }, [&] { a.zap->updateTelaMensagensWhatsapp(); });
+        AState, [] { return dtmUtils->GetQueryResults(ConsultaWhatsapp); },
+        [&] { a.zap->updateTelaMensagensWhatsapp(); });
     AState.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
 }
 
@@ -148,7 +151,8 @@ void BM_RecarregarPainelEmail(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
     LerERecarregar(
-        AState, [] { return dtmUtils->GetQueryResultEmail(ConsultaEmail); }, [&] { a.email->UpdateTelaMensagensEmail(); });
+        AState, [] { return dtmUtils->GetQueryResultEmail(ConsultaEmail); },
+        [&] { a.email->UpdateTelaMensagensEmail(); });
 }
 
 // Each panel's statement alone, read by the data module as the reload reads it.

@@ -57,7 +57,8 @@ QString NumeroDoCorpo(const TFakeGateway::TRequisicao& AR)
     if (!numero.isEmpty())
         return numero;
     // find-messages: {"where": {"key": {"remoteJid": "<num>@..."}}}
-    const QString jid = AR.Json.object()[QStringLiteral("where")][QStringLiteral("key")][QStringLiteral("remoteJid")].toString();
+    const QString jid =
+        AR.Json.object()[QStringLiteral("where")][QStringLiteral("key")][QStringLiteral("remoteJid")].toString();
     return jid.section(QLatin1Char('@'), 0, 0);
 }
 

@@ -44,7 +44,8 @@ inline TParametrosDoBenchmark LerParametros(int& AArgc, char** AArgv, const QLis
         } else if (arg.startsWith(QLatin1String("--servidor="))) {
             const QString endereco = arg.section(QLatin1Char('='), 1);
             p.Servidor = endereco.section(QLatin1Char(':'), 0, 0);
-            p.Porta = endereco.contains(QLatin1Char(':')) ? endereco.section(QLatin1Char(':'), 1) : QStringLiteral("3050");
+            p.Porta = endereco.contains(QLatin1Char(':')) ? endereco.section(QLatin1Char(':'), 1)
+                                                          : QStringLiteral("3050");
         } else {
             AArgv[restantes++] = AArgv[i];
         }

@@ -2,7 +2,9 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui { class TfrmTelaInicial; }
+namespace Ui {
+class TfrmTelaInicial;
+}
 
 // The home screen: the branding picture; a right click offers the version.
 class TfrmTelaInicial : public QWidget {

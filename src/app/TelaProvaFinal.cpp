@@ -51,7 +51,7 @@ void PintarTexto(QToolButton* ABotao, const QColor& ACor)
     p.setColor(QPalette::ButtonText, ACor);
     ABotao->setPalette(p);
 }
-}
+} // namespace
 
 TfrmTelaProvaFinal::TfrmTelaProvaFinal(QWidget* AParent)
     : QMainWindow(AParent), ui(std::make_unique<Ui::TfrmTelaProvaFinal>())
@@ -126,7 +126,8 @@ void TfrmTelaProvaFinal::LigarEntradas()
         {ui->SuspenderCobranas1, &TfrmTelaProvaFinal::SuspenderCobranas1Click},
         {ui->EditarsuasInformaes1, &TfrmTelaProvaFinal::EditarsuasInformaes1Click},
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
-        {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
+        {ui->IntervalodeEnviodasMensagensviaWhatsapp1,
+         &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
         {ui->VerificarFeedbackdosClientes1, &TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click},
         {ui->AdiconarEmail1, &TfrmTelaProvaFinal::AdiconarEmail1Click},
         {ui->Verso1, &TfrmTelaProvaFinal::Verso1Click},
@@ -141,7 +142,8 @@ void TfrmTelaProvaFinal::LigarEntradas()
 
     ligar(ui->BotaoCobrancaParcial, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoCobrancaParcialClick);
     ligar(ui->BotaoPainelDeMensagens, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoPainelDeMensagensClick);
-    ligar(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick);
+    ligar(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked,
+          &TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick);
 }
 
 // --- the gates ----------------------------------------------------------------
@@ -150,8 +152,9 @@ bool TfrmTelaProvaFinal::BancoConfigurado()
 {
     if (frmTelaConexao->BancoIsConnected())
         return true;
-    Dialogos().Mensagem(QStringLiteral("Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
-                                       "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada."));
+    Dialogos().Mensagem(
+        QStringLiteral("Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
+                       "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada."));
     DestacarBotaoBancoDeDados();
     return false;
 }
@@ -332,7 +335,8 @@ void TfrmTelaProvaFinal::DestacarBotaoBancoDeDados()
 
 void TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick()
 {
-    AbrirDialogo(frmTelaCredenciasDoBancoDeDados, [this](const QString& ACaminho) { MostrarBancoConfigurado(ACaminho); });
+    AbrirDialogo(frmTelaCredenciasDoBancoDeDados,
+                 [this](const QString& ACaminho) { MostrarBancoConfigurado(ACaminho); });
 }
 
 void TfrmTelaProvaFinal::showEvent(QShowEvent* AEvent)

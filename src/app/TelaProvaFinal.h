@@ -6,7 +6,9 @@
 #include <QStackedWidget>
 #include <memory>
 
-namespace Ui { class TfrmTelaProvaFinal; }
+namespace Ui {
+class TfrmTelaProvaFinal;
+}
 class QMenu;
 
 // The main window: embedded screens above, the sky-blue bar with the three

@@ -57,7 +57,7 @@ QByteArray LerEApagar(const QString& ACaminho)
     QFile f(ACaminho);
     if (!f.open(QIODevice::ReadOnly))
         throw TErro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                       .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
+                        .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
     const QByteArray conteudo = f.readAll();
     f.close();
     f.remove();
@@ -103,7 +103,7 @@ QString GetTemplateHtml(const QString& ACaminho)
     QFile f(ACaminho);
     if (!f.open(QIODevice::ReadOnly))
         throw TErro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
-                       .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
+                        .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);

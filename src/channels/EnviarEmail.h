@@ -8,12 +8,12 @@
 // fail the same way (wrong password, TLS failure, server or network down)
 // and the row waits, still pending, for the operator to put the cause right.
 enum class TResultadoEmail {
-    Enviado,        // sent to every address the server accepted; the row says "True"
-    EmailInvalido,  // a fault of this e-mail: a blank address, a text that is not a list of well-formed
-                    // addresses, every address refused, or the message refused once the server had it;
-                    // the row says "E-mail Invalido"
-    FalhaNoEnvio,   // any other failure; the row is left pending
-    Interrompido,   // the program is closing; nothing sent, the row is left pending
+    Enviado,       // sent to every address the server accepted; the row says "True"
+    EmailInvalido, // a fault of this e-mail: a blank address, a text that is not a list of well-formed
+                   // addresses, every address refused, or the message refused once the server had it;
+                   // the row says "E-mail Invalido"
+    FalhaNoEnvio,  // any other failure; the row is left pending
+    Interrompido,  // the program is closing; nothing sent, the row is left pending
 };
 
 // What the sender asks of the layers above it. Both may be left empty.

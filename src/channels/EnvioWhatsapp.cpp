@@ -37,7 +37,7 @@ const TRespostaRest& Aceita(const TRespostaRest& AResposta)
 {
     if (AResposta.StatusCode >= 400)
         throw TErro(QStringLiteral("StatusCode: %1|%2")
-                       .arg(QString::number(AResposta.StatusCode), AResposta.Texto().left(100)));
+                        .arg(QString::number(AResposta.StatusCode), AResposta.Texto().left(100)));
     return AResposta;
 }
 
@@ -93,16 +93,15 @@ TEnvioWhatsapp::TEnvioWhatsapp(IPainelDeEnvio& APainel, TGerarPdf AGerarPdf)
 {
 }
 
-void TEnvioWhatsapp::EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca,
-                                            const QString& ANumeroDoDocumento, const QString& AId,
-                                            bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone)
+void TEnvioWhatsapp::EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
+                                            const QString& AId, bool GerarPdf, int IndexTelcel,
+                                            const QString& ANumeroDeTelefone)
 {
     TentarEnviar(AMensagemDeCobranca, ANumeroDoDocumento, AId, GerarPdf, IndexTelcel, ANumeroDeTelefone);
 }
 
 void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                                  const QString& AId, bool GerarPdf, int IndexTelcel,
-                                  const QString& ANumeroDeTelefone)
+                                  const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone)
 {
     const QString id = IdSql(AId);
     const QString coluna = ColunaDoStatus(IndexTelcel);
@@ -144,9 +143,9 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
     GravarColuna(coluna, QStringLiteral("Falha"), id);
 }
 
-void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                            const QString& AId, bool GerarPdf, const QString& ANumeroDeTelefone,
-                            bool AUltimaTentativa, TEtapas& AEtapas, const TProgresso& AProgresso)
+void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento, const QString& AId,
+                            bool GerarPdf, const QString& ANumeroDeTelefone, bool AUltimaTentativa, TEtapas& AEtapas,
+                            const TProgresso& AProgresso)
 {
     // An account that cannot be read fails the attempt with its own text.
     const QString instancia = GetInstancia();
@@ -158,10 +157,11 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
             AvisarNumeroInexistente(AId, ANumeroDeTelefone, ultima.StatusCode);
             throw TErro(QStringLiteral("Status Code: 400|Número não existe."));
         case 500:
-            throw TErro(QStringLiteral("StatusCode: 500|Houve um erro interno com a API ao verificar se o número existia"));
+            throw TErro(
+                QStringLiteral("StatusCode: 500|Houve um erro interno com a API ao verificar se o número existia"));
         default:
             throw TErro(QStringLiteral("StatusCode Desconhecido: %1|%2")
-                           .arg(QString::number(ultima.StatusCode), ultima.Texto().left(100)));
+                            .arg(QString::number(ultima.StatusCode), ultima.Texto().left(100)));
         }
 
         if (!AEtapas.Texto) {
@@ -219,12 +219,11 @@ void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone)
     const QString id = IdSql(AId);
     GravarColuna(QStringLiteral("enviado"),
                  StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso") ? QStringLiteral("True")
-                                                                                  : QStringLiteral("Numero Invalido"),
+                                                                                   : QStringLiteral("Numero Invalido"),
                  id);
 }
 
-void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone,
-                                             int AStatusCode)
+void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone, int AStatusCode)
 {
     // The attempt goes on at once; the box waits for the operator on its own.
     NaThreadPrincipal([painel = &m_painel, AId, ANumeroDeTelefone, AStatusCode] {

@@ -24,8 +24,8 @@ public:
 // Writes the boleto PDF of the title of queue row AId (document
 // ANumeroDoDocumento) under ANomeDoArquivo in the executable's folder and
 // returns the name the customer receives it under. Runs on the main thread.
-using TGerarPdf = std::function<QString(const QString& ANumeroDoDocumento, const QString& AId,
-                                        const QString& ANomeDoArquivo)>;
+using TGerarPdf =
+    std::function<QString(const QString& ANumeroDoDocumento, const QString& AId, const QString& ANomeDoArquivo)>;
 
 // Delivers one queued collection message to one of the customer's phones:
 // the text, the typeable line, the boleto PDF and the survey text, in that
@@ -55,15 +55,14 @@ public:
     // step raises. The row's own status is written by
     // RegistrarResultadoDaLinha once every phone has its outcome.
     void EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                                const QString& AId, bool GerarPdf, int IndexTelcel,
-                                const QString& ANumeroDeTelefone);
+                                const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
 
 private:
     struct TEtapas;
     // Marks a step done and records in the phone's column that it reached the phone.
     using TProgresso = std::function<void(bool& AEtapa, const QString& AChegou)>;
-    void TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                      const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
+    void TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento, const QString& AId,
+                      bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
     // One attempt; raises its error text when it fails.
     void Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento, const QString& AId,
                 bool GerarPdf, const QString& ANumeroDeTelefone, bool AUltimaTentativa, TEtapas& AEtapas,

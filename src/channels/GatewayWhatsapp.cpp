@@ -15,8 +15,8 @@ const QString ConsultaTelefoneESenha = QStringLiteral("select numero_de_telefone
 namespace {
 
 const QString UrlDeFabrica = QStringLiteral("https://api.gatewayzap.com.br");
-const QString ChaveDeFabrica =
-    QStringLiteral("66bErXOorzPDwxSygL6y0jRiz3jc3MvSMeRt869NH4vCxIj3X42MGzwkdLUKIq7HtedF5cJyODN");
+const QString ChaveDeFabrica = QStringLiteral(
+    "66bErXOorzPDwxSygL6y0jRiz3jc3MvSMeRt869NH4vCxIj3X42MGzwkdLUKIq7HtedF5cJyODN");
 // Where WhatsApp's user accounts live: a chat with a person is "<number>@<domain>".
 const QString DominioDeUsuarios = QStringLiteral("s.whatsapp.net");
 
@@ -27,7 +27,7 @@ QString VariavelDeAmbiente(const char* ANome, const QString& APadrao)
 }
 
 TRespostaRest Requisitar(TMetodoHttp AMetodo, const QString& ACaminho,
-                        const std::optional<QJsonObject>& ACorpo = std::nullopt)
+                         const std::optional<QJsonObject>& ACorpo = std::nullopt)
 {
     TRequisicaoRest r;
     r.Metodo = AMetodo;
@@ -95,9 +95,7 @@ TRespostaRest GetFotoDePerfil(const QString& AInstancia, const QString& ANumero)
 TRespostaRest CriarInstancia(const QString& AInstancia)
 {
     return Requisitar(TMetodoHttp::Post, QStringLiteral("instance/create"),
-                      QJsonObject{{"instanceName", AInstancia},
-                                  {"qrcode", true},
-                                  {"integration", "WHATSAPP-BAILEYS"}});
+                      QJsonObject{{"instanceName", AInstancia}, {"qrcode", true}, {"integration", "WHATSAPP-BAILEYS"}});
 }
 
 TRespostaRest ConectarInstancia(const QString& AInstancia)
@@ -129,8 +127,8 @@ TRespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANu
     return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia, corpo);
 }
 
-TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero,
-                                const QByteArray& AConteudo, const QString& ANomeDoArquivo)
+TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero, const QByteArray& AConteudo,
+                                 const QString& ANomeDoArquivo)
 {
     return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendMedia/") + AInstancia,
                       QJsonObject{{"number", ANumero},

@@ -48,8 +48,8 @@ TRespostaRest EnviarTexto(const QString& AInstancia, const QString& ANumero, con
 // The same, with the gateway's one-second typing delay (the survey text).
 TRespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANumero, const QString& ATexto);
 // `AConteudo`: the whole file, sent as one line of standard Base64.
-TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero,
-                                const QByteArray& AConteudo, const QString& ANomeDoArquivo);
+TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero, const QByteArray& AConteudo,
+                                 const QString& ANomeDoArquivo);
 TRespostaRest BuscarMensagens(const QString& AInstancia, const QString& ANumero);
 
 // Reading answers. The text must be one JSON object; `ACaminho` separates

@@ -12,7 +12,8 @@
 TfrmTelaAdicionarEmail* frmTelaAdicionarEmail = nullptr;
 
 // The built-in server is Gmail's, whose accounts log in with an app password.
-const QString TfrmTelaAdicionarEmail::PaginaDeAjuda = QStringLiteral("https://support.google.com/accounts/answer/185833");
+const QString TfrmTelaAdicionarEmail::PaginaDeAjuda = QStringLiteral(
+    "https://support.google.com/accounts/answer/185833");
 
 namespace {
 
@@ -73,11 +74,11 @@ void TfrmTelaAdicionarEmail::BotaoSalvarClick()
     }
     const QString e = QuotedStr(email), s = QuotedStr(senha), t = QuotedStr(ui->Titulo->text()),
                   st = QuotedStr(ui->SubTitulo->text());
-    GravarLinhaUnica(QStringLiteral("email_zap"),
-                     QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values (%1, %2, %3, %4)")
-                         .arg(e, s, t, st),
-                     QStringLiteral("update email_zap set email = %1, senha = %2, titulo = %3, sub_titulo = %4")
-                         .arg(e, s, t, st));
+    GravarLinhaUnica(
+        QStringLiteral("email_zap"),
+        QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values (%1, %2, %3, %4)")
+            .arg(e, s, t, st),
+        QStringLiteral("update email_zap set email = %1, senha = %2, titulo = %3, sub_titulo = %4").arg(e, s, t, st));
     Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
     accept();
 }

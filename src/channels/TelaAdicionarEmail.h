@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaAdicionarEmail; }
+namespace Ui {
+class TfrmTelaAdicionarEmail;
+}
 
 // The sender account of the e-mail channel, the one row of email_zap: the
 // address and password of the SMTP login, the display name (Título) and the

@@ -62,11 +62,11 @@ void TfrmTelaDelayDeEnvioWhatsapp::BotaoSalvarClick()
         Dialogos().Mensagem(QStringLiteral("Preencha todos os perídos!"));
         return;
     }
-    GravarLinhaUnica(QStringLiteral("delay_de_envio_zap"),
-                     QStringLiteral("insert into delay_de_envio_zap (inicio, fim) values (%1, %2)")
-                         .arg(QuotedStr(inicio), QuotedStr(fim)),
-                     QStringLiteral("update delay_de_envio_zap set inicio = %1, fim = %2")
-                         .arg(QuotedStr(inicio), QuotedStr(fim)));
+    GravarLinhaUnica(
+        QStringLiteral("delay_de_envio_zap"),
+        QStringLiteral("insert into delay_de_envio_zap (inicio, fim) values (%1, %2)")
+            .arg(QuotedStr(inicio), QuotedStr(fim)),
+        QStringLiteral("update delay_de_envio_zap set inicio = %1, fim = %2").arg(QuotedStr(inicio), QuotedStr(fim)));
     Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
     accept();
 }

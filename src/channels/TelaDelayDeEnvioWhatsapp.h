@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaDelayDeEnvioWhatsapp; }
+namespace Ui {
+class TfrmTelaDelayDeEnvioWhatsapp;
+}
 
 // The range, in whole seconds, of the random wait before each WhatsApp
 // message, kept in delay_de_envio_zap. The ends are stored as typed: a start

@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaEditarInformacoes; }
+namespace Ui {
+class TfrmTelaEditarInformacoes;
+}
 
 // The stored phone of the WhatsApp account; empty when numero_zap has no row.
 struct QueryResult {
@@ -25,10 +27,10 @@ public:
     void BotaoSalvarClick();
 
     // Key handlers; each tells whether it used the key.
-    bool FormKeyUp(int AKey);                 // Esc closes without saving
-    bool NumeroDeTelefoneKeyPress(int AKey);  // Enter in either edit saves
-    bool NumeroDeTelefoneKeyUp(int AKey);     // Down goes to the password
-    bool SenhaKeyUp(int AKey);                // Up goes back to the phone
+    bool FormKeyUp(int AKey);                // Esc closes without saving
+    bool NumeroDeTelefoneKeyPress(int AKey); // Enter in either edit saves
+    bool NumeroDeTelefoneKeyUp(int AKey);    // Down goes to the password
+    bool SenhaKeyUp(int AKey);               // Up goes back to the phone
 
     std::unique_ptr<Ui::TfrmTelaEditarInformacoes> ui;
 

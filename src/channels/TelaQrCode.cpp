@@ -49,10 +49,11 @@ bool TEvento::Esperar(int AMilissegundos)
 TfrmTelaQrCode::TfrmTelaQrCode(QWidget* AParent) : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaQrCode>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     ui->IconChecked->setPixmap(QPixmap::fromImage(Icones::Conectado()));
-    connect(ui->BotaoDesconectar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoDesconectarClick(); }); });
+    connect(ui->BotaoDesconectar, &QPushButton::clicked, this,
+            [this] { Protegido([this] { BotaoDesconectarClick(); }); });
     // Every way the window closes ends here: its button, Esc, a task.
     connect(this, &QDialog::finished, this, &TfrmTelaQrCode::FormClose);
 }

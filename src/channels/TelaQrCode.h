@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 
-namespace Ui { class TfrmTelaQrCode; }
+namespace Ui {
+class TfrmTelaQrCode;
+}
 
 // An event that stays signalled once set (manual reset).
 class TEvento {

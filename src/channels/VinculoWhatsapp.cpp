@@ -18,9 +18,8 @@ QString LerEstado(const TRespostaRest& AResposta, const QString& AInstancia, con
         return CriarSessao;
     const QString estado = LerTexto(AResposta, QStringLiteral("instance.state"));
     if (estado == QLatin1String("open")) {
-        const QString foto =
-            LerTexto(GetFotoDePerfil(AInstancia, TdtmUtils::ConvertNumber(AConta.NumeroDeTelefone)),
-                     QStringLiteral("profilePictureUrl"));
+        const QString foto = LerTexto(GetFotoDePerfil(AInstancia, TdtmUtils::ConvertNumber(AConta.NumeroDeTelefone)),
+                                      QStringLiteral("profilePictureUrl"));
         return foto.isEmpty() ? SemFotoDePerfil : foto;
     }
     if (estado == QLatin1String("close") || estado == QLatin1String("connecting"))

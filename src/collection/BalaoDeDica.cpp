@@ -8,7 +8,8 @@ TBalaoDeDica::TBalaoDeDica(int AMilissegundos, QWidget* AParent)
     QFont negrito = font();
     negrito.setBold(true);
     setFont(negrito);
-    setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; border-radius: 4px; }"));
+    setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; border-radius: 4px; }"));
     m_esconder.setSingleShot(true);
     m_esconder.setInterval(AMilissegundos);
     connect(&m_esconder, &QTimer::timeout, this, &QWidget::hide);

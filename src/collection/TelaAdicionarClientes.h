@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaAdicionarClientes; }
+namespace Ui {
+class TfrmTelaAdicionarClientes;
+}
 class QTreeWidget;
 class TfrmTelaCobrancaParcialAVencer;
 

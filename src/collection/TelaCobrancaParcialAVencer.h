@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
-namespace Ui { class TfrmTelaCobrancaParcialAVencer; }
+namespace Ui {
+class TfrmTelaCobrancaParcialAVencer;
+}
 class QAction;
 class QLineEdit;
 class QMenu;

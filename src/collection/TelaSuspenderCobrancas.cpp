@@ -38,7 +38,8 @@ TfrmTelaSuspenderCobranca::TfrmTelaSuspenderCobranca(QWidget* AParent)
         });
 
     const auto ligar = [this](QToolButton* ABotao, void (TfrmTelaSuspenderCobranca::*AHandler)()) {
-        connect(ABotao, &QToolButton::clicked, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
+        connect(ABotao, &QToolButton::clicked, this,
+                [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
     };
     ligar(ui->BotaoAdicionar, &TfrmTelaSuspenderCobranca::BotaoAdicionarClick);
     ligar(ui->BotaoEditar, &TfrmTelaSuspenderCobranca::BotaoEditarClick);

@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 
-namespace Ui { class TfrmTelaSuspenderCobranca; }
+namespace Ui {
+class TfrmTelaSuspenderCobranca;
+}
 class QAction;
 class QMenu;
 

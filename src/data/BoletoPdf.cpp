@@ -42,7 +42,8 @@ QString Endereco(const TSacado& AS)
 
 QString Endereco(const TCedente& AC)
 {
-    QStringList partes{AC.Logradouro, AC.NumeroRes, AC.Complemento, AC.Bairro, AC.Cidade + QLatin1Char('/') + AC.Estado, AC.Cep};
+    QStringList partes{AC.Logradouro, AC.NumeroRes, AC.Complemento, AC.Bairro, AC.Cidade + QLatin1Char('/') + AC.Estado,
+                       AC.Cep};
     partes.removeAll(QString());
     return partes.join(QStringLiteral(", "));
 }
@@ -63,26 +64,30 @@ void AvisarSeLinhaDiferente(const TCamposPdf& AD, const QString& ACalculada)
 {
     if (SoDigitos(AD.LinhaDigitavel) == ACalculada)
         return;
-    qWarning().noquote() << QStringLiteral(
-        "Linha digitável do título %1 gravada no banco (%2) difere da calculada para o boleto (%3); o PDF leva a calculada.")
-        .arg(AD.NumeroPromissoria, AD.LinhaDigitavel.isEmpty() ? QStringLiteral("vazia") : AD.LinhaDigitavel,
-             FormatarLinhaDigitavel(ACalculada));
+    qWarning().noquote() << QStringLiteral("Linha digitável do título %1 gravada no banco (%2) difere da calculada "
+                                           "para o boleto (%3); o PDF leva a calculada.")
+                                .arg(AD.NumeroPromissoria,
+                                     AD.LinhaDigitavel.isEmpty() ? QStringLiteral("vazia") : AD.LinhaDigitavel,
+                                     FormatarLinhaDigitavel(ACalculada));
 }
 
-}  // namespace
+} // namespace
 
 TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QString& AVencimento) const
 {
-    const QString sql = QStringLiteral(
-        "select np.linhadigitavel, np.codcli, np.datemi, np.parcela, np.parcelat, np.vr_desc_venc as desconto, "
-        "np.datvenc, np.valor, np.numero as numero_da_promissoria, np.nomcli, np.nossonumero,  np.nossonumero_dig, "
-        "np.vr_multa as multa, np.vrjurosdia as juros_diario, c.logradouro, c.numero, c.cpf_cnpj, c.cidade, c.estado, "
-        "ob.msgprotesto as msg_protesto, ob.codcedente, ob.codcedente_dig, ob.numcarteira, ob.aceite, ob.especie, "
-        "ob.locpagto, ob.variacao, cb.agencia, cb.agencia_dig, cb.titular, cb.cpfcnpj, cb.tit_logradouro, "
-        "cb.tit_numero, cb.tit_complemento, cb.tit_setor, cb.tit_cidade, cb.tit_cep, cb.tit_estado from np "
-        "join clientes as c on np.codcli = c.id join operacaobol as ob on np.id_operacao = ob.id "
-        "join contasbanco as cb on np.id_contasbanco = cb.id where np.numero = %1 "
-        "order by np.nomcli, np.numero, np.parcela;").arg(QuotedStr(ANumeroPromissoria));
+    const QString sql =
+        QStringLiteral(
+            "select np.linhadigitavel, np.codcli, np.datemi, np.parcela, np.parcelat, np.vr_desc_venc as desconto, "
+            "np.datvenc, np.valor, np.numero as numero_da_promissoria, np.nomcli, np.nossonumero,  np.nossonumero_dig, "
+            "np.vr_multa as multa, np.vrjurosdia as juros_diario, c.logradouro, c.numero, c.cpf_cnpj, c.cidade, "
+            "c.estado, "
+            "ob.msgprotesto as msg_protesto, ob.codcedente, ob.codcedente_dig, ob.numcarteira, ob.aceite, ob.especie, "
+            "ob.locpagto, ob.variacao, cb.agencia, cb.agencia_dig, cb.titular, cb.cpfcnpj, cb.tit_logradouro, "
+            "cb.tit_numero, cb.tit_complemento, cb.tit_setor, cb.tit_cidade, cb.tit_cep, cb.tit_estado from np "
+            "join clientes as c on np.codcli = c.id join operacaobol as ob on np.id_operacao = ob.id "
+            "join contasbanco as cb on np.id_contasbanco = cb.id where np.numero = %1 "
+            "order by np.nomcli, np.numero, np.parcela;")
+            .arg(QuotedStr(ANumeroPromissoria));
     TResultado r = frmTelaConexao->QryResult(sql);
     TCamposPdf d;
     if (r.IsEmpty())
@@ -175,7 +180,7 @@ TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& AD)
 }
 
 QString TBoletoPdf::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
-                            const QString& AVencimento) const
+                             const QString& AVencimento) const
 {
     const QString caminho = CaminhoNaPastaDoExecutavel(ANomeArquivo);
     // A file left by an earlier call must never pass for this title's boleto.
@@ -185,7 +190,8 @@ QString TBoletoPdf::GerarPdf(const QString& ANumeroPromissoria, const QString& A
     const TCamposPdf d = GetDadosPdf(ANumeroPromissoria, AVencimento);
     if (d.NumeroPromissoria.isEmpty())
         throw TErro(QStringLiteral("Boleto do título %1 não encontrado: verifique o título, sua operação de "
-                                  "boleto e sua conta bancária.").arg(ANumeroPromissoria));
+                                   "boleto e sua conta bancária.")
+                        .arg(ANumeroPromissoria));
     const TBoletoImpresso b = MontarBoletoImpresso(d);
     AvisarSeLinhaDiferente(d, b.LinhaDigitavel);
     GravarBoletoPdf(b, caminho);

@@ -8,7 +8,7 @@
 namespace {
 const QString kSecao = QStringLiteral("Software");
 const QString kNulo = QStringLiteral("NullKey");
-}
+} // namespace
 
 const QString KeyCript = QStringLiteral("cobranca@molv.in");
 

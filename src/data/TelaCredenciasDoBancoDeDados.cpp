@@ -10,8 +10,8 @@
 
 TfrmTelaCredenciasDoBancoDeDados* frmTelaCredenciasDoBancoDeDados = nullptr;
 
-TfrmTelaCredenciasDoBancoDeDados::TfrmTelaCredenciasDoBancoDeDados(
-    std::function<void(const QString&)> AAoSalvar, QWidget* AParent)
+TfrmTelaCredenciasDoBancoDeDados::TfrmTelaCredenciasDoBancoDeDados(std::function<void(const QString&)> AAoSalvar,
+                                                                   QWidget* AParent)
     : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaCredenciasDoBancoDeDados>()), m_aoSalvar(std::move(AAoSalvar))
 {
     ui->setupUi(this);
@@ -76,8 +76,8 @@ void TfrmTelaCredenciasDoBancoDeDados::TipoDeConexaoChange()
 
 void TfrmTelaCredenciasDoBancoDeDados::BotaoSelecionarBancoDeDadosClick()
 {
-    const QString arquivo =
-        Dialogos().EscolherArquivo(QStringLiteral("Escolha sua Base de Dados"), QStringLiteral("(*.fdb)"));
+    const QString arquivo = Dialogos().EscolherArquivo(QStringLiteral("Escolha sua Base de Dados"),
+                                                       QStringLiteral("(*.fdb)"));
     if (!arquivo.isEmpty())
         ui->CaminhoBancoDeDados->setText(arquivo);
 }

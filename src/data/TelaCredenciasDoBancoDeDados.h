@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ui { class TfrmTelaCredenciasDoBancoDeDados; }
+namespace Ui {
+class TfrmTelaCredenciasDoBancoDeDados;
+}
 struct DadosArqIni;
 
 // The operator's choice of database: connection type, server, port, path,

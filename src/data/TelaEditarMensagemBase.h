@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ui { class TfrmTelaEditarMensagemBase; }
+namespace Ui {
+class TfrmTelaEditarMensagemBase;
+}
 
 class QTimer;
 

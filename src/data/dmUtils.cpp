@@ -117,7 +117,7 @@ TCamposPdf TdtmUtils::GetDadosPdf(const QString& ANumeroPromissoria) const
 }
 
 QString TdtmUtils::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo, const QString& AId,
-                           const QString& ATabela) const
+                            const QString& ATabela) const
 {
     if (AId.isEmpty())
         return FBoletoPdf.GerarPdf(ANumeroPromissoria, ANomeArquivo);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qsizetype ClientesPorConsulta = 1000;   // the engine takes at most 1500 values in one IN list
+constexpr qsizetype ClientesPorConsulta = 1000; // the engine takes at most 1500 values in one IN list
 
 struct TCampo {
     const char* coluna;
@@ -23,14 +23,16 @@ struct TCamposDaFila {
     QList<QList<TCampo>> grupos;
 };
 
-const TCamposDaFila CamposZap{
-    {{"ID", &TQueryBase::Id}, {"CODCLI", &TQueryBase::Codcli}, {"NOMCLI", &TQueryBase::Nomcli}, {"TEMPO", &TQueryBase::Tempo}},
-    {{{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}},
-     {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}},
-     {{"LOG_ERRO", &TQueryBase::LogDeFalha},
-      {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
-      {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
-      {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}}}};
+const TCamposDaFila CamposZap{{{"ID", &TQueryBase::Id},
+                               {"CODCLI", &TQueryBase::Codcli},
+                               {"NOMCLI", &TQueryBase::Nomcli},
+                               {"TEMPO", &TQueryBase::Tempo}},
+                              {{{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}},
+                               {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}},
+                               {{"LOG_ERRO", &TQueryBase::LogDeFalha},
+                                {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
+                                {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
+                                {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}}}};
 
 const TCamposDaFila CamposEmail{
     {{"ID", &TQueryBase::Id}, {"CODCLI", &TQueryBase::Codcli}, {"NOMCLI", &TQueryBase::Nomcli}},
@@ -181,9 +183,7 @@ void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& 
 
 void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const
 {
-    LerFila(AConsultaSql, CamposEmail,
-            {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }},
-            ALote);
+    LerFila(AConsultaSql, CamposEmail, {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }}, ALote);
 }
 
 TQueryCheckagem TdtmUtils::GetCheckagem(const QString& AConsultaSQL) const
@@ -214,7 +214,8 @@ QString TdtmUtils::GetEmailEnvio(const QString& AId) const
     const std::optional<QString> id = NumeroSql(AId);
     if (!id)
         return {};
-    const TResultado r = frmTelaConexao->QryResultAlt(QStringLiteral("select email from clientes where id = %1").arg(*id));
+    const TResultado r = frmTelaConexao->QryResultAlt(
+        QStringLiteral("select email from clientes where id = %1").arg(*id));
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("EMAIL"));
 }
 
@@ -223,8 +224,8 @@ QString TdtmUtils::GetNumeroDaPromissoria(const QString& AId, const QString& ATa
     const std::optional<QString> id = NumeroSql(AId);
     if (!id)
         return {};
-    const TResultado r =
-        frmTelaConexao->QryResult(QStringLiteral("select n_documento from %1 where id = %2").arg(NomeSql(ATabela), *id));
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select n_documento from %1 where id = %2").arg(NomeSql(ATabela), *id));
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("N_DOCUMENTO"));
 }
 
@@ -256,8 +257,8 @@ TQueryLinhaDigitavel TdtmUtils::GetLinhaDigitavel(const QString& ANumeroDaPromis
     }
 
     TQueryLinhaDigitavel linha;
-    TResultado titulos =
-        frmTelaConexao->QryResult(QStringLiteral("select linhadigitavel, datvenc from np where numero = %1").arg(QuotedStr(numero)));
+    TResultado titulos = frmTelaConexao->QryResult(
+        QStringLiteral("select linhadigitavel, datvenc from np where numero = %1").arg(QuotedStr(numero)));
     if (titulos.IsEmpty())
         return linha;
     linha.LinhaDigitavel = titulos.FieldByName(QStringLiteral("LINHADIGITAVEL"));
@@ -276,8 +277,8 @@ QString TdtmUtils::GetNumeroDeTelefoneEnvio(const QString& AId) const
     const std::optional<QString> id = NumeroSql(AId);
     if (!id)
         return {};
-    const TResultado r =
-        frmTelaConexao->QryResultAlt(QStringLiteral("select telcel, telcel2 from clientes where id = %1").arg(*id));
+    const TResultado r = frmTelaConexao->QryResultAlt(
+        QStringLiteral("select telcel, telcel2 from clientes where id = %1").arg(*id));
     return TelefonesDeEnvio(r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")));
 }
 

@@ -76,8 +76,7 @@ QIcon Desenhar(int AIndice)
             p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     p.end();
     return QIcon(pixmap);

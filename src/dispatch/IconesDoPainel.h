@@ -9,4 +9,4 @@ constexpr int SemIcone = -1;
 // A 16 x 16 icon (drawn at twice the size for sharp high-DPI screens); a
 // transparent one for SemIcone.
 QIcon Icone(int AIndice);
-}
+} // namespace IconesDoPainel

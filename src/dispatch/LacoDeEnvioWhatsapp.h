@@ -15,8 +15,7 @@ class TLacoDeEnvioWhatsapp final : public TLacoDeEnvio, public IPainelDeEnvio {
 public:
     // AEnviouFirstMessage: the panel's GEnviouFirstMessage, set once a row
     // has been processed.
-    TLacoDeEnvioWhatsapp(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado,
-                         std::atomic<bool>& AEnviouFirstMessage);
+    TLacoDeEnvioWhatsapp(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado, std::atomic<bool>& AEnviouFirstMessage);
 
     // "Iniciar o Envio".
     void Iniciar();

@@ -66,8 +66,7 @@ std::optional<qint64> TListaDeCores::Numero(const QString& AId)
     return negativo ? -valor : valor;
 }
 
-TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas,
-                                       QWidget* AParent)
+TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* AParent)
     : QWidget(AParent), m_tabelas(ATabelas), m_enviando(AEnviando)
 {
     Esperar = new QTimer(this);
@@ -79,7 +78,8 @@ TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabe
     DesmarcarTodos1 = Options->addAction(QStringLiteral("Desmarcar Todos"));
     ExcluirMarcados1 = Options->addAction(QStringLiteral("Excluir Marcados"));
     const auto ligar = [this](QAction* AItem, void (TPainelDeMensagens::*AHandler)()) {
-        connect(AItem, &QAction::triggered, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
+        connect(AItem, &QAction::triggered, this,
+                [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
     };
     ligar(MarcarTodos1, &TPainelDeMensagens::MarcarTodos1Click);
     ligar(DesmarcarTodos1, &TPainelDeMensagens::DesmarcarTodos1Click);
@@ -223,9 +223,10 @@ QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& 
 }
 
 void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras,
-                                   const QString& AFormatoDeUmEnvio)
+                                    const QString& AFormatoDeUmEnvio)
 {
-    for (TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
+    for (TListaDeCores* lista :
+         {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
         lista->Clear();
     TRecarga recarga(*this, ARegras);
     // The old rows leave the views when the first new ones come: until then
@@ -294,8 +295,8 @@ int TPainelDeMensagens::DisporComponentes(int ADistanciaDoPersonalizar)
 
     const int a = w / 5;
     int coluna = 1;
-    for (QWidget* botao : {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio,
-                           m_c.BotaoCancelarEnvio})
+    for (QWidget* botao :
+         {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio, m_c.BotaoCancelarEnvio})
         centrarEm(botao, a * coluna++, h + 102);
     centrarEm(m_c.BotaoPersonalizarMensagemBase, w / 2, h + ADistanciaDoPersonalizar);
     centrarEm(m_c.TextEnviosPendentes, w / 2, h + 72);
@@ -423,7 +424,8 @@ QString TPainelDeMensagens::TextoDaExclusao(bool AAlgumaDeletada, const QStringL
 
 bool TPainelDeMensagens::Processada(const QString& AId) const
 {
-    for (const TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
+    for (const TListaDeCores* lista :
+         {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
         if (lista->Contains(AId))
             return true;
     return false;

@@ -65,7 +65,8 @@ std::optional<TRespostaDoCliente> ClassificarResposta(const QJsonArray& ARegistr
     const QJsonObject registro = Registro(ARegistros, resposta);
     if (Texto(registro, QStringLiteral("messageType")) != QLatin1String("conversation"))
         return TRespostaDoCliente::RespostaInvalida;
-    QString texto = QLocale().toLower(Texto(Objeto(registro, QStringLiteral("message")), QStringLiteral("conversation")));
+    QString texto = QLocale().toLower(Texto(Objeto(registro, QStringLiteral("message")),
+                                            QStringLiteral("conversation")));
     texto.remove(QLatin1Char(' '));
     return texto == QLatin1String("0") ? TRespostaDoCliente::Recusou : TRespostaDoCliente::RespostaInvalida;
 }

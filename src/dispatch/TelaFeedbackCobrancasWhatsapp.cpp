@@ -205,10 +205,10 @@ void TfrmTelaFeedbackCobrancasWhatsapp::VerificarFeedbacks(const QString& AData)
                         ui->MemoLogs->clear();
                 });
                 // Stopped, also by an error, before the end texts are shown.
-                TAnimacaoDeEspera animacao(
-                    {QStringLiteral("Obtendo Feedbacks..."), QStringLiteral("Obtendo Feedbacks.."),
-                     QStringLiteral("Obtendo Feedbacks."), QStringLiteral("Obtendo Feedbacks..")},
-                    [this](const QString& ATexto) { MostrarTextoAnimado(ATexto); });
+                TAnimacaoDeEspera animacao({QStringLiteral("Obtendo Feedbacks..."),
+                                            QStringLiteral("Obtendo Feedbacks.."), QStringLiteral("Obtendo Feedbacks."),
+                                            QStringLiteral("Obtendo Feedbacks..")},
+                                           [this](const QString& ATexto) { MostrarTextoAnimado(ATexto); });
                 animacao.Iniciar();
                 fim = ChecarMensagens(MontarLista(clientes));
             }
@@ -262,9 +262,8 @@ TfrmTelaFeedbackCobrancasWhatsapp::TFim TfrmTelaFeedbackCobrancasWhatsapp::Checa
 }
 
 void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(const QString& ATelefone,
-                                                                           const QString& AId,
-                                                                           const QString& ACodCli,
-                                                                           const QString& AIndice)
+                                                                            const QString& AId, const QString& ACodCli,
+                                                                            const QString& AIndice)
 {
     const TRespostaRest conversa = BuscarMensagens(GetInstancia(), ATelefone);
     std::optional<TRespostaDoCliente> resposta;
@@ -309,8 +308,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Terminar(TFim AFim, const QString& AErro
     GPausarFeedback = false;
     ui->BotaoVerificarFeedback->setText(VerificarFeedback);
     switch (AFim) {
-    case TFim::DataInvalida:
-        break;
+    case TFim::DataInvalida: break;
     case TFim::SemLinhas:
         Dialogos().Mensagem(TodosVerificados);
         MostrarTextoAnimado(TodosVerificados);
@@ -319,9 +317,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Terminar(TFim AFim, const QString& AErro
         ui->TextAnimado->setText(TodosVerificados);
         FormResize();
         break;
-    case TFim::Pausada:
-        MostrarTextoAnimado(QStringLiteral("Verificação Pausada..."));
-        break;
+    case TFim::Pausada: MostrarTextoAnimado(QStringLiteral("Verificação Pausada...")); break;
     case TFim::Falhou:
         MostrarTextoAnimado(QStringLiteral("Verificação interrompida por uma falha!"));
         Dialogos().Erro(QStringLiteral("A verificação de feedback foi interrompida por uma falha:%1%2")
@@ -341,7 +337,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::LimparLogFeedback()
     QFile arquivo(ArquivoDeLog());
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw TErro(QStringLiteral("Não foi possível criar o arquivo de log \"%1\": %2")
-                       .arg(arquivo.fileName(), arquivo.errorString()));
+                        .arg(arquivo.fileName(), arquivo.errorString()));
 }
 
 void TfrmTelaFeedbackCobrancasWhatsapp::GravarLogFeedback(const QString& ALinha)
@@ -349,8 +345,8 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GravarLogFeedback(const QString& ALinha)
     QFile arquivo(ArquivoDeLog());
     // The whole line and its end in one write, so a line is never left half.
     const QByteArray linha = CodificarWin1252(ALinha) + "\r\n";
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append) || arquivo.write(linha) != linha.size()
-        || !arquivo.flush())
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append) || arquivo.write(linha) != linha.size() ||
+        !arquivo.flush())
         throw TErro(QStringLiteral("Não foi possível gravar no arquivo de log \"%1\": %2")
-                       .arg(arquivo.fileName(), arquivo.errorString()));
+                        .arg(arquivo.fileName(), arquivo.errorString()));
 }

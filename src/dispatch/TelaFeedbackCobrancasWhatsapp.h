@@ -5,7 +5,9 @@
 #include <atomic>
 #include <memory>
 
-namespace Ui { class TfrmTelaFeedbackCobrancasWhatsapp; }
+namespace Ui {
+class TfrmTelaFeedbackCobrancasWhatsapp;
+}
 class QDate;
 
 // One sent message to check.

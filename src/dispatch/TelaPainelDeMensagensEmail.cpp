@@ -61,13 +61,16 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* AParent)
           QStringLiteral("mensagem_base_email")},
          {QStringLiteral("OpcEmailPromissoria"), QStringLiteral("Promissória"), true, true, QStringLiteral("mensagem"),
           QStringLiteral("mensagem_base_promissoria_email")}},
-        {[] { return GEnviandoEmail.load(); }, [this] { BotaoCancelarEnvioClick(); }, [this] { BotaoIniciarEnvioClick(); }});
-    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this, [this] { BotaoPersonalizarMensagemBaseClick(); });
+        {[] { return GEnviandoEmail.load(); }, [this] { BotaoCancelarEnvioClick(); },
+         [this] { BotaoIniciarEnvioClick(); }});
+    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this,
+            [this] { BotaoPersonalizarMensagemBaseClick(); });
     // Here the menu is also the button's context menu.
     ui->BotaoPersonalizarMensagemBase->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->BotaoPersonalizarMensagemBase, &QWidget::customContextMenuRequested, this, [this](const QPoint& APonto) {
-        OptionsMensagemBase->popup(ui->BotaoPersonalizarMensagemBase->mapToGlobal(APonto));
-    });
+    connect(ui->BotaoPersonalizarMensagemBase, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APonto) {
+                OptionsMensagemBase->popup(ui->BotaoPersonalizarMensagemBase->mapToGlobal(APonto));
+            });
 
     GClicouNoBotao = false;
     GEnviandoEmail = false;
@@ -107,10 +110,12 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
         "join clientes as c on me.codcli = c.id where (me.enviado not like '%Deletado' or me.enviado = 'Deletado') "
         "order by id desc");
     static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha, false},
+        {QStringLiteral("Data Invalida"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
+         false},
         {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, false},
         {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
-        {QStringLiteral("E-mail Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, TVista::ComFalha, false},
+        {QStringLiteral("E-mail Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
+         TVista::ComFalha, false},
         {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
@@ -122,7 +127,8 @@ QStringList TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBas
 {
     // Only a pending row shows the seconds it will wait.
     const int segundos = AColorida ? 0 : StrToInt(ui->Segundos->text());
-    return {ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario, TextoDoTempo(segundos), ALinha.TentativaDeEnvio};
+    return {ALinha.Id,           ALinha.Codcli,          ALinha.Nomcli,
+            ALinha.Destinatario, TextoDoTempo(segundos), ALinha.TentativaDeEnvio};
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensEmail::OrdemDasCores(const QTreeWidget*) const

@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 
-namespace Ui { class TfrmTelaPainelDeMensagensEmail; }
+namespace Ui {
+class TfrmTelaPainelDeMensagensEmail;
+}
 
 // The e-mail loop runs while this is set.
 extern std::atomic<bool> GEnviandoEmail;

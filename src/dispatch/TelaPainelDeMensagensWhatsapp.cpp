@@ -51,8 +51,10 @@ TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* AP
           QStringLiteral("mensagem_base_promissoria_zap")},
          {QStringLiteral("Pesquisa1"), QStringLiteral("Pesquisa"), true, false, QStringLiteral("pesquisa"),
           QStringLiteral("mensagem_pesquisa")}},
-        {[] { return GEnviandoWhatsapp.load(); }, [this] { BotaoCancelarEnvioClick(); }, [this] { IniciarContadores(); }});
-    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this, [this] { BotaoPersonalizarMensagemBaseClick(); });
+        {[] { return GEnviandoWhatsapp.load(); }, [this] { BotaoCancelarEnvioClick(); },
+         [this] { IniciarContadores(); }});
+    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this,
+            [this] { BotaoPersonalizarMensagemBaseClick(); });
 
     GClicouNoBotao = false;
     GEnviandoWhatsapp = false;
@@ -89,10 +91,12 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
         "ORDER BY mz.id desc;");
     static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), TVista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha, false},
+        {QStringLiteral("Data Invalida"), TVista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
+         false},
         {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, true},
         {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
-        {QStringLiteral("Numero Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, TVista::ComFalha, true},
+        {QStringLiteral("Numero Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
+         TVista::ComFalha, true},
         {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
@@ -102,8 +106,13 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
 
 QStringList TfrmTelaPainelDeMensagensWhatsapp::AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool)
 {
-    return {ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario, TextoDoTempo(InteiroDoBanco(ALinha.Tempo)),
-            ALinha.TentativaDeEnvio, AIndiceTelefone == 2 ? ALinha.LogDeFalha2 : ALinha.LogDeFalha};
+    return {ALinha.Id,
+            ALinha.Codcli,
+            ALinha.Nomcli,
+            ALinha.Destinatario,
+            TextoDoTempo(InteiroDoBanco(ALinha.Tempo)),
+            ALinha.TentativaDeEnvio,
+            AIndiceTelefone == 2 ? ALinha.LogDeFalha2 : ALinha.LogDeFalha};
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensWhatsapp::OrdemDasCores(const QTreeWidget* AVista) const

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <memory>
 
-namespace Ui { class TfrmTelaPainelDeMensagensWhatsapp; }
+namespace Ui {
+class TfrmTelaPainelDeMensagensWhatsapp;
+}
 
 // The WhatsApp loop runs while this is set.
 extern std::atomic<bool> GEnviandoWhatsapp;

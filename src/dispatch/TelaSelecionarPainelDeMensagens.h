@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 
-namespace Ui { class TfrmTelaSelecionarPainelDeMensagens; }
+namespace Ui {
+class TfrmTelaSelecionarPainelDeMensagens;
+}
 
 // The animation of the chooser goes on while this is false.
 extern std::atomic<bool> GPararAnimacao;

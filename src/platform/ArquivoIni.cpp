@@ -87,7 +87,7 @@ void TArquivoIni::WriteString(const QString& ASecao, const QString& AChave, cons
     }
 
     QSaveFile f(m_caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 ||
-        !f.commit())
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 || !f.commit())
         throw TErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_caminho, f.errorString()));
 }

@@ -1,7 +1,7 @@
 #include "platform/BancoDeDados.h"
 #include "platform/ClienteFirebird.h"
-#include "platform/PercursoEmLotes.h"
 #include "platform/Erros.h"
+#include "platform/PercursoEmLotes.h"
 #include "platform/ReservaDeTabela.h"
 
 #include <QAtomicInteger>
@@ -141,7 +141,9 @@ struct TBancoDeDados::TImpl {
                     temTrabalho.wait(lock, [&] { return !fila.empty() || APronto(); });
                 },
                 [this] {
-                    { std::lock_guard lock(mutexFila); }
+                    {
+                        std::lock_guard lock(mutexFila);
+                    }
                     temTrabalho.notify_one();
                 }};
     }

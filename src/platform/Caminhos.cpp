@@ -6,7 +6,7 @@
 namespace {
 std::mutex g_mutex;
 QString g_pasta;
-}
+} // namespace
 
 QString PastaDoExecutavel()
 {

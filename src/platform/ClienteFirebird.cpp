@@ -20,10 +20,10 @@ namespace {
 
 // Bytes 0x80 to 0x9F. The five that WIN1252 leaves undefined read as the C1
 // controls of the same value, so no byte read is lost.
-constexpr char16_t Win1252DeC1[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t Win1252DeC1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char ByteWin1252(char16_t AC)
 {
@@ -110,10 +110,8 @@ bool ConexaoPerdida(const ISC_STATUS* AStatus)
         case isc_net_server_shutdown:
         case isc_shutdown:
         case isc_att_shutdown:
-        case isc_bad_db_handle:
-            return true;
-        default:
-            return false;
+        case isc_bad_db_handle: return true;
+        default: return false;
         }
     });
 }
@@ -123,7 +121,8 @@ bool ConexaoPerdida(const ISC_STATUS* AStatus)
 // written by others fail with a deadlock and an update conflict instead.
 bool TabelaReservada(const ISC_STATUS* AStatus)
 {
-    return TemCodigo(AStatus, [](ISC_STATUS ACodigo) { return ACodigo == isc_lock_conflict || ACodigo == isc_lock_timeout; });
+    return TemCodigo(AStatus,
+                     [](ISC_STATUS ACodigo) { return ACodigo == isc_lock_conflict || ACodigo == isc_lock_timeout; });
 }
 
 // Statement errors carry the names and values they quote in the
@@ -170,8 +169,8 @@ namespace {
 void AdicionarAoDpb(QByteArray& ADpb, char AItem, const QByteArray& AValor, const char* ANomeDoParametro)
 {
     if (AValor.size() > 255)
-        throw TErroBanco(QStringLiteral("O parâmetro %1 da conexão passa de 255 bytes.")
-                            .arg(QLatin1String(ANomeDoParametro)));
+        throw TErroBanco(
+            QStringLiteral("O parâmetro %1 da conexão passa de 255 bytes.").arg(QLatin1String(ANomeDoParametro)));
     ADpb += AItem;
     ADpb += char(AValor.size());
     ADpb += AValor;
@@ -293,7 +292,8 @@ QString TextoDeConexao(const TDadosDeConexaoFirebird& ADados)
 {
     if (ADados.Servidor.isEmpty())
         return ADados.Banco;
-    const QString servidor = ADados.Porta.isEmpty() ? ADados.Servidor : ADados.Servidor + QLatin1Char('/') + ADados.Porta;
+    const QString servidor = ADados.Porta.isEmpty() ? ADados.Servidor
+                                                    : ADados.Servidor + QLatin1Char('/') + ADados.Porta;
     return servidor + QLatin1Char(':') + ADados.Banco;
 }
 
@@ -319,7 +319,7 @@ void TTransacaoFirebird::Iniciar(Firebird::IAttachment* ABanco, const QByteArray
 {
     TStatusFirebird status;
     m_transacao = ABanco->startTransaction(status.Chamada(), unsigned(AParametros.size()),
-                                          reinterpret_cast<const unsigned char*>(AParametros.constData()));
+                                           reinterpret_cast<const unsigned char*>(AParametros.constData()));
     status.Conferir();
 }
 
@@ -359,7 +359,7 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& ADados)
     // The only text codec here is WIN1252's.
     if (ADados.ConjuntoDeCaracteres.compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) != 0)
         throw TErroBanco(QStringLiteral("O conjunto de caracteres \"%1\" não é aceito: a conexão usa WIN1252.")
-                            .arg(ADados.ConjuntoDeCaracteres));
+                             .arg(ADados.ConjuntoDeCaracteres));
     const QByteArray dpb = Dpb(ADados);
     const QByteArray conexao = QFile::encodeName(TextoDeConexao(ADados));
     Firebird::IProvider* provedor = Mestre()->getDispatcher();
@@ -409,10 +409,8 @@ void TConexaoFirebird::Verificar()
 }
 
 TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql)
-    : m_conexao(std::move(AConexao)),
-      m_transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura),
-      m_status(std::make_unique<TStatusFirebird>()),
-      m_conversor({})
+    : m_conexao(std::move(AConexao)), m_transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura),
+      m_status(std::make_unique<TStatusFirebird>()), m_conversor({})
 {
     TStatusFirebird& status = *m_status;
     try {
@@ -475,7 +473,8 @@ TConversorDeLinhas TCursorFirebird::PrepararColunas()
         TConversorDeLinhas::TColuna coluna{TForma::TextoFixo, short(m_formato->getScale(status.Chamada(), i)),
                                            int(m_formato->getCharSet(status.Chamada(), i) & 0xFF),
                                            short(m_formato->getLength(status.Chamada(), i))};
-        m_posicoes.push_back({m_formato->getOffset(status.Chamada(), i), m_formato->getNullOffset(status.Chamada(), i)});
+        m_posicoes.push_back({m_formato->getOffset(status.Chamada(), i),
+                              m_formato->getNullOffset(status.Chamada(), i)});
         status.Conferir();
         switch (tipo) {
         case SQL_TEXT: coluna.forma = TForma::TextoFixo; break;
@@ -494,8 +493,8 @@ TConversorDeLinhas TCursorFirebird::PrepararColunas()
         case SQL_BLOB: coluna.forma = subtipo == isc_blob_text ? TForma::BlobDeTexto : TForma::BlobBinario; break;
         default:
             throw TErroBanco(QStringLiteral("A coluna \"%1\" é de um tipo que o sistema não lê (tipo %2 do Firebird).")
-                                .arg(nome)
-                                .arg(tipo));
+                                 .arg(nome)
+                                 .arg(tipo));
         }
         colunas.push_back(coluna);
         m_nomes.append(nome);
@@ -563,7 +562,7 @@ QString TCursorFirebird::TextoDoValor(int AIndice)
     const QByteArray bytes =
         TBlob(m_conexao->Interface(), m_transacao.Interface(), Ler<ISC_QUAD>(Valor(AIndice))).Ler();
     return coluna.forma == TForma::BlobDeTexto ? TextoDeBytes(bytes.constData(), bytes.size(), coluna.conjunto)
-                                              : QString::fromLatin1(bytes);
+                                               : QString::fromLatin1(bytes);
 }
 
 bool TConversorDeLinhas::ConverteSozinho() const
@@ -609,30 +608,21 @@ QString TConversorDeLinhas::TextoDoValor(const TColuna& AColuna, const char* ADa
     }
     case TForma::TextoVariavel:
         return TextoDeBytes(ADado + sizeof(short), Ler<unsigned short>(ADado), AColuna.conjunto);
-    case TForma::Inteiro16:
-        return TextoDoInteiro(Ler<ISC_SHORT>(ADado), AColuna.escala);
-    case TForma::Inteiro32:
-        return TextoDoInteiro(Ler<ISC_LONG>(ADado), AColuna.escala);
-    case TForma::Inteiro64:
-        return TextoDoInteiro(Ler<ISC_INT64>(ADado), AColuna.escala);
-    case TForma::Real32:
-        return FormatarNumero(Ler<float>(ADado));
-    case TForma::Real64:
-        return FormatarNumero(Ler<double>(ADado));
-    case TForma::Data:
-        return FormatarData(DataDe(Ler<ISC_DATE>(ADado)));
-    case TForma::Hora:
-        return HoraDe(Ler<ISC_TIME>(ADado)).toString(QStringLiteral("hh:mm:ss"));
+    case TForma::Inteiro16: return TextoDoInteiro(Ler<ISC_SHORT>(ADado), AColuna.escala);
+    case TForma::Inteiro32: return TextoDoInteiro(Ler<ISC_LONG>(ADado), AColuna.escala);
+    case TForma::Inteiro64: return TextoDoInteiro(Ler<ISC_INT64>(ADado), AColuna.escala);
+    case TForma::Real32: return FormatarNumero(Ler<float>(ADado));
+    case TForma::Real64: return FormatarNumero(Ler<double>(ADado));
+    case TForma::Data: return FormatarData(DataDe(Ler<ISC_DATE>(ADado)));
+    case TForma::Hora: return HoraDe(Ler<ISC_TIME>(ADado)).toString(QStringLiteral("hh:mm:ss"));
     case TForma::DataHora: {
         const auto momento = Ler<ISC_TIMESTAMP>(ADado);
         // A wall-clock value: UTC has no daylight-saving gap to shift it.
         return FormatarDataHora(QDateTime(DataDe(momento.timestamp_date), HoraDe(momento.timestamp_time), Qt::UTC));
     }
-    case TForma::Logico:
-        return *ADado ? QStringLiteral("true") : QStringLiteral("false");
+    case TForma::Logico: return *ADado ? QStringLiteral("true") : QStringLiteral("false");
     case TForma::BlobDeTexto:
-    case TForma::BlobBinario:
-        break;
+    case TForma::BlobBinario: break;
     }
     throw TErroBanco(QStringLiteral("O texto de um BLOB só se lê pela conexão."));
 }

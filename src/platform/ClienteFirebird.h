@@ -102,8 +102,7 @@ public:
 
     // Runs the commands in order in one transaction of their own and commits
     // them together; when one fails, none of them is kept.
-    void Executar(const QStringList& AComandos,
-                  TTransacaoFirebird::TModo AModo = TTransacaoFirebird::TModo::Escrita);
+    void Executar(const QStringList& AComandos, TTransacaoFirebird::TModo AModo = TTransacaoFirebird::TModo::Escrita);
     // Runs the commands in order within a transaction, which stays open.
     void ExecutarEm(TTransacaoFirebird& ATransacao, const QStringList& AComandos);
     // A round trip to the server; fails as a statement would when the
@@ -129,8 +128,19 @@ struct TLinhasGuardadas {
 class TConversorDeLinhas {
 public:
     enum class TForma {
-        TextoFixo, TextoVariavel, Inteiro16, Inteiro32, Inteiro64, Real32, Real64,
-        Data, Hora, DataHora, Logico, BlobDeTexto, BlobBinario
+        TextoFixo,
+        TextoVariavel,
+        Inteiro16,
+        Inteiro32,
+        Inteiro64,
+        Real32,
+        Real64,
+        Data,
+        Hora,
+        DataHora,
+        Logico,
+        BlobDeTexto,
+        BlobBinario
     };
     struct TColuna {
         TForma forma;

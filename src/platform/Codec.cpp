@@ -2,9 +2,9 @@
 #include "platform/Erros.h"
 
 #include <QByteArray>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <memory>
 
 namespace {
 
@@ -17,9 +17,8 @@ QByteArray DerivarChave(const QString& AFraseSenha)
     const QByteArray frase = AFraseSenha.toUtf8();
     QByteArray chave(32, '\0');
     if (PKCS5_PBKDF2_HMAC(frase.constData(), int(frase.size()),
-                          reinterpret_cast<const unsigned char*>(kSal.constData()), int(kSal.size()),
-                          kIteracoes, EVP_sha256(), int(chave.size()),
-                          reinterpret_cast<unsigned char*>(chave.data())) != 1)
+                          reinterpret_cast<const unsigned char*>(kSal.constData()), int(kSal.size()), kIteracoes,
+                          EVP_sha256(), int(chave.size()), reinterpret_cast<unsigned char*>(chave.data())) != 1)
         throw TErro(QStringLiteral("Falha ao derivar a chave de criptografia."));
     return chave;
 }
@@ -29,10 +28,9 @@ using TContexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)
 QByteArray Aplicar(bool ACifrar, const QByteArray& AChave, const QByteArray& AIv, const QByteArray& AEntrada)
 {
     TContexto ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
-                          reinterpret_cast<const unsigned char*>(AChave.constData()),
-                          reinterpret_cast<const unsigned char*>(AIv.constData()), ACifrar ? 1 : 0) != 1)
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                                  reinterpret_cast<const unsigned char*>(AChave.constData()),
+                                  reinterpret_cast<const unsigned char*>(AIv.constData()), ACifrar ? 1 : 0) != 1)
         return {};
     QByteArray saida(AEntrada.size() + 32, '\0');
     int n1 = 0, n2 = 0;

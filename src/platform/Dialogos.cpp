@@ -19,8 +19,8 @@ class TDialogosReais : public IDialogos {
 public:
     void Mensagem(const QString& ATexto) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), ATexto,
-                        QMessageBox::Ok, JanelaAtiva());
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), ATexto, QMessageBox::Ok,
+                        JanelaAtiva());
         box.exec();
     }
 
@@ -40,8 +40,7 @@ public:
 
     bool Confirmar(const QString& ATitulo, const QString& ATexto) override
     {
-        QMessageBox box(QMessageBox::Question, ATitulo, ATexto,
-                        QMessageBox::Ok | QMessageBox::Cancel, JanelaAtiva());
+        QMessageBox box(QMessageBox::Question, ATitulo, ATexto, QMessageBox::Ok | QMessageBox::Cancel, JanelaAtiva());
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
@@ -49,8 +48,8 @@ public:
 
     void Erro(const QString& ATexto) override
     {
-        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), ATexto,
-                        QMessageBox::Ok, JanelaAtiva());
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), ATexto, QMessageBox::Ok,
+                        JanelaAtiva());
         box.exec();
     }
 

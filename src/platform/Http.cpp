@@ -63,8 +63,8 @@ QString ArquivoDeCertificados()
 TRespostaRest ExecutarRequisicao(const TRequisicaoRest& ARequisicao)
 {
     char detalhe[CURL_ERROR_SIZE];
-    std::unique_ptr<CURL, TLiberarCurl> curl(
-        NovaConexaoCurl("http,https", SegundosParaConectar, ArquivoDeCertificados(), detalhe));
+    std::unique_ptr<CURL, TLiberarCurl> curl(NovaConexaoCurl("http,https", SegundosParaConectar,
+                                                             ArquivoDeCertificados(), detalhe));
     if (!curl)
         throw TErroHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     CURL* c = curl.get();

@@ -63,8 +63,14 @@ QIcon PainelDeMensagens()
     });
 }
 
-QIcon BancoDesvinculado() { return Desenhar([](QPainter& AP) { Cilindro(AP, QColor(210, 50, 40)); }); }
-QIcon BancoVinculado() { return Desenhar([](QPainter& AP) { Cilindro(AP, QColor(40, 160, 60)); }); }
+QIcon BancoDesvinculado()
+{
+    return Desenhar([](QPainter& AP) { Cilindro(AP, QColor(210, 50, 40)); });
+}
+QIcon BancoVinculado()
+{
+    return Desenhar([](QPainter& AP) { Cilindro(AP, QColor(40, 160, 60)); });
+}
 
 QIcon Inicio()
 {

@@ -14,13 +14,10 @@ namespace {
 // texts costs about as much as fetching, so the two go side by side.
 class TConversaoAParte {
 public:
-    TConversaoAParte(TConversorDeLinhas AConversor, const TEntregarLinhas& AEntregar, const std::atomic<bool>& ACancelar,
-                     std::function<void()> AAoTerminar)
-        : m_conversor(std::move(AConversor)),
-          m_entregar(AEntregar),
-          m_cancelar(ACancelar),
-          m_aoTerminar(std::move(AAoTerminar)),
-          m_thread([this] { Converter(); })
+    TConversaoAParte(TConversorDeLinhas AConversor, const TEntregarLinhas& AEntregar,
+                     const std::atomic<bool>& ACancelar, std::function<void()> AAoTerminar)
+        : m_conversor(std::move(AConversor)), m_entregar(AEntregar), m_cancelar(ACancelar),
+          m_aoTerminar(std::move(AAoTerminar)), m_thread([this] { Converter(); })
     {
     }
     ~TConversaoAParte()

@@ -15,7 +15,11 @@ public:
     bool IsEmpty() const { return m_linhas.isEmpty(); }
     int RecordCount() const { return int(m_linhas.size()); }
     void First() { m_atual = 0; }
-    void Next() { if (!Eof()) ++m_atual; }
+    void Next()
+    {
+        if (!Eof())
+            ++m_atual;
+    }
 
     // Text of a column of the current row; empty at the end. A column that
     // the result does not have is an error.

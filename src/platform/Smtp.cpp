@@ -98,8 +98,7 @@ QByteArray ParametroNomeDoArquivo(const QString& ANome)
 {
     if (AsciiImprimivel(ANome))
         return "filename=" + EntreAspas(ANome);
-    const QByteArray codificado =
-        ANome.toUtf8().toPercentEncoding(QByteArray("!#$&+.^_`|~"), QByteArray(), '%');
+    const QByteArray codificado = ANome.toUtf8().toPercentEncoding(QByteArray("!#$&+.^_`|~"), QByteArray(), '%');
     if (codificado.size() <= CaracteresPorTrechoDeParametro)
         return "filename*=UTF-8''" + codificado;
     QByteArray saida;
@@ -154,8 +153,8 @@ int GuardarRastro(CURL*, curl_infotype ATipo, char* ADados, size_t ATamanho, voi
             rastro->UltimoComando = linha.split(' ').first().toUpper();
             rastro->UltimaResposta.clear();
             if (rastro->UltimoComando == "RCPT")
-                rastro->DestinatarioPedido =
-                    QString::fromUtf8(linha.mid(linha.indexOf('<') + 1).chopped(linha.endsWith('>') ? 1 : 0));
+                rastro->DestinatarioPedido = QString::fromUtf8(
+                    linha.mid(linha.indexOf('<') + 1).chopped(linha.endsWith('>') ? 1 : 0));
         }
     } else if (ATipo == CURLINFO_HEADER_IN) {
         rastro->UltimaResposta = linha;
@@ -229,8 +228,8 @@ void MontarCorpo(TSessao& AS, const TMensagemSmtp& AM)
         curl_mime_encoder(pdf, "base64");
         // Given here rather than through curl_mime_filename, which would
         // write a non-ASCII name as raw bytes.
-        curl_slist* cabecalho = Acrescentar(
-            nullptr, "Content-Disposition: attachment;\r\n " + ParametroNomeDoArquivo(AM.Anexo->NomeDoArquivo));
+        curl_slist* cabecalho = Acrescentar(nullptr, "Content-Disposition: attachment;\r\n " +
+                                                         ParametroNomeDoArquivo(AM.Anexo->NomeDoArquivo));
         curl_mime_headers(pdf, cabecalho, 1);
     }
     curl_easy_setopt(AS.Curl, CURLOPT_MIMEPOST, AS.Mime);
@@ -258,10 +257,9 @@ void MontarCabecalhos(TSessao& AS, const TMensagemSmtp& AM)
     const QByteArray rotuloAssunto = "Subject: ";
     AS.Cabecalhos = Acrescentar(AS.Cabecalhos, de);
     AS.Cabecalhos = Acrescentar(AS.Cabecalhos, "To: " + para.join(", "));
+    AS.Cabecalhos = Acrescentar(AS.Cabecalhos, rotuloAssunto + TextoDeCabecalho(AM.Assunto, 78 - rotuloAssunto.size()));
     AS.Cabecalhos = Acrescentar(AS.Cabecalhos,
-                               rotuloAssunto + TextoDeCabecalho(AM.Assunto, 78 - rotuloAssunto.size()));
-    AS.Cabecalhos = Acrescentar(AS.Cabecalhos,
-                               "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+                                "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
     AS.Cabecalhos = Acrescentar(AS.Cabecalhos, "Message-ID: " + IdentificadorDaMensagem(AM.Remetente));
     curl_easy_setopt(AS.Curl, CURLOPT_HTTPHEADER, AS.Cabecalhos);
 }
@@ -381,9 +379,9 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& AServidor, const QString& AU
         texto += QStringLiteral(" (%1)").arg(QString::fromUtf8(rastro.UltimaResposta));
     // Refused for good by every recipient, or once the server had the data:
     // this message will not go, the next one may.
-    const bool recusaDaMensagem =
-        (rastro.UltimoComando == "RCPT" && rastro.Recusados.size() == AMensagem.Destinatarios.size() &&
-         !rastro.AlgumRecusadoSoPorAgora) ||
-        (rastro.UltimoComando == "DATA" && resposta >= 500 && resposta < 600);
+    const bool recusaDaMensagem = (rastro.UltimoComando == "RCPT" &&
+                                   rastro.Recusados.size() == AMensagem.Destinatarios.size() &&
+                                   !rastro.AlgumRecusadoSoPorAgora) ||
+                                  (rastro.UltimoComando == "DATA" && resposta >= 500 && resposta < 600);
     throw TErroSmtp(texto, recusaDaMensagem);
 }

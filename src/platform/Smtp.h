@@ -30,8 +30,8 @@ struct TAnexoPdf {
 };
 
 struct TMensagemSmtp {
-    QString Remetente;      // address; also the envelope sender
-    QString NomeRemetente;  // display name, may be empty
+    QString Remetente;     // address; also the envelope sender
+    QString NomeRemetente; // display name, may be empty
     QStringList Destinatarios;
     QString Assunto;
     QString Html;

@@ -162,7 +162,7 @@ TEST_F(ShutdownTest, OkOnTheWhatsappEndBoxEndsTheApplication)
 {
     FilaZap(2);
     auto& painel = PainelWhatsapp();
-    dialogos.Responder(false);  // the first message waits its countdown
+    dialogos.Responder(false); // the first message waits its countdown
     dialogos.duranteACaixa = ApertarOk;
 
     EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);

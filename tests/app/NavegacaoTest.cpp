@@ -33,9 +33,8 @@
 
 namespace {
 
-const QString MensagemDoBanco =
-    "Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
-    "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada.";
+const QString MensagemDoBanco = "Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
+                                "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada.";
 const QString Instancia = "556299990000-1234";
 const QString Estado = "/instance/connectionState/" + Instancia;
 
@@ -238,9 +237,9 @@ TEST_F(NavigationTest, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
         Ui().BotaoCobrancaParcial->click();
 
         EXPECT_EQ(modais.Abertos(), QStringList{"TfrmTelaDelayDeEnvioWhatsapp"});
-        EXPECT_EQ(dialogos.Textos(), (QStringList{
-                                         "É necessário configurar um delay de envio antes de realizar as cobranças!",
-                                         "Dados Gravados."}));
+        EXPECT_EQ(dialogos.Textos(),
+                  (QStringList{"É necessário configurar um delay de envio antes de realizar as cobranças!",
+                               "Dados Gravados."}));
         EXPECT_EQ(frmTelaDelayDeEnvioWhatsapp, nullptr) << "freed when it closes";
         EXPECT_EQ(TelaAtual(), frmTelaInicial) << "even with a range saved, the operator clicks again";
         EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible());
@@ -315,12 +314,13 @@ TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
     };
     const auto mostraQrCode = [&](const char* AEstado) {
         return [this, AEstado] {
-            gateway.Responder("GET", Estado, AEstado ? TFakeGateway::Json(200, EstadoJson(AEstado))
-                                                    : TFakeGateway::Json(404, "{}"));
+            gateway.Responder("GET", Estado,
+                              AEstado ? TFakeGateway::Json(200, EstadoJson(AEstado)) : TFakeGateway::Json(404, "{}"));
             const QByteArray qr = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"
                                   "+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
             gateway.Responder("GET", "/instance/connect/.*", TFakeGateway::Json(200, R"({"base64":")" + qr + "\"}"));
-            gateway.Responder("POST", "/instance/create", TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
+            gateway.Responder("POST", "/instance/create",
+                              TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
         };
     };
     const auto escaneia = [this](TfrmTelaQrCode* ATela) {
@@ -354,9 +354,8 @@ TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
              gateway.Responder("GET", "/instance/connectionState/-", TFakeGateway::Json(404, "{}"));
          },
          nullptr, false, "Adicione um telefone antes de gerar o QrCode"},
-        {"account unreadable",
-         [this] { db.ContaIlegivel("numero_zap esta bloqueada"); },
-         nullptr, false, "numero_zap esta bloqueada"},
+        {"account unreadable", [this] { db.ContaIlegivel("numero_zap esta bloqueada"); }, nullptr, false,
+         "numero_zap esta bloqueada"},
     };
     db.Executar("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                 "tipo_da_cobranca, n_documento) values (1, '01/01/2030', 5, 5, 'False', 'uma_por_vez', '1001')");
@@ -407,9 +406,9 @@ TEST_F(NavigationTest, EachMenuEntryOpensItsScreenOrDialog)
     Ui().AdiconarEmail1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
     Ui().SuspenderCobranas1->trigger();
-    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
-                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados",
-                                             "TfrmTelaSuspenderCobranca"}));
+    EXPECT_EQ(modais.Abertos(),
+              (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
+                           "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados", "TfrmTelaSuspenderCobranca"}));
     EXPECT_EQ(frmTelaSuspenderCobranca, nullptr) << "freed when it closes";
 
     dialogos.Limpar();

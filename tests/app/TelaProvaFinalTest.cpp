@@ -192,8 +192,7 @@ TEST_F(MainWindowTest, MessageBoxesAndVersion)
     ASSERT_EQ(caixas.size(), 3);
     EXPECT_EQ(caixas[0].titulo, QStringLiteral("Confirme o Envio"));
     EXPECT_EQ(caixas[2].icone, TTipoDialogo::Aviso);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
-                    .match(janela.GetVersionProgram())
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(janela.GetVersionProgram()).hasMatch());
     EXPECT_TRUE(janela.GPrimeiroEnvio);
 }

@@ -52,16 +52,15 @@ TEST(SetarMensagensHtml, FillsTheSlotsFromTheMarkedLines)
 {
     const QString noveSlots = QStringLiteral("{Msg1}|{Msg2}|{Msg3}|{Msg4}|{Msg5}|{Msg6}|{Msg7}|{Msg8}|{Msg9}");
     const QList<TCasoDePreenchimento> casos = {
-        {"lines in order", QStringLiteral("MSG1=Olá Maria,\r\nMSG2=Seu boleto vence amanhã.\r\nMSG9=Fim"),
-         noveSlots, QStringLiteral("Olá Maria,|Seu boleto vence amanhã.|||||||Fim")},
-        {"no marker: every slot emptied", QStringLiteral("Olá\r\nTexto solto"), noveSlots,
-         QStringLiteral("||||||||")},
+        {"lines in order", QStringLiteral("MSG1=Olá Maria,\r\nMSG2=Seu boleto vence amanhã.\r\nMSG9=Fim"), noveSlots,
+         QStringLiteral("Olá Maria,|Seu boleto vence amanhã.|||||||Fim")},
+        {"no marker: every slot emptied", QStringLiteral("Olá\r\nTexto solto"), noveSlots, QStringLiteral("||||||||")},
         {"CR alone and LF alone separate lines too", QStringLiteral("MSG1=a\rMSG2=b\nMSG3=c"),
          QStringLiteral("{Msg1}{Msg2}{Msg3}"), QStringLiteral("abc")},
         {"marker in the middle of a line", QStringLiteral("Veja: MSG3=o boleto"), QStringLiteral("[{Msg3}]"),
          QStringLiteral("[Veja: o boleto]")},
-        {"two markers in a line: the lower one decides, the other stays",
-         QStringLiteral("MSG2=dois MSG1=um"), QStringLiteral("{Msg1}/{Msg2}"), QStringLiteral("MSG2=dois um/")},
+        {"two markers in a line: the lower one decides, the other stays", QStringLiteral("MSG2=dois MSG1=um"),
+         QStringLiteral("{Msg1}/{Msg2}"), QStringLiteral("MSG2=dois um/")},
         {"the deciding marker is removed everywhere in the line", QStringLiteral("MSG4=a MSG4=b"),
          QStringLiteral("{Msg4}"), QStringLiteral("a b")},
         {"the later line with the same marker wins", QStringLiteral("MSG1=primeira\r\nMSG1=segunda"),
@@ -116,8 +115,7 @@ TEST(GetTemplateHtml, ReadsUtf8AndEndsEveryLineWithCrLf)
     const QList<TCasoDeTemplate> casos = {
         {"LF lines", "<p>a</p>\n<p>b</p>\n", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
         {"last line without a break", "<p>a</p>\r\n<p>b</p>", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
-        {"CR, LF and CR LF mixed, empty lines kept", "a\rb\n\nc\r\n",
-         QStringLiteral("a\r\nb\r\n\r\nc\r\n")},
+        {"CR, LF and CR LF mixed, empty lines kept", "a\rb\n\nc\r\n", QStringLiteral("a\r\nb\r\n\r\nc\r\n")},
         {"byte-order mark skipped", "\xEF\xBB\xBF<p>Olá</p>", QStringLiteral("<p>Olá</p>\r\n")},
         {"UTF-8 text", "<p>Cobrança – não é 😀</p>\n", QStringLiteral("<p>Cobrança – não é 😀</p>\r\n")},
         {"empty file", "", QString()},
@@ -169,8 +167,7 @@ TEST(GetEmailESenha, ReadsTheAccountRowOrNothing)
 {
     TBancoDeTeste db;
     const QueryDadosEmail vazio = GetEmailESenha();
-    EXPECT_TRUE(vazio.Email.isEmpty() && vazio.Senha.isEmpty() && vazio.Titulo.isEmpty() &&
-                vazio.SubTitulo.isEmpty());
+    EXPECT_TRUE(vazio.Email.isEmpty() && vazio.Senha.isEmpty() && vazio.Titulo.isEmpty() && vazio.SubTitulo.isEmpty());
 
     db.Executar(QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values "
                                "('a@b.com', 'p''w', 'Comércio', 'Cobrança')"));

@@ -81,7 +81,8 @@ protected:
     // the main thread serves its synchronous calls and posted boxes.
     void Enviar(int AIndexTelcel, const QString& AFone, bool AGerarPdf = true)
     {
-        TEnvioWhatsapp envio(painel, [this](const QString& AD, const QString&, const QString& AN) { return GerarPdf(AD, AN); });
+        TEnvioWhatsapp envio(painel,
+                             [this](const QString& AD, const QString&, const QString& AN) { return GerarPdf(AD, AN); });
         auto tarefa = std::async(std::launch::async, [&] {
             envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, AGerarPdf, AIndexTelcel, AFone);
         });
@@ -91,7 +92,10 @@ protected:
         tarefa.get();
     }
 
-    QString Coluna(const QString& AColuna) { return db.Valor("select " + AColuna + " from mensagens_zap where id = " + id); }
+    QString Coluna(const QString& AColuna)
+    {
+        return db.Valor("select " + AColuna + " from mensagens_zap where id = " + id);
+    }
 
     // The sendText requests whose text is `ATexto`.
     QList<TFakeGateway::TRequisicao> Textos(const QString& ATexto)
@@ -345,13 +349,12 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
         });
     };
     const QList<TCaso> casos = {
-        {"survey without an answer", [&] { primeiraVezFalha(Pesquisa, TFakeGateway::FecharConexao()); },
-         2, 1, 1, 1, 1, 2},
+        {"survey without an answer", [&] { primeiraVezFalha(Pesquisa, TFakeGateway::FecharConexao()); }, 2, 1, 1, 1, 1,
+         2},
         {"survey refused", [&] { primeiraVezFalha(Pesquisa, TFakeGateway::Json(500, "{}")); }, 2, 1, 1, 1, 1, 2},
-        {"text refused", [&] { primeiraVezFalha(MensagemRecebida, TFakeGateway::Json(400, "{}")); },
-         2, 2, 1, 1, 1, 1},
-        {"text without an answer", [&] { primeiraVezFalha(MensagemRecebida, TFakeGateway::FecharConexao()); },
-         2, 2, 1, 1, 1, 1},
+        {"text refused", [&] { primeiraVezFalha(MensagemRecebida, TFakeGateway::Json(400, "{}")); }, 2, 2, 1, 1, 1, 1},
+        {"text without an answer", [&] { primeiraVezFalha(MensagemRecebida, TFakeGateway::FecharConexao()); }, 2, 2, 1,
+         1, 1, 1},
         {"document refused",
          [&] {
              gateway.ResponderEmSequencia("POST", "/message/sendMedia/.*",
@@ -402,13 +405,14 @@ TEST_F(EnvioWhatsappTest, TypeableLineRefusedOnEveryAttemptStillDeliversTheRest)
 {
     gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao& AR) {
         return AR.Json["text"].toString() == Linha ? TFakeGateway::Json(500, R"({"error":"boom"})")
-                                                  : TFakeGateway::Json(201, "{}");
+                                                   : TFakeGateway::Json(201, "{}");
     });
 
     Enviar(1, Fone1);
     RegistrarResultadoDaLinha(id, 1);
 
-    const QString falha = R"(Erro ao enviar linha digitável: StatusCode: 500|{"error":"boom"})" "\r\nStatus Code: 500";
+    const QString falha = R"(Erro ao enviar linha digitável: StatusCode: 500|{"error":"boom"})"
+                          "\r\nStatus Code: 500";
     ASSERT_EQ(dialogos.Caixas().size(), 3) << "one box per attempt at the line";
     for (const auto& c : dialogos.Caixas()) {
         EXPECT_EQ(c.tipo, TDialogosRoteirizados::TTipo::Mensagem);
@@ -441,8 +445,8 @@ TEST_F(EnvioWhatsappTest, GatewayGoneMidwayLeavesThePhonePendingAndTheNextRunSen
     const QList<TCaso> casos = {
         {"at the text", texto(MensagemRecebida), ""},
         {"at the typeable line", texto(Linha), "Texto"},
-        {"at the document", [](const TFakeGateway::TRequisicao& AR) { return AR.Caminho.startsWith("/message/sendMedia"); },
-         "Linha"},
+        {"at the document",
+         [](const TFakeGateway::TRequisicao& AR) { return AR.Caminho.startsWith("/message/sendMedia"); }, "Linha"},
         {"at the survey", texto(Pesquisa), "Boleto"},
     };
     for (const TCaso& caso : casos) {
@@ -499,8 +503,8 @@ TEST_F(EnvioWhatsappTest, ErrorTextsAreStoredAsTheyAreWithinTheColumn)
     gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(418, resposta));
     Enviar(1, Fone1);
     // "✓" is not in the column's code page and is stored as "?".
-    EXPECT_EQ(Coluna("log_erro"), "Erro Desconhecido: StatusCode Desconhecido: 418|" +
-                                      QString::fromUtf8(resposta).replace("✓", "?"));
+    EXPECT_EQ(Coluna("log_erro"),
+              "Erro Desconhecido: StatusCode Desconhecido: 418|" + QString::fromUtf8(resposta).replace("✓", "?"));
     EXPECT_EQ(Coluna("status_telcel1"), "Falha");
 
     // An account that cannot be read fails with its own, longer text.

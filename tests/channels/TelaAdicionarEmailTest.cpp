@@ -1,6 +1,6 @@
 #include "channels/ContaEmail.h"
-#include "channels/TelaAdicionarEmail.h"
 #include "channels/Teclado.h"
+#include "channels/TelaAdicionarEmail.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
@@ -117,8 +117,9 @@ TEST_F(TelaAdicionarEmailTest, FirstSaveInsertsLaterOnesUpdate)
 
 TEST_F(TelaAdicionarEmailTest, RowWithoutAddressIsUpdatedWithoutGainingAnother)
 {
-    for (const char* linha : {"insert into email_zap (email, senha, titulo, sub_titulo) values ('', '', 'Loja', '')",
-                              "insert into email_zap (email, senha, titulo, sub_titulo) values (null, null, null, null)"}) {
+    for (const char* linha :
+         {"insert into email_zap (email, senha, titulo, sub_titulo) values ('', '', 'Loja', '')",
+          "insert into email_zap (email, senha, titulo, sub_titulo) values (null, null, null, null)"}) {
         SCOPED_TRACE(linha);
         db.Executar("delete from email_zap");
         db.Executar(linha);
@@ -144,7 +145,8 @@ TEST_F(TelaAdicionarEmailTest, FailedSaveDoesNotShowThePassword)
 
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_FALSE(dialogos.Caixas()[0].texto.contains(QStringLiteral("segredo-"))) << "the error text shows the password";
+    EXPECT_FALSE(dialogos.Caixas()[0].texto.contains(QStringLiteral("segredo-")))
+        << "the error text shows the password";
     EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
 }
@@ -158,16 +160,11 @@ TEST_F(TelaAdicionarEmailTest, ArrowsEnterAndEscAsOnTheForm)
         int tecla;
         QWidget* para;
     } casos[] = {
-        {tela->ui->Titulo, Qt::Key_Return, tela->ui->SubTitulo},
-        {tela->ui->Titulo, Qt::Key_Down, tela->ui->SubTitulo},
-        {tela->ui->SubTitulo, Qt::Key_Enter, tela->ui->Email},
-        {tela->ui->SubTitulo, Qt::Key_Down, tela->ui->Email},
-        {tela->ui->SubTitulo, Qt::Key_Up, tela->ui->Titulo},
-        {tela->ui->Email, Qt::Key_Return, tela->ui->Senha},
-        {tela->ui->Email, Qt::Key_Down, tela->ui->Senha},
-        {tela->ui->Email, Qt::Key_Up, tela->ui->SubTitulo},
-        {tela->ui->Senha, Qt::Key_Up, tela->ui->Email},
-        {tela->ui->Senha, Qt::Key_Down, tela->ui->BotaoSalvar},
+        {tela->ui->Titulo, Qt::Key_Return, tela->ui->SubTitulo}, {tela->ui->Titulo, Qt::Key_Down, tela->ui->SubTitulo},
+        {tela->ui->SubTitulo, Qt::Key_Enter, tela->ui->Email},   {tela->ui->SubTitulo, Qt::Key_Down, tela->ui->Email},
+        {tela->ui->SubTitulo, Qt::Key_Up, tela->ui->Titulo},     {tela->ui->Email, Qt::Key_Return, tela->ui->Senha},
+        {tela->ui->Email, Qt::Key_Down, tela->ui->Senha},        {tela->ui->Email, Qt::Key_Up, tela->ui->SubTitulo},
+        {tela->ui->Senha, Qt::Key_Up, tela->ui->Email},          {tela->ui->Senha, Qt::Key_Down, tela->ui->BotaoSalvar},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.de->objectName().toStdString() + " " + std::to_string(caso.tecla));

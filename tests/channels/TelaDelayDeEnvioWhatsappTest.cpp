@@ -1,6 +1,6 @@
 #include "channels/DelayDeEnvioZap.h"
-#include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "channels/Teclado.h"
+#include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
@@ -130,12 +130,9 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, ArrowsAndEnterMoveBetweenTheFieldsAndEscDoe
         int tecla;
         QWidget* para;
     } casos[] = {
-        {tela->ui->Inicio, Qt::Key_Return, tela->ui->Fim},
-        {tela->ui->Inicio, Qt::Key_Down, tela->ui->Fim},
-        {tela->ui->Fim, Qt::Key_Up, tela->ui->Inicio},
-        {tela->ui->Fim, Qt::Key_Enter, tela->ui->BotaoSalvar},
-        {tela->ui->Fim, Qt::Key_Down, tela->ui->BotaoSalvar},
-        {tela->ui->BotaoSalvar, Qt::Key_Up, tela->ui->Fim},
+        {tela->ui->Inicio, Qt::Key_Return, tela->ui->Fim},    {tela->ui->Inicio, Qt::Key_Down, tela->ui->Fim},
+        {tela->ui->Fim, Qt::Key_Up, tela->ui->Inicio},        {tela->ui->Fim, Qt::Key_Enter, tela->ui->BotaoSalvar},
+        {tela->ui->Fim, Qt::Key_Down, tela->ui->BotaoSalvar}, {tela->ui->BotaoSalvar, Qt::Key_Up, tela->ui->Fim},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.de->objectName().toStdString() + " " + std::to_string(caso.tecla));

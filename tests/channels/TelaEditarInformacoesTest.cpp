@@ -1,6 +1,6 @@
 #include "channels/GatewayWhatsapp.h"
-#include "channels/TelaEditarInformacoes.h"
 #include "channels/Teclado.h"
+#include "channels/TelaEditarInformacoes.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
@@ -92,8 +92,7 @@ TEST_F(TelaEditarInformacoesTest, FirstSaveInsertsAndAnExistingRowIsUpdated)
 
 TEST_F(TelaEditarInformacoesTest, RowWithEmptyValuesIsUpdatedWithoutGainingAnother)
 {
-    for (const char* linha : {"insert into numero_zap values ('', '')",
-                              "insert into numero_zap values (null, null)"}) {
+    for (const char* linha : {"insert into numero_zap values ('', '')", "insert into numero_zap values (null, null)"}) {
         SCOPED_TRACE(linha);
         db.Executar("delete from numero_zap");
         db.Executar(linha);

@@ -52,7 +52,10 @@ protected:
         return tela;
     }
 
-    void EstadoDaConta(const char* AEstado) { gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson(AEstado))); }
+    void EstadoDaConta(const char* AEstado)
+    {
+        gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson(AEstado)));
+    }
     // Linked; without an address the account has no photo.
     void Vinculada(const QString& AFoto = {})
     {
@@ -93,9 +96,13 @@ TEST_F(TelaQrCodeTest, ShowsTheQrCodeOfACreatedOrConnectedInstance)
         QStringList caminhos;
     };
     const QList<TCaso> casos = {
-        {"unknown to the gateway: created", TFakeGateway::Json(404, "{}"),
-         TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + QrCode + "\"}}"), {Estado, Criar}},
-        {"exists already: connected", TFakeGateway::Json(404, "{}"), TFakeGateway::Json(200, "{}"),
+        {"unknown to the gateway: created",
+         TFakeGateway::Json(404, "{}"),
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + QrCode + "\"}}"),
+         {Estado, Criar}},
+        {"exists already: connected",
+         TFakeGateway::Json(404, "{}"),
+         TFakeGateway::Json(200, "{}"),
          {Estado, Criar, Conectar}},
         {"closed", TFakeGateway::Json(200, EstadoJson("close")), std::nullopt, {Estado, Conectar}},
         {"connecting", TFakeGateway::Json(200, EstadoJson("connecting")), std::nullopt, {Estado, Conectar}},
@@ -245,9 +252,7 @@ TEST_F(TelaQrCodeTest, AFirstCheckWithoutAUsableAnswerClosesTheWindow)
         {"unknown state", [&] { EstadoDaConta("refused"); }, ""},
         {"no answer", [&] { gateway.Responder("GET", Estado, TFakeGateway::FecharConexao()); },
          "Verifique sua conexão com a Internet!"},
-        {"account unreadable",
-         [&] { db.ContaIlegivel("numero_zap esta bloqueada"); },
-         "numero_zap esta bloqueada"},
+        {"account unreadable", [&] { db.ContaIlegivel("numero_zap esta bloqueada"); }, "numero_zap esta bloqueada"},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);

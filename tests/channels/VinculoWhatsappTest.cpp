@@ -59,8 +59,8 @@ TEST_F(VinculoWhatsappTest, CheckInstanceNamesTheStateOfTheAccount)
          TFakeGateway::Json(404, R"({"profilePictureUrl":""})"), "Sem Foto de Perfil"},
         {"open, photo member missing", TFakeGateway::Json(200, EstadoJson("open")),
          TFakeGateway::Json(200, R"({"wuid":"x"})"), ""},
-        {"open, photo request unanswered", TFakeGateway::Json(200, EstadoJson("open")),
-         TFakeGateway::FecharConexao(), ""},
+        {"open, photo request unanswered", TFakeGateway::Json(200, EstadoJson("open")), TFakeGateway::FecharConexao(),
+         ""},
         {"close", TFakeGateway::Json(200, EstadoJson("close")), std::nullopt, "show_qr_code"},
         {"connecting", TFakeGateway::Json(200, EstadoJson("connecting")), std::nullopt, "show_qr_code"},
         {"unknown state", TFakeGateway::Json(200, EstadoJson("refused")), std::nullopt, ""},
@@ -107,7 +107,8 @@ TEST_F(VinculoWhatsappTest, CheckInstanceReportsAFailureAsWhatItIs)
     EXPECT_EQ(CheckInstance(), "");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("numero_zap esta bloqueada")) << dialogos.Caixas()[0].texto.toStdString();
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("numero_zap esta bloqueada"))
+        << dialogos.Caixas()[0].texto.toStdString();
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 
     // The same failure without a box, for callers that report it their own way.
@@ -139,23 +140,55 @@ TEST_F(VinculoWhatsappTest, GenerateQrCodeCreatesOrConnectsTheInstance)
     const QString criar = "/instance/create";
     const QString conectar = "/instance/connect/" + Instancia;
     const QList<TCaso> casos = {
-        {"created", "criar_sessao", TFakeGateway::Json(201, R"({"qrcode":{"base64":"data:image/png;base64,QUJD"}})"),
-         std::nullopt, "QUJD", {criar}},
-        {"created, no comma", "criar_sessao", TFakeGateway::Json(201, R"({"qrcode":{"base64":"QUJD"}})"),
-         std::nullopt, "QUJD", {criar}},
-        {"created, cut at the first comma only", "criar_sessao",
-         TFakeGateway::Json(201, R"({"qrcode":{"base64":"a,QUJD,RUY="}})"), std::nullopt, "QUJD,RUY=", {criar}},
-        {"exists already: the connect request's code", "criar_sessao", TFakeGateway::Json(200, "{}"),
-         TFakeGateway::Json(200, R"({"base64":"data:image/png;base64,WFla"})"), "WFla", {criar, conectar}},
-        {"create refused", "criar_sessao", TFakeGateway::Json(403, R"({"qrcode":{"base64":"x,QUJD"}})"),
-         std::nullopt, "", {criar}},
+        {"created",
+         "criar_sessao",
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":"data:image/png;base64,QUJD"}})"),
+         std::nullopt,
+         "QUJD",
+         {criar}},
+        {"created, no comma",
+         "criar_sessao",
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":"QUJD"}})"),
+         std::nullopt,
+         "QUJD",
+         {criar}},
+        {"created, cut at the first comma only",
+         "criar_sessao",
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":"a,QUJD,RUY="}})"),
+         std::nullopt,
+         "QUJD,RUY=",
+         {criar}},
+        {"exists already: the connect request's code",
+         "criar_sessao",
+         TFakeGateway::Json(200, "{}"),
+         TFakeGateway::Json(200, R"({"base64":"data:image/png;base64,WFla"})"),
+         "WFla",
+         {criar, conectar}},
+        {"create refused",
+         "criar_sessao",
+         TFakeGateway::Json(403, R"({"qrcode":{"base64":"x,QUJD"}})"),
+         std::nullopt,
+         "",
+         {criar}},
         {"create unanswered", "criar_sessao", TFakeGateway::FecharConexao(), std::nullopt, "", {criar}},
-        {"connect", "show_qr_code", std::nullopt, TFakeGateway::Json(200, R"({"base64":"x,WFla"})"), "WFla",
+        {"connect",
+         "show_qr_code",
+         std::nullopt,
+         TFakeGateway::Json(200, R"({"base64":"x,WFla"})"),
+         "WFla",
          {conectar}},
-        {"connect refused", "show_qr_code", std::nullopt, TFakeGateway::Json(404, R"({"base64":"x,WFla"})"), "",
+        {"connect refused",
+         "show_qr_code",
+         std::nullopt,
+         TFakeGateway::Json(404, R"({"base64":"x,WFla"})"),
+         "",
          {conectar}},
-        {"connect without the member", "show_qr_code", std::nullopt, TFakeGateway::Json(200, R"({"code":"x"})"),
-         "", {conectar}},
+        {"connect without the member",
+         "show_qr_code",
+         std::nullopt,
+         TFakeGateway::Json(200, R"({"code":"x"})"),
+         "",
+         {conectar}},
         {"any other action", "open", std::nullopt, std::nullopt, "", {}},
     };
     for (const TCaso& caso : casos) {
@@ -217,7 +250,7 @@ TEST(BaixarFotoDePerfil, AFailedDownloadRaisesItsReason)
         QString motivo;
     };
     for (const TCaso& caso : {TCaso{cdn.Url() + "/sumiu", "HTTP 404"}, TCaso{cdn.Url() + "/texto", "não é uma imagem"},
-                             TCaso{"file:///etc/passwd", ""}}) {
+                              TCaso{"file:///etc/passwd", ""}}) {
         SCOPED_TRACE(caso.endereco.toStdString());
         try {
             BaixarFotoDePerfil(caso.endereco);

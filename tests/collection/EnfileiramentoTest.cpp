@@ -1,5 +1,5 @@
-#include "ui_TelaCobrancaParcialAVencer.h"
 #include "TelaCobranca.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/AtualizacaoDosPaineis.h"
@@ -53,8 +53,8 @@ protected:
 
     QStringList Tempos()
     {
-        const TResultado r =
-            db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base from mensagens_zap order by id"));
+        const TResultado r = db.Conexao().QryResult(
+            QStringLiteral("select tempo, tempo_mensagem_base from mensagens_zap order by id"));
         QStringList t;
         for (const QStringList& l : r.Linhas())
             t << l.join(QLatin1Char('/'));
@@ -64,8 +64,8 @@ protected:
     bool AvisoMostrado()
     {
         for (const auto& c : dialogos.Caixas())
-            if (c.tipo == TDialogosRoteirizados::TTipo::Aviso && c.titulo == kTituloAviso && c.texto == kTextoAviso
-                && c.icone == TTipoDialogo::Aviso)
+            if (c.tipo == TDialogosRoteirizados::TTipo::Aviso && c.titulo == kTituloAviso && c.texto == kTextoAviso &&
+                c.icone == TTipoDialogo::Aviso)
                 return true;
         return false;
     }
@@ -108,21 +108,18 @@ TEST_F(QueuingTest, DelayIsHalfTheDrawRoundedToEven)
         const char* fim;
         std::set<int> metades;
     } casos[] = {
-        {"10", "10", {5}},
-        {"5", "5", {2}},
-        {"7", "7", {4}},
-        {"0", "1", {0}},
-        {"11", "10", {6}},
-        {"30", "10", {6, 7, 8, 9, 10, 11, 12, 13, 14}},  // t from 11 to 29
+        {"10", "10", {5}}, {"5", "5", {2}},   {"7", "7", {4}},
+        {"0", "1", {0}},   {"11", "10", {6}}, {"30", "10", {6, 7, 8, 9, 10, 11, 12, 13, 14}}, // t from 11 to 29
     };
     for (const auto& caso : casos) {
         db.Executar(QStringLiteral("delete from mensagens_zap"));
         Delay(QString::fromLatin1(caso.inicio), QString::fromLatin1(caso.fim));
-        tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("1002"), {}, {}, {}});
+        tela.AdicionarLinha(
+            {QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("1002"), {}, {}, {}});
         Marcar({QStringLiteral("1002")});
         FazerCobranca();
-        const TResultado r =
-            db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base, enviado from mensagens_zap"));
+        const TResultado r = db.Conexao().QryResult(
+            QStringLiteral("select tempo, tempo_mensagem_base, enviado from mensagens_zap"));
         ASSERT_EQ(r.RecordCount(), 1) << caso.inicio << "-" << caso.fim;
         const int tempo = r.FieldByName(QStringLiteral("TEMPO")).toInt();
         EXPECT_EQ(r.FieldByName(QStringLiteral("TEMPO_MENSAGEM_BASE")).toInt(), tempo);
@@ -138,7 +135,8 @@ TEST_F(QueuingTest, TitlesQueuedTogetherGetIndependentDelays)
         NovoTitulo(QStringLiteral("8001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), parcela, parcela);
     const auto enfileirar = [&] {
         db.Executar(QStringLiteral("delete from mensagens_zap"));
-        tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("8001"), {}, {}, {}});
+        tela.AdicionarLinha(
+            {QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("8001"), {}, {}, {}});
         Marcar({QStringLiteral("8001")});
         FazerCobranca();
         return Tempos();
@@ -196,7 +194,7 @@ TEST_F(QueuingTest, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByNam
     // codcli, days to the due date, document, then tempo and
     // tempo_mensagem_base as the seeded generator drew them.
     const QList<std::tuple<int, int, const char*, const char*>> esperados = {
-        {2, 9, "7001", "|96|96"},   {1, -2, "7001", "|0|0"},    {1, 0, "7001", "|249|249"},
+        {2, 9, "7001", "|96|96"},    {1, -2, "7001", "|0|0"},     {1, 0, "7001", "|249|249"},
         {1, 20, "7001", "|311|311"}, {3, 3, "3001", "|409|409"},  {2, 5, "2001", "|219|219"},
         {2, 35, "2001", "|306|306"}, {4, 12, "7003", "|393|393"}, {4, 6, "7003", "|386|386"},
         {3, 3, "3001", "|390|390"},  {5, 8, "O'9", "|430|430"},
@@ -223,7 +221,8 @@ TEST_F(QueuingTest, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByNam
         db.Executar(QStringLiteral("delete from mensagens_zap"));
         db.Executar(QStringLiteral("delete from mensagens_email"));
         for (const auto& l : linhas) {
-            tela.AdicionarLinha({QString::fromLatin1(l.codcli), QStringLiteral("X"), QString::fromUtf8(l.documento), {}, {}, {}});
+            tela.AdicionarLinha(
+                {QString::fromLatin1(l.codcli), QStringLiteral("X"), QString::fromUtf8(l.documento), {}, {}, {}});
             if (l.marcada)
                 Lista()->topLevelItem(Lista()->topLevelItemCount() - 1)->setCheckState(0, Qt::Checked);
         }
@@ -270,7 +269,7 @@ TEST_F(QueuingTest, OnlyTickedRowsAreQueuedAndTheListEmpties)
     QStringList documentos;
     for (const QString& linha : Email())
         documentos << linha.section(QLatin1Char('|'), 3, 3);
-    EXPECT_EQ(documentos, (QStringList{"6001", "3001"}));  // list order
+    EXPECT_EQ(documentos, (QStringList{"6001", "3001"})); // list order
     EXPECT_EQ(Zap().size(), 2);
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
     EXPECT_TRUE(AvisoMostrado());
@@ -329,7 +328,7 @@ TEST_F(QueuingTest, QuotesInListTextsCannotChangeTheStatements)
     FazerCobranca();
     EXPECT_TRUE(Zap().isEmpty());
     EXPECT_TRUE(Email().isEmpty());
-    EXPECT_TRUE(AvisoMostrado());  // a document without titles still ends normally
+    EXPECT_TRUE(AvisoMostrado()); // a document without titles still ends normally
 
     // A quote in a stored document number goes into the rows unchanged.
     dialogos.Limpar();
@@ -350,8 +349,7 @@ TEST_F(QueuingTest, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest
         std::function<void()> consertar;
         QString erro;
     } casos[] = {
-        {"no delay range for the second row",
-         [&] { db.Executar(QStringLiteral("delete from delay_de_envio_zap")); },
+        {"no delay range for the second row", [&] { db.Executar(QStringLiteral("delete from delay_de_envio_zap")); },
          [&] { Delay(QStringLiteral("10"), QStringLiteral("10")); },
          QStringLiteral("'' não é um valor inteiro válido")},
         // The second title's e-mail row fails after its WhatsApp row and the
@@ -362,8 +360,7 @@ TEST_F(QueuingTest, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest
                                         "if (new.cobranca = '%1') then new.codcli = 1 / 0; end")
                              .arg(Dia(35)));
          },
-         [&] { db.Executar(QStringLiteral("drop trigger falhar")); },
-         QStringLiteral("divide by zero")},
+         [&] { db.Executar(QStringLiteral("drop trigger falhar")); }, QStringLiteral("divide by zero")},
     };
     const auto titulos = [](const QStringList& AFila) {
         QStringList t;
@@ -381,7 +378,8 @@ TEST_F(QueuingTest, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest
         Delay(QStringLiteral("10"), QStringLiteral("10"));
         caso.quebrar();
         for (const auto& [codcli, documento] : {std::pair{"1", "1001"}, std::pair{"2", "2001"}, std::pair{"3", "3001"}})
-            tela.AdicionarLinha({QString::fromLatin1(codcli), QStringLiteral("X"), QString::fromLatin1(documento), {}, {}, {}});
+            tela.AdicionarLinha(
+                {QString::fromLatin1(codcli), QStringLiteral("X"), QString::fromLatin1(documento), {}, {}, {}});
         Marcar({QStringLiteral("1001"), QStringLiteral("2001"), QStringLiteral("3001")});
         FazerCobranca();
 
@@ -393,7 +391,8 @@ TEST_F(QueuingTest, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest
         EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
         const QString texto = dialogos.Caixas()[0].texto;
         EXPECT_TRUE(texto.contains(caso.erro, Qt::CaseInsensitive)) << texto.toStdString();
-        EXPECT_TRUE(texto.endsWith(QStringLiteral("\r\n\r\n1 título foi enfileirado antes do erro e desmarcado na lista.")))
+        EXPECT_TRUE(
+            texto.endsWith(QStringLiteral("\r\n\r\n1 título foi enfileirado antes do erro e desmarcado na lista.")))
             << texto.toStdString();
         EXPECT_EQ(Documentos(), (QStringList{"1001", "2001", "3001"}));
         EXPECT_EQ(Linha(QStringLiteral("1001"))->checkState(0), Qt::Unchecked);
@@ -405,8 +404,9 @@ TEST_F(QueuingTest, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest
         caso.consertar();
         dialogos.Limpar();
         FazerCobranca();
-        const QStringList esperados = titulos({QStringLiteral("|%1||1001").arg(Dia(-10)), QStringLiteral("|%1||2001").arg(Dia(5)),
-                                               QStringLiteral("|%1||2001").arg(Dia(35)), QStringLiteral("|%1||3001").arg(Dia(3))});
+        const QStringList esperados = titulos(
+            {QStringLiteral("|%1||1001").arg(Dia(-10)), QStringLiteral("|%1||2001").arg(Dia(5)),
+             QStringLiteral("|%1||2001").arg(Dia(35)), QStringLiteral("|%1||3001").arg(Dia(3))});
         EXPECT_EQ(titulos(Zap()), esperados);
         EXPECT_EQ(titulos(Email()), esperados);
         EXPECT_TRUE(AvisoMostrado());
@@ -441,7 +441,8 @@ TEST_F(QueuingTest, OnlyTheFirstCellCanBeEditedAndTheQueuingReadsNoCell)
         QTest::mouseDClick(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         QTest::mouseRelease(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         const QList<QLineEdit*> editores = Lista()->viewport()->findChildren<QLineEdit*>();
-        const auto aberto = std::find_if(editores.begin(), editores.end(), [](QLineEdit* AE) { return AE->isVisible(); });
+        const auto aberto = std::find_if(editores.begin(), editores.end(),
+                                         [](QLineEdit* AE) { return AE->isVisible(); });
         if (aberto == editores.end())
             return false;
         QLineEdit* editor = *aberto;

@@ -1,6 +1,6 @@
+#include "TelaCobranca.h"
 #include "ui_TelaAdicionarClientes.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
-#include "TelaCobranca.h"
 
 #include "collection/TelaAdicionarClientes.h"
 #include "platform/Caminhos.h"
@@ -128,8 +128,8 @@ TEST_F(CustomerSearchTest, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTi
     esperados.removeAll(QStringLiteral("2001"));
     esperados.removeAll(QStringLiteral("6001"));
     EXPECT_EQ(Coluna(Resultados(), 2), esperados);
-    EXPECT_EQ(Coluna(Resultados(), 1),
-              (QStringList{"ANA PAULA DOS REIS", "MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
+    EXPECT_EQ(Coluna(Resultados(), 1), (QStringList{"ANA PAULA DOS REIS", "MARIA DA SILVA SANTOS",
+                                                    "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
 }
 
 TEST_F(CustomerSearchTest, SearchKeepsTheScreensFilters)
@@ -176,7 +176,7 @@ TEST_F(CustomerSearchTest, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
     const QTreeWidgetItem* escolhido = Escolhidos()->topLevelItem(0);
     EXPECT_EQ(escolhido->text(3), QStringLiteral("6295554444;62 95554444"));
     EXPECT_EQ(escolhido->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(Resultados()->topLevelItemCount(), 1);  // the hit stays
+    EXPECT_EQ(Resultados()->topLevelItemCount(), 1); // the hit stays
     EXPECT_FALSE(busca->isHidden());                 // Enter did not press "Salvar"
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
 
@@ -265,7 +265,7 @@ TEST_F(CustomerSearchTest, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
     busca->ui->Buscar->setText(QStringLiteral("CARLOS"));
     Buscar();
     Escolher(0);
-    Escolhidos()->topLevelItem(1)->setCheckState(0, Qt::Checked);  // ticked or not, both go
+    Escolhidos()->topLevelItem(1)->setCheckState(0, Qt::Checked); // ticked or not, both go
 
     busca->ui->BotaoAdicionarClientes->click();
     EXPECT_EQ(busca->result(), QDialog::Accepted);
@@ -327,7 +327,7 @@ TEST_F(CustomerSearchTest, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtO
     for (bool pelaTecla : {false, true}) {
         SCOPED_TRACE(pelaTecla ? "Enter in the name edit" : "search button");
         QStringList vistos;
-        QTimer dentroDoDialogo;  // acts from inside the dialog's modal loop
+        QTimer dentroDoDialogo; // acts from inside the dialog's modal loop
         dentroDoDialogo.setInterval(5);
         QObject::connect(&dentroDoDialogo, &QTimer::timeout, [&] {
             auto* dialogo = qobject_cast<TfrmTelaAdicionarClientes*>(QApplication::activeModalWidget());

@@ -1,17 +1,18 @@
-#include "ui_TelaCobrancaParcialAVencer.h"
 #include "TelaCobranca.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/BalaoDeDica.h"
 #include "platform/Caminhos.h"
 #include "support/ImpressaoQt.h"
 
-#include <QFile>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 
 namespace {
 
-const QString kInicioMaiorQueFim = QStringLiteral("A data de início é maior que a data de término.\r\nCorrija e tente novamente.");
+const QString kInicioMaiorQueFim = QStringLiteral(
+    "A data de início é maior que a data de término.\r\nCorrija e tente novamente.");
 
 QColor CorDoTexto(const QLineEdit* AEdit)
 {
@@ -47,8 +48,9 @@ TEST_F(TelaCobrancaTest, AddAllListsOpenTitlesOfActiveCustomersByName)
 
 TEST_F(TelaCobrancaTest, ControlCharactersInNamesAreShownAsBlanks)
 {
-    db.Executar(QStringLiteral("update np set nomcli = 'PEDRO' || ascii_char(10) || 'SEM' || ascii_char(7) || 'CONTATO' "
-                               "where numero = '3001'"));
+    db.Executar(
+        QStringLiteral("update np set nomcli = 'PEDRO' || ascii_char(10) || 'SEM' || ascii_char(7) || 'CONTATO' "
+                       "where numero = '3001'"));
     IncluirTodos(3, 3);
     EXPECT_EQ(Coluna(1), QStringList{"PEDRO SEM CONTATO"});
 }
@@ -57,7 +59,7 @@ TEST_F(TelaCobrancaTest, AddAllKeepsOnlyThePeriod)
 {
     IncluirTodos(1, 3);
     EXPECT_EQ(Documentos(), (QStringList{"4001", "6001", "3001"}));
-    IncluirTodos(3, 1);  // start after end: nothing, and no message
+    IncluirTodos(3, 1); // start after end: nothing, and no message
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
@@ -77,7 +79,10 @@ TEST_F(TelaCobrancaTest, ListFileRestrictsCustomersWhateverItsLength)
     // start of the second 1,500 and one last of 10,000.
     QList<QByteArray> longa;
     for (int i = 0; i < 10000; ++i)
-        longa << QStringLiteral("000.%1.000-%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 100, 2, 10, QLatin1Char('0')).toLatin1();
+        longa << QStringLiteral("000.%1.000-%2")
+                     .arg(i, 3, 10, QLatin1Char('0'))
+                     .arg(i % 100, 2, 10, QLatin1Char('0'))
+                     .toLatin1();
     longa[0] = listados[0];
     longa[1500] = listados[1];
     longa[9999] = listados[2];
@@ -196,11 +201,8 @@ TEST_F(TelaCobrancaTest, EnterInTheEndEditChecksThePeriod)
         QString fim;
         bool aceito;
     } casos[] = {
-        {Dia(0), Dia(5), true},
-        {Dia(3), Dia(3), true},
-        {Dia(0), QString(), true},  // an empty end is today
-        {Dia(5), Dia(0), false},
-        {QString(), Dia(5), false},  // an empty start is not a date here
+        {Dia(0), Dia(5), true},  {Dia(3), Dia(3), true},     {Dia(0), QString(), true}, // an empty end is today
+        {Dia(5), Dia(0), false}, {QString(), Dia(5), false}, // an empty start is not a date here
     };
     for (const auto& caso : casos) {
         dialogos.Limpar();
@@ -243,8 +245,8 @@ TEST_F(TelaCobrancaTest, SearchButtonChecksThePeriodFirst)
     Periodo(5, 0);
     tela.ui->FindClients->setFocus();
     QTest::keyClick(tela.ui->FindClients, Qt::Key_Return);
-    EXPECT_EQ(dialogos.Textos(),
-              QStringList{QStringLiteral("Existe uma inconsistência no período informado.\r\nCorrija e tente novamente.")});
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral(
+                                     "Existe uma inconsistência no período informado.\r\nCorrija e tente novamente.")});
 }
 
 TEST_F(TelaCobrancaTest, NameSearchIsUpperCase)
@@ -274,9 +276,9 @@ TEST_F(TelaCobrancaTest, RemovalMessagesFollowTheListState)
     const struct {
         const char* nome;
         TAcao acao;
-        int linhas;       // rows in the list before the action
-        bool marcar;      // tick the second and fourth rows
-        const char* mensagem;  // nullptr: none
+        int linhas;           // rows in the list before the action
+        bool marcar;          // tick the second and fourth rows
+        const char* mensagem; // nullptr: none
         int restam;
     } casos[] = {
         {"button, empty", botao, 0, false, "Não há Clientes para Deletar.", 0},
@@ -335,7 +337,8 @@ TEST_F(TelaCobrancaTest, EscapeClosesAnOpenMenuBeforeLeavingTheScreen)
     tela.MostrarInicio = [&] { ++vezes; };
     IncluirTodos(-30, 60);
     // The list's menu, opened as a right click opens it.
-    QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(20, 10), Lista()->viewport()->mapToGlobal(QPoint(20, 10)));
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(20, 10),
+                             Lista()->viewport()->mapToGlobal(QPoint(20, 10)));
     QApplication::sendEvent(Lista()->viewport(), &pedido);
     QWidget* menu = QApplication::activePopupWidget();
     ASSERT_EQ(menu, tela.Options);

@@ -1,8 +1,8 @@
+#include "TelaCobranca.h"
 #include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "ui_TelaAdicionarClientes.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 #include "ui_TelaSuspenderCobrancas.h"
-#include "TelaCobranca.h"
 
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "collection/TelaAdicionarClientes.h"
@@ -34,7 +34,7 @@ protected:
     void NoDialogo(QAbstractButton* ABotao, const std::function<void(TNaoCobrar&)>& APassos)
     {
         bool aberto = false;
-        QTimer quandoAbrir;  // dies with this call, so it never fires after it
+        QTimer quandoAbrir; // dies with this call, so it never fires after it
         quandoAbrir.setSingleShot(true);
         QObject::connect(&quandoAbrir, &QTimer::timeout, [&] {
             TNaoCobrar* dialogo = frmTelaAdicionarClienteQueNaoSeraCobrado;
@@ -86,7 +86,10 @@ protected:
     }
 
     // The stored codes, by id.
-    QString Codigos() { return db.Valor(QStringLiteral("select list(codcli, ' ') from (select codcli from nao_cobrar order by id)")); }
+    QString Codigos()
+    {
+        return db.Valor(QStringLiteral("select list(codcli, ' ') from (select codcli from nao_cobrar order by id)"));
+    }
 
     TfrmTelaSuspenderCobranca janela;
 };
@@ -101,8 +104,8 @@ TEST_F(SuspenderCobrancasTest, AddingKeepsOneEntryPerCustomerAndTheDialogOpenFor
         EXPECT_EQ(AD.ui->CodCli->text(), QString());
         QTest::keyClicks(AD.ui->CodCli, QStringLiteral("6"));
         AD.ui->BotaoSalvar->click();
-        Salvar(AD, QStringLiteral("04"));  // the same customer
-        Salvar(AD, QStringLiteral("99"));  // no such customer: stored all the same
+        Salvar(AD, QStringLiteral("04")); // the same customer
+        Salvar(AD, QStringLiteral("99")); // no such customer: stored all the same
         EXPECT_TRUE(AD.isVisible());
     });
     EXPECT_EQ(dialogos.Textos(), (QStringList{kAplicadas, kAplicadas, kJaCadastrado, kAplicadas}));
@@ -154,7 +157,7 @@ TEST_F(SuspenderCobrancasTest, EditingChangesTheFirstCheckedEntryAndKeepsEditing
         AD.ui->CodCli->clear();
         Salvar(AD, QStringLiteral("2"));
         EXPECT_EQ(AD.ui->CodCli->text(), QString());
-        Salvar(AD, QStringLiteral("3"));  // the same entry again
+        Salvar(AD, QStringLiteral("3")); // the same entry again
     });
     EXPECT_EQ(dialogos.Textos(), (QStringList{kAplicadas, kAplicadas}));
     EXPECT_EQ(Codigos(), QStringLiteral("4 3 1"));
@@ -169,7 +172,7 @@ TEST_F(SuspenderCobrancasTest, EditingToACodeAnotherEntryHasIsRefused)
     NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
         AD.ui->CodCli->clear();
         Salvar(AD, QStringLiteral("6"));
-        Salvar(AD, QStringLiteral("4"));  // its own code is no duplicate
+        Salvar(AD, QStringLiteral("4")); // its own code is no duplicate
     });
     EXPECT_EQ(dialogos.Textos(), (QStringList{kJaCadastrado, kAplicadas}));
     EXPECT_EQ(Codigos(), QStringLiteral("4 6"));

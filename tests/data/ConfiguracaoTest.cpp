@@ -208,8 +208,8 @@ TEST_F(ConfiguracaoTest, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
     ui.CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
     ui.Usuario->setText(QStringLiteral("SYSDBA"));
     ui.BotaoSalvar->click();
-    ASSERT_EQ(caixas.Textos(),
-              QStringList{QStringLiteral("Preencha os corretamente campos do Local do Banco de dados, Usuário e Senha!")});
+    ASSERT_EQ(caixas.Textos(), QStringList{QStringLiteral(
+                                   "Preencha os corretamente campos do Local do Banco de dados, Usuário e Senha!")});
     EXPECT_FALSE(salvou);
     EXPECT_FALSE(QFile::exists(CaminhoArquivoIni()));
     EXPECT_TRUE(dialogo.isVisible());

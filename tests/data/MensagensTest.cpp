@@ -16,7 +16,8 @@ const QString kLinha = QStringLiteral("75691432730100123456700000001018100000015
 
 class DmUtilsMensagensTest : public ::testing::Test {
 protected:
-    QString Enfileirar(const QString& ATabela, const QString& ACobranca, const QString& ATipo = QStringLiteral("uma_por_vez"))
+    QString Enfileirar(const QString& ATabela, const QString& ACobranca,
+                       const QString& ATipo = QStringLiteral("uma_por_vez"))
     {
         db.Executar(QStringLiteral("insert into %1 (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                                    "values (1, '%2', 'False', '%3', '1001')")
@@ -44,13 +45,17 @@ TEST_F(DmUtilsMensagensTest, FixtureTemplatesKeepTheirLineBreaks)
 {
     const QString zap = Enfileirar(kZap, QStringLiteral("15/03/2030"));
     EXPECT_EQ(utils.PegarMensagemDeCobranca(zap, kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA DA SILVA SANTOS")),
-              QStringLiteral("Olá MARIA DA SILVA, tudo bem?\r\nSeu boleto vence em 15/03/2030. Linha digitável: ") + kLinha);
+              QStringLiteral("Olá MARIA DA SILVA, tudo bem?\r\nSeu boleto vence em 15/03/2030. Linha digitável: ") +
+                  kLinha);
 
     const QString email = Enfileirar(kEmail, QStringLiteral("15/03/2030"));
-    EXPECT_EQ(utils.PegarMensagemDeCobranca(email, kLinha, kEmail, kBaseEmail, {}, QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO")),
-              QStringLiteral("MSG1=Olá JOÃO D'ÁVILA,\r\nMSG2=Seu boleto vence em 15/03/2030.\r\nMSG3=Linha digitável: ") + kLinha);
+    EXPECT_EQ(
+        utils.PegarMensagemDeCobranca(email, kLinha, kEmail, kBaseEmail, {}, QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO")),
+        QStringLiteral("MSG1=Olá JOÃO D'ÁVILA,\r\nMSG2=Seu boleto vence em 15/03/2030.\r\nMSG3=Linha digitável: ") +
+            kLinha);
 
-    EXPECT_EQ(utils.PegarMensagemDeCobranca(email, {}, kEmail, kBaseEmail, QStringLiteral("mensagem_base_promissoria_email"),
+    EXPECT_EQ(utils.PegarMensagemDeCobranca(email, {}, kEmail, kBaseEmail,
+                                            QStringLiteral("mensagem_base_promissoria_email"),
                                             QStringLiteral("CARLOS O'NEIL")),
               QStringLiteral("MSG1=Olá CARLOS O'NEIL,\r\nMSG2=sua promissória vence em 15/03/2030."));
 }
@@ -69,17 +74,31 @@ TEST_F(DmUtilsMensagensTest, PlaceholdersFilledForEachKindOfText)
         const char* caso;
         QString id, tabela, base, promissoria, esperado;
     } casos[] = {
-        {"uma_por_vez", umaPorVez, kZap, kBaseZap, {},
+        {"uma_por_vez",
+         umaPorVez,
+         kZap,
+         kBaseZap,
+         {},
          QStringLiteral("JOSÉ DOS SANTOS/15/03/2030/LINHA/{cobranca_do_sistema}/{Nome_Do_Cliente}/JOSÉ DOS SANTOS")},
-        {"uma_por_vez e-mail", umaEmail, kEmail, kBaseEmail, {},
+        {"uma_por_vez e-mail",
+         umaEmail,
+         kEmail,
+         kBaseEmail,
+         {},
          QStringLiteral("JOSÉ DOS SANTOS/15/03/2030/LINHA/{cobranca_do_sistema}/{Nome_Do_Cliente}/JOSÉ DOS SANTOS")},
-        {"todas_de_uma_vez", todas, kZap, kBaseZap, {},
+        {"todas_de_uma_vez",
+         todas,
+         kZap,
+         kBaseZap,
+         {},
          QStringLiteral("JOSÉ DOS SANTOS/{data_de_vencimento}/{linha_digitavel}/15/03/2030|R$ 150,00/{Nome_Do_Cliente}/"
                         "JOSÉ DOS SANTOS")},
         {"promissoria zap", umaPorVez, kZap, kBaseZap, QStringLiteral("mensagem_base_promissoria_zap"),
-         QStringLiteral("JOSÉ DOS SANTOS/15/03/2030/{linha_digitavel}/{cobranca_do_sistema}/{Nome_Do_Cliente}/JOSÉ DOS SANTOS")},
+         QStringLiteral(
+             "JOSÉ DOS SANTOS/15/03/2030/{linha_digitavel}/{cobranca_do_sistema}/{Nome_Do_Cliente}/JOSÉ DOS SANTOS")},
         {"promissoria e-mail", umaEmail, kEmail, kBaseEmail, QStringLiteral("mensagem_base_promissoria_email"),
-         QStringLiteral("JOSÉ DOS SANTOS/15/03/2030/{linha_digitavel}/{cobranca_do_sistema}/{Nome_Do_Cliente}/JOSÉ DOS SANTOS")},
+         QStringLiteral(
+             "JOSÉ DOS SANTOS/15/03/2030/{linha_digitavel}/{cobranca_do_sistema}/{Nome_Do_Cliente}/JOSÉ DOS SANTOS")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -92,10 +111,12 @@ TEST_F(DmUtilsMensagensTest, OneTextPerPhoneDiffersOnlyInTheGreeting)
 {
     const QString id = Enfileirar(kZap, QStringLiteral("15/03/2030"));
     const QString primeiro = utils.PegarMensagemDeCobranca(id, kLinha, kZap, kBaseZap, {}, QStringLiteral("Maria"));
-    const QString segundo = utils.PegarMensagemDeCobranca(id, kLinha, kZap, kBaseZap, {}, QStringLiteral("Escritório Maria"));
+    const QString segundo = utils.PegarMensagemDeCobranca(id, kLinha, kZap, kBaseZap, {},
+                                                          QStringLiteral("Escritório Maria"));
     EXPECT_TRUE(primeiro.startsWith(QStringLiteral("Olá Maria, tudo bem?\r\n")));
     EXPECT_TRUE(segundo.startsWith(QStringLiteral("Olá Escritório Maria, tudo bem?\r\n")));
-    EXPECT_EQ(primeiro.mid(QStringLiteral("Olá Maria").size()), segundo.mid(QStringLiteral("Olá Escritório Maria").size()));
+    EXPECT_EQ(primeiro.mid(QStringLiteral("Olá Maria").size()),
+              segundo.mid(QStringLiteral("Olá Escritório Maria").size()));
 }
 
 TEST_F(DmUtilsMensagensTest, EmptyNameEmptyDueDateAndMissingBaseRow)
@@ -105,7 +126,8 @@ TEST_F(DmUtilsMensagensTest, EmptyNameEmptyDueDateAndMissingBaseRow)
               QStringLiteral("Olá , tudo bem?\r\nSeu boleto vence em . Linha digitável: L"));
 
     db.Executar(QStringLiteral("delete from mensagem_base_zap"));
-    EXPECT_EQ(utils.PegarMensagemDeCobranca(id, QStringLiteral("L"), kZap, kBaseZap, {}, QStringLiteral("MARIA")), QString());
+    EXPECT_EQ(utils.PegarMensagemDeCobranca(id, QStringLiteral("L"), kZap, kBaseZap, {}, QStringLiteral("MARIA")),
+              QString());
 }
 
 TEST_F(DmUtilsMensagensTest, UnknownOrUnsafeKindOfCharge)
@@ -123,7 +145,8 @@ TEST_F(DmUtilsMensagensTest, UnknownOrUnsafeKindOfCharge)
     // Text that would rewrite the statement never reaches it.
     const QString injetada = Enfileirar(kZap, QStringLiteral("15/03/2030"), QStringLiteral("numero from np --"));
     EXPECT_THROW(utils.PegarMensagemDeCobranca(injetada, kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA")), TErro);
-    EXPECT_THROW(utils.PegarMensagemDeCobranca(QStringLiteral("1 or 1=1"), kLinha, kZap, kBaseZap, {}, QStringLiteral("MARIA")),
+    EXPECT_THROW(utils.PegarMensagemDeCobranca(QStringLiteral("1 or 1=1"), kLinha, kZap, kBaseZap, {},
+                                               QStringLiteral("MARIA")),
                  TErro);
 }
 
@@ -136,15 +159,19 @@ TEST_F(DmUtilsMensagensTest, BaseTextOfAOneColumnStatement)
     EXPECT_EQ(utils.GetMensagemBase(QStringLiteral("select todas_de_uma_vez from mensagem_base_zap")).MensagemBase,
               QStringLiteral("Olá {nome_do_cliente}, seguem suas cobranças: {cobranca_do_sistema}"));
     // Several known columns: the last in reading order wins; PESQUISA only without MENSAGEM.
-    EXPECT_EQ(utils.GetMensagemBase(QStringLiteral("select m.mensagem, z.uma_por_vez, p.pesquisa from "
-                                                   "mensagem_base_promissoria_zap m, mensagem_base_zap z, mensagem_pesquisa p"))
+    EXPECT_EQ(utils
+                  .GetMensagemBase(
+                      QStringLiteral("select m.mensagem, z.uma_por_vez, p.pesquisa from "
+                                     "mensagem_base_promissoria_zap m, mensagem_base_zap z, mensagem_pesquisa p"))
                   .MensagemBase,
               QStringLiteral("Olá {nome_do_cliente}, sua promissória vence em {data_de_vencimento}."));
-    EXPECT_EQ(utils.GetMensagemBase(QStringLiteral("select z.todas_de_uma_vez, p.pesquisa as pesquisa "
-                                                   "from mensagem_base_zap z, mensagem_pesquisa p"))
+    EXPECT_EQ(utils
+                  .GetMensagemBase(QStringLiteral("select z.todas_de_uma_vez, p.pesquisa as pesquisa "
+                                                  "from mensagem_base_zap z, mensagem_pesquisa p"))
                   .MensagemBase,
               QStringLiteral("Responda NÃO se não deseja mais receber nossas cobranças por aqui."));
     EXPECT_EQ(utils.GetMensagemBase(QStringLiteral("select nomcli from clientes")).MensagemBase, QString());
-    EXPECT_EQ(utils.GetMensagemBase(QStringLiteral("select mensagem from mensagem_base_promissoria_zap where 1 = 0")).MensagemBase,
+    EXPECT_EQ(utils.GetMensagemBase(QStringLiteral("select mensagem from mensagem_base_promissoria_zap where 1 = 0"))
+                  .MensagemBase,
               QString());
 }

@@ -2,13 +2,13 @@
 #include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
 #include "platform/Erros.h"
-#include "support/ImpressaoQt.h"
 #include "support/EncaminhadorTcp.h"
+#include "support/ImpressaoQt.h"
 #include "support/ServidorFirebird.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -50,18 +50,21 @@ protected:
 
 TEST_F(ServerConnectionTest, BothNetworkTypesReachTheDatabaseThroughTheServer)
 {
-    for (const auto& [tipo, servidor] : {std::pair{1, QStringLiteral("127.0.0.1")}, std::pair{2, QStringLiteral("localhost")}}) {
+    for (const auto& [tipo, servidor] :
+         {std::pair{1, QStringLiteral("127.0.0.1")}, std::pair{2, QStringLiteral("localhost")}}) {
         Configurar(tipo, servidor, m_servidor.SenhaSysdba());
         EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Server")), servidor);
-        EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select count(*) as n from clientes")).FieldByName(QStringLiteral("n")),
-                  QStringLiteral("6"));
+        EXPECT_EQ(
+            m_conexao.QryResult(QStringLiteral("select count(*) as n from clientes")).FieldByName(QStringLiteral("n")),
+            QStringLiteral("6"));
         m_conexao.ExecutarComando(QStringLiteral("update clientes set nomcli = 'Açaí € Ltda' where id = 3"));
         EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select nomcli from clientes where id = 3"))
                       .FieldByName(QStringLiteral("nomcli")),
                   QStringLiteral("Açaí € Ltda"));
         // The attachment really goes through the server, not the embedded engine.
-        EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select mon$remote_protocol as p from mon$attachments "
-                                                     "where mon$attachment_id = current_connection"))
+        EXPECT_EQ(m_conexao
+                      .QryResult(QStringLiteral("select mon$remote_protocol as p from mon$attachments "
+                                                "where mon$attachment_id = current_connection"))
                       .FieldByName(QStringLiteral("p")),
                   QStringLiteral("TCPv4"));
     }
@@ -93,7 +96,8 @@ TEST_F(ServerConnectionTest, LostConnectionIsOpenedAgainByTheNextStatement)
     TEncaminhadorTcp rede(3050);
     Configurar(1, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba(), rede.Porta());
     const auto contar = [&] {
-        return m_conexao.QryResult(QStringLiteral("select count(*) as n from mensagens_zap")).FieldByName(QStringLiteral("n"));
+        return m_conexao.QryResult(QStringLiteral("select count(*) as n from mensagens_zap"))
+            .FieldByName(QStringLiteral("n"));
     };
     const auto ler = [&] {
         int linhas = 0;
@@ -108,7 +112,8 @@ TEST_F(ServerConnectionTest, LostConnectionIsOpenedAgainByTheNextStatement)
         std::function<void()> comando;
     } usos[] = {
         {"select", [&] { EXPECT_EQ(contar(), QStringLiteral("0")); }},
-        {"command", [&] { m_conexao.ExecutarComando(QStringLiteral("update clientes set situacao = '1' where id = 1")); }},
+        {"command",
+         [&] { m_conexao.ExecutarComando(QStringLiteral("update clientes set situacao = '1' where id = 1")); }},
         {"read in batches", [&] { EXPECT_EQ(ler(), 6); }},
     };
     for (const auto& uso : usos) {
@@ -120,8 +125,8 @@ TEST_F(ServerConnectionTest, LostConnectionIsOpenedAgainByTheNextStatement)
             uso.comando();
             ADD_FAILURE() << "the lost connection went unnoticed";
         } catch (const TErroBanco& e) {
-            EXPECT_TRUE(e.Texto().contains(QStringLiteral("Error reading data from the connection"))
-                        || e.Texto().contains(QStringLiteral("Error writing data to the connection")))
+            EXPECT_TRUE(e.Texto().contains(QStringLiteral("Error reading data from the connection")) ||
+                        e.Texto().contains(QStringLiteral("Error writing data to the connection")))
                 << e.what();
         }
         EXPECT_FALSE(m_conexao.Banco.Aberto());

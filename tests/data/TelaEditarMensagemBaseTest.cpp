@@ -109,7 +109,8 @@ TEST_F(TelaEditarMensagemBaseTest, TheSavedTextIsWhatTheSendFillsIn)
 {
     const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     auto tela = Abrir(boletoZap);
-    tela->ui->MensagemBase->setPlainText(QStringLiteral("Oi {nome_do_cliente}!\nVence {data_de_vencimento}: {linha_digitavel}"));
+    tela->ui->MensagemBase->setPlainText(
+        QStringLiteral("Oi {nome_do_cliente}!\nVence {data_de_vencimento}: {linha_digitavel}"));
     tela->ui->BotaoSalvarAlteracoes->click();
 
     db.Executar("insert into mensagens_zap (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "

@@ -397,8 +397,12 @@ TEST_F(PanelActionsTest, LayoutTakesTheFormsOwnSizes)
     Ui::TfrmTelaPainelDeMensagensEmail emailUi;
     zapUi.setupUi(&zapDesenhado);
     emailUi.setupUi(&emailDesenhado);
-    const auto margemAbaixo = [](QWidget* AForm, QWidget* AAbas) { return AForm->height() - AAbas->geometry().bottom(); };
-    const auto margemDireita = [](QWidget* AForm, QWidget* ABarra) { return AForm->width() - ABarra->geometry().right(); };
+    const auto margemAbaixo = [](QWidget* AForm, QWidget* AAbas) {
+        return AForm->height() - AAbas->geometry().bottom();
+    };
+    const auto margemDireita = [](QWidget* AForm, QWidget* ABarra) {
+        return AForm->width() - ABarra->geometry().right();
+    };
 
     for (const QSize tamanho : {QSize(1000, 600), QSize(700, 520)}) {
         SCOPED_TRACE(tamanho.width());
@@ -407,7 +411,8 @@ TEST_F(PanelActionsTest, LayoutTakesTheFormsOwnSizes)
         EXPECT_EQ(margemAbaixo(&Zap(), Zap().ui->Abas), margemAbaixo(&zapDesenhado, zapUi.Abas));
         EXPECT_EQ(margemAbaixo(&Email(), Email().ui->Abas), margemAbaixo(&emailDesenhado, emailUi.Abas));
         EXPECT_EQ(margemDireita(&Zap(), Zap().ui->ProgressBar), margemDireita(&zapDesenhado, zapUi.ProgressBar));
-        EXPECT_EQ(margemDireita(&Email(), Email().ui->ProgressBar), margemDireita(&emailDesenhado, emailUi.ProgressBar));
+        EXPECT_EQ(margemDireita(&Email(), Email().ui->ProgressBar),
+                  margemDireita(&emailDesenhado, emailUi.ProgressBar));
         EXPECT_EQ(Zap().ui->Abas->width(), tamanho.width());
 
         // The e-mail panel's extras, below its own distances.
@@ -420,7 +425,8 @@ TEST_F(PanelActionsTest, LayoutTakesTheFormsOwnSizes)
         EXPECT_NEAR(Email().ui->LabelTempoEmail->x(),
                     w / 2 - Email().ui->LabelTempoEmail->width() / 2 - Email().ui->Segundos->width() / 2, 1);
         EXPECT_GE(Email().ui->Segundos->x(), Email().ui->LabelTempoEmail->geometry().right());
-        EXPECT_NEAR(Email().ui->BotaoPersonalizarMensagemBase->x() + Email().ui->BotaoPersonalizarMensagemBase->width() / 2,
+        EXPECT_NEAR(Email().ui->BotaoPersonalizarMensagemBase->x() +
+                        Email().ui->BotaoPersonalizarMensagemBase->width() / 2,
                     w / 2, 1);
     }
     // At the designed size the tabs stand where the form has them.
@@ -438,8 +444,8 @@ TEST_F(PanelActionsTest, EnterInTheSecondsFieldStartsTheSendOnce)
         QString caixa;
     };
     for (const TCaso& caso : {TCaso{"5", "Envio dos E-mails finalizado!"},
-                             TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
-                                       "mais (por exemplo, 5)."}}) {
+                              TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
+                                         "mais (por exemplo, 5)."}}) {
         SCOPED_TRACE(caso.segundos.toStdString());
         dialogos.Limpar();
         Email().ui->Segundos->setText(caso.segundos);

@@ -13,8 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -69,18 +69,25 @@ protected:
         int id = 0;
         for (const auto& [codcli, documento] : linhas) {
             ++id;
-            banco.ExecutarComando(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
-                                          "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %3, "
-                                          "'False', 'uma_por_vez', '%4')")
-                                      .arg(id).arg(codcli).arg(ATempo).arg(documento));
-            banco.ExecutarComando(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
-                                          "n_documento) values (%1, %2, '01/01/2030', 'False', 'uma_por_vez', '%3')")
-                                      .arg(id).arg(codcli).arg(documento));
+            banco.ExecutarComando(
+                QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
+                        "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %3, "
+                        "'False', 'uma_por_vez', '%4')")
+                    .arg(id)
+                    .arg(codcli)
+                    .arg(ATempo)
+                    .arg(documento));
+            banco.ExecutarComando(
+                QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
+                        "n_documento) values (%1, %2, '01/01/2030', 'False', 'uma_por_vez', '%3')")
+                    .arg(id)
+                    .arg(codcli)
+                    .arg(documento));
         }
     }
 
-    std::unique_ptr<QProcess> Estacao(const QString& APasta, const QString& ACanal, int AMsPorSegundo, int ASegundosPorEmail,
-                                      const QString& ALargada = {})
+    std::unique_ptr<QProcess> Estacao(const QString& APasta, const QString& ACanal, int AMsPorSegundo,
+                                      int ASegundosPorEmail, const QString& ALargada = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -212,7 +219,9 @@ TEST_F(TwoWorkstationsTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing
         auto a = Estacao(pastaA.path(), canal, 250, 10);
         QStringList lidasA;
         ASSERT_TRUE(AguardarLinha(*a, "INICIADO", lidasA)) << lidasA.join("\n").toStdString();
-        const auto segundosGuardados = [&] { return Valor("select sum(tempo + tempo_mensagem_base) from mensagens_zap"); };
+        const auto segundosGuardados = [&] {
+            return Valor("select sum(tempo + tempo_mensagem_base) from mensagens_zap");
+        };
         if (canal == "whatsapp") {
             ASSERT_TRUE(EsperarAte([&] { return segundosGuardados() != "30"; }, "the first second off the queue"));
         }

@@ -123,12 +123,26 @@ TEST_F(DeletionDuringTheSendTest, DeletingAPendingRowDuringTheCountdownStopsAndR
     };
     Email().ui->Segundos->setText("3");
     const QList<TCanal> canais = {
-        {"whatsapp", "mensagens_zap", &Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp,
-         Zap().ui->ListaMensagensExcluidas, FimZap, [&] { Zap().IniciarContadores(); }, [&] { return EntregasZap(); },
+        {"whatsapp",
+         "mensagens_zap",
+         &Zap(),
+         Zap().ui->Abas,
+         Zap().ui->ListaMensagensWhatsapp,
+         Zap().ui->ListaMensagensExcluidas,
+         FimZap,
+         [&] { Zap().IniciarContadores(); },
+         [&] { return EntregasZap(); },
          {"556295554444"}},
-        {"e-mail", "mensagens_email", &Email(), Email().ui->Abas, Email().ui->ListaMensagensEmail,
-         Email().ui->ListaMensagensExcluidas, FimEmail, [&] { Email().BotaoIniciarEnvioClick(); },
-         [&] { return EntregasEmail(); }, {"carlos@example.com"}},
+        {"e-mail",
+         "mensagens_email",
+         &Email(),
+         Email().ui->Abas,
+         Email().ui->ListaMensagensEmail,
+         Email().ui->ListaMensagensExcluidas,
+         FimEmail,
+         [&] { Email().BotaoIniciarEnvioClick(); },
+         [&] { return EntregasEmail(); },
+         {"carlos@example.com"}},
     };
     for (const TCanal& canal : canais) {
         SCOPED_TRACE(canal.nome);
@@ -154,8 +168,7 @@ TEST_F(DeletionDuringTheSendTest, DeletingAPendingRowDuringTheCountdownStopsAndR
             NaJanela([&] {
                 Deletar(*canal.painel, canal.abas, canal.pendentes, {"1"});
                 desdeAExclusao.start();
-                logoApos << Legendas(canal.pendentes).join(",")
-                         << QString::number(canal.painel->Esperar->isActive())
+                logoApos << Legendas(canal.pendentes).join(",") << QString::number(canal.painel->Esperar->isActive())
                          << QString::number(canal.painel->GClicouNoBotao);
             });
         };
@@ -318,7 +331,8 @@ TEST_F(DeletionDuringTheSendTest, PreviewIsWhatTheSendSends)
     // The e-mail carries the preview's lines in its template.
     const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
-    const QString html = SetarMensagensHtml(previa[2], GetTemplateHtml(QDir(db.Pasta()).filePath("templates/Email.html")));
+    const QString html = SetarMensagensHtml(previa[2],
+                                            GetTemplateHtml(QDir(db.Pasta()).filePath("templates/Email.html")));
     EXPECT_EQ(QString(recebidas[0].Partes[0].Texto).remove('\r'), QString(html).remove('\r'));
 }
 

@@ -109,8 +109,7 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
         EXPECT_EQ(recebidas[i].Login, "cobranca@empresa.com.br");
         EXPECT_TRUE(recebidas[i].Tls);
         ASSERT_EQ(recebidas[i].Partes.size(), 2);
-        EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(saudacoes[i]))
-            << recebidas[i].Partes[0].Texto.toStdString();
+        EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(saudacoes[i])) << recebidas[i].Partes[0].Texto.toStdString();
         EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(linhas[i]));
         EXPECT_EQ(recebidas[i].Partes[1].NomeDoArquivo, pdfs[i]);
         EXPECT_TRUE(recebidas[i].Partes[1].Conteudo.startsWith("%PDF"));
@@ -138,11 +137,19 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
 {
     struct TCaso {
         QString texto;
-        int segundosEsperados;  // -1: refused
+        int segundosEsperados; // -1: refused
     };
     const QList<TCaso> casos = {
-        {"0", 1}, {" 3 ", 4}, {"-1", -1}, {"", -1}, {"abc", -1}, {"1,5", -1}, {"2.5", -1},
-        {"5s", -1}, {"1 from rdb$database; --", -1}, {"99999999999", -1},
+        {"0", 1},
+        {" 3 ", 4},
+        {"-1", -1},
+        {"", -1},
+        {"abc", -1},
+        {"1,5", -1},
+        {"2.5", -1},
+        {"5s", -1},
+        {"1 from rdb$database; --", -1},
+        {"99999999999", -1},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.texto.toStdString());
@@ -160,7 +167,7 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
         if (caso.segundosEsperados < 0) {
             ASSERT_EQ(dialogos.Textos().size(), 1);
             EXPECT_TRUE(dialogos.Textos().first().startsWith("O tempo para enviar cada E-mail deve ser um número "
-                                                              "inteiro de segundos"));
+                                                             "inteiro de segundos"));
             EXPECT_EQ(relogio.segundos, 0);
             EXPECT_EQ(Coluna(1, "enviado"), "False");
             EXPECT_EQ(Entregas().size(), antes);
@@ -199,8 +206,8 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
 {
     TServidorSmtpDeTeste recusando({false, false, {"inativo@example.com"}});
     DefinirServidorSmtp(recusando.Endereco());
-    fila.Email(1, 4, "False", "4002");  // the customer's address is blank
-    fila.Email(2, 5, "False");  // the server refuses the address
+    fila.Email(1, 4, "False", "4002"); // the customer's address is blank
+    fila.Email(2, 5, "False");         // the server refuses the address
     fila.Email(3, 6, "False");
     Email().ui->Segundos->setText("0");
     Email().UpdateTelaMensagensEmail();
@@ -384,8 +391,9 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         };
         const int antes = Entregas().size();
         Email().BotaoIniciarEnvioClick();
-        EsperarAte([&] { return relogio.segundos >= 2 && Email().TarefasAtivas() == 0 && !Email().Esperar->isActive(); },
-                   "the restarted send to end");
+        EsperarAte(
+            [&] { return relogio.segundos >= 2 && Email().TarefasAtivas() == 0 && !Email().Esperar->isActive(); },
+            "the restarted send to end");
         AguardarFim();
 
         if (!caso.peloTimer) {
@@ -393,7 +401,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         }
         EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
         EXPECT_EQ(estados, QStringList(8, "110"));
-        EXPECT_EQ(Entregas().mid(antes), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
+        EXPECT_EQ(Entregas().mid(antes),
+                  (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
         EXPECT_TRUE(EmRepouso());
     }
 }
@@ -409,9 +418,9 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
     relogio.aCada = [&](int AS) {
         if (AS == 2)
             NaJanela([&] {
-                g = GravarMensagemBase(Email().OptionsMensagemBase, "OpcBoleto",
-                                       "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em {data_de_vencimento}",
-                                       GEnviandoEmail);
+                g = GravarMensagemBase(
+                    Email().OptionsMensagemBase, "OpcBoleto",
+                    "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em {data_de_vencimento}", GEnviandoEmail);
                 tarefasAposReinicio = Email().TarefasAtivas();
             });
     };
@@ -426,7 +435,8 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
     EXPECT_EQ(Entregas(), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
     const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 2);
-    EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains("<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
+    EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains(
+        "<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
         << recebidas[0].Partes[0].Texto.toStdString();
     EXPECT_TRUE(recebidas[1].Partes[0].Texto.contains("Prezado CARLOS O'NEIL, texto 'novo'"));
     EXPECT_TRUE(EmRepouso());

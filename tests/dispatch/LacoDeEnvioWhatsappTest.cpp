@@ -331,7 +331,10 @@ TEST_F(LacoDeEnvioWhatsappTest, EditorClosedDuringTheWaitLeavesTheSendStopped)
     TGravacaoDaMensagemBase g;
     relogio.aCada = [&](int AS) {
         if (AS == 2)
-            NaJanela([&] { g = GravarMensagemBase(Zap().OptionsMensagemBase, "OpcBoleto", "Olá {nome_do_cliente}", GEnviandoWhatsapp, true); });
+            NaJanela([&] {
+                g = GravarMensagemBase(Zap().OptionsMensagemBase, "OpcBoleto", "Olá {nome_do_cliente}",
+                                       GEnviandoWhatsapp, true);
+            });
     };
     EnviarTudo();
     QTest::qWait(1300);
@@ -527,8 +530,8 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     Zap().updateTelaMensagensWhatsapp();
     // The gateway answers for phone 1 and stops answering before phone 2.
     auto fora = std::make_shared<std::atomic<bool>>(false);
-    for (const char* caminho : {"/instance/connectionState/.*", "/chat/fetchProfile/.*", "/message/sendText/.*",
-                                "/message/sendMedia/.*"})
+    for (const char* caminho :
+         {"/instance/connectionState/.*", "/chat/fetchProfile/.*", "/message/sendText/.*", "/message/sendMedia/.*"})
         gateway.Responder(caminho == QString("/instance/connectionState/.*") ? "GET" : "POST", caminho,
                           [fora](const TFakeGateway::TRequisicao& AR) {
                               if (*fora || AR.Json["number"].toString() == "556277776666") {
@@ -536,7 +539,7 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
                                   return TFakeGateway::FecharConexao();
                               }
                               return TFakeGateway::Json(AR.Caminho.startsWith("/message/") ? 201 : 200,
-                                                       R"({"instance":{"state":"open"}})");
+                                                        R"({"instance":{"state":"open"}})");
                           });
     EnviarTudo();
 
@@ -558,7 +561,8 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     gateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
     gateway.Responder("POST", "/message/sendMedia/.*", TFakeGateway::Json(201, R"({"key":{}})"));
     gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(200, R"({"wuid":"x"})"));
-    gateway.Responder("GET", "/instance/connectionState/.*", TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+    gateway.Responder("GET", "/instance/connectionState/.*",
+                      TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
     const qsizetype antes = gateway.Requisicoes("POST", "/message/sendText/.*").size();
     EnviarTudo();
 
@@ -578,7 +582,7 @@ TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartW
 {
     struct TCaso {
         const char* nome;
-        bool duranteOEnvio;  // else during the countdown
+        bool duranteOEnvio; // else during the countdown
     };
     for (const TCaso& caso : {TCaso{"during the countdown", false}, TCaso{"while the text goes out", true}}) {
         SCOPED_TRACE(caso.nome);

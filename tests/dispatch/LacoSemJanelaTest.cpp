@@ -90,8 +90,8 @@ private:
     }
     void LerPendentes()
     {
-        const TResultado r =
-            frmTelaConexao->QryResult(QString("select id from %1 where enviado = 'False' order by id").arg(m_fila));
+        const TResultado r = frmTelaConexao->QryResult(
+            QString("select id from %1 where enviado = 'False' order by id").arg(m_fila));
         m_pendentes.clear();
         for (const QStringList& linha : r.Linhas())
             m_pendentes << linha.value(0);

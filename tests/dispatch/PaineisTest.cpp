@@ -1,10 +1,10 @@
 #include "collection/AtualizacaoDosPaineis.h"
-#include "data/TelaEditarMensagemBase.h"
 #include "data/TelaConexao.h"
+#include "data/TelaEditarMensagemBase.h"
 #include "dispatch/PaineisAbertos.h"
+#include "dispatch/PainelDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "dispatch/PainelDeTeste.h"
 #include "platform/Erros.h"
 #include "platform/Tarefas.h"
 #include "support/Esperar.h"
@@ -33,8 +33,9 @@ public:
         const QRect r = AVista->visualItemRect(AVista->topLevelItem(ALinha));
         QStringList dicas;
         const auto mover = [&](int AX) {
-            QMouseEvent e(QEvent::MouseMove, QPointF(AX, r.center().y()), AVista->viewport()->mapToGlobal(QPointF(AX, r.center().y())),
-                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QMouseEvent e(QEvent::MouseMove, QPointF(AX, r.center().y()),
+                          AVista->viewport()->mapToGlobal(QPointF(AX, r.center().y())), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
             QApplication::sendEvent(AVista->viewport(), &e);
         };
         for (int x = 0; x < AVista->header()->sectionSize(0); ++x) {
@@ -62,7 +63,8 @@ const QString DicaPromissoria = "Esta \"cobrança\" é uma promissória e não u
 const QString DicaData = "Data Inválida.\r\nA data de vencimento é menor que a data de hoje!";
 
 const QList<TCasoDeStatus> Status = {
-    {"False", "AbaPendentes", QColor(), -1, "Esta mensagem ainda não foi Enviada.", "Este E-mail ainda não foi Enviado."},
+    {"False", "AbaPendentes", QColor(), -1, "Esta mensagem ainda não foi Enviada.",
+     "Este E-mail ainda não foi Enviado."},
     {"True", "AbaFinalizadas", QColor(0, 128, 0), 0, "Enviado com Sucesso!", "E-mail enviado com Sucesso!"},
     {"Data Invalida", "AbaFinalizadasComFalha", QColor(255, 0, 0), 1, DicaData, DicaData},
     {"Deletado", "AbaExcluidas", QColor(30, 144, 255), 2, "Mensagem Deletada.", "E-mail Deletado."},
@@ -202,9 +204,10 @@ TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
                             "where i < 700) select i from n)";
     const QString status = "case mod(i, 5) when 0 then 'False' when 1 then 'True' when 2 then 'Data Invalida' "
                            "when 3 then 'Deletado' else 'Promissoria' end";
-    db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
-                        "tipo_da_cobranca, n_documento) select i, 2, '01/01/2030', 1, 1, %1, 'uma_por_vez', '2001' from %2")
-                    .arg(status, numeros));
+    db.Executar(
+        QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                "tipo_da_cobranca, n_documento) select i, 2, '01/01/2030', 1, 1, %1, 'uma_por_vez', '2001' from %2")
+            .arg(status, numeros));
     db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                         "select i, 2, '01/01/2030', %1, 'uma_por_vez', '2001' from %2")
                     .arg(status, numeros));
@@ -257,8 +260,9 @@ TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
 
 TEST_F(PanelsTest, ControlCharactersInNamesAreShownAsBlanks)
 {
-    db.Executar("update clientes set nomcli = 'MARIA' || ascii_char(13) || ascii_char(10) || 'DA SILVA' || ascii_char(7) "
-                "where id = 1");
+    db.Executar(
+        "update clientes set nomcli = 'MARIA' || ascii_char(13) || ascii_char(10) || 'DA SILVA' || ascii_char(7) "
+        "where id = 1");
     fila.Zap(1, 1, "False");
     fila.Email(1, 1, "True");
     Zap().updateTelaMensagensWhatsapp();
@@ -277,16 +281,19 @@ TEST_F(PanelsTest, EveryCellFitsItsColumn)
                             "where i < 600) select i from n)";
     db.Executar(QString("insert into clientes (id, nomcli, telcel, situacao) select 5000 + i, "
                         "case when i = 431 then 'WWWWWWWWWWWWWWWWWWWW' else 'iiiiiiiiiiiiiiiiiiiiiiiiiiiiii' end, "
-                        "'62999990000', '1' from %1").arg(numeros));
+                        "'62999990000', '1' from %1")
+                    .arg(numeros));
     db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                         "tipo_da_cobranca, n_documento, log_erro, status_telcel1) select i, 5000 + i, '01/01/2030', "
                         "mod(i, 7) * 600, 1, case mod(i, 3) when 0 then 'False' when 1 then 'Numero Invalido' else "
                         "'True' end, 'uma_por_vez', '1', case when i = 97 then 'MMMMMMMMMMMMMMMMMMMMMMMMM' else "
                         "'lllllllllllllllllllllllllllllllllll' end, case mod(i, 3) when 1 then 'Falha' else "
-                        "'Sucesso' end from %1").arg(numeros));
+                        "'Sucesso' end from %1")
+                    .arg(numeros));
     db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                         "select i, 5000 + i, '01/01/2030', case mod(i, 3) when 0 then 'False' else 'True' end, "
-                        "'uma_por_vez', '1' from %1").arg(numeros));
+                        "'uma_por_vez', '1' from %1")
+                    .arg(numeros));
 
     // Also once the views' font has grown, over the same texts.
     for (const int pontos : {0, 14}) {
@@ -485,7 +492,7 @@ TEST(ListaDeCores, IdsAreTheTextsAdded)
     const struct {
         const char* id;
         bool tem;
-    } casos[] = {{"12", true},  {"007", true}, {"7", false},  {"-3", true}, {"abc", true},
+    } casos[] = {{"12", true},    {"007", true},  {"7", false},   {"-3", true}, {"abc", true},
                  {"0012", false}, {"+12", false}, {"12 ", false}, {"", false},  {"120", false}};
     for (const auto& caso : casos)
         EXPECT_EQ(lista.Contains(QString::fromLatin1(caso.id)), caso.tem) << caso.id;
@@ -507,9 +514,9 @@ TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
     db.Executar(QString("alter table clientes drop constraint %1").arg(pk));
     db.Executar("insert into clientes (id, nomcli, telcel, email, situacao) "
                 "values (2, 'OUTRO JOAO', '62911112222', 'outro@example.com', '1')");
-    for (const auto& [id, codcli, enviado] : {std::tuple{6, 1, "False"}, std::tuple{5, 2, "False"},
-                                              std::tuple{4, 2, "True"}, std::tuple{3, 1, "True"},
-                                              std::tuple{2, 2, "Deletado"}, std::tuple{1, 3, "False"}}) {
+    for (const auto& [id, codcli, enviado] :
+         {std::tuple{6, 1, "False"}, std::tuple{5, 2, "False"}, std::tuple{4, 2, "True"}, std::tuple{3, 1, "True"},
+          std::tuple{2, 2, "Deletado"}, std::tuple{1, 3, "False"}}) {
         fila.Zap(id, codcli, enviado);
         fila.Email(id, codcli, enviado);
     }
@@ -534,7 +541,8 @@ TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
 
 TEST_F(PanelsTest, GreetingNamesFallBackToTheCustomerName)
 {
-    db.Executar("update clientes set telcel_contato = '  ' || ASCII_CHAR(9), telcel2_contato = ' Fulano ' where id = 3");
+    db.Executar(
+        "update clientes set telcel_contato = '  ' || ASCII_CHAR(9), telcel2_contato = ' Fulano ' where id = 3");
     EXPECT_EQ(Zap().GetNomesDosContatos("3"), (QStringList{"PEDRO SEM CONTATO", " Fulano "}));
     EXPECT_EQ(Zap().GetNomesDosContatos("1"), (QStringList{"Maria", "Escritório Maria"}));
     EXPECT_EQ(Zap().GetNomesDosContatos("2"), (QStringList{"João", "JOÃO D'ÁVILA CONCEIÇÃO"}));
@@ -575,12 +583,16 @@ TEST_F(PanelsTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
         QList<TItem> itens;
     };
     const QList<TPainel> paineis = {
-        {&Zap(), Zap().ui->BotaoPersonalizarMensagemBase, "Whatsapp",
+        {&Zap(),
+         Zap().ui->BotaoPersonalizarMensagemBase,
+         "Whatsapp",
          {{"OpcWppTodasDeUmavez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_zap"},
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_zap"},
           {"OpcWppPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_zap"},
           {"Pesquisa1", "Pesquisa", true, false, "pesquisa", "mensagem_pesquisa"}}},
-        {&Email(), Email().ui->BotaoPersonalizarMensagemBase, "E-Mail",
+        {&Email(),
+         Email().ui->BotaoPersonalizarMensagemBase,
+         "E-Mail",
          {{"OpcEmailTodasDeUmaVez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_email"},
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_email"},
           {"OpcEmailPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_email"}}},
@@ -611,8 +623,8 @@ TEST_F(PanelsTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
             QStringList visto;
             QTimer::singleShot(0, [&] {
                 TfrmTelaEditarMensagemBase* editor = frmTelaEditarMensagemBase;
-                visto << editor->GTabela << editor->GTipoDaCobranca << editor->findChild<QPlainTextEdit*>()->toPlainText()
-                      << QString::number(editor->isModal());
+                visto << editor->GTabela << editor->GTipoDaCobranca
+                      << editor->findChild<QPlainTextEdit*>()->toPlainText() << QString::number(editor->isModal());
                 editor->reject();
             });
             acao->trigger();

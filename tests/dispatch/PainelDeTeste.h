@@ -66,13 +66,19 @@ struct TFilaDeTeste {
         db.Executar(QStringLiteral("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
                                    "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %4, "
                                    "'%5', 'uma_por_vez', '%6')")
-                        .arg(AId).arg(ACodcli).arg(ATempo).arg(ABase).arg(AEnviado, Documento(ACodcli)));
+                        .arg(AId)
+                        .arg(ACodcli)
+                        .arg(ATempo)
+                        .arg(ABase)
+                        .arg(AEnviado, Documento(ACodcli)));
     }
     void Email(int AId, int ACodcli, const QString& AEnviado, const QString& ADocumento = {})
     {
         db.Executar(QStringLiteral("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
                                    "n_documento) values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
-                        .arg(AId).arg(ACodcli).arg(AEnviado, ADocumento.isEmpty() ? Documento(ACodcli) : ADocumento));
+                        .arg(AId)
+                        .arg(ACodcli)
+                        .arg(AEnviado, ADocumento.isEmpty() ? Documento(ACodcli) : ADocumento));
     }
     static QString Documento(int ACodcli) { return QString::number(ACodcli * 1000 + 1); }
 };
@@ -88,9 +94,9 @@ inline QStringList Legendas(const QTreeWidget* AVista)
 
 // What the operator saw of one save in the base-message editor.
 struct TGravacaoDaMensagemBase {
-    bool EnviandoAposSalvar = false;  // the channel's sending flag right after the save
-    bool AbertoAposSalvar = false;    // the editor still open, waiting to restart
-    qint64 Milissegundos = 0;         // from the save to the editor's close
+    bool EnviandoAposSalvar = false; // the channel's sending flag right after the save
+    bool AbertoAposSalvar = false;   // the editor still open, waiting to restart
+    qint64 Milissegundos = 0;        // from the save to the editor's close
 };
 
 // On the main thread: picks the item AItem of a panel's base-message menu,
@@ -98,7 +104,7 @@ struct TGravacaoDaMensagemBase {
 // with AFecharNaEspera, presses Esc right after. Returns once the editor has
 // closed and been freed.
 inline TGravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem, const QString& ATexto,
-                                                 const std::atomic<bool>& AEnviando, bool AFecharNaEspera = false)
+                                                  const std::atomic<bool>& AEnviando, bool AFecharNaEspera = false)
 {
     TGravacaoDaMensagemBase g;
     QElapsedTimer relogio;
@@ -142,7 +148,10 @@ protected:
 
     TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
     TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
-    static QList<TPainelDeMensagens*> Paineis() { return {frmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensEmail}; }
+    static QList<TPainelDeMensagens*> Paineis()
+    {
+        return {frmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensEmail};
+    }
 
     // Shows the tab of a view and ticks its rows with the given ids.
     static void Marcar(QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)

@@ -2,8 +2,8 @@
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
-#include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
+#include "dispatch/PainelDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "fakes/ServidorSmtpDeTeste.h"
@@ -222,7 +222,8 @@ TEST_F(ChannelReservationTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNot
         EXPECT_EQ(canal.entregas(), 0);
         EXPECT_EQ(Valor(canal.consultaDaLinha), intacta) << "nothing written";
         EXPECT_FALSE(GEnviandoWhatsapp || GEnviandoEmail);
-        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.arquivo))) << "the lock file is not left behind";
+        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.arquivo)))
+            << "the lock file is not left behind";
 
         // That send has ended: this one goes, once.
         dialogos.Limpar();
@@ -255,8 +256,9 @@ TEST_F(ChannelReservationTest, AccountSavedDuringTheSendGoesThroughThisComputers
     EXPECT_LT(tempo.elapsed(), 2000);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_TRUE(dialogos.Textos().isEmpty()) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(outro.Consultar("select numero_de_telefone || '/' || senha as conta from numero_zap").FieldByName("CONTA"),
-              "62911112222/777");
+    EXPECT_EQ(
+        outro.Consultar("select numero_de_telefone || '/' || senha as conta from numero_zap").FieldByName("CONTA"),
+        "62911112222/777");
     EXPECT_FALSE(ReservaLivre(outro, "numero_zap"));
     EXPECT_EQ(Zap().TarefasAtivas(), 1) << "the loop goes on";
     whatsapp.parar();

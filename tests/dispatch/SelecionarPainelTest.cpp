@@ -63,7 +63,8 @@ protected:
     {
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        gateway.Responder("GET", "/instance/connectionState/.*", TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+        gateway.Responder("GET", "/instance/connectionState/.*",
+                          TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
         gateway.Responder("POST", "/chat/fetchProfilePictureUrl/.*",
                           TFakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
         DadosArqIni d;
@@ -145,8 +146,11 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
             titulo = ASeletor.windowTitle();
             EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &ASeletor);
             // The frame is being swept: the first asterisk took the first colour.
-            animava = EsperarAte([&] { return Cor(ASeletor.ui->Label1) == AzulCeuProfundo && ASeletor.ui->Label1->font().bold(); },
-                                 "the first asterisk coloured") &&
+            animava = EsperarAte(
+                          [&] {
+                              return Cor(ASeletor.ui->Label1) == AzulCeuProfundo && ASeletor.ui->Label1->font().bold();
+                          },
+                          "the first asterisk coloured") &&
                       ASeletor.AnimacoesEmCurso() > 0;
             QObject::connect(&ASeletor, &QDialog::finished, [&] { telaAoFechar = TelaAtual(); });
             caso.escolher(ASeletor)->click();
@@ -180,7 +184,8 @@ TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLe
         QList<QColor> coresDepois;
         TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& ASeletor) {
             // Well into the first sweep, a task asleep between two asterisks.
-            ASSERT_TRUE(EsperarAte([&] { return Cor(ASeletor.ui->Label3) == AzulCeuProfundo; }, "the third asterisk coloured"));
+            ASSERT_TRUE(EsperarAte([&] { return Cor(ASeletor.ui->Label3) == AzulCeuProfundo; },
+                                   "the third asterisk coloured"));
             if (peloEsc)
                 QTest::keyClick(&ASeletor, Qt::Key_Escape);
             else
@@ -227,7 +232,8 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
 {
     TfrmTelaSelecionarPainelDeMensagens seletor;
     // The frame as designed, clockwise from the top left corner.
-    const QList<QPoint> cantos = {{75, 47}, {199, 47}, {199, 57}, {199, 115}, {190, 115}, {75, 115}, {75, 107}, {75, 57}};
+    const QList<QPoint> cantos = {{75, 47},   {199, 47}, {199, 57}, {199, 115},
+                                  {190, 115}, {75, 115}, {75, 107}, {75, 57}};
     const QList<int> quais = {1, 16, 17, 24, 25, 39, 40, 46};
     for (int i = 0; i < quais.size(); ++i)
         EXPECT_EQ(seletor.findChild<QLabel*>(QString("Label%1").arg(quais[i]))->pos(), cantos[i]) << quais[i];

@@ -18,8 +18,8 @@
 #include <QTest>
 #include <condition_variable>
 #include <gtest/gtest.h>
-#include <source_location>
 #include <mutex>
+#include <source_location>
 #include <thread>
 
 namespace {
@@ -56,9 +56,9 @@ QJsonObject Documento()
 // newest first as the gateway does, under what the customer wrote after it.
 QJsonArray Cobranca(QJsonArray ADepois = {})
 {
-    for (const QJsonObject& r : {Texto("Responda 0 para não receber mais."), Documento(),
-                                 Texto("75691.00000 00000.000000 00000.000000 1 00000000000000"),
-                                 Texto("Olá, sua parcela vence em breve.")})
+    for (const QJsonObject& r :
+         {Texto("Responda 0 para não receber mais."), Documento(),
+          Texto("75691.00000 00000.000000 00000.000000 1 00000000000000"), Texto("Olá, sua parcela vence em breve.")})
         ADepois.append(r);
     return ADepois;
 }
@@ -73,8 +73,7 @@ QJsonArray Juntar(QJsonArray ANovos, const QJsonArray& AAntigos)
 
 QByteArray Registros(const QJsonArray& ARegistros)
 {
-    return QJsonDocument(QJsonObject{
-                             {"messages", QJsonObject{{"total", ARegistros.size()}, {"records", ARegistros}}}})
+    return QJsonDocument(QJsonObject{{"messages", QJsonObject{{"total", ARegistros.size()}, {"records", ARegistros}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -132,7 +131,11 @@ protected:
         db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                             "tipo_da_cobranca, n_documento, tentativa_de_envio, aceita_receber_cobrancas) values "
                             "(%1, %2, '20/05/2024', 0, 0, '%3', 'uma_por_vez', '%4', '%5', %6)")
-                        .arg(AId).arg(ACodcli).arg(AEnviado).arg(ACodcli * 1000 + 1).arg(AQuando, AAceita));
+                        .arg(AId)
+                        .arg(ACodcli)
+                        .arg(AEnviado)
+                        .arg(ACodcli * 1000 + 1)
+                        .arg(AQuando, AAceita));
     }
     QString Resultado(int AId)
     {
@@ -192,7 +195,8 @@ protected:
     // posted work (boxes shown without waiting) run.
     void AguardarFim(std::source_location ALocal = std::source_location::current())
     {
-        ASSERT_TRUE(EsperarAte([this] { return Tela().TarefasAtivas() == 0; }, "the run to end", PrazoDeEspera, ALocal));
+        ASSERT_TRUE(EsperarAte([this] { return Tela().TarefasAtivas() == 0; }, "the run to end", PrazoDeEspera,
+                               ALocal));
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
@@ -237,7 +241,8 @@ QString LinhaInvalida(const QString& ACodcli, const QString& ATel)
 }
 QString LinhaRecusou(const QString& ACodcli, const QString& ATel)
 {
-    return QString("O cliente nº: |%1|  TelCel: %2 NÃO deseja mais receber as mensagens de cobrança.").arg(ACodcli, ATel);
+    return QString("O cliente nº: |%1|  TelCel: %2 NÃO deseja mais receber as mensagens de cobrança.")
+        .arg(ACodcli, ATel);
 }
 
 // --- classification ----------------------------------------------------------
@@ -267,8 +272,9 @@ QList<TCasoDeConversa> CasosDeConversa()
         {"upper case word", ok(Cobranca({Texto("NÃO")})), "RespostaInvalida1"},
         {"two zeros", ok(Cobranca({Texto("00")})), "RespostaInvalida1"},
         {"0 and a line break", ok(Cobranca({Texto("0\n")})), "RespostaInvalida1"},
-        {"a null text", ok(Cobranca({QJsonObject{{"messageType", "conversation"},
-                                                 {"message", QJsonObject{{"conversation", QJsonValue()}}}}})),
+        {"a null text",
+         ok(Cobranca({QJsonObject{{"messageType", "conversation"},
+                                  {"message", QJsonObject{{"conversation", QJsonValue()}}}}})),
          "RespostaInvalida1"},
         {"an image", ok(Cobranca({DoTipo("imageMessage")})), "RespostaInvalida1"},
         {"a sticker", ok(Cobranca({DoTipo("stickerMessage")})), "RespostaInvalida1"},
@@ -331,7 +337,8 @@ TEST_F(FeedbackCheckTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithCrLf)
                           LinhaInvalida("2", TelJoao) + "\n\n");
     EXPECT_EQ(Log(), QByteArray("O cliente n\xBA: |4|  Telcel: 556288887777 n\xE3o respondeu a mensagem.\r\n"
                                 "O cliente n\xBA: |4|  TelCel: 556277776666 N\xC3O deseja mais receber as "
-                                "mensagens de cobran\xE7" "a.\r\n"
+                                "mensagens de cobran\xE7"
+                                "a.\r\n"
                                 "\r\n"
                                 "O CLIENTE N\xBA: |2|  TELCEL: |556299998888| DIGITOU UMA RESPOSTA INV\xC1LIDA, "
                                 "VERIFIQUE MANUALMENTE!\r\n"
@@ -404,8 +411,8 @@ TEST_F(FeedbackCheckTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTh
     Clicar();
     EXPECT_TRUE(Tela().GPausarFeedback);
     EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Pausando...");
-    EXPECT_EQ(dialogos.Textos(), (QStringList{"Insira a data para buscar pelos logs!",
-                                              "Verificação de feedback será pausada em breve!"}));
+    EXPECT_EQ(dialogos.Textos(),
+              (QStringList{"Insira a data para buscar pelos logs!", "Verificação de feedback será pausada em breve!"}));
     portao.Liberar();
     AguardarFim();
 
@@ -448,7 +455,8 @@ TEST_F(FeedbackCheckTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTa
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.startsWith("A verificação de feedback foi interrompida por uma falha:\r\n"));
-    EXPECT_GT(dialogos.Caixas()[0].texto.size(), QString("A verificação de feedback foi interrompida por uma falha:\r\n").size())
+    EXPECT_GT(dialogos.Caixas()[0].texto.size(),
+              QString("A verificação de feedback foi interrompida por uma falha:\r\n").size())
         << "the error is said";
     EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
 

@@ -3,8 +3,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <httplib.h>
 #include <atomic>
+#include <httplib.h>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -23,13 +23,13 @@ void CriarCertificado(const QString& ACertificado, const QString& AChave)
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), AChave, QStringLiteral("-out"), ACertificado});
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), AChave,
+                   QStringLiteral("-out"), ACertificado});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-        throw std::runtime_error("openssl could not make the test certificate: "
-                                 + openssl.readAllStandardError().toStdString());
+        throw std::runtime_error("openssl could not make the test certificate: " +
+                                 openssl.readAllStandardError().toStdString());
 }
 
 } // namespace
@@ -71,8 +71,7 @@ struct TFakeGateway::TImpl {
         ARes.status = resposta.Status;
         if (resposta.FecharConexao) {
             // Announce a body and never send it.
-            ARes.set_content_provider(64, "application/json",
-                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            ARes.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
         ARes.set_content(resposta.Corpo.toStdString(), "application/json");
@@ -131,7 +130,7 @@ void TFakeGateway::Responder(const QString& AMetodo, const QString& APadraoCamin
 }
 
 void TFakeGateway::ResponderEmSequencia(const QString& AMetodo, const QString& APadraoCaminho,
-                                       QList<TResposta> ARespostas)
+                                        QList<TResposta> ARespostas)
 {
     if (ARespostas.isEmpty())
         throw std::invalid_argument("a sequence needs at least one answer");
@@ -142,11 +141,10 @@ void TFakeGateway::ResponderEmSequencia(const QString& AMetodo, const QString& A
 }
 
 void TFakeGateway::Responder(const QString& AMetodo, const QString& APadraoCaminho,
-                            std::function<TResposta(const TRequisicao&)> ARoteiro)
+                             std::function<TResposta(const TRequisicao&)> ARoteiro)
 {
     std::lock_guard trava(d->mutex);
-    d->regras.append({AMetodo.toUpper(),
-                      QRegularExpression(QRegularExpression::anchoredPattern(APadraoCaminho)),
+    d->regras.append({AMetodo.toUpper(), QRegularExpression(QRegularExpression::anchoredPattern(APadraoCaminho)),
                       std::move(ARoteiro)});
 }
 
@@ -156,8 +154,7 @@ QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes() const
     return d->requisicoes;
 }
 
-QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes(const QString& AMetodo,
-                                                        const QString& APadraoCaminho) const
+QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes(const QString& AMetodo, const QString& APadraoCaminho) const
 {
     const QRegularExpression caminho(QRegularExpression::anchoredPattern(APadraoCaminho));
     QList<TRequisicao> r;

@@ -52,8 +52,7 @@ public:
     // `APadraoCaminho` is a regular expression that must match the whole path.
     void Responder(const QString& AMetodo, const QString& APadraoCaminho, TResposta AResposta);
     // One answer per matching request in turn; the last one repeats.
-    void ResponderEmSequencia(const QString& AMetodo, const QString& APadraoCaminho,
-                              QList<TResposta> ARespostas);
+    void ResponderEmSequencia(const QString& AMetodo, const QString& APadraoCaminho, QList<TResposta> ARespostas);
     // The answer decided from the request itself (its body, for instance).
     void Responder(const QString& AMetodo, const QString& APadraoCaminho,
                    std::function<TResposta(const TRequisicao&)> ARoteiro);

@@ -75,12 +75,10 @@ TMensagemRecebida Mensagem(const QJsonObject& AO)
     m.Defeitos = Textos(AO[QStringLiteral("defeitos")]);
     for (const QJsonValue& v : AO[QStringLiteral("partes")].toArray()) {
         const QJsonObject p = v.toObject();
-        m.Partes << TParteRecebida{p[QStringLiteral("tipo")].toString(),
-                                  p[QStringLiteral("charset")].toString(),
-                                  p[QStringLiteral("disposicao")].toString(),
-                                  p[QStringLiteral("nome_arquivo")].toString(),
-                                  p[QStringLiteral("texto")].toString(),
-                                  Bytes(p[QStringLiteral("conteudo_base64")])};
+        m.Partes << TParteRecebida{
+            p[QStringLiteral("tipo")].toString(),       p[QStringLiteral("charset")].toString(),
+            p[QStringLiteral("disposicao")].toString(), p[QStringLiteral("nome_arquivo")].toString(),
+            p[QStringLiteral("texto")].toString(),      Bytes(p[QStringLiteral("conteudo_base64")])};
     }
     return m;
 }
@@ -131,7 +129,8 @@ TArquivosDoCertificado GerarCertificado(const QString& APasta)
     X509_gmtime_adj(X509_getm_notAfter(x.get()), 7L * 24 * 3600);
     X509_set_pubkey(x.get(), chave.get());
     X509_NAME* nome = X509_get_subject_name(x.get());
-    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(x.get(), nome);
     AcrescentarExtensao(x.get(), NID_basic_constraints, "critical,CA:TRUE");
     AcrescentarExtensao(x.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
@@ -141,7 +140,7 @@ TArquivosDoCertificado GerarCertificado(const QString& APasta)
     Exigir(X509_sign(x.get(), chave.get(), EVP_sha256()) > 0, "sign");
 
     TArquivosDoCertificado arquivos{QDir(APasta).filePath(QStringLiteral("servidor.crt")),
-                                   QDir(APasta).filePath(QStringLiteral("servidor.key"))};
+                                    QDir(APasta).filePath(QStringLiteral("servidor.key"))};
     GravarPem(arquivos.Certificado, [&](BIO* AB) { return PEM_write_bio_X509(AB, x.get()); });
     GravarPem(arquivos.Chave, [&](BIO* AB) {
         return PEM_write_bio_PrivateKey(AB, chave.get(), nullptr, nullptr, 0, nullptr, nullptr);

@@ -8,19 +8,19 @@
 #include <QTemporaryDir>
 
 struct TOpcoesServidorSmtp {
-    bool SemStarttls = false;    // STARTTLS not offered at all
-    bool RecusarLogin = false;   // every AUTH answered 535
-    QStringList DestinatariosRecusados;  // RCPT answered 550
-    bool RecusarMensagem = false;        // the message's data answered 554
+    bool SemStarttls = false;           // STARTTLS not offered at all
+    bool RecusarLogin = false;          // every AUTH answered 535
+    QStringList DestinatariosRecusados; // RCPT answered 550
+    bool RecusarMensagem = false;       // the message's data answered 554
 };
 
 struct TParteRecebida {
-    QString Tipo;         // "text/html", "application/pdf"
+    QString Tipo; // "text/html", "application/pdf"
     QString Charset;
-    QString Disposicao;   // "attachment", "inline" or empty
+    QString Disposicao; // "attachment", "inline" or empty
     QString NomeDoArquivo;
-    QString Texto;        // decoded, for text parts
-    QByteArray Conteudo;  // decoded bytes
+    QString Texto;       // decoded, for text parts
+    QByteArray Conteudo; // decoded bytes
 };
 
 // A message as the server's standard mail parser read it.
@@ -36,11 +36,11 @@ struct TMensagemRecebida {
     QStringList Para;
     QString Assunto;
     QString MessageId;
-    QString Data;                // the Date header as it arrived
-    QStringList Cabecalhos;      // the top-level header names, in order
+    QString Data;           // the Date header as it arrived
+    QStringList Cabecalhos; // the top-level header names, in order
     QString Tipo;
     QList<TParteRecebida> Partes;
-    QStringList Defeitos;  // what the parser found malformed
+    QStringList Defeitos; // what the parser found malformed
 };
 
 // A local SMTP server on 127.0.0.1 (tests/fakes/servidor_smtp.py) with STARTTLS

@@ -3,8 +3,8 @@
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -21,9 +21,9 @@ TEST(BancoDeDados, SelectThatMatchesNothingIsAnEmptyResult)
 TEST(BancoDeDados, ValuesComeBackAsBrazilianText)
 {
     TBancoDeTeste db;
-    TResultado r = db.Conexao().QryResult(QStringLiteral(
-        "select valor, datvenc - current_date as dias, cast('2026-03-04' as date) as d, telcel2 "
-        "from np join clientes c on c.id = np.codcli where np.numero = '1002'"));
+    TResultado r = db.Conexao().QryResult(
+        QStringLiteral("select valor, datvenc - current_date as dias, cast('2026-03-04' as date) as d, telcel2 "
+                       "from np join clientes c on c.id = np.codcli where np.numero = '1002'"));
     ASSERT_FALSE(r.IsEmpty());
     EXPECT_EQ(r.FieldByName(QStringLiteral("VALOR")), QStringLiteral("200,5"));
     EXPECT_EQ(r.FieldByName(QStringLiteral("dias")), QStringLiteral("0"));
@@ -48,7 +48,8 @@ TEST(BancoDeDados, CommandsRunTogetherAreKeptTogetherOrNotAtAll)
     const QString b = QStringLiteral("insert into nao_cobrar (codcli) values (42)");
     db.Conexao().Banco.ExecutarJuntos({a, b});
     // The last one fails: the first two are undone with it.
-    EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({a, b, QStringLiteral("insert into nao_cobrar (codcli) values ('x')")}),
+    EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({a, b,
+                                                    QStringLiteral("insert into nao_cobrar (codcli) values ('x')")}),
                  TErroBanco);
     // The first one fails: the second never runs.
     EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({QStringLiteral("insert into tabela_que_nao_existe values (1)"), a}),
@@ -126,8 +127,8 @@ TEST(BancoDeDados, ResultStaysValidAfterLaterStatements)
 TEST(BancoDeDados, GetQueryResultsListsRowsInColumnOrder)
 {
     TBancoDeTeste db;
-    const QList<QStringList> linhas =
-        db.Conexao().GetQueryResults(QStringLiteral("select id, nomcli from clientes where id in (1, 2) order by id"));
+    const QList<QStringList> linhas = db.Conexao().GetQueryResults(
+        QStringLiteral("select id, nomcli from clientes where id in (1, 2) order by id"));
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[0], (QStringList{QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS")}));
     EXPECT_EQ(linhas[1][1], QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO"));

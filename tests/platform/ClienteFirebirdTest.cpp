@@ -4,8 +4,8 @@
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -73,8 +73,8 @@ TEST(ClienteFirebird, ValuesOfEachTypeComeBackAsTheSystemsTexts)
     for (std::size_t i = 0; i < casos.size(); ++i)
         colunas << QStringLiteral("%1 as c%2").arg(QString::fromUtf8(casos[i].expressao)).arg(i);
     TBancoDeTeste db;
-    const TResultado r =
-        db.Conexao().QryResult(QStringLiteral("select %1 from rdb$database").arg(colunas.join(QStringLiteral(", "))));
+    const TResultado r = db.Conexao().QryResult(
+        QStringLiteral("select %1 from rdb$database").arg(colunas.join(QStringLiteral(", "))));
     ASSERT_EQ(r.RecordCount(), 1);
     for (std::size_t i = 0; i < casos.size(); ++i)
         EXPECT_EQ(r.Linhas()[0].value(qsizetype(i)), casos[i].texto) << casos[i].expressao;
@@ -131,8 +131,8 @@ TEST(ClienteFirebird, AWideSelectReadsEveryColumn)
         valores << QString::number(i);
     }
     TBancoDeTeste db;
-    const TResultado r =
-        db.Conexao().QryResult(QStringLiteral("select %1 from rdb$database").arg(expressoes.join(QStringLiteral(", "))));
+    const TResultado r = db.Conexao().QryResult(
+        QStringLiteral("select %1 from rdb$database").arg(expressoes.join(QStringLiteral(", "))));
     EXPECT_EQ(r.Colunas(), nomes);
     ASSERT_EQ(r.RecordCount(), 1);
     EXPECT_EQ(r.Linhas()[0], valores);
@@ -234,8 +234,9 @@ TEST(ClienteFirebird, FailedStatementsLeaveNothingBehind)
     EXPECT_THROW(db.Valor(QStringLiteral("select nada from tabela_que_nao_existe")), TErroBanco);
     EXPECT_THROW(db.Valor(QStringLiteral("select 1 / (id - 3) from clientes order by id")), TErroBanco);
     // No transaction of a failed statement stays open: only this query's own.
-    EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = current_connection")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        db.Valor(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = current_connection")),
+        QStringLiteral("1"));
     EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from clientes where nomcli starting with 'Z'")),
               QStringLiteral("0"));
 }

@@ -55,7 +55,8 @@ TEST(ArquivoIni, WritesExactLinesAndReadsThemBack)
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
               QStringLiteral("[Software]\r\nDatabase=eHl6==\r\nTipoDeConexao=0\r\n\r\n[Outra]\r\nChave=v\r\n"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("software"), QStringLiteral("DATABASE"), {}), QStringLiteral("eHl6=="));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Outra"), QStringLiteral("Database"), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Outra"), QStringLiteral("Database"), QStringLiteral("-")),
+              QStringLiteral("-"));
 }
 
 TEST(ArquivoIni, UnwritableFolderIsAnError)

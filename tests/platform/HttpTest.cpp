@@ -1,5 +1,5 @@
-#include "platform/Http.h"
 #include "fakes/FakeGateway.h"
+#include "platform/Http.h"
 #include "support/ImpressaoQt.h"
 
 #include <QElapsedTimer>
@@ -10,8 +10,7 @@
 
 namespace {
 
-TRequisicaoRest Requisicao(TMetodoHttp AMetodo, const QString& AUrl,
-                          std::optional<QByteArray> ACorpo = std::nullopt)
+TRequisicaoRest Requisicao(TMetodoHttp AMetodo, const QString& AUrl, std::optional<QByteArray> ACorpo = std::nullopt)
 {
     TRequisicaoRest r;
     r.Metodo = AMetodo;
@@ -72,8 +71,8 @@ TEST(Http, EveryStatusIsAnAnswer)
         const QByteArray corpo = "{\"status\":" + QByteArray::number(status) + "}";
         gateway.Responder("POST", "/x", TFakeGateway::Json(status, corpo));
 
-        const TRespostaRest resposta =
-            ExecutarRequisicao(Requisicao(TMetodoHttp::Post, gateway.Url() + "/x", QByteArray("{}")));
+        const TRespostaRest resposta = ExecutarRequisicao(Requisicao(TMetodoHttp::Post, gateway.Url() + "/x",
+                                                                     QByteArray("{}")));
 
         EXPECT_EQ(resposta.StatusCode, status);
         EXPECT_EQ(resposta.Conteudo, corpo);
@@ -86,8 +85,7 @@ TEST(Http, LargeBodyArrivesWhole)
     gateway.Responder("POST", "/m", TFakeGateway::Json(201, "{}"));
     const QByteArray corpo = "{\"media\":\"" + QByteArray(3 * 1024 * 1024, 'A') + "\"}";
 
-    const TRespostaRest resposta =
-        ExecutarRequisicao(Requisicao(TMetodoHttp::Post, gateway.Url() + "/m", corpo));
+    const TRespostaRest resposta = ExecutarRequisicao(Requisicao(TMetodoHttp::Post, gateway.Url() + "/m", corpo));
 
     EXPECT_EQ(resposta.StatusCode, 201);
     ASSERT_EQ(gateway.Requisicoes().size(), 1);

@@ -3,9 +3,9 @@
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <future>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 

@@ -77,14 +77,17 @@ TEST_F(ReservaDeTabelaTest, WritesGoThroughTheHoldersReservationAndAreRefusedEls
     const auto reserva = aqui.Reservar(QStringLiteral("numero_zap"));
 
     // The holder's own writes neither wait for its reservation nor end it.
-    aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
+    aqui.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                          QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
     EXPECT_EQ(Conta(outro), QStringLiteral("62999990000")) << "committed";
-    aqui.ExecutarNaTabela(QStringLiteral("NUMERO_ZAP"), QStringLiteral("update numero_zap set numero_de_telefone = '62911112222'"));
+    aqui.ExecutarNaTabela(QStringLiteral("NUMERO_ZAP"),
+                          QStringLiteral("update numero_zap set numero_de_telefone = '62911112222'"));
     EXPECT_EQ(Conta(outro), QStringLiteral("62911112222"));
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap")));
 
     // A failed write leaves nothing behind and the reservation in place.
-    EXPECT_THROW(aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("insert into numero_zap values ('1')")),
+    EXPECT_THROW(aqui.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                                       QStringLiteral("insert into numero_zap values ('1')")),
                  TErroBanco);
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap")));
     aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("update numero_zap set senha = '2'"));
@@ -93,15 +96,18 @@ TEST_F(ReservaDeTabelaTest, WritesGoThroughTheHoldersReservationAndAreRefusedEls
     QElapsedTimer relogio;
     relogio.start();
     try {
-        outro.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("update numero_zap set numero_de_telefone = '6233334444'"));
+        outro.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                               QStringLiteral("update numero_zap set numero_de_telefone = '6233334444'"));
         ADD_FAILURE() << "the write went through another's reservation";
     } catch (const TErroTabelaReservada& e) {
-        EXPECT_TRUE(e.Texto().startsWith(QStringLiteral("Estes dados estão reservados por um envio de mensagens"))) << e.what();
+        EXPECT_TRUE(e.Texto().startsWith(QStringLiteral("Estes dados estão reservados por um envio de mensagens")))
+            << e.what();
     }
     EXPECT_LT(relogio.elapsed(), 2000);
     EXPECT_EQ(Conta(aqui), QStringLiteral("62911112222"));
     // Tables that are not reserved are written as ever.
-    outro.ExecutarNaTabela(QStringLiteral("email_zap"), QStringLiteral("insert into email_zap (email, senha) values ('a@b.c', 'x')"));
+    outro.ExecutarNaTabela(QStringLiteral("email_zap"),
+                           QStringLiteral("insert into email_zap (email, senha) values ('a@b.c', 'x')"));
 
     aqui.Fechar();
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap"))) << "held by its own attachment, not the main one";
@@ -112,7 +118,8 @@ TEST_F(ReservaDeTabelaTest, PlainCommandOnAReservedTableGivesUpInsteadOfHoldingT
     const auto reserva = outro.Reservar(QStringLiteral("numero_zap"));
     QElapsedTimer relogio;
     relogio.start();
-    EXPECT_THROW(aqui.Executar(QStringLiteral("insert into numero_zap values ('62999990000', '1')")), TErroTabelaReservada);
+    EXPECT_THROW(aqui.Executar(QStringLiteral("insert into numero_zap values ('62999990000', '1')")),
+                 TErroTabelaReservada);
     EXPECT_LT(relogio.elapsed(), 15000);
     // The connection's thread is free again.
     EXPECT_EQ(Conta(aqui), QStringLiteral("(none)"));
@@ -122,7 +129,8 @@ TEST_F(ReservaDeTabelaTest, ReleasedReservationLetsTheOtherWriteAgain)
 {
     auto reserva = aqui.Reservar(QStringLiteral("numero_zap"));
     reserva.reset();
-    outro.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
+    outro.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                           QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
     EXPECT_EQ(Conta(aqui), QStringLiteral("62999990000"));
     // With no reservation here, this program's writes run on its own connection.
     aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("update numero_zap set senha = '3'"));
@@ -133,8 +141,9 @@ TEST_F(ReservaDeTabelaTest, ReleasedReservationLetsTheOtherWriteAgain)
 TEST_F(ReservaDeTabelaTest, LostConnectionIsNoticedAndTheServerFreesTheTable)
 {
     TEncaminhadorTcp rede(3050);
-    TDadosDeConexaoFirebird dados{QStringLiteral("127.0.0.1"), QString::number(rede.Porta()), caminho,
-                                  QStringLiteral("SYSDBA"), servidor.SenhaSysdba(), QStringLiteral("WIN1252")};
+    TDadosDeConexaoFirebird dados{
+        QStringLiteral("127.0.0.1"), QString::number(rede.Porta()), caminho,
+        QStringLiteral("SYSDBA"),    servidor.SenhaSysdba(),        QStringLiteral("WIN1252")};
     TReservaDeTabela reserva(dados, QStringLiteral("email_zap"), std::chrono::milliseconds(50));
     QThread::msleep(200);
     EXPECT_TRUE(reserva.Mantida()) << "checked, and still there";

@@ -1,5 +1,5 @@
-#include "platform/Smtp.h"
 #include "fakes/ServidorSmtpDeTeste.h"
+#include "platform/Smtp.h"
 #include "support/ImpressaoQt.h"
 
 #include <QDateTime>
@@ -70,7 +70,7 @@ TEST_F(SmtpSendTest, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
     m.Destinatarios = {QStringLiteral("a@example.com"), QStringLiteral("b@example.org")};
     m.Html = QStringLiteral("<html><body>\r\n<p>Olá, João! Você deve R$ 1.234,56 — vencimento 05/01.</p>\r\n"
                             "<p>%1</p>\r\n</body></html>\r\n")
-                 .arg(QString(300, u'x'));  // a line longer than SMTP allows raw
+                 .arg(QString(300, u'x')); // a line longer than SMTP allows raw
     m.Anexo = TAnexoPdf{QStringLiteral("boleto.pdf"), PdfDeTeste()};
 
     const TMensagemRecebida r = EnviarEReceber(m);
@@ -218,23 +218,56 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
 {
     const QStringList umBom = {QStringLiteral("cliente@example.com")};
     const QList<TCasoDeFalha> casos = {
-        {"recipient refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
-         {QStringLiteral("nao.existe@example.com")}, true, true, true, QStringLiteral("550")},
+        {"recipient refused",
+         {false, false, {QStringLiteral("nao.existe@example.com")}},
+         {QStringLiteral("nao.existe@example.com")},
+         true,
+         true,
+         true,
+         QStringLiteral("550")},
         {"both recipients refused",
          {false, false, {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")}},
-         {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")}, true, true, true,
+         {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")},
+         true,
+         true,
+         true,
          QStringLiteral("outro@example.com (550")},
-        {"message refused once the server had its data", {false, false, {}, true}, umBom, true, true, true,
+        {"message refused once the server had its data",
+         {false, false, {}, true},
+         umBom,
+         true,
+         true,
+         true,
          QStringLiteral("554")},
-        {"accented local part the server cannot take", {}, {QStringLiteral("joão@example.com")}, true, true,
-         true, QStringLiteral("500")},
-        {"address without a domain", {}, {QStringLiteral("fulano sem arroba")}, true, true, true,
+        {"accented local part the server cannot take",
+         {},
+         {QStringLiteral("joão@example.com")},
+         true,
+         true,
+         true,
+         QStringLiteral("500")},
+        {"address without a domain",
+         {},
+         {QStringLiteral("fulano sem arroba")},
+         true,
+         true,
+         true,
          QStringLiteral("fulano sem arroba")},
-        {"domain of one label", {}, {QStringLiteral("fulano@example")}, true, true, true,
+        {"domain of one label",
+         {},
+         {QStringLiteral("fulano@example")},
+         true,
+         true,
+         true,
          QStringLiteral("fulano@example")},
         {"two at signs", {}, {QStringLiteral("a@b@example.com")}, true, true, true, QStringLiteral("a@b@example.com")},
-        {"address smuggling a command", {},
-         {QStringLiteral("a@example.com>\r\nRCPT TO:<b@example.com")}, true, true, true, QString()},
+        {"address smuggling a command",
+         {},
+         {QStringLiteral("a@example.com>\r\nRCPT TO:<b@example.com")},
+         true,
+         true,
+         true,
+         QString()},
         {"no recipient at all", {}, {}, true, true, true, QString()},
         {"login refused", {false, true, {}}, umBom, true, true, false, QStringLiteral("535")},
         {"STARTTLS not offered", {true, false, {}}, umBom, true, true, false, QStringLiteral("STARTTLS")},
@@ -276,8 +309,8 @@ TEST(SmtpRefusals, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
     m.Destinatarios = {QStringLiteral("cliente@example.com"), QStringLiteral("nao.existe@example.com"),
                        QStringLiteral("socio@example.org")};
 
-    const QStringList recusados =
-        EnviarMensagemSmtp(servidor.Endereco(), QStringLiteral("cobranca@empresa.com.br"), QStringLiteral("senha"), m);
+    const QStringList recusados = EnviarMensagemSmtp(servidor.Endereco(), QStringLiteral("cobranca@empresa.com.br"),
+                                                     QStringLiteral("senha"), m);
 
     ASSERT_EQ(recusados.size(), 1);
     EXPECT_TRUE(recusados.first().startsWith(QStringLiteral("nao.existe@example.com (550 ")))

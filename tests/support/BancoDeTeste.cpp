@@ -22,8 +22,7 @@ QString ModeloDoBancoDeTeste()
         p.start(QStringLiteral(MOLVARIN_FIXTURES_DIR "/make-database.sh"), {caminho});
         p.waitForFinished(60000);
         if (p.exitCode() != 0 || !QFile::exists(caminho))
-            throw std::runtime_error("could not make the fixture database: " +
-                                     p.readAllStandardError().toStdString());
+            throw std::runtime_error("could not make the fixture database: " + p.readAllStandardError().toStdString());
     });
     return caminho;
 }

@@ -1,7 +1,13 @@
 #include "support/DialogosRoteirizados.h"
 
-TDialogosRoteirizados::TDialogosRoteirizados() { InstalarDialogos(this); }
-TDialogosRoteirizados::~TDialogosRoteirizados() { InstalarDialogos(nullptr); }
+TDialogosRoteirizados::TDialogosRoteirizados()
+{
+    InstalarDialogos(this);
+}
+TDialogosRoteirizados::~TDialogosRoteirizados()
+{
+    InstalarDialogos(nullptr);
+}
 
 void TDialogosRoteirizados::Responder(bool AOk)
 {
@@ -36,7 +42,10 @@ void TDialogosRoteirizados::Registrar(TCaixa AC)
     m_caixas << std::move(AC);
 }
 
-void TDialogosRoteirizados::Mensagem(const QString& ATexto) { Registrar({TTipo::Mensagem, {}, ATexto}); }
+void TDialogosRoteirizados::Mensagem(const QString& ATexto)
+{
+    Registrar({TTipo::Mensagem, {}, ATexto});
+}
 
 void TDialogosRoteirizados::Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo)
 {
@@ -54,7 +63,10 @@ bool TDialogosRoteirizados::Confirmar(const QString& ATitulo, const QString& ATe
     return r;
 }
 
-void TDialogosRoteirizados::Erro(const QString& ATexto) { Registrar({TTipo::Erro, {}, ATexto}); }
+void TDialogosRoteirizados::Erro(const QString& ATexto)
+{
+    Registrar({TTipo::Erro, {}, ATexto});
+}
 
 void TDialogosRoteirizados::EscolherArquivoResponde(const QString& ACaminho)
 {

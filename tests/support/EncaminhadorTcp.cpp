@@ -134,8 +134,8 @@ struct TEncaminhadorTcp::TImpl {
                 TPar par = pares[i];
                 const short doCliente = fds[2 + 2 * i].revents;
                 const short doServidor = fds[3 + 2 * i].revents;
-                const bool aberto = (!doCliente || Passar(par.cliente, par.servidor))
-                                    && (!doServidor || Passar(par.servidor, par.cliente));
+                const bool aberto = (!doCliente || Passar(par.cliente, par.servidor)) &&
+                                    (!doServidor || Passar(par.servidor, par.cliente));
                 if (aberto) {
                     vivos.push_back(par);
                 } else {
@@ -156,8 +156,8 @@ TEncaminhadorTcp::TEncaminhadorTcp(quint16 ADestino) : d(std::make_unique<TImpl>
     const sockaddr_in a = Endereco(0);
     socklen_t tamanho = sizeof a;
     sockaddr_in escolhido{};
-    if (::bind(d->escuta, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(d->escuta, 16) != 0
-        || ::getsockname(d->escuta, reinterpret_cast<sockaddr*>(&escolhido), &tamanho) != 0 || ::pipe(d->sinal) != 0)
+    if (::bind(d->escuta, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(d->escuta, 16) != 0 ||
+        ::getsockname(d->escuta, reinterpret_cast<sockaddr*>(&escolhido), &tamanho) != 0 || ::pipe(d->sinal) != 0)
         throw std::runtime_error("the forwarder cannot listen");
     d->porta = ntohs(escolhido.sin_port);
     d->thread = std::thread([this] { d->Rodar(); });

@@ -23,7 +23,8 @@ struct TGatewayDeTeste : TFakeGateway {
 // number found, each message and document accepted.
 inline void GatewayAceitaTudo(TFakeGateway& AGateway)
 {
-    AGateway.Responder("GET", "/instance/connectionState/.*", TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+    AGateway.Responder("GET", "/instance/connectionState/.*",
+                       TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
     AGateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(200, R"({"wuid":"x"})"));
     AGateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
     AGateway.Responder("POST", "/message/sendMedia/.*", TFakeGateway::Json(201, R"({"key":{}})"));

@@ -4,7 +4,10 @@
 #include <ostream>
 
 // Readable Qt values in test failure messages.
-inline void PrintTo(const QString& AS, std::ostream* AOs) { *AOs << '"' << AS.toStdString() << '"'; }
+inline void PrintTo(const QString& AS, std::ostream* AOs)
+{
+    *AOs << '"' << AS.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& AL, std::ostream* AOs)
 {
     *AOs << '[';

@@ -19,7 +19,8 @@ QString LerSenhaSysdba()
     QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const auto m = QRegularExpression(QStringLiteral("ISC_PASSWORD=\"?([^\"\\n]*)\"?")).match(QString::fromUtf8(f.readAll()));
+    const auto m =
+        QRegularExpression(QStringLiteral("ISC_PASSWORD=\"?([^\"\\n]*)\"?")).match(QString::fromUtf8(f.readAll()));
     return m.hasMatch() ? m.captured(1) : QString();
 }
 

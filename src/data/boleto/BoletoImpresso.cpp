@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kResolucao = 600;  // dots per inch of the PDF's drawing space
-constexpr double kBarraEstreita = 0.33;  // mm; the wide one is three times this
-constexpr double kAlturaBarras = 13.0;   // mm
-constexpr double kLinha = 7.5;           // mm, height of a labelled box
+constexpr int kResolucao = 600;         // dots per inch of the PDF's drawing space
+constexpr double kBarraEstreita = 0.33; // mm; the wide one is three times this
+constexpr double kAlturaBarras = 13.0;  // mm
+constexpr double kLinha = 7.5;          // mm, height of a labelled box
 const QString kFonte = QStringLiteral("DejaVu Sans");
 const QString kNomeDoBanco = QStringLiteral("Sicoob");
 const QString kBancoComDigito = QStringLiteral("756-0");
@@ -53,7 +53,8 @@ public:
     }
 
     // In the largest size up to `APontos` at which the text fits the width.
-    void TextoAjustado(double AX, double AY, double AW, double AH, const QString& ATexto, double APontos, int AAlinhamento)
+    void TextoAjustado(double AX, double AY, double AW, double AH, const QString& ATexto, double APontos,
+                       int AAlinhamento)
     {
         Fonte(APontos, true);
         while (APontos > 5 && m_p.fontMetrics().horizontalAdvance(ATexto) > U(AW)) {
@@ -150,7 +151,7 @@ void DesenharCanhoto(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo,
 // The payment slip (ficha de compensação) on the right, with the bar code.
 void DesenharFicha(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo, double AX, double AY, double AW)
 {
-    const double direita = 38;         // width of the right-hand column
+    const double direita = 38; // width of the right-hand column
     const double esquerda = AW - direita;
     const double xd = AX + esquerda;
 
@@ -172,19 +173,22 @@ void DesenharFicha(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo, d
     AF.Fonte(5.5);
     AF.Texto(AX + 0.8, AY + 0.3, esquerda - 1.6, 2.6, QStringLiteral("Beneficiário"));
     AF.Fonte(7.5);
-    AF.Texto(AX + 0.8, AY + 3.0, esquerda - 1.6, 3.6, AB.Beneficiario + QStringLiteral(" - CNPJ/CPF: ") + AB.BeneficiarioCpfCnpj);
+    AF.Texto(AX + 0.8, AY + 3.0, esquerda - 1.6, 3.6,
+             AB.Beneficiario + QStringLiteral(" - CNPJ/CPF: ") + AB.BeneficiarioCpfCnpj);
     AF.Fonte(6.5);
     AF.Texto(AX + 0.8, AY + 6.7, esquerda - 1.6, 3.2, AB.BeneficiarioEndereco);
     AF.Caixa(xd, AY, direita, alturaBeneficiario, QStringLiteral("Agência/Código do Beneficiário"),
-            AB.AgenciaCodigoBeneficiario, Qt::AlignRight);
+             AB.AgenciaCodigoBeneficiario, Qt::AlignRight);
     AY += alturaBeneficiario;
 
     const double c = esquerda / 6;
     AF.Caixa(AX, AY, c * 1.2, kLinha, QStringLiteral("Data do Documento"), FormatarData(AB.DataDocumento));
     AF.Caixa(AX + c * 1.2, AY, c * 1.3, kLinha, QStringLiteral("Nº do Documento"), AB.NumeroDocumento);
     AF.Caixa(AX + c * 2.5, AY, c, kLinha, QStringLiteral("Espécie Doc."), AB.EspecieDoc);
-    AF.Caixa(AX + c * 3.5, AY, c * 0.7, kLinha, QStringLiteral("Aceite"), AB.Aceite ? QStringLiteral("S") : QStringLiteral("N"));
-    AF.Caixa(AX + c * 4.2, AY, c * 1.8, kLinha, QStringLiteral("Data Processamento"), FormatarData(AB.DataProcessamento));
+    AF.Caixa(AX + c * 3.5, AY, c * 0.7, kLinha, QStringLiteral("Aceite"),
+             AB.Aceite ? QStringLiteral("S") : QStringLiteral("N"));
+    AF.Caixa(AX + c * 4.2, AY, c * 1.8, kLinha, QStringLiteral("Data Processamento"),
+             FormatarData(AB.DataProcessamento));
     AF.Caixa(xd, AY, direita, kLinha, QStringLiteral("Nosso Número"), AB.NossoNumero, Qt::AlignRight);
     AY += kLinha;
 
@@ -193,17 +197,19 @@ void DesenharFicha(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo, d
     AF.Caixa(AX + c * 1.8, AY, c * 0.7, kLinha, QStringLiteral("Espécie"), QStringLiteral("R$"));
     AF.Caixa(AX + c * 2.5, AY, c * 1.5, kLinha, QStringLiteral("Quantidade"), QString());
     AF.Caixa(AX + c * 4, AY, c * 2, kLinha, QStringLiteral("Valor"), QString());
-    AF.Caixa(xd, AY, direita, kLinha, QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(AB.Valor), Qt::AlignRight, true);
+    AF.Caixa(xd, AY, direita, kLinha, QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(AB.Valor),
+             Qt::AlignRight, true);
     AY += kLinha;
 
     const double alturaInstrucoes = 5 * kLinha;
     AF.Retangulo(AX, AY, esquerda, alturaInstrucoes);
     AF.Fonte(5.5);
     AF.Texto(AX + 0.8, AY + 0.3, esquerda - 1.6, 2.6,
-            QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"));
+             QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"));
     QStringList linhas = AB.Mensagem;
     if (AB.Desconto > 0)
-        linhas << QStringLiteral("Conceder desconto de R$ %1 até %2").arg(FormatarDinheiro(AB.Desconto), FormatarData(AB.Vencimento));
+        linhas << QStringLiteral("Conceder desconto de R$ %1 até %2")
+                      .arg(FormatarDinheiro(AB.Desconto), FormatarData(AB.Vencimento));
     AF.Fonte(7);
     double yl = AY + 3.5;
     for (const QString& linha : linhas) {
@@ -239,7 +245,7 @@ void DesenharFicha(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo, d
     AF.Barras(AX + 5, AY + 3.5, AB.CodigoDeBarras);
 }
 
-}  // namespace
+} // namespace
 
 void GravarBoletoPdf(const TBoletoImpresso& AB, const QString& ACaminho)
 {

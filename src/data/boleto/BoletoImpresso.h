@@ -9,7 +9,7 @@ struct TBoletoImpresso {
     QString BeneficiarioCpfCnpj;
     QString BeneficiarioEndereco;
     QString AgenciaCodigoBeneficiario;
-    QString Pagador;  // name followed by " (" + customer code + ")"
+    QString Pagador; // name followed by " (" + customer code + ")"
     QString PagadorCpfCnpj;
     QString PagadorEndereco;
     QString LocalPagamento;
@@ -24,10 +24,10 @@ struct TBoletoImpresso {
     int Parcela = 0;
     int TotalParcelas = 0;
     double Valor = 0;
-    double Desconto = 0;  // above zero: a discount valid until the due date
+    double Desconto = 0; // above zero: a discount valid until the due date
     QStringList Mensagem;
-    QString CodigoDeBarras;  // 44 digits
-    QString LinhaDigitavel;  // 47 digits
+    QString CodigoDeBarras; // 44 digits
+    QString LinhaDigitavel; // 47 digits
 };
 
 // Writes the carnê-style PDF (receipt stub and payment slip with its

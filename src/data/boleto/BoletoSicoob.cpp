@@ -24,7 +24,7 @@ QString Campo(const QString& AValor, int ALargura, const QString& ANome)
     return t.rightJustified(ALargura, QLatin1Char('0'));
 }
 
-}  // namespace
+} // namespace
 
 TBoletoSicoob CalcularBoletoSicoob(const TDadosBoletoSicoob& AD)
 {
@@ -37,7 +37,7 @@ TBoletoSicoob CalcularBoletoSicoob(const TDadosBoletoSicoob& AD)
     QString nosso = Campo(AD.NossoNumero, 8, QStringLiteral("Nosso número"));
     if (nosso.front() != u'0')
         throw TErro(QStringLiteral("Nosso número do boleto '%1' maior que 7 dígitos mais o dígito verificador.")
-                       .arg(AD.NossoNumero.trimmed()));
+                        .arg(AD.NossoNumero.trimmed()));
     nosso = nosso.mid(1);
     if (AD.Parcela < 0 || AD.Parcela > 999)
         throw TErro(QStringLiteral("Parcela do boleto %1 maior que 3 dígitos.").arg(AD.Parcela));
@@ -45,8 +45,8 @@ TBoletoSicoob CalcularBoletoSicoob(const TDadosBoletoSicoob& AD)
     const int dvNosso = DigitoNossoNumeroSicoob(cooperativa, beneficiario.rightJustified(10, QLatin1Char('0')), nosso);
     TBoletoSicoob b;
     b.NossoNumero = nosso + QLatin1Char('-') + QString::number(dvNosso);
-    b.CampoLivre = carteira + cooperativa + modalidade + beneficiario + nosso + QString::number(dvNosso)
-        + QStringLiteral("%1").arg(AD.Parcela, 3, 10, QLatin1Char('0'));
+    b.CampoLivre = carteira + cooperativa + modalidade + beneficiario + nosso + QString::number(dvNosso) +
+                   QStringLiteral("%1").arg(AD.Parcela, 3, 10, QLatin1Char('0'));
     b.CodigoDeBarras = MontarCodigoDeBarras(kBancoSicoob, AD.Vencimento, AD.Valor, b.CampoLivre);
     b.LinhaDigitavel = LinhaDigitavelDoCodigo(b.CodigoDeBarras);
     return b;

@@ -11,17 +11,17 @@ const QDate kReinicio(2025, 2, 22);
 constexpr int kFatorNoReinicio = 1000;
 constexpr int kFatorMaximo = 9999;
 constexpr qint64 kCentavosMaximos = 9'999'999'999;
-}
+} // namespace
 
 int FatorDeVencimento(const QDate& AVencimento)
 {
     if (!AVencimento.isValid())
         throw TErro(QStringLiteral("Data de vencimento inválida para o código de barras."));
     const qint64 fator = AVencimento < kReinicio ? kBaseAntiga.daysTo(AVencimento)
-                                                : kFatorNoReinicio + kReinicio.daysTo(AVencimento);
+                                                 : kFatorNoReinicio + kReinicio.daysTo(AVencimento);
     if (fator < 0 || fator > kFatorMaximo)
         throw TErro(QStringLiteral("Vencimento %1 fora da faixa do fator de vencimento do código de barras.")
-                       .arg(FormatarData(AVencimento)));
+                        .arg(FormatarData(AVencimento)));
     return int(fator);
 }
 
@@ -33,13 +33,11 @@ qint64 ValorEmCentavos(double AValor)
     return qint64(centavos);
 }
 
-QString MontarCodigoDeBarras(const QString& ABanco, const QDate& AVencimento, double AValor,
-                             const QString& ACampoLivre)
+QString MontarCodigoDeBarras(const QString& ABanco, const QDate& AVencimento, double AValor, const QString& ACampoLivre)
 {
-    const QString semDigito = ABanco + QLatin1Char('9')
-        + QStringLiteral("%1").arg(FatorDeVencimento(AVencimento), 4, 10, QLatin1Char('0'))
-        + QStringLiteral("%1").arg(ValorEmCentavos(AValor), 10, 10, QLatin1Char('0'))
-        + ACampoLivre;
+    const QString semDigito = ABanco + QLatin1Char('9') +
+                              QStringLiteral("%1").arg(FatorDeVencimento(AVencimento), 4, 10, QLatin1Char('0')) +
+                              QStringLiteral("%1").arg(ValorEmCentavos(AValor), 10, 10, QLatin1Char('0')) + ACampoLivre;
     const int dv = Modulo11CodigoDeBarras(semDigito);
     return semDigito.left(4) + QString::number(dv) + semDigito.mid(4);
 }
@@ -47,17 +45,16 @@ QString MontarCodigoDeBarras(const QString& ABanco, const QDate& AVencimento, do
 QString LinhaDigitavelDoCodigo(const QString& ACodigo)
 {
     auto comDigito = [](const QString& ACampo) { return ACampo + QString::number(Modulo10(ACampo)); };
-    return comDigito(ACodigo.left(4) + ACodigo.mid(19, 5))   // bank, currency, free field 1-5
-        + comDigito(ACodigo.mid(24, 10))                    // free field 6-15
-        + comDigito(ACodigo.mid(34, 10))                    // free field 16-25
-        + ACodigo.mid(4, 1)                                 // the bar code's own check digit
-        + ACodigo.mid(5, 14);                               // factor and amount
+    return comDigito(ACodigo.left(4) + ACodigo.mid(19, 5)) // bank, currency, free field 1-5
+           + comDigito(ACodigo.mid(24, 10))                // free field 6-15
+           + comDigito(ACodigo.mid(34, 10))                // free field 16-25
+           + ACodigo.mid(4, 1)                             // the bar code's own check digit
+           + ACodigo.mid(5, 14);                           // factor and amount
 }
 
 QString FormatarLinhaDigitavel(const QString& AL)
 {
-    return AL.left(5) + QLatin1Char('.') + AL.mid(5, 5) + QLatin1Char(' ')
-        + AL.mid(10, 5) + QLatin1Char('.') + AL.mid(15, 6) + QLatin1Char(' ')
-        + AL.mid(21, 5) + QLatin1Char('.') + AL.mid(26, 6) + QLatin1Char(' ')
-        + AL.mid(32, 1) + QLatin1Char(' ') + AL.mid(33);
+    return AL.left(5) + QLatin1Char('.') + AL.mid(5, 5) + QLatin1Char(' ') + AL.mid(10, 5) + QLatin1Char('.') +
+           AL.mid(15, 6) + QLatin1Char(' ') + AL.mid(21, 5) + QLatin1Char('.') + AL.mid(26, 6) + QLatin1Char(' ') +
+           AL.mid(32, 1) + QLatin1Char(' ') + AL.mid(33);
 }

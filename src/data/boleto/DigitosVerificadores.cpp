@@ -5,7 +5,7 @@ int Digito(QChar AC)
 {
     return AC.unicode() - u'0';
 }
-}
+} // namespace
 
 int Modulo10(const QString& ADigitos)
 {
@@ -31,8 +31,7 @@ int Modulo11CodigoDeBarras(const QString& ADigitos)
     return (dv == 0 || dv == 10 || dv == 11) ? 1 : dv;
 }
 
-int DigitoNossoNumeroSicoob(const QString& ACooperativa4, const QString& ABeneficiario10,
-                            const QString& ANossoNumero7)
+int DigitoNossoNumeroSicoob(const QString& ACooperativa4, const QString& ABeneficiario10, const QString& ANossoNumero7)
 {
     static constexpr int pesos[] = {3, 1, 9, 7};
     const QString sequencia = ACooperativa4 + ABeneficiario10 + ANossoNumero7;

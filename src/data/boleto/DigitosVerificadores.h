@@ -16,5 +16,4 @@ int Modulo11CodigoDeBarras(const QString& ADigitos);
 // Sicoob's our-number check digit: cooperative (4 digits), beneficiary code
 // (10 digits) and our-number (7 digits) weighted 3,1,9,7 repeated from the
 // left; 11 minus the remainder, and 0 where the remainder is 0 or 1.
-int DigitoNossoNumeroSicoob(const QString& ACooperativa4, const QString& ABeneficiario10,
-                            const QString& ANossoNumero7);
+int DigitoNossoNumeroSicoob(const QString& ACooperativa4, const QString& ABeneficiario10, const QString& ANossoNumero7);

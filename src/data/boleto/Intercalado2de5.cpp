@@ -5,13 +5,12 @@ namespace {
 constexpr int kLargo = 3;
 // Wide (true) or narrow element of each digit, in symbol order.
 constexpr bool kPadroes[10][5] = {
-    {false, false, true, true, false}, {true, false, false, false, true},
-    {false, true, false, false, true}, {true, true, false, false, false},
-    {false, false, true, false, true}, {true, false, true, false, false},
-    {false, true, true, false, false}, {false, false, false, true, true},
-    {true, false, false, true, false}, {false, true, false, true, false},
+    {false, false, true, true, false}, {true, false, false, false, true}, {false, true, false, false, true},
+    {true, true, false, false, false}, {false, false, true, false, true}, {true, false, true, false, false},
+    {false, true, true, false, false}, {false, false, false, true, true}, {true, false, false, true, false},
+    {false, true, false, true, false},
 };
-}
+} // namespace
 
 QList<int> LargurasIntercalado2de5(const QString& ADigitos)
 {
@@ -21,7 +20,7 @@ QList<int> LargurasIntercalado2de5(const QString& ADigitos)
         if (c < u'0' || c > u'9')
             throw TErro(QStringLiteral("Código intercalado 2 de 5 com caractere que não é dígito: %1").arg(ADigitos));
 
-    QList<int> larguras{1, 1, 1, 1};  // start: narrow bar, space, bar, space
+    QList<int> larguras{1, 1, 1, 1}; // start: narrow bar, space, bar, space
     for (qsizetype i = 0; i < ADigitos.size(); i += 2) {
         const auto& barras = kPadroes[ADigitos[i].unicode() - u'0'];
         const auto& espacos = kPadroes[ADigitos[i + 1].unicode() - u'0'];
@@ -29,6 +28,6 @@ QList<int> LargurasIntercalado2de5(const QString& ADigitos)
             larguras << (barras[k] ? kLargo : 1) << (espacos[k] ? kLargo : 1);
         }
     }
-    larguras << kLargo << 1 << 1;  // stop: wide bar, narrow space, narrow bar
+    larguras << kLargo << 1 << 1; // stop: wide bar, narrow space, narrow bar
     return larguras;
 }

@@ -1,7 +1,7 @@
 #include "data/BoletoPdf.h"
-#include "data/dmUtils.h"
 #include "data/boleto/BoletoSicoob.h"
 #include "data/boleto/CodigoDeBarras.h"
+#include "data/dmUtils.h"
 #include "platform/Erros.h"
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
@@ -34,14 +34,19 @@ QString CodigosLidos(const QString& APdf, const QString& APasta)
     const QString prefixo = QDir(APasta).filePath(QStringLiteral("pagina"));
     Rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
                                        QStringLiteral("-singlefile"), APdf, prefixo});
-    return Rodar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), prefixo + QStringLiteral(".png")})
+    return Rodar(QStringLiteral("zbarimg"),
+                 {QStringLiteral("--raw"), QStringLiteral("-q"), prefixo + QStringLiteral(".png")})
         .trimmed();
 }
 
 // Warnings raised while a test runs.
 class TAvisosCapturados {
 public:
-    TAvisosCapturados() { s_avisos.clear(); m_anterior = qInstallMessageHandler(&Guardar); }
+    TAvisosCapturados()
+    {
+        s_avisos.clear();
+        m_anterior = qInstallMessageHandler(&Guardar);
+    }
     ~TAvisosCapturados() { qInstallMessageHandler(m_anterior); }
     const QStringList& Lista() const { return s_avisos; }
 
@@ -77,11 +82,11 @@ void InserirTitulo(TBancoDeTeste& ADb, const QString& ANumero, const QString& AV
                    const QString& ALinha)
 {
     ADb.Executar(QStringLiteral("INSERT INTO np VALUES ('%1', 1, 'MARIA DA SILVA SANTOS', '%2', '2025-01-15', 123.45, "
-                               "1, 1, 'A', '%3', '%4', NULL, NULL, NULL, NULL, 1, 1)")
-                    .arg(ANumero, AVencimento, ALinha, ANosso));
+                                "1, 1, 'A', '%3', '%4', NULL, NULL, NULL, NULL, 1, 1)")
+                     .arg(ANumero, AVencimento, ALinha, ANosso));
 }
 
-}  // namespace
+} // namespace
 
 TEST(BoletoPdf, GetDadosPdfReadsTheTitleItsCustomerOperationAndAccount)
 {
@@ -147,7 +152,7 @@ TEST(BoletoPdf, PdfCarriesTheDataAndAReadableBarcode)
              QStringLiteral("123.456.789-09"),
              QStringLiteral("Rua das Flores, 100"),
              QStringLiteral("200,50"),
-             QStringLiteral("10,00"),  // the discount
+             QStringLiteral("10,00"), // the discount
              QStringLiteral("Após o vencimento cobrar multa de R$ 2,50"),
              QStringLiteral("Juros de R$ 0,15 ao dia"),
              QStringLiteral("Pagável em qualquer banco até o vencimento"),
@@ -157,10 +162,12 @@ TEST(BoletoPdf, PdfCarriesTheDataAndAReadableBarcode)
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString();
 
     // Fonts travel inside the file: every font line of pdffonts says "yes" for embedded.
-    const QStringList fontes = Rodar(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList fontes =
+        Rodar(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fontes.isEmpty());
     for (const QString& fonte : fontes)
-        EXPECT_TRUE(fonte.contains(QStringLiteral("DejaVu")) && fonte.contains(QStringLiteral(" yes "))) << fonte.toStdString();
+        EXPECT_TRUE(fonte.contains(QStringLiteral("DejaVu")) && fonte.contains(QStringLiteral(" yes ")))
+            << fonte.toStdString();
 }
 
 TEST(BoletoPdf, BankLogoBesideTheExecutable)
@@ -168,8 +175,10 @@ TEST(BoletoPdf, BankLogoBesideTheExecutable)
     TBancoDeTeste db;
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
-    EXPECT_TRUE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob")));  // no logo: the bank's name
-    EXPECT_TRUE(Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() <= 2);
+    EXPECT_TRUE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob"))); // no logo: the bank's name
+    EXPECT_TRUE(Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                    .size() <= 2);
 
     QDir(db.Pasta()).mkdir(QStringLiteral("img"));
     QImage logo(120, 40, QImage::Format_RGB32);
@@ -177,7 +186,8 @@ TEST(BoletoPdf, BankLogoBesideTheExecutable)
     ASSERT_TRUE(logo.save(QDir(db.Pasta()).filePath(QStringLiteral("img/756.bmp"))));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
     // pdfimages lists two header lines and one line per image: the logo on the stub and on the slip.
-    QStringList imagens = Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList imagens =
+        Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(imagens.size(), 4);
     EXPECT_EQ(imagens[2].simplified().section(QLatin1Char(' '), 3, 4), QStringLiteral("120 40"));
     EXPECT_FALSE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob")));
@@ -187,7 +197,8 @@ TEST(BoletoPdf, BankLogoBesideTheExecutable)
     png.fill(Qt::darkGreen);
     ASSERT_TRUE(png.save(QDir(db.Pasta()).filePath(QStringLiteral("img/756.png"))));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
-    imagens = Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    imagens =
+        Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(imagens.size(), 4);
     EXPECT_EQ(imagens[2].simplified().section(QLatin1Char(' '), 3, 4), QStringLiteral("60 20"));
 }
@@ -195,8 +206,9 @@ TEST(BoletoPdf, BankLogoBesideTheExecutable)
 TEST(BoletoPdf, TwoCallsTwoBoletosEachWithItsOwnBeneficiary)
 {
     TBancoDeTeste db;
-    db.Executar(QStringLiteral("INSERT INTO contasbanco VALUES (2, '3069', '1', 'OUTRA EMPRESA S/A', '98.765.432/0001-98', "
-                               "'Av. Central', '9', NULL, 'Setor Sul', 'Anápolis', '75000-000', 'GO')"));
+    db.Executar(
+        QStringLiteral("INSERT INTO contasbanco VALUES (2, '3069', '1', 'OUTRA EMPRESA S/A', '98.765.432/0001-98', "
+                       "'Av. Central', '9', NULL, 'Setor Sul', 'Anápolis', '75000-000', 'GO')"));
     db.Executar(QStringLiteral("UPDATE np SET id_contasbanco = 2 WHERE numero = '6001'"));
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
     TBoletoPdf boleto;
@@ -215,7 +227,7 @@ TEST(BoletoPdf, TwoCallsTwoBoletosEachWithItsOwnBeneficiary)
     // One boleto: one bar code, the second title's.
     const QString lidos = CodigosLidos(pdf, db.Pasta());
     EXPECT_EQ(lidos.split(QLatin1Char('\n')).size(), 1);
-    EXPECT_EQ(lidos.mid(19, 5), QStringLiteral("13069"));  // wallet and agency open the free field
+    EXPECT_EQ(lidos.mid(19, 5), QStringLiteral("13069")); // wallet and agency open the free field
 }
 
 TEST(BoletoPdf, StoredLineDifferentFromTheComputedOneIsRecorded)
@@ -268,7 +280,8 @@ TEST(BoletoPdf, TitleWithoutIssueDateComesOutWithTheDateBlank)
     EXPECT_FALSE(b.DataDocumento.isValid());
     EXPECT_FALSE(b.DataProcessamento.isValid());
     const QString texto = TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf")));
-    EXPECT_TRUE(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << "the due date is still there";
+    EXPECT_TRUE(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+        << "the due date is still there";
 }
 
 TEST(BoletoPdf, WhatTheBoletoShows)
@@ -317,7 +330,7 @@ TEST(BoletoPdf, ErrorLeavesNoFileNorCarriesThePreviousTitle)
 {
     struct TCaso {
         const char* nome;
-        const char* preparo;  // SQL run before; empty for none
+        const char* preparo; // SQL run before; empty for none
         const char* numero;
     } casos[] = {
         {"sem título", "", "9999"},
@@ -377,7 +390,8 @@ TEST(BoletoPdf, QueueRowGetsTheBoletoOfItsOwnInstallment)
     TdtmUtils utils;
     const QString segunda = db.Valor(QStringLiteral("SELECT datvenc FROM np WHERE numero = '2001' AND parcela = 2"));
     db.Executar(QStringLiteral("INSERT INTO mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                               "VALUES (2, '%1', 'False', 'uma_por_vez', '2001')").arg(segunda));
+                               "VALUES (2, '%1', 'False', 'uma_por_vez', '2001')")
+                    .arg(segunda));
     const QString id = db.Valor(QStringLiteral("SELECT max(id) FROM mensagens_email"));
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto2.pdf"));
 

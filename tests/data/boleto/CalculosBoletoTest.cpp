@@ -26,16 +26,20 @@ struct TExemploPublicado {
 
 const TExemploPublicado kExemplos[] = {
     {"Itaú", "34196166700000123451091234567880057123457000", "34191.09123 34567.880058 71234.570001 6 16670000012345",
-     false},  // the manual's example illustrates the line only: its digit 6 is not its digits' (9)
-    {"Itaú 2", "34196565500002680161572189766660167451459000", "34191.57213 89766.660164 74514.590004 6 56550000268016"},
-    {"Bradesco", "99991101200000350007772130530150081897500000", "99997.77213 30530.150082 18975.000003 1 10120000035000"},
+     false}, // the manual's example illustrates the line only: its digit 6 is not its digits' (9)
+    {"Itaú 2", "34196565500002680161572189766660167451459000",
+     "34191.57213 89766.660164 74514.590004 6 56550000268016"},
+    {"Bradesco", "99991101200000350007772130530150081897500000",
+     "99997.77213 30530.150082 18975.000003 1 10120000035000"},
     {"HSBC", "39998100100000311551111122222500546666666001", "39991.11119 22222.500542 66666.660015 8 10010000031155"},
     {"Caixa", "10491107400000160000001100128701000901200200", "10490.00118 00128.701000 09012.002003 1 10740000016000"},
-    {"Sicoob A", "75692780300093015781009501000653215001101001", "75691.00956 01000.653210 50011.010019 2 78030009301578"},
-    {"Sicoob B", "75699816800093015781306901082819000100107001", "75691.30698 01082.819002 01001.070018 9 81680009301578"},
+    {"Sicoob A", "75692780300093015781009501000653215001101001",
+     "75691.00956 01000.653210 50011.010019 2 78030009301578"},
+    {"Sicoob B", "75699816800093015781306901082819000100107001",
+     "75691.30698 01082.819002 01001.070018 9 81680009301578"},
 };
 
-}  // namespace
+} // namespace
 
 TEST(CodigoDeBarras, PublishedExamples)
 {
@@ -60,11 +64,11 @@ TEST(NossoNumeroSicoob, CheckDigit)
         const char* nosso;
         int digito;
     } casos[] = {
-        {"0001", "0000000019", "0000021", 8},  // the bank's own worked example
-        {"3069", "0000828190", "0010010", 7},  // from the published bar code "Sicoob B"
-        {"4155", "0000101060", "0000515", 8},  // published boleto, our-number 515-8
-        {"4327", "0001234567", "0000005", 0},  // remainder 0
-        {"4327", "0001234567", "0000009", 0},  // remainder 1
+        {"0001", "0000000019", "0000021", 8}, // the bank's own worked example
+        {"3069", "0000828190", "0010010", 7}, // from the published bar code "Sicoob B"
+        {"4155", "0000101060", "0000515", 8}, // published boleto, our-number 515-8
+        {"4327", "0001234567", "0000005", 0}, // remainder 0
+        {"4327", "0001234567", "0000009", 0}, // remainder 1
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nosso);
@@ -125,10 +129,9 @@ TEST(BoletoSicoob, FactorRestartedInTheCode)
 TEST(DueDateFactor, BeforeAndAfterTheRestart)
 {
     const std::pair<QDate, int> casos[] = {
-        {QDate(1997, 10, 8), 1},     {QDate(2000, 7, 3), 1000},   {QDate(2000, 7, 4), 1001},
-        {QDate(2002, 5, 1), 1667},   {QDate(2012, 12, 2), 5535},  {QDate(2020, 2, 1), 8152},
-        {QDate(2025, 2, 21), 9999},  {QDate(2025, 2, 22), 1000},  {QDate(2025, 2, 23), 1001},
-        {QDate(2025, 3, 1), 1007},   {QDate(2026, 1, 1), 1313},   {QDate(2030, 1, 1), 2774},
+        {QDate(1997, 10, 8), 1},     {QDate(2000, 7, 3), 1000}, {QDate(2000, 7, 4), 1001},  {QDate(2002, 5, 1), 1667},
+        {QDate(2012, 12, 2), 5535},  {QDate(2020, 2, 1), 8152}, {QDate(2025, 2, 21), 9999}, {QDate(2025, 2, 22), 1000},
+        {QDate(2025, 2, 23), 1001},  {QDate(2025, 3, 1), 1007}, {QDate(2026, 1, 1), 1313},  {QDate(2030, 1, 1), 2774},
         {QDate(2049, 10, 13), 9999},
     };
     for (const auto& [data, fator] : casos) {
@@ -155,7 +158,7 @@ TEST(BoletoSicoob, FieldsThatDoNotFitInTheCode)
     struct TCaso {
         const char* nome;
         std::function<void(TDadosBoletoSicoob&)> mudar;
-        const char* trecho;  // the error names what is wrong
+        const char* trecho; // the error names what is wrong
     } casos[] = {
         {"nosso número de 9", [](auto& AD) { AD.NossoNumero = QStringLiteral("123456789"); }, "Nosso número"},
         {"nosso número de 8 sem zero", [](auto& AD) { AD.NossoNumero = QStringLiteral("12345678"); }, "12345678"},

@@ -42,7 +42,10 @@ void Imprimir(const QString& ALinha)
 class TDialogosImpressos : public IDialogos {
 public:
     void Mensagem(const QString& ATexto) override { Imprimir(QStringLiteral("CAIXA Mensagem: ") + ATexto); }
-    void Aviso(const QString&, const QString& ATexto, TTipoDialogo) override { Imprimir(QStringLiteral("CAIXA Aviso: ") + ATexto); }
+    void Aviso(const QString&, const QString& ATexto, TTipoDialogo) override
+    {
+        Imprimir(QStringLiteral("CAIXA Aviso: ") + ATexto);
+    }
     bool Confirmar(const QString&, const QString& ATexto) override
     {
         Imprimir(QStringLiteral("CAIXA Confirmar: ") + ATexto);

@@ -8,10 +8,10 @@
 //
 // --indice gives np an index on the document number, as an ERP may have;
 // without it the titles are found without one.
-#include "comum/ParametrosDoBenchmark.h"
-#include "comum/RodarBenchmarks.h"
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "comum/ParametrosDoBenchmark.h"
+#include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
 #include "platform/TextoSql.h"
 #include "support/DialogosRoteirizados.h"
@@ -42,28 +42,29 @@ struct TFila {
 };
 std::map<int, TFila> g_filas;
 
-void CriarTitulos(BancoDeTeste& db, int documentos)
+void CriarTitulos(TBancoDeTeste& ADb, int ADocumentos)
 {
-    db.Executar(QStringLiteral(
-        "execute block as declare d integer = 0; declare p integer; begin "
-        "while (d < %1) do begin p = 1; "
-        "while (p <= %2) do begin "
-        "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
-        "values ('B' || :d, 1, 'MARIA DA SILVA SANTOS', CURRENT_DATE + :p, 10, :p, %2, 'A'); p = p + 1; end "
-        "d = d + 1; end end")
-                    .arg(documentos)
-                    .arg(kParcelas));
+    ADb.Executar(
+        QStringLiteral(
+            "execute block as declare d integer = 0; declare p integer; begin "
+            "while (d < %1) do begin p = 1; "
+            "while (p <= %2) do begin "
+            "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+            "values ('B' || :d, 1, 'MARIA DA SILVA SANTOS', CURRENT_DATE + :p, 10, :p, %2, 'A'); p = p + 1; end "
+            "d = d + 1; end end")
+            .arg(ADocumentos)
+            .arg(kParcelas));
     if (g_indice)
-        db.Executar(QStringLiteral("create index np_numero on np (numero)"));
+        ADb.Executar(QStringLiteral("create index np_numero on np (numero)"));
 }
 
-QStringList InsercoesFeitas(BancoDeTeste& db)
+QStringList InsercoesFeitas(TBancoDeTeste& ADb)
 {
-    const QList<QStringList> zap = db.Conexao().GetQueryResults(QStringLiteral(
-        "select codcli, cobranca, tempo, enviado, tipo_da_cobranca, tempo_mensagem_base, n_documento "
-        "from mensagens_zap order by id"));
-    const QList<QStringList> email = db.Conexao().GetQueryResults(
-        QStringLiteral("select codcli, cobranca, enviado, tipo_da_cobranca, n_documento from mensagens_email order by id"));
+    const QList<QStringList> zap = ADb.Conexao().GetQueryResults(
+        QStringLiteral("select codcli, cobranca, tempo, enviado, tipo_da_cobranca, tempo_mensagem_base, n_documento "
+                       "from mensagens_zap order by id"));
+    const QList<QStringList> email = ADb.Conexao().GetQueryResults(QStringLiteral(
+        "select codcli, cobranca, enviado, tipo_da_cobranca, n_documento from mensagens_email order by id"));
     QStringList sql;
     for (qsizetype i = 0; i < zap.size(); ++i) {
         const QStringList& z = zap[i];
@@ -78,27 +79,31 @@ QStringList InsercoesFeitas(BancoDeTeste& db)
     return sql;
 }
 
-void BM_FazerCobranca(benchmark::State& state)
+void BM_FazerCobranca(benchmark::State& AState)
 {
-    const int titulos = int(state.range(0));
+    const int titulos = int(AState.range(0));
     const int documentos = titulos / kParcelas;
     TBancoDoBenchmark banco(g_parametros);
-    BancoDeTeste& db = banco.Banco();
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste& db = banco.Banco();
+    TDialogosRoteirizados dialogos;
     CriarTitulos(db, documentos);
     TfrmTelaCobrancaParcialAVencer tela;
     SemearGeradorDeAtraso(1);
     TFila& fila = g_filas[titulos];
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : AState) {
+        AState.PauseTiming();
         db.Executar(QStringLiteral("delete from mensagens_zap"));
         db.Executar(QStringLiteral("delete from mensagens_email"));
         for (int d = 0; d < documentos; ++d) {
-            tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"),
-                                 QStringLiteral("B%1").arg(d), {}, {}, {}});
+            tela.AdicionarLinha({QStringLiteral("1"),
+                                 QStringLiteral("MARIA DA SILVA SANTOS"),
+                                 QStringLiteral("B%1").arg(d),
+                                 {},
+                                 {},
+                                 {}});
             tela.ui->CobrarClientes->topLevelItem(d)->setCheckState(0, Qt::Checked);
         }
-        state.ResumeTiming();
+        AState.ResumeTiming();
         QElapsedTimer relogio;
         relogio.start();
         tela.BotaoFazerCobrancaClick();
@@ -106,17 +111,17 @@ void BM_FazerCobranca(benchmark::State& state)
     }
     fila.Insercoes = InsercoesFeitas(db);
     if (fila.Insercoes.size() != 2 * titulos)
-        state.SkipWithError("the queuing did not write one row per title in each queue");
-    state.counters["titulos"] = double(fila.Insercoes.size() / 2);
-    state.counters["ms_por_titulo"] = fila.Segundos * 1000 / titulos;
+        AState.SkipWithError("the queuing did not write one row per title in each queue");
+    AState.counters["titulos"] = double(fila.Insercoes.size() / 2);
+    AState.counters["ms_por_titulo"] = fila.Segundos * 1000 / titulos;
 }
 
 // isql-fb's run, timed by hand so that the ratio can be reported beside it.
-void BM_IsqlMesmosInserts(benchmark::State& state)
+void BM_IsqlMesmosInserts(benchmark::State& AState)
 {
-    const auto fila = g_filas.find(int(state.range(0)));
+    const auto fila = g_filas.find(int(AState.range(0)));
     if (fila == g_filas.end() || fila->second.Insercoes.isEmpty()) {
-        state.SkipWithError("run together with BM_FazerCobranca");
+        AState.SkipWithError("run together with BM_FazerCobranca");
         return;
     }
     // A database of the run's own, for the file the copy goes to and the
@@ -125,7 +130,7 @@ void BM_IsqlMesmosInserts(benchmark::State& state)
     const QString copia = banco.Banco().Pasta() + QStringLiteral("/isql.fdb");
     const QString script = banco.Banco().Pasta() + QStringLiteral("/insercoes.sql");
     double segundos = 0;
-    for (auto _ : state) {
+    for (auto _ : AState) {
         QFile::remove(copia);
         QFile::copy(ModeloDoBancoDeTeste(), copia);
         QFile::setPermissions(copia, QFileDevice::Permissions(0x6666));
@@ -141,19 +146,19 @@ void BM_IsqlMesmosInserts(benchmark::State& state)
         relogio.start();
         QProcess isql;
         isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                              QStringLiteral("-bail"), QStringLiteral("-i"), script});
+                                               QStringLiteral("-bail"), QStringLiteral("-i"), script});
         isql.waitForFinished(-1);
         segundos = relogio.elapsed() / 1000.0;
         if (isql.exitCode() != 0)
-            state.SkipWithError(("isql-fb failed: " + isql.readAllStandardError().toStdString()).c_str());
-        state.SetIterationTime(segundos);
+            AState.SkipWithError(("isql-fb failed: " + isql.readAllStandardError().toStdString()).c_str());
+        AState.SetIterationTime(segundos);
     }
-    state.counters["fila_s"] = fila->second.Segundos;
-    state.counters["isql_s"] = segundos;
-    state.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
+    AState.counters["fila_s"] = fila->second.Segundos;
+    AState.counters["isql_s"] = segundos;
+    AState.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -167,10 +172,11 @@ int main(int argc, char** argv)
     }
     argc = restantes;
     const QString sufixo = QStringLiteral("/%1%2").arg(g_parametros.PeloServidor() ? QStringLiteral("servidor")
-                                                                                    : QStringLiteral("embutido"),
+                                                                                   : QStringLiteral("embutido"),
                                                        g_indice ? QStringLiteral("/indice") : QString());
     auto* fila = benchmark::RegisterBenchmark(("BM_FazerCobranca" + sufixo).toUtf8().constData(), BM_FazerCobranca);
-    auto* isql = benchmark::RegisterBenchmark(("BM_IsqlMesmosInserts" + sufixo).toUtf8().constData(), BM_IsqlMesmosInserts);
+    auto* isql = benchmark::RegisterBenchmark(("BM_IsqlMesmosInserts" + sufixo).toUtf8().constData(),
+                                              BM_IsqlMesmosInserts);
     fila->Unit(benchmark::kSecond)->Iterations(1);
     isql->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
     for (int titulos : std::as_const(g_parametros.Tamanhos)) {

@@ -9,20 +9,21 @@
 
 namespace {
 
-void BM_GerarPdf(benchmark::State& state)
+void BM_GerarPdf(benchmark::State& AState)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TBoletoPdf boleto;
     // The fixture's stored lines differ from the computed ones; their
     // warnings would only time the console.
-    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    for (auto _ : state)
+    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {
+    });
+    for (auto _ : AState)
         benchmark::DoNotOptimize(boleto.GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf")));
     qInstallMessageHandler(anterior);
 }
 BENCHMARK(BM_GerarPdf)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

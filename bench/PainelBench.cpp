@@ -20,8 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 
@@ -44,33 +44,35 @@ const QString ConsultaEmail = QStringLiteral(
 // A database whose queues hold the given number of rows, five to a customer,
 // in the mix of a working queue: most pending, a quarter sent, some failed or
 // deleted.
-struct Ambiente {
-    explicit Ambiente(int ALinhas) : linhas(ALinhas), banco(g_parametros)
+struct TAmbiente {
+    explicit TAmbiente(int ALinhas) : linhas(ALinhas), banco(g_parametros)
     {
         dtmUtils = &utils;
-        BancoDeTeste& db = banco.Banco();
+        TBancoDeTeste& db = banco.Banco();
         const int clientes = std::max(1, linhas / 5);
         db.Executar(QStringLiteral(
-            "execute block as declare n integer = 0; begin while (n < %1) do begin "
-            "insert into clientes (id, nomcli, telcel, telcel_contato, email, situacao) values (1000 + :n, "
-            "'CLIENTE NUMERO ' || :n, '629' || lpad(:n, 8, '0'), 'Contato', 'cliente' || :n || '@example.com', '1'); "
-            "n = n + 1; end end")
+                        "execute block as declare n integer = 0; begin while (n < %1) do begin "
+                        "insert into clientes (id, nomcli, telcel, telcel_contato, email, situacao) values (1000 + :n, "
+                        "'CLIENTE NUMERO ' || :n, '629' || lpad(:n, 8, '0'), 'Contato', 'cliente' || :n || "
+                        "'@example.com', '1'); "
+                        "n = n + 1; end end")
                         .arg(clientes));
         // Trimmed: a CASE of literals gives them padded to the longest.
         const QString status = QStringLiteral(
             "TRIM(CASE WHEN MOD(:n, 20) < 12 THEN 'False' WHEN MOD(:n, 20) < 17 THEN 'True' WHEN MOD(:n, 20) = 17 "
             "THEN 'Data Invalida' WHEN MOD(:n, 20) = 18 THEN '%1' ELSE 'Deletado' END)");
-        db.Executar(QStringLiteral(
-            "execute block as declare n integer = 0; begin while (n < %1) do begin "
-            "insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, tipo_da_cobranca, "
-            "n_documento, status_telcel1) values (1000 + MOD(:n, %2), '01/01/2030', MOD(:n, 30), MOD(:n, 7), %3, "
-            "'uma_por_vez', '1001', 'Sucesso'); "
-            "insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-            "values (1000 + MOD(:n, %2), '01/01/2030', %4, 'uma_por_vez', '1001'); "
-            "n = n + 1; end end")
-                        .arg(linhas)
-                        .arg(clientes)
-                        .arg(status.arg(QStringLiteral("Numero Invalido")), status.arg(QStringLiteral("E-mail Invalido"))));
+        db.Executar(
+            QStringLiteral(
+                "execute block as declare n integer = 0; begin while (n < %1) do begin "
+                "insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, tipo_da_cobranca, "
+                "n_documento, status_telcel1) values (1000 + MOD(:n, %2), '01/01/2030', MOD(:n, 30), MOD(:n, 7), %3, "
+                "'uma_por_vez', '1001', 'Sucesso'); "
+                "insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                "values (1000 + MOD(:n, %2), '01/01/2030', %4, 'uma_por_vez', '1001'); "
+                "n = n + 1; end end")
+                .arg(linhas)
+                .arg(clientes)
+                .arg(status.arg(QStringLiteral("Numero Invalido")), status.arg(QStringLiteral("E-mail Invalido"))));
         zap = std::make_unique<TfrmTelaPainelDeMensagensWhatsapp>();
         email = std::make_unique<TfrmTelaPainelDeMensagensEmail>();
         zap->resize(1008, 646);
@@ -86,29 +88,29 @@ struct Ambiente {
 
 // The database of the size being measured. The benchmarks run size by
 // size; a smaller queue is not measured beside the panels of a larger one.
-std::unique_ptr<Ambiente> ambiente;
+std::unique_ptr<TAmbiente> ambiente;
 
-Ambiente& AmbienteCom(int linhas)
+TAmbiente& AmbienteCom(int ALinhas)
 {
-    if (!ambiente || ambiente->linhas != linhas) {
+    if (!ambiente || ambiente->linhas != ALinhas) {
         ambiente.reset();
-        ambiente = std::make_unique<Ambiente>(linhas);
+        ambiente = std::make_unique<TAmbiente>(ALinhas);
     }
     frmTelaConexao = &ambiente->banco.Banco().Conexao();
     dtmUtils = &ambiente->utils;
     return *ambiente;
 }
 
-double Mediana(std::vector<double> v)
+double Mediana(std::vector<double> AV)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    std::sort(AV.begin(), AV.end());
+    return AV.empty() ? 0 : AV.size() % 2 ? AV[AV.size() / 2] : (AV[AV.size() / 2 - 1] + AV[AV.size() / 2]) / 2;
 }
 
 // Times ALer and then ARecarregar in each iteration; the iteration's time is
 // the reload's.
 template <typename Leitura, typename Recarga>
-void LerERecarregar(benchmark::State& state, Leitura ALer, Recarga ARecarregar)
+void LerERecarregar(benchmark::State& AState, Leitura ALer, Recarga ARecarregar)
 {
     std::vector<double> leituras;
     std::vector<double> recargas;
@@ -119,7 +121,7 @@ void LerERecarregar(benchmark::State& state, Leitura ALer, Recarga ARecarregar)
         QApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone();
     };
-    for (auto _ : state) {
+    for (auto _ : AState) {
         esperar();
         QElapsedTimer relogio;
         relogio.start();
@@ -129,40 +131,42 @@ void LerERecarregar(benchmark::State& state, Leitura ALer, Recarga ARecarregar)
         relogio.restart();
         ARecarregar();
         recargas.push_back(relogio.nsecsElapsed() / 1e9);
-        state.SetIterationTime(recargas.back());
+        AState.SetIterationTime(recargas.back());
     }
-    state.counters["leitura_ms"] = Mediana(leituras) * 1e3;
-    state.counters["recarga_ms"] = Mediana(recargas) * 1e3;
-    state.counters["razao"] = Mediana(recargas) / Mediana(leituras);
+    AState.counters["leitura_ms"] = Mediana(leituras) * 1e3;
+    AState.counters["recarga_ms"] = Mediana(recargas) * 1e3;
+    AState.counters["razao"] = Mediana(recargas) / Mediana(leituras);
 }
 
-void BM_RecarregarPainelWhatsapp(benchmark::State& state)
+void BM_RecarregarPainelWhatsapp(benchmark::State& AState)
 {
-    Ambiente& a = AmbienteCom(int(state.range(0)));
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
     LerERecarregar(
-        state, [] { return dtmUtils->GetQueryResults(ConsultaWhatsapp); }, [&] { a.zap->updateTelaMensagensWhatsapp(); });
-    state.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
+        AState, [] { return dtmUtils->GetQueryResults(ConsultaWhatsapp); },
+        [&] { a.zap->updateTelaMensagensWhatsapp(); });
+    AState.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
 }
 
-void BM_RecarregarPainelEmail(benchmark::State& state)
+void BM_RecarregarPainelEmail(benchmark::State& AState)
 {
-    Ambiente& a = AmbienteCom(int(state.range(0)));
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
     LerERecarregar(
-        state, [] { return dtmUtils->GetQueryResultEmail(ConsultaEmail); }, [&] { a.email->UpdateTelaMensagensEmail(); });
+        AState, [] { return dtmUtils->GetQueryResultEmail(ConsultaEmail); },
+        [&] { a.email->UpdateTelaMensagensEmail(); });
 }
 
 // Each panel's statement alone, read by the data module as the reload reads it.
-void BM_LeituraDaFilaWhatsapp(benchmark::State& state)
+void BM_LeituraDaFilaWhatsapp(benchmark::State& AState)
 {
-    AmbienteCom(int(state.range(0)));
-    for (auto _ : state)
+    AmbienteCom(int(AState.range(0)));
+    for (auto _ : AState)
         benchmark::DoNotOptimize(dtmUtils->GetQueryResults(ConsultaWhatsapp));
 }
 
-void BM_LeituraDaFilaEmail(benchmark::State& state)
+void BM_LeituraDaFilaEmail(benchmark::State& AState)
 {
-    AmbienteCom(int(state.range(0)));
-    for (auto _ : state)
+    AmbienteCom(int(AState.range(0)));
+    for (auto _ : AState)
         benchmark::DoNotOptimize(dtmUtils->GetQueryResultEmail(ConsultaEmail));
 }
 
@@ -182,9 +186,9 @@ long RssEmKb()
 void MedirMemoria()
 {
     const int menor = *std::min_element(g_parametros.Tamanhos.cbegin(), g_parametros.Tamanhos.cend());
-    Ambiente& a = AmbienteCom(std::min(menor, 10000));
-    const auto recarregar = [&](int vezes) {
-        for (int i = 0; i < vezes; ++i) {
+    TAmbiente& a = AmbienteCom(std::min(menor, 10000));
+    const auto recarregar = [&](int AVezes) {
+        for (int i = 0; i < AVezes; ++i) {
             a.zap->updateTelaMensagensWhatsapp();
             a.email->UpdateTelaMensagensEmail();
             QApplication::processEvents();
@@ -209,9 +213,9 @@ int main(int argc, char** argv)
     g_parametros = LerParametros(argc, argv, {1000, 10000, 100000});
     const char* onde = g_parametros.PeloServidor() ? "servidor" : "embutido";
     for (int linhas : std::as_const(g_parametros.Tamanhos)) {
-        const auto registrar = [&](const char* nome, void (*AFuncao)(benchmark::State&), bool ATempoManual) {
+        const auto registrar = [&](const char* ANome, void (*AFuncao)(benchmark::State&), bool ATempoManual) {
             auto* b = benchmark::RegisterBenchmark(
-                QStringLiteral("%1/%2").arg(QLatin1String(nome), QLatin1String(onde)).toUtf8().constData(), AFuncao);
+                QStringLiteral("%1/%2").arg(QLatin1String(ANome), QLatin1String(onde)).toUtf8().constData(), AFuncao);
             b->ArgName("linhas")->Arg(linhas)->Unit(benchmark::kMillisecond);
             if (ATempoManual)
                 b->UseManualTime();

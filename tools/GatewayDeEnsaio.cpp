@@ -26,57 +26,58 @@ namespace {
 
 QString Pasta;
 
-QByteArray Ler(const QString& nome)
+QByteArray Ler(const QString& ANome)
 {
-    QFile f(QDir(Pasta).filePath(nome));
+    QFile f(QDir(Pasta).filePath(ANome));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool Existe(const QString& nome)
+bool Existe(const QString& ANome)
 {
-    return QFile::exists(QDir(Pasta).filePath(nome));
+    return QFile::exists(QDir(Pasta).filePath(ANome));
 }
 
-void Anotar(const FakeGateway::Requisicao& r)
+void Anotar(const TFakeGateway::TRequisicao& AR)
 {
     static std::mutex mutex;
-    QJsonObject corpo = r.Json.object();
+    QJsonObject corpo = AR.Json.object();
     if (corpo.contains(QStringLiteral("media")))
         corpo[QStringLiteral("media")] =
             QStringLiteral("(%1 caracteres de Base64)").arg(corpo.value(QStringLiteral("media")).toString().size());
-    const QJsonObject linha{{"metodo", r.Metodo}, {"caminho", r.Caminho}, {"corpo", corpo}};
+    const QJsonObject linha{{"metodo", AR.Metodo}, {"caminho", AR.Caminho}, {"corpo", corpo}};
     std::lock_guard trava(mutex);
     QFile f(QDir(Pasta).filePath(QStringLiteral("requisicoes.jsonl")));
     if (f.open(QIODevice::Append))
         f.write(QJsonDocument(linha).toJson(QJsonDocument::Compact) + '\n');
 }
 
-QString NumeroDoCorpo(const FakeGateway::Requisicao& r)
+QString NumeroDoCorpo(const TFakeGateway::TRequisicao& AR)
 {
-    const QString numero = r.Json.object().value(QStringLiteral("number")).toString();
+    const QString numero = AR.Json.object().value(QStringLiteral("number")).toString();
     if (!numero.isEmpty())
         return numero;
     // find-messages: {"where": {"key": {"remoteJid": "<num>@..."}}}
-    const QString jid = r.Json.object()[QStringLiteral("where")][QStringLiteral("key")][QStringLiteral("remoteJid")].toString();
+    const QString jid =
+        AR.Json.object()[QStringLiteral("where")][QStringLiteral("key")][QStringLiteral("remoteJid")].toString();
     return jid.section(QLatin1Char('@'), 0, 0);
 }
 
-FakeGateway::Resposta Responder(const FakeGateway::Requisicao& r)
+TFakeGateway::TResposta Responder(const TFakeGateway::TRequisicao& AR)
 {
-    Anotar(r);
+    Anotar(AR);
     if (Existe(QStringLiteral("fora")))
-        return FakeGateway::FecharConexao();
+        return TFakeGateway::FecharConexao();
 
-    const QString& c = r.Caminho;
+    const QString& c = AR.Caminho;
     if (c.startsWith(QLatin1String("/instance/connectionState/"))) {
         const QString estado = QString::fromUtf8(Ler(QStringLiteral("estado"))).trimmed();
         const QJsonObject instancia{{"state", estado.isEmpty() ? QStringLiteral("open") : estado}};
-        return FakeGateway::Json(200, QJsonDocument(QJsonObject{{"instance", instancia}}).toJson());
+        return TFakeGateway::Json(200, QJsonDocument(QJsonObject{{"instance", instancia}}).toJson());
     }
     if (c.startsWith(QLatin1String("/chat/fetchProfilePictureUrl/"))) {
         const QString foto = QString::fromUtf8(Ler(QStringLiteral("foto"))).trimmed();
         const QJsonValue valor = foto.isEmpty() ? QJsonValue() : QJsonValue(foto);
-        return FakeGateway::Json(200, QJsonDocument(QJsonObject{{"profilePictureUrl", valor}}).toJson());
+        return TFakeGateway::Json(200, QJsonDocument(QJsonObject{{"profilePictureUrl", valor}}).toJson());
     }
     if (c == QLatin1String("/instance/create") || c.startsWith(QLatin1String("/instance/connect/"))) {
         // A one-pixel PNG stands in for the QR code.
@@ -84,25 +85,25 @@ FakeGateway::Resposta Responder(const FakeGateway::Requisicao& r)
             "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
         const QByteArray imagem = "data:image/png;base64," + png;
         if (c == QLatin1String("/instance/create"))
-            return FakeGateway::Json(201, "{\"qrcode\": {\"base64\": \"" + imagem + "\"}}");
-        return FakeGateway::Json(200, "{\"base64\": \"" + imagem + "\"}");
+            return TFakeGateway::Json(201, "{\"qrcode\": {\"base64\": \"" + imagem + "\"}}");
+        return TFakeGateway::Json(200, "{\"base64\": \"" + imagem + "\"}");
     }
     if (c.startsWith(QLatin1String("/instance/logout/")))
-        return FakeGateway::Json(200, R"({"status":"SUCCESS"})");
+        return TFakeGateway::Json(200, R"({"status":"SUCCESS"})");
     if (c.startsWith(QLatin1String("/chat/fetchProfile/"))) {
         const QStringList inexistentes =
             QString::fromUtf8(Ler(QStringLiteral("inexistentes"))).split(QRegularExpression(QStringLiteral("\\s+")));
-        if (inexistentes.contains(NumeroDoCorpo(r)))
-            return FakeGateway::Json(400, R"({"error":"not found"})");
-        return FakeGateway::Json(200, R"({"exists":true})");
+        if (inexistentes.contains(NumeroDoCorpo(AR)))
+            return TFakeGateway::Json(400, R"({"error":"not found"})");
+        return TFakeGateway::Json(200, R"({"exists":true})");
     }
     if (c.startsWith(QLatin1String("/message/sendText/")) || c.startsWith(QLatin1String("/message/sendMedia/")))
-        return FakeGateway::Json(201, R"({"status":"PENDING"})");
+        return TFakeGateway::Json(201, R"({"status":"PENDING"})");
     if (c.startsWith(QLatin1String("/chat/findMessages/"))) {
-        const QByteArray corpo = Ler(QStringLiteral("mensagens-%1.json").arg(NumeroDoCorpo(r)));
-        return FakeGateway::Json(200, corpo.isEmpty() ? QByteArray(R"({"messages":{"records":[]}})") : corpo);
+        const QByteArray corpo = Ler(QStringLiteral("mensagens-%1.json").arg(NumeroDoCorpo(AR)));
+        return TFakeGateway::Json(200, corpo.isEmpty() ? QByteArray(R"({"messages":{"records":[]}})") : corpo);
     }
-    return FakeGateway::Json(404, R"({"error":"Not Found"})");
+    return TFakeGateway::Json(404, R"({"error":"Not Found"})");
 }
 
 } // namespace
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
     }
     Pasta = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(Pasta);
-    FakeGateway gateway;
+    TFakeGateway gateway;
     for (const char* metodo : {"GET", "POST", "DELETE"})
         gateway.Responder(QString::fromLatin1(metodo), QStringLiteral(".*"), Responder);
     std::printf("URL %s\n", gateway.Url().toLocal8Bit().constData());

@@ -30,13 +30,13 @@ struct TParametrosDoBenchmark {
 };
 
 // Takes the run's own flags out of argv, leaving Google Benchmark's.
-inline TParametrosDoBenchmark LerParametros(int& argc, char** argv, const QList<int>& ATamanhosPadrao)
+inline TParametrosDoBenchmark LerParametros(int& AArgc, char** AArgv, const QList<int>& ATamanhosPadrao)
 {
     TParametrosDoBenchmark p;
     p.Tamanhos = ATamanhosPadrao;
     int restantes = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < AArgc; ++i) {
+        const QString arg = QString::fromLocal8Bit(AArgv[i]);
         if (arg.startsWith(QLatin1String("--tamanhos="))) {
             p.Tamanhos.clear();
             for (const QString& t : arg.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -44,12 +44,13 @@ inline TParametrosDoBenchmark LerParametros(int& argc, char** argv, const QList<
         } else if (arg.startsWith(QLatin1String("--servidor="))) {
             const QString endereco = arg.section(QLatin1Char('='), 1);
             p.Servidor = endereco.section(QLatin1Char(':'), 0, 0);
-            p.Porta = endereco.contains(QLatin1Char(':')) ? endereco.section(QLatin1Char(':'), 1) : QStringLiteral("3050");
+            p.Porta = endereco.contains(QLatin1Char(':')) ? endereco.section(QLatin1Char(':'), 1)
+                                                          : QStringLiteral("3050");
         } else {
-            argv[restantes++] = argv[i];
+            AArgv[restantes++] = AArgv[i];
         }
     }
-    argc = restantes;
+    AArgc = restantes;
     return p;
 }
 
@@ -62,18 +63,18 @@ public:
     {
         if (!AParametros.PeloServidor())
             return;
-        m_servidor = std::make_unique<ServidorFirebird>();
+        m_servidor = std::make_unique<TServidorFirebird>();
         if (!m_servidor->Disponivel())
             throw std::runtime_error(m_servidor->Motivo().toStdString());
         // The server runs as another user.
         QFile::setPermissions(m_banco.Pasta(), QFileDevice::Permissions(0x7777));
-        BancoDeDados& banco = m_banco.Conexao().Banco;
+        TBancoDeDados& banco = m_banco.Conexao().Banco;
         banco.SetParam(QStringLiteral("Server"), AParametros.Servidor);
         banco.SetParam(QStringLiteral("Port"), AParametros.Porta);
         banco.SetParam(QStringLiteral("Password"), m_servidor->SenhaSysdba());
     }
 
-    BancoDeTeste& Banco() { return m_banco; }
+    TBancoDeTeste& Banco() { return m_banco; }
     // What isql-fb needs after USER 'SYSDBA': the password, when there is a server.
     QString SenhaDoIsql() const
     {
@@ -81,6 +82,6 @@ public:
     }
 
 private:
-    std::unique_ptr<ServidorFirebird> m_servidor;
-    BancoDeTeste m_banco;
+    std::unique_ptr<TServidorFirebird> m_servidor;
+    TBancoDeTeste m_banco;
 };

@@ -4,17 +4,17 @@
 #include <functional>
 
 // Runs the registered benchmarks inside a Qt application (offscreen unless
-// the environment says otherwise); `depois` runs after them, while the
+// the environment says otherwise); `ADepois` runs after them, while the
 // application still exists.
-inline int RodarBenchmarks(int argc, char** argv, const std::function<void()>& depois = {})
+inline int RodarBenchmarks(int AArgc, char** AArgv, const std::function<void()>& ADepois = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    QApplication app(AArgc, AArgv);
+    benchmark::Initialize(&AArgc, AArgv);
     benchmark::RunSpecifiedBenchmarks();
-    if (depois)
-        depois();
+    if (ADepois)
+        ADepois();
     benchmark::Shutdown();
     return 0;
 }

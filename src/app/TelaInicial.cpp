@@ -10,7 +10,7 @@
 
 TfrmTelaInicial* frmTelaInicial = nullptr;
 
-TfrmTelaInicial::TfrmTelaInicial(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmTelaInicial>())
+TfrmTelaInicial::TfrmTelaInicial(QWidget* AParent) : QWidget(AParent), ui(std::make_unique<Ui::TfrmTelaInicial>())
 {
     ui->setupUi(this);
     ui->Image1->setPixmap(QPixmap::fromImage(Icones::Marca()));
@@ -23,9 +23,9 @@ TfrmTelaInicial::~TfrmTelaInicial()
         frmTelaInicial = nullptr;
 }
 
-void TfrmTelaInicial::MostrarMenu(const QPoint& posicao)
+void TfrmTelaInicial::MostrarMenu(const QPoint& APosicao)
 {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Versão"), this, [] { Dialogos().Mensagem(VersaoDoPrograma()); });
-    menu.exec(mapToGlobal(posicao));
+    menu.exec(mapToGlobal(APosicao));
 }

@@ -2,19 +2,21 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui { class TfrmTelaInicial; }
+namespace Ui {
+class TfrmTelaInicial;
+}
 
 // The home screen: the branding picture; a right click offers the version.
 class TfrmTelaInicial : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmTelaInicial(QWidget* parent = nullptr);
+    explicit TfrmTelaInicial(QWidget* AParent = nullptr);
     ~TfrmTelaInicial() override;
 
     std::unique_ptr<Ui::TfrmTelaInicial> ui;
 
 private:
-    void MostrarMenu(const QPoint& posicao);
+    void MostrarMenu(const QPoint& APosicao);
 };
 
 extern TfrmTelaInicial* frmTelaInicial;

@@ -39,22 +39,22 @@ const QColor kVerdeEscuro(2, 97, 0);
 
 // Where the designed font is missing, a wider one must not cut the captions;
 // room for the icon is kept even before the button has one.
-void AjustarLargura(QToolButton* botao)
+void AjustarLargura(QToolButton* ABotao)
 {
-    const int comIcone = botao->sizeHint().width() + (botao->icon().isNull() ? botao->iconSize().width() + 4 : 0);
-    botao->resize(qMax(botao->width(), comIcone), botao->height());
+    const int comIcone = ABotao->sizeHint().width() + (ABotao->icon().isNull() ? ABotao->iconSize().width() + 4 : 0);
+    ABotao->resize(qMax(ABotao->width(), comIcone), ABotao->height());
 }
 
-void PintarTexto(QToolButton* botao, const QColor& cor)
+void PintarTexto(QToolButton* ABotao, const QColor& ACor)
 {
-    QPalette p = botao->palette();
-    p.setColor(QPalette::ButtonText, cor);
-    botao->setPalette(p);
+    QPalette p = ABotao->palette();
+    p.setColor(QPalette::ButtonText, ACor);
+    ABotao->setPalette(p);
 }
-}
+} // namespace
 
-TfrmTelaProvaFinal::TfrmTelaProvaFinal(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmTelaProvaFinal>())
+TfrmTelaProvaFinal::TfrmTelaProvaFinal(QWidget* AParent)
+    : QMainWindow(AParent), ui(std::make_unique<Ui::TfrmTelaProvaFinal>())
 {
     ui->setupUi(this);
     resize(1008, 709 + ui->Menu->sizeHint().height());
@@ -99,34 +99,35 @@ TfrmTelaProvaFinal::~TfrmTelaProvaFinal()
         frmTelaProvaFinal = nullptr;
 }
 
-void TfrmTelaProvaFinal::Embutir(QWidget* tela)
+void TfrmTelaProvaFinal::Embutir(QWidget* ATela)
 {
-    tela->setWindowFlags(Qt::Widget);
-    ui->PanelTelas->addWidget(tela);
-    tela->show();
+    ATela->setWindowFlags(Qt::Widget);
+    ui->PanelTelas->addWidget(ATela);
+    ATela->show();
 }
 
-void TfrmTelaProvaFinal::TrazerTela(QWidget* tela)
+void TfrmTelaProvaFinal::TrazerTela(QWidget* ATela)
 {
-    ui->PanelTelas->setCurrentWidget(tela);
+    ui->PanelTelas->setCurrentWidget(ATela);
 }
 
 void TfrmTelaProvaFinal::LigarEntradas()
 {
-    using Handler = void (TfrmTelaProvaFinal::*)();
-    const auto ligar = [this](auto* emissor, auto sinal, Handler handler) {
-        connect(emissor, sinal, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
+    using THandler = void (TfrmTelaProvaFinal::*)();
+    const auto ligar = [this](auto* AEmissor, auto ASinal, THandler AHandler) {
+        connect(AEmissor, ASinal, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
     };
     // Every menu entry and what it runs.
     const struct {
         QAction* item;
-        Handler handler;
+        THandler handler;
     } entradas[] = {
         {ui->Home, &TfrmTelaProvaFinal::HomeClick},
         {ui->SuspenderCobranas1, &TfrmTelaProvaFinal::SuspenderCobranas1Click},
         {ui->EditarsuasInformaes1, &TfrmTelaProvaFinal::EditarsuasInformaes1Click},
         {ui->GerarQRCode1, &TfrmTelaProvaFinal::GerarQRCode1Click},
-        {ui->IntervalodeEnviodasMensagensviaWhatsapp1, &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
+        {ui->IntervalodeEnviodasMensagensviaWhatsapp1,
+         &TfrmTelaProvaFinal::IntervalodeEnviodasMensagensviaWhatsapp1Click},
         {ui->VerificarFeedbackdosClientes1, &TfrmTelaProvaFinal::VerificarFeedbackdosClientes1Click},
         {ui->AdiconarEmail1, &TfrmTelaProvaFinal::AdiconarEmail1Click},
         {ui->Verso1, &TfrmTelaProvaFinal::Verso1Click},
@@ -141,7 +142,8 @@ void TfrmTelaProvaFinal::LigarEntradas()
 
     ligar(ui->BotaoCobrancaParcial, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoCobrancaParcialClick);
     ligar(ui->BotaoPainelDeMensagens, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoPainelDeMensagensClick);
-    ligar(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick);
+    ligar(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked,
+          &TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick);
 }
 
 // --- the gates ----------------------------------------------------------------
@@ -150,8 +152,9 @@ bool TfrmTelaProvaFinal::BancoConfigurado()
 {
     if (frmTelaConexao->BancoIsConnected())
         return true;
-    Dialogos().Mensagem(QStringLiteral("Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
-                                       "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada."));
+    Dialogos().Mensagem(
+        QStringLiteral("Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
+                       "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada."));
     DestacarBotaoBancoDeDados();
     return false;
 }
@@ -282,7 +285,7 @@ void TfrmTelaProvaFinal::EncerrarAplicacao()
     QCoreApplication::quit();
 }
 
-void TfrmTelaProvaFinal::Aviso(const QString& ATitulo, const QString& AMsg, TipoDialogo AIcone)
+void TfrmTelaProvaFinal::Aviso(const QString& ATitulo, const QString& AMsg, TTipoDialogo AIcone)
 {
     Dialogos().Aviso(ATitulo, AMsg, AIcone);
 }
@@ -297,9 +300,9 @@ QString TfrmTelaProvaFinal::GetVersionProgram() const
     return VersaoDoPrograma();
 }
 
-void TfrmTelaProvaFinal::MostrarBancoConfigurado(const QString& caminho)
+void TfrmTelaProvaFinal::MostrarBancoConfigurado(const QString& ACaminho)
 {
-    const QString nome = caminho.mid(caminho.lastIndexOf(QLatin1Char('\\')) + 1);
+    const QString nome = ACaminho.mid(ACaminho.lastIndexOf(QLatin1Char('\\')) + 1);
     ui->BordaVincularBancoDeDados->hide();
     PintarTexto(ui->BotaoConfigurarBancoDeDados, kVerdeEscuro);
     ui->BotaoConfigurarBancoDeDados->setIcon(Icones::BancoVinculado());
@@ -316,10 +319,10 @@ void TfrmTelaProvaFinal::MostrarBancoNaoConfigurado()
 void TfrmTelaProvaFinal::DestacarBotaoBancoDeDados()
 {
     QToolButton* botao = ui->BotaoConfigurarBancoDeDados;
-    const auto mover = [botao](int dx, bool esperar) {
-        botao->move(botao->x() + dx, botao->y());
+    const auto mover = [botao](int ADx, bool AEsperar) {
+        botao->move(botao->x() + ADx, botao->y());
         QApplication::processEvents();
-        if (esperar)
+        if (AEsperar)
             QThread::msleep(50);
     };
     mover(-50, true);
@@ -332,12 +335,13 @@ void TfrmTelaProvaFinal::DestacarBotaoBancoDeDados()
 
 void TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick()
 {
-    AbrirDialogo(frmTelaCredenciasDoBancoDeDados, [this](const QString& caminho) { MostrarBancoConfigurado(caminho); });
+    AbrirDialogo(frmTelaCredenciasDoBancoDeDados,
+                 [this](const QString& ACaminho) { MostrarBancoConfigurado(ACaminho); });
 }
 
-void TfrmTelaProvaFinal::showEvent(QShowEvent* event)
+void TfrmTelaProvaFinal::showEvent(QShowEvent* AEvent)
 {
-    QMainWindow::showEvent(event);
+    QMainWindow::showEvent(AEvent);
     if (m_mostrada)
         return;
     m_mostrada = true;
@@ -358,12 +362,12 @@ void TfrmTelaProvaFinal::FormShow()
     });
 }
 
-bool TfrmTelaProvaFinal::eventFilter(QObject* objeto, QEvent* event)
+bool TfrmTelaProvaFinal::eventFilter(QObject* AObjeto, QEvent* AEvent)
 {
     // The bar takes its width from the layout after the window's own resize.
-    if (objeto == ui->Draw3D && event->type() == QEvent::Resize)
+    if (AObjeto == ui->Draw3D && AEvent->type() == QEvent::Resize)
         FormResize();
-    return QMainWindow::eventFilter(objeto, event);
+    return QMainWindow::eventFilter(AObjeto, AEvent);
 }
 
 void TfrmTelaProvaFinal::FormResize()
@@ -378,15 +382,15 @@ void TfrmTelaProvaFinal::FormResize()
     borda->move(b - borda->width() - 7, borda->y());
 }
 
-void TfrmTelaProvaFinal::closeEvent(QCloseEvent* event)
+void TfrmTelaProvaFinal::closeEvent(QCloseEvent* AEvent)
 {
     // Closing the main window ends the application. The sends stop and the
     // reply check pauses here, but their tasks are waited for only once the
     // message loop has returned (Encerrar): this close may run inside a
     // task's synchronous step (the end-of-queue box), and that task cannot
     // end before the step returns.
-    QMainWindow::closeEvent(event);
-    if (!event->isAccepted())
+    QMainWindow::closeEvent(AEvent);
+    if (!AEvent->isAccepted())
         return;
     PararPaineis();
     if (frmTelaFeedbackCobrancasWhatsapp)

@@ -6,7 +6,9 @@
 #include <QStackedWidget>
 #include <memory>
 
-namespace Ui { class TfrmTelaProvaFinal; }
+namespace Ui {
+class TfrmTelaProvaFinal;
+}
 class QMenu;
 
 // The main window: embedded screens above, the sky-blue bar with the three
@@ -15,7 +17,7 @@ class QMenu;
 class TfrmTelaProvaFinal : public QMainWindow, public IJanelaDoEnvio, public IAbridorDePaineis {
     Q_OBJECT
 public:
-    explicit TfrmTelaProvaFinal(QWidget* parent = nullptr);
+    explicit TfrmTelaProvaFinal(QWidget* AParent = nullptr);
     ~TfrmTelaProvaFinal() override;
 
     // Embeds a screen once: creates it in the client panel when the variable
@@ -36,9 +38,9 @@ public:
     template <typename TDialogo, typename... TArgumentos>
     void AbrirDialogo(TDialogo*& ADialogo, TArgumentos&&... AArgumentos)
     {
-        struct Liberar {
+        struct TLiberar {
             TDialogo*& dialogo;
-            ~Liberar()
+            ~TLiberar()
             {
                 delete dialogo;
                 dialogo = nullptr;
@@ -48,11 +50,11 @@ public:
         ADialogo->exec();
     }
 
-    void Aviso(const QString& ATitulo, const QString& AMsg, TipoDialogo AIcone);
+    void Aviso(const QString& ATitulo, const QString& AMsg, TTipoDialogo AIcone);
     bool Confirmou(const QString& ATitulo, const QString& AMsg) override;
     QString GetVersionProgram() const;
 
-    void MostrarBancoConfigurado(const QString& caminho);
+    void MostrarBancoConfigurado(const QString& ACaminho);
     void MostrarBancoNaoConfigurado();
     void DestacarBotaoBancoDeDados();
     void FormShow();
@@ -94,9 +96,9 @@ public:
     std::unique_ptr<Ui::TfrmTelaProvaFinal> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
 
 private:
     // Binds the menu, the bar's buttons and the pop-up to their handlers.
@@ -107,8 +109,8 @@ private:
     bool DelayConfigurado();
     bool InstanciaVinculada();
 
-    void Embutir(QWidget* tela);
-    void TrazerTela(QWidget* tela);
+    void Embutir(QWidget* ATela);
+    void TrazerTela(QWidget* ATela);
     void TrazerParaFrente();
 
     bool m_mostrada = false;

@@ -3,8 +3,8 @@
 
 QueryDadosEmail GetEmailESenha()
 {
-    const TResultado r =
-        frmTelaConexao->QryResult(QStringLiteral("select email, senha, titulo, sub_titulo from email_zap"));
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select email, senha, titulo, sub_titulo from email_zap"));
     QueryDadosEmail conta;
     if (r.IsEmpty())
         return conta;

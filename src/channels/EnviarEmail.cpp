@@ -20,26 +20,26 @@ struct TMensagensHtml {
     std::array<QString, QuantidadeDeSlots> Msg;
 };
 
-QString Marcador(int n)
+QString Marcador(int AN)
 {
-    return QStringLiteral("MSG%1=").arg(n);
+    return QStringLiteral("MSG%1=").arg(AN);
 }
 
-QString Slot(int n)
+QString Slot(int AN)
 {
-    return QStringLiteral("{Msg%1}").arg(n);
+    return QStringLiteral("{Msg%1}").arg(AN);
 }
 
 // Trims spaces and control characters at both ends.
-QString Aparado(const QString& texto)
+QString Aparado(const QString& ATexto)
 {
     qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto[inicio].unicode() <= 0x20)
+    qsizetype fim = ATexto.size();
+    while (inicio < fim && ATexto[inicio].unicode() <= 0x20)
         ++inicio;
-    while (fim > inicio && texto[fim - 1].unicode() <= 0x20)
+    while (fim > inicio && ATexto[fim - 1].unicode() <= 0x20)
         --fim;
-    return texto.mid(inicio, fim - inicio);
+    return ATexto.mid(inicio, fim - inicio);
 }
 
 QString CaminhoDoPdf()
@@ -52,32 +52,32 @@ QString CaminhoDoTemplate()
     return CaminhoNaPastaDoExecutavel(QStringLiteral("templates/Email.html"));
 }
 
-QByteArray LerEApagar(const QString& caminho)
+QByteArray LerEApagar(const QString& ACaminho)
 {
-    QFile f(caminho);
+    QFile f(ACaminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                       .arg(QDir::toNativeSeparators(caminho), f.errorString()));
+        throw TErro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
     const QByteArray conteudo = f.readAll();
     f.close();
     f.remove();
     return conteudo;
 }
 
-void MarcarStatus(const QString& status, const QString& AId)
+void MarcarStatus(const QString& AStatus, const QString& AId)
 {
     ExecutarComando(QStringLiteral("update mensagens_email set enviado = %1 where id = %2")
-                        .arg(QuotedStr(status), QuotedStr(AId)));
+                        .arg(QuotedStr(AStatus), QuotedStr(AId)));
 }
 
-bool Encerrando(const TAcompanhamentoEmail& acompanhamento)
+bool Encerrando(const TAcompanhamentoEmail& AAcompanhamento)
 {
-    return acompanhamento.Encerrando && acompanhamento.Encerrando();
+    return AAcompanhamento.Encerrando && AAcompanhamento.Encerrando();
 }
 
-void MostrarFalha(const QString& texto)
+void MostrarFalha(const QString& ATexto)
 {
-    MostrarMensagemSemEsperar(QStringLiteral("Erro ao Enviar E-mail: ") + texto);
+    MostrarMensagemSemEsperar(QStringLiteral("Erro ao Enviar E-mail: ") + ATexto);
 }
 
 } // namespace
@@ -102,8 +102,8 @@ QString GetTemplateHtml(const QString& ACaminho)
 {
     QFile f(ACaminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
-                       .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
+        throw TErro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -136,7 +136,7 @@ QString SetarMensagensHtml(const QString& AMensagens, const QString& AHtml)
 }
 
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
-                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& acompanhamento)
+                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento)
 {
     if (Aparado(AEmail).isEmpty()) {
         QFile::remove(CaminhoDoPdf());
@@ -154,23 +154,23 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
         mensagem.Destinatarios = SepararEnderecos(AEmail);
         mensagem.Html = SetarMensagensHtml(AMensagemDeCobranca, GetTemplateHtml(CaminhoDoTemplate()));
 
-        if (Encerrando(acompanhamento))
+        if (Encerrando(AAcompanhamento))
             return TResultadoEmail::Interrompido;
         // Held in memory, so the file is gone whatever the network does.
         if (GerarPdf)
             mensagem.Anexo = TAnexoPdf{ANomePdf, LerEApagar(CaminhoDoPdf())};
-        if (Encerrando(acompanhamento))
+        if (Encerrando(AAcompanhamento))
             return TResultadoEmail::Interrompido;
 
         const QStringList recusados = EnviarMensagemSmtp(ServidorSmtp(), conta.Email, conta.Senha, mensagem);
         MarcarStatus(QStringLiteral("True"), AId);
-        if (acompanhamento.ContarEnvio)
-            acompanhamento.ContarEnvio();
+        if (AAcompanhamento.ContarEnvio)
+            AAcompanhamento.ContarEnvio();
         if (!recusados.isEmpty())
             MostrarFalha(QStringLiteral("O servidor recusou %1; o e-mail foi entregue aos demais endereços.")
                              .arg(recusados.join(QStringLiteral("; "))));
         return TResultadoEmail::Enviado;
-    } catch (const ErroSmtp& e) {
+    } catch (const TErroSmtp& e) {
         const QString texto = e.Texto();
         if (!e.RecusaDaMensagem()) {
             MostrarFalha(texto);

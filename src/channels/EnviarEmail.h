@@ -8,12 +8,12 @@
 // fail the same way (wrong password, TLS failure, server or network down)
 // and the row waits, still pending, for the operator to put the cause right.
 enum class TResultadoEmail {
-    Enviado,        // sent to every address the server accepted; the row says "True"
-    EmailInvalido,  // a fault of this e-mail: a blank address, a text that is not a list of well-formed
-                    // addresses, every address refused, or the message refused once the server had it;
-                    // the row says "E-mail Invalido"
-    FalhaNoEnvio,   // any other failure; the row is left pending
-    Interrompido,   // the program is closing; nothing sent, the row is left pending
+    Enviado,       // sent to every address the server accepted; the row says "True"
+    EmailInvalido, // a fault of this e-mail: a blank address, a text that is not a list of well-formed
+                   // addresses, every address refused, or the message refused once the server had it;
+                   // the row says "E-mail Invalido"
+    FalhaNoEnvio,  // any other failure; the row is left pending
+    Interrompido,  // the program is closing; nothing sent, the row is left pending
 };
 
 // What the sender asks of the layers above it. Both may be left empty.
@@ -34,10 +34,10 @@ struct TAcompanhamentoEmail {
 // e-mail. Only a failing status statement inside that handling is raised.
 // Meant for the send task: it waits on the network.
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
-                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& acompanhamento = {});
+                            bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento = {});
 
 // The UTF-8 text of the file (a byte-order mark skipped), every line, the last
-// included, ended by CR LF. Raises Erro when the file cannot be read.
+// included, ended by CR LF. Raises TErro when the file cannot be read.
 QString GetTemplateHtml(const QString& ACaminho);
 
 // AHtml with its slots "{Msg1}" to "{Msg9}" filled from the lines of AMensagens

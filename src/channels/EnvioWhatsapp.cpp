@@ -21,7 +21,7 @@ QString IdSql(const QString& AId)
 {
     const std::optional<QString> id = TdtmUtils::NumeroSql(AId.trimmed());
     if (!id)
-        throw Erro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
+        throw TErro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
     return *id;
 }
 
@@ -33,11 +33,11 @@ QString TextoParaOLog(const QString& AErro)
 }
 
 // A refusal by the gateway is a failed step, not a delivery.
-const RespostaRest& Aceita(const RespostaRest& AResposta)
+const TRespostaRest& Aceita(const TRespostaRest& AResposta)
 {
     if (AResposta.StatusCode >= 400)
-        throw Erro(QStringLiteral("StatusCode: %1|%2")
-                       .arg(QString::number(AResposta.StatusCode), AResposta.Texto().left(100)));
+        throw TErro(QStringLiteral("StatusCode: %1|%2")
+                        .arg(QString::number(AResposta.StatusCode), AResposta.Texto().left(100)));
     return AResposta;
 }
 
@@ -93,16 +93,15 @@ TEnvioWhatsapp::TEnvioWhatsapp(IPainelDeEnvio& APainel, TGerarPdf AGerarPdf)
 {
 }
 
-void TEnvioWhatsapp::EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca,
-                                            const QString& ANumeroDoDocumento, const QString& AId,
-                                            bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone)
+void TEnvioWhatsapp::EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
+                                            const QString& AId, bool GerarPdf, int IndexTelcel,
+                                            const QString& ANumeroDeTelefone)
 {
     TentarEnviar(AMensagemDeCobranca, ANumeroDoDocumento, AId, GerarPdf, IndexTelcel, ANumeroDeTelefone);
 }
 
 void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                                  const QString& AId, bool GerarPdf, int IndexTelcel,
-                                  const QString& ANumeroDeTelefone)
+                                  const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone)
 {
     const QString id = IdSql(AId);
     const QString coluna = ColunaDoStatus(IndexTelcel);
@@ -128,7 +127,7 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
                 GravarColuna(ColunaDoLog(IndexTelcel), TextoParaOLog(etapas.FalhaDaLinha), id);
             GravarColuna(coluna, QStringLiteral("Sucesso"), id);
             return;
-        } catch (const ErroGatewayInacessivel& e) {
+        } catch (const TErroGatewayInacessivel& e) {
             erro = e.Texto();
             semResposta = true;
         } catch (const std::exception& e) {
@@ -139,29 +138,30 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
     // What reached the phone stays recorded in its column, so the next run
     // goes on from there.
     if (semResposta)
-        throw ErroGatewayInacessivel(erro);
+        throw TErroGatewayInacessivel(erro);
     GravarColuna(ColunaDoLog(IndexTelcel), TextoParaOLog(erro), id);
     GravarColuna(coluna, QStringLiteral("Falha"), id);
 }
 
-void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                            const QString& AId, bool GerarPdf, const QString& ANumeroDeTelefone,
-                            bool AUltimaTentativa, TEtapas& AEtapas, const TProgresso& AProgresso)
+void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento, const QString& AId,
+                            bool GerarPdf, const QString& ANumeroDeTelefone, bool AUltimaTentativa, TEtapas& AEtapas,
+                            const TProgresso& AProgresso)
 {
     // An account that cannot be read fails the attempt with its own text.
     const QString instancia = GetInstancia();
     try {
-        RespostaRest ultima = VerificarNumero(instancia, ANumeroDeTelefone);
+        TRespostaRest ultima = VerificarNumero(instancia, ANumeroDeTelefone);
         switch (ultima.StatusCode) {
         case 200: break;
         case 400:
             AvisarNumeroInexistente(AId, ANumeroDeTelefone, ultima.StatusCode);
-            throw Erro(QStringLiteral("Status Code: 400|Número não existe."));
+            throw TErro(QStringLiteral("Status Code: 400|Número não existe."));
         case 500:
-            throw Erro(QStringLiteral("StatusCode: 500|Houve um erro interno com a API ao verificar se o número existia"));
+            throw TErro(
+                QStringLiteral("StatusCode: 500|Houve um erro interno com a API ao verificar se o número existia"));
         default:
-            throw Erro(QStringLiteral("StatusCode Desconhecido: %1|%2")
-                           .arg(QString::number(ultima.StatusCode), ultima.Texto().left(100)));
+            throw TErro(QStringLiteral("StatusCode Desconhecido: %1|%2")
+                            .arg(QString::number(ultima.StatusCode), ultima.Texto().left(100)));
         }
 
         if (!AEtapas.Texto) {
@@ -183,7 +183,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
                     // A line the gateway refuses is retried within the
                     // attempts; in the last one the boleto and the survey
                     // still go. Without any answer nothing more would.
-                    if (!AUltimaTentativa || dynamic_cast<const ErroHttp*>(&e))
+                    if (!AUltimaTentativa || dynamic_cast<const TErroHttp*>(&e))
                         throw;
                     AEtapas.FalhaDaLinha = falha;
                 }
@@ -207,10 +207,10 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
             m_painel.ContarEnvio();
             AEtapas.Contado = true;
         }
-    } catch (const ErroHttp& e) {
-        throw ErroGatewayInacessivel(QStringLiteral("Erro Desconhecido: %1").arg(e.Texto().left(100)));
+    } catch (const TErroHttp& e) {
+        throw TErroGatewayInacessivel(QStringLiteral("Erro Desconhecido: %1").arg(e.Texto().left(100)));
     } catch (const std::exception& e) {
-        throw Erro(QStringLiteral("Erro Desconhecido: %1").arg(TextoDoErro(e).left(100)));
+        throw TErro(QStringLiteral("Erro Desconhecido: %1").arg(TextoDoErro(e).left(100)));
     }
 }
 
@@ -219,12 +219,11 @@ void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone)
     const QString id = IdSql(AId);
     GravarColuna(QStringLiteral("enviado"),
                  StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso") ? QStringLiteral("True")
-                                                                                  : QStringLiteral("Numero Invalido"),
+                                                                                   : QStringLiteral("Numero Invalido"),
                  id);
 }
 
-void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone,
-                                             int AStatusCode)
+void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone, int AStatusCode)
 {
     // The attempt goes on at once; the box waits for the operator on its own.
     NaThreadPrincipal([painel = &m_painel, AId, ANumeroDeTelefone, AStatusCode] {
@@ -234,7 +233,7 @@ void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& 
                            "não existe!%3Status Code: %4")
                 .arg(painel->NomeDoCliente(AId), ANumeroDeTelefone.mid(2), QStringLiteral("\r\n"),
                      QString::number(AStatusCode)),
-            TipoDialogo::Aviso);
+            TTipoDialogo::Aviso);
     });
 }
 

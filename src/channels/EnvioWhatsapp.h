@@ -5,9 +5,9 @@
 
 // The last attempt failed for want of any answer from the gateway: the number
 // is not to blame, so no outcome was written for the phone.
-class ErroGatewayInacessivel : public Erro {
+class TErroGatewayInacessivel : public TErro {
 public:
-    using Erro::Erro;
+    using TErro::TErro;
 };
 
 // What the send operation needs of the WhatsApp message panel.
@@ -24,8 +24,8 @@ public:
 // Writes the boleto PDF of the title of queue row AId (document
 // ANumeroDoDocumento) under ANomeDoArquivo in the executable's folder and
 // returns the name the customer receives it under. Runs on the main thread.
-using TGerarPdf = std::function<QString(const QString& ANumeroDoDocumento, const QString& AId,
-                                        const QString& ANomeDoArquivo)>;
+using TGerarPdf =
+    std::function<QString(const QString& ANumeroDoDocumento, const QString& AId, const QString& ANomeDoArquivo)>;
 
 // Delivers one queued collection message to one of the customer's phones:
 // the text, the typeable line, the boleto PDF and the survey text, in that
@@ -50,20 +50,19 @@ public:
     // twice when a run resumes what another left.
     //
     // When the last attempt got no answer from the gateway, no outcome is
-    // written and ErroGatewayInacessivel is raised, so that an outage never
+    // written and TErroGatewayInacessivel is raised, so that an outage never
     // marks a number invalid. Otherwise only a failing statement of the last
     // step raises. The row's own status is written by
     // RegistrarResultadoDaLinha once every phone has its outcome.
     void EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                                const QString& AId, bool GerarPdf, int IndexTelcel,
-                                const QString& ANumeroDeTelefone);
+                                const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
 
 private:
     struct TEtapas;
     // Marks a step done and records in the phone's column that it reached the phone.
     using TProgresso = std::function<void(bool& AEtapa, const QString& AChegou)>;
-    void TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
-                      const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
+    void TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento, const QString& AId,
+                      bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
     // One attempt; raises its error text when it fails.
     void Enviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento, const QString& AId,
                 bool GerarPdf, const QString& ANumeroDeTelefone, bool AUltimaTentativa, TEtapas& AEtapas,

@@ -15,21 +15,21 @@ const QString ConsultaTelefoneESenha = QStringLiteral("select numero_de_telefone
 namespace {
 
 const QString UrlDeFabrica = QStringLiteral("https://api.gatewayzap.com.br");
-const QString ChaveDeFabrica =
-    QStringLiteral("66bErXOorzPDwxSygL6y0jRiz3jc3MvSMeRt869NH4vCxIj3X42MGzwkdLUKIq7HtedF5cJyODN");
+const QString ChaveDeFabrica = QStringLiteral(
+    "66bErXOorzPDwxSygL6y0jRiz3jc3MvSMeRt869NH4vCxIj3X42MGzwkdLUKIq7HtedF5cJyODN");
 // Where WhatsApp's user accounts live: a chat with a person is "<number>@<domain>".
 const QString DominioDeUsuarios = QStringLiteral("s.whatsapp.net");
 
-QString VariavelDeAmbiente(const char* nome, const QString& padrao)
+QString VariavelDeAmbiente(const char* ANome, const QString& APadrao)
 {
-    const QString valor = qEnvironmentVariable(nome);
-    return valor.isEmpty() ? padrao : valor;
+    const QString valor = qEnvironmentVariable(ANome);
+    return valor.isEmpty() ? APadrao : valor;
 }
 
-RespostaRest Requisitar(MetodoHttp AMetodo, const QString& ACaminho,
-                        const std::optional<QJsonObject>& ACorpo = std::nullopt)
+TRespostaRest Requisitar(TMetodoHttp AMetodo, const QString& ACaminho,
+                         const std::optional<QJsonObject>& ACorpo = std::nullopt)
 {
-    RequisicaoRest r;
+    TRequisicaoRest r;
     r.Metodo = AMetodo;
     r.Url = GUrlDaApi + QLatin1Char('/') + ACaminho;
     r.Cabecalhos = {{"apikey", GChaveDaApi.toUtf8()}};
@@ -81,58 +81,56 @@ QString GetInstancia()
     return NomeDaInstancia(GetTelefoneESenha(ConsultaTelefoneESenha));
 }
 
-RespostaRest GetEstadoDaConexao(const QString& AInstancia)
+TRespostaRest GetEstadoDaConexao(const QString& AInstancia)
 {
-    return Requisitar(MetodoHttp::Get, QStringLiteral("instance/connectionState/") + AInstancia);
+    return Requisitar(TMetodoHttp::Get, QStringLiteral("instance/connectionState/") + AInstancia);
 }
 
-RespostaRest GetFotoDePerfil(const QString& AInstancia, const QString& ANumero)
+TRespostaRest GetFotoDePerfil(const QString& AInstancia, const QString& ANumero)
 {
-    return Requisitar(MetodoHttp::Post, QStringLiteral("chat/fetchProfilePictureUrl/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, QStringLiteral("chat/fetchProfilePictureUrl/") + AInstancia,
                       QJsonObject{{"number", ANumero}});
 }
 
-RespostaRest CriarInstancia(const QString& AInstancia)
+TRespostaRest CriarInstancia(const QString& AInstancia)
 {
-    return Requisitar(MetodoHttp::Post, QStringLiteral("instance/create"),
-                      QJsonObject{{"instanceName", AInstancia},
-                                  {"qrcode", true},
-                                  {"integration", "WHATSAPP-BAILEYS"}});
+    return Requisitar(TMetodoHttp::Post, QStringLiteral("instance/create"),
+                      QJsonObject{{"instanceName", AInstancia}, {"qrcode", true}, {"integration", "WHATSAPP-BAILEYS"}});
 }
 
-RespostaRest ConectarInstancia(const QString& AInstancia)
+TRespostaRest ConectarInstancia(const QString& AInstancia)
 {
-    return Requisitar(MetodoHttp::Get, QStringLiteral("instance/connect/") + AInstancia);
+    return Requisitar(TMetodoHttp::Get, QStringLiteral("instance/connect/") + AInstancia);
 }
 
-RespostaRest DesconectarInstancia(const QString& AInstancia)
+TRespostaRest DesconectarInstancia(const QString& AInstancia)
 {
-    return Requisitar(MetodoHttp::Delete, QStringLiteral("instance/logout/") + AInstancia);
+    return Requisitar(TMetodoHttp::Delete, QStringLiteral("instance/logout/") + AInstancia);
 }
 
-RespostaRest VerificarNumero(const QString& AInstancia, const QString& ANumero)
+TRespostaRest VerificarNumero(const QString& AInstancia, const QString& ANumero)
 {
-    return Requisitar(MetodoHttp::Post, QStringLiteral("chat/fetchProfile/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, QStringLiteral("chat/fetchProfile/") + AInstancia,
                       QJsonObject{{"number", ANumero}});
 }
 
-RespostaRest EnviarTexto(const QString& AInstancia, const QString& ANumero, const QString& ATexto)
+TRespostaRest EnviarTexto(const QString& AInstancia, const QString& ANumero, const QString& ATexto)
 {
-    return Requisitar(MetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia,
                       CorpoDeTexto(ANumero, ATexto));
 }
 
-RespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANumero, const QString& ATexto)
+TRespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANumero, const QString& ATexto)
 {
     QJsonObject corpo = CorpoDeTexto(ANumero, ATexto);
     corpo.insert("delay", 1000);
-    return Requisitar(MetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia, corpo);
+    return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia, corpo);
 }
 
-RespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero,
-                                const QByteArray& AConteudo, const QString& ANomeDoArquivo)
+TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero, const QByteArray& AConteudo,
+                                 const QString& ANomeDoArquivo)
 {
-    return Requisitar(MetodoHttp::Post, QStringLiteral("message/sendMedia/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendMedia/") + AInstancia,
                       QJsonObject{{"number", ANumero},
                                   {"mediatype", "document"},
                                   {"mimetype", "application/pdf"},
@@ -140,25 +138,25 @@ RespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumer
                                   {"fileName", ANomeDoArquivo}});
 }
 
-RespostaRest BuscarMensagens(const QString& AInstancia, const QString& ANumero)
+TRespostaRest BuscarMensagens(const QString& AInstancia, const QString& ANumero)
 {
     const QJsonObject chave{{"remoteJid", ANumero + QLatin1Char('@') + DominioDeUsuarios}};
-    return Requisitar(MetodoHttp::Post, QStringLiteral("chat/findMessages/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, QStringLiteral("chat/findMessages/") + AInstancia,
                       QJsonObject{{"offset", 100}, {"where", QJsonObject{{"key", chave}}}});
 }
 
 namespace {
 
-QJsonValue LerMembro(const RespostaRest& AResposta, const QString& ACaminho)
+QJsonValue LerMembro(const TRespostaRest& AResposta, const QString& ACaminho)
 {
     QJsonParseError erro;
     const QJsonDocument doc = QJsonDocument::fromJson(AResposta.Conteudo, &erro);
     if (erro.error != QJsonParseError::NoError || !doc.isObject())
-        throw Erro(QStringLiteral("A resposta da API não é um objeto JSON: %1").arg(AResposta.Texto().left(100)));
+        throw TErro(QStringLiteral("A resposta da API não é um objeto JSON: %1").arg(AResposta.Texto().left(100)));
     QJsonValue valor = doc.object();
     for (const QString& nome : ACaminho.split(QLatin1Char('.'))) {
         if (!valor.isObject() || !valor.toObject().contains(nome))
-            throw Erro(QStringLiteral("A resposta da API não tem o campo \"%1\".").arg(ACaminho));
+            throw TErro(QStringLiteral("A resposta da API não tem o campo \"%1\".").arg(ACaminho));
         valor = valor.toObject().value(nome);
     }
     return valor;
@@ -166,22 +164,22 @@ QJsonValue LerMembro(const RespostaRest& AResposta, const QString& ACaminho)
 
 } // namespace
 
-QString LerTexto(const RespostaRest& AResposta, const QString& ACaminho)
+QString LerTexto(const TRespostaRest& AResposta, const QString& ACaminho)
 {
     const QJsonValue valor = LerMembro(AResposta, ACaminho);
     if (valor.isNull())
         return QString();
     if (valor.isObject() || valor.isArray())
-        throw Erro(QStringLiteral("O campo \"%1\" da resposta da API não é um texto.").arg(ACaminho));
+        throw TErro(QStringLiteral("O campo \"%1\" da resposta da API não é um texto.").arg(ACaminho));
     return valor.toVariant().toString();
 }
 
-QJsonArray LerRegistrosDeMensagens(const RespostaRest& AResposta)
+QJsonArray LerRegistrosDeMensagens(const TRespostaRest& AResposta)
 {
     const QString caminho = QStringLiteral("messages.records");
     const QJsonValue valor = LerMembro(AResposta, caminho);
     if (!valor.isArray())
-        throw Erro(QStringLiteral("O campo \"%1\" da resposta da API não é uma lista.").arg(caminho));
+        throw TErro(QStringLiteral("O campo \"%1\" da resposta da API não é uma lista.").arg(caminho));
     return valor.toArray();
 }
 

@@ -35,28 +35,28 @@ QString NomeDaInstancia(const QueryTelefoneSenha& AConta);
 QString GetInstancia();
 
 // The requests. Each waits for its answer and hands back any HTTP status;
-// only the lack of an answer raises (ErroHttp). `ANumero` is a phone in
+// only the lack of an answer raises (TErroHttp). `ANumero` is a phone in
 // gateway form.
-RespostaRest GetEstadoDaConexao(const QString& AInstancia);
-RespostaRest GetFotoDePerfil(const QString& AInstancia, const QString& ANumero);
-RespostaRest CriarInstancia(const QString& AInstancia);
-RespostaRest ConectarInstancia(const QString& AInstancia);
-RespostaRest DesconectarInstancia(const QString& AInstancia);
-RespostaRest VerificarNumero(const QString& AInstancia, const QString& ANumero);
+TRespostaRest GetEstadoDaConexao(const QString& AInstancia);
+TRespostaRest GetFotoDePerfil(const QString& AInstancia, const QString& ANumero);
+TRespostaRest CriarInstancia(const QString& AInstancia);
+TRespostaRest ConectarInstancia(const QString& AInstancia);
+TRespostaRest DesconectarInstancia(const QString& AInstancia);
+TRespostaRest VerificarNumero(const QString& AInstancia, const QString& ANumero);
 // Line breaks of the text (CR LF) reach the customer as line feeds.
-RespostaRest EnviarTexto(const QString& AInstancia, const QString& ANumero, const QString& ATexto);
+TRespostaRest EnviarTexto(const QString& AInstancia, const QString& ANumero, const QString& ATexto);
 // The same, with the gateway's one-second typing delay (the survey text).
-RespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANumero, const QString& ATexto);
+TRespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANumero, const QString& ATexto);
 // `AConteudo`: the whole file, sent as one line of standard Base64.
-RespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero,
-                                const QByteArray& AConteudo, const QString& ANomeDoArquivo);
-RespostaRest BuscarMensagens(const QString& AInstancia, const QString& ANumero);
+TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero, const QByteArray& AConteudo,
+                                 const QString& ANomeDoArquivo);
+TRespostaRest BuscarMensagens(const QString& AInstancia, const QString& ANumero);
 
 // Reading answers. The text must be one JSON object; `ACaminho` separates
 // levels with dots ("instance.state"). A null member reads as empty text; a
-// missing member, or an answer that is not a JSON object, raises Erro.
-QString LerTexto(const RespostaRest& AResposta, const QString& ACaminho);
+// missing member, or an answer that is not a JSON object, raises TErro.
+QString LerTexto(const TRespostaRest& AResposta, const QString& ACaminho);
 // `messages.records` of the find-messages answer.
-QJsonArray LerRegistrosDeMensagens(const RespostaRest& AResposta);
+QJsonArray LerRegistrosDeMensagens(const TRespostaRest& AResposta);
 // The Base64 of a QR image: the part after the first ",", or the whole text.
 QString ParteBase64DoQrCode(const QString& ATexto);

@@ -12,13 +12,14 @@
 TfrmTelaAdicionarEmail* frmTelaAdicionarEmail = nullptr;
 
 // The built-in server is Gmail's, whose accounts log in with an app password.
-const QString TfrmTelaAdicionarEmail::PaginaDeAjuda = QStringLiteral("https://support.google.com/accounts/answer/185833");
+const QString TfrmTelaAdicionarEmail::PaginaDeAjuda = QStringLiteral(
+    "https://support.google.com/accounts/answer/185833");
 
 namespace {
 
-bool EhEnter(int key)
+bool EhEnter(int AKey)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    return AKey == Qt::Key_Return || AKey == Qt::Key_Enter;
 }
 
 // Up goes to the field above, when there is one; Down and Enter to the one below.
@@ -33,8 +34,8 @@ bool Navegar(int AKey, QWidget* AAcima, QWidget* AAbaixo)
 
 } // namespace
 
-TfrmTelaAdicionarEmail::TfrmTelaAdicionarEmail(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaAdicionarEmail>())
+TfrmTelaAdicionarEmail::TfrmTelaAdicionarEmail(QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaAdicionarEmail>())
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -47,10 +48,10 @@ TfrmTelaAdicionarEmail::TfrmTelaAdicionarEmail(QWidget* parent)
 
 TfrmTelaAdicionarEmail::~TfrmTelaAdicionarEmail() = default;
 
-void TfrmTelaAdicionarEmail::showEvent(QShowEvent* event)
+void TfrmTelaAdicionarEmail::showEvent(QShowEvent* AEvent)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    QDialog::showEvent(AEvent);
+    if (!AEvent->spontaneous())
         Protegido([this] { FormShow(); });
 }
 
@@ -73,11 +74,11 @@ void TfrmTelaAdicionarEmail::BotaoSalvarClick()
     }
     const QString e = QuotedStr(email), s = QuotedStr(senha), t = QuotedStr(ui->Titulo->text()),
                   st = QuotedStr(ui->SubTitulo->text());
-    GravarLinhaUnica(QStringLiteral("email_zap"),
-                     QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values (%1, %2, %3, %4)")
-                         .arg(e, s, t, st),
-                     QStringLiteral("update email_zap set email = %1, senha = %2, titulo = %3, sub_titulo = %4")
-                         .arg(e, s, t, st));
+    GravarLinhaUnica(
+        QStringLiteral("email_zap"),
+        QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values (%1, %2, %3, %4)")
+            .arg(e, s, t, st),
+        QStringLiteral("update email_zap set email = %1, senha = %2, titulo = %3, sub_titulo = %4").arg(e, s, t, st));
     Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
     accept();
 }
@@ -118,28 +119,28 @@ bool TfrmTelaAdicionarEmail::SenhaKeyDown(int AKey)
     return true;
 }
 
-void TfrmTelaAdicionarEmail::keyPressEvent(QKeyEvent* event)
+void TfrmTelaAdicionarEmail::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (!FormKeyDown(event->key()))
-        QDialog::keyPressEvent(event);
+    if (!FormKeyDown(AEvent->key()))
+        QDialog::keyPressEvent(AEvent);
 }
 
-bool TfrmTelaAdicionarEmail::eventFilter(QObject* objeto, QEvent* event)
+bool TfrmTelaAdicionarEmail::eventFilter(QObject* AObjeto, QEvent* AEvent)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(objeto, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (AEvent->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(AObjeto, AEvent);
+    const int key = static_cast<QKeyEvent*>(AEvent)->key();
     // The form sees every key first. Enter is always taken here, so that the
     // dialog's default button never saves on its own.
     if (FormKeyDown(key))
         return true;
-    if (objeto == ui->Titulo)
+    if (AObjeto == ui->Titulo)
         return TituloKeyDown(key);
-    if (objeto == ui->SubTitulo)
+    if (AObjeto == ui->SubTitulo)
         return SubTituloKeyDown(key);
-    if (objeto == ui->Email)
+    if (AObjeto == ui->Email)
         return EmailKeyDown(key);
-    if (objeto == ui->Senha)
+    if (AObjeto == ui->Senha)
         return SenhaKeyDown(key);
     return false;
 }

@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaAdicionarEmail; }
+namespace Ui {
+class TfrmTelaAdicionarEmail;
+}
 
 // The sender account of the e-mail channel, the one row of email_zap: the
 // address and password of the SMTP login, the display name (Título) and the
@@ -10,7 +12,7 @@ namespace Ui { class TfrmTelaAdicionarEmail; }
 class TfrmTelaAdicionarEmail : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaAdicionarEmail(QWidget* parent = nullptr);
+    explicit TfrmTelaAdicionarEmail(QWidget* AParent = nullptr);
     ~TfrmTelaAdicionarEmail() override;
 
     void FormShow();
@@ -31,9 +33,9 @@ public:
     std::unique_ptr<Ui::TfrmTelaAdicionarEmail> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
 };
 
 extern TfrmTelaAdicionarEmail* frmTelaAdicionarEmail;

@@ -14,15 +14,15 @@ TfrmTelaDelayDeEnvioWhatsapp* frmTelaDelayDeEnvioWhatsapp = nullptr;
 
 namespace {
 
-bool EhEnter(int key)
+bool EhEnter(int AKey)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    return AKey == Qt::Key_Return || AKey == Qt::Key_Enter;
 }
 
 } // namespace
 
-TfrmTelaDelayDeEnvioWhatsapp::TfrmTelaDelayDeEnvioWhatsapp(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaDelayDeEnvioWhatsapp>())
+TfrmTelaDelayDeEnvioWhatsapp::TfrmTelaDelayDeEnvioWhatsapp(QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaDelayDeEnvioWhatsapp>())
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -40,10 +40,10 @@ TfrmTelaDelayDeEnvioWhatsapp::TfrmTelaDelayDeEnvioWhatsapp(QWidget* parent)
 
 TfrmTelaDelayDeEnvioWhatsapp::~TfrmTelaDelayDeEnvioWhatsapp() = default;
 
-void TfrmTelaDelayDeEnvioWhatsapp::showEvent(QShowEvent* event)
+void TfrmTelaDelayDeEnvioWhatsapp::showEvent(QShowEvent* AEvent)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    QDialog::showEvent(AEvent);
+    if (!AEvent->spontaneous())
         Protegido([this] { FormShow(); });
 }
 
@@ -62,11 +62,11 @@ void TfrmTelaDelayDeEnvioWhatsapp::BotaoSalvarClick()
         Dialogos().Mensagem(QStringLiteral("Preencha todos os perídos!"));
         return;
     }
-    GravarLinhaUnica(QStringLiteral("delay_de_envio_zap"),
-                     QStringLiteral("insert into delay_de_envio_zap (inicio, fim) values (%1, %2)")
-                         .arg(QuotedStr(inicio), QuotedStr(fim)),
-                     QStringLiteral("update delay_de_envio_zap set inicio = %1, fim = %2")
-                         .arg(QuotedStr(inicio), QuotedStr(fim)));
+    GravarLinhaUnica(
+        QStringLiteral("delay_de_envio_zap"),
+        QStringLiteral("insert into delay_de_envio_zap (inicio, fim) values (%1, %2)")
+            .arg(QuotedStr(inicio), QuotedStr(fim)),
+        QStringLiteral("update delay_de_envio_zap set inicio = %1, fim = %2").arg(QuotedStr(inicio), QuotedStr(fim)));
     Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
     accept();
 }
@@ -100,24 +100,24 @@ bool TfrmTelaDelayDeEnvioWhatsapp::BotaoSalvarKeyDown(int AKey)
     return true;
 }
 
-void TfrmTelaDelayDeEnvioWhatsapp::keyPressEvent(QKeyEvent* event)
+void TfrmTelaDelayDeEnvioWhatsapp::keyPressEvent(QKeyEvent* AEvent)
 {
     // No key closes this dialog: Esc is swallowed.
-    if (event->key() == Qt::Key_Escape)
+    if (AEvent->key() == Qt::Key_Escape)
         return;
-    QDialog::keyPressEvent(event);
+    QDialog::keyPressEvent(AEvent);
 }
 
-bool TfrmTelaDelayDeEnvioWhatsapp::eventFilter(QObject* objeto, QEvent* event)
+bool TfrmTelaDelayDeEnvioWhatsapp::eventFilter(QObject* AObjeto, QEvent* AEvent)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(objeto, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (objeto == ui->Inicio)
+    if (AEvent->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(AObjeto, AEvent);
+    const int key = static_cast<QKeyEvent*>(AEvent)->key();
+    if (AObjeto == ui->Inicio)
         return InicioKeyDown(key);
-    if (objeto == ui->Fim)
+    if (AObjeto == ui->Fim)
         return FimKeyDown(key);
-    if (objeto == ui->BotaoSalvar)
+    if (AObjeto == ui->BotaoSalvar)
         return BotaoSalvarKeyDown(key);
     return false;
 }

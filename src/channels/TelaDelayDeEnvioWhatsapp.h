@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaDelayDeEnvioWhatsapp; }
+namespace Ui {
+class TfrmTelaDelayDeEnvioWhatsapp;
+}
 
 // The range, in whole seconds, of the random wait before each WhatsApp
 // message, kept in delay_de_envio_zap. The ends are stored as typed: a start
@@ -10,7 +12,7 @@ namespace Ui { class TfrmTelaDelayDeEnvioWhatsapp; }
 class TfrmTelaDelayDeEnvioWhatsapp : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaDelayDeEnvioWhatsapp(QWidget* parent = nullptr);
+    explicit TfrmTelaDelayDeEnvioWhatsapp(QWidget* AParent = nullptr);
     ~TfrmTelaDelayDeEnvioWhatsapp() override;
 
     void FormShow();
@@ -25,9 +27,9 @@ public:
     std::unique_ptr<Ui::TfrmTelaDelayDeEnvioWhatsapp> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
 };
 
 extern TfrmTelaDelayDeEnvioWhatsapp* frmTelaDelayDeEnvioWhatsapp;

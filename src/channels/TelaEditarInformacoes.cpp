@@ -15,15 +15,15 @@ namespace {
 
 const QString ConsultaNumeroDeTelefone = QStringLiteral("select numero_de_telefone from numero_zap");
 
-bool EhEnter(int key)
+bool EhEnter(int AKey)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+    return AKey == Qt::Key_Return || AKey == Qt::Key_Enter;
 }
 
 } // namespace
 
-TfrmTelaEditarInformacoes::TfrmTelaEditarInformacoes(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaEditarInformacoes>())
+TfrmTelaEditarInformacoes::TfrmTelaEditarInformacoes(QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaEditarInformacoes>())
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -47,10 +47,10 @@ QueryResult TfrmTelaEditarInformacoes::GetQueryResults(const QString& AConsultaS
     return resultado;
 }
 
-void TfrmTelaEditarInformacoes::showEvent(QShowEvent* event)
+void TfrmTelaEditarInformacoes::showEvent(QShowEvent* AEvent)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    QDialog::showEvent(AEvent);
+    if (!AEvent->spontaneous())
         Protegido([this] { FormShow(); });
 }
 
@@ -121,24 +121,24 @@ bool TfrmTelaEditarInformacoes::SenhaKeyUp(int AKey)
     return true;
 }
 
-void TfrmTelaEditarInformacoes::keyPressEvent(QKeyEvent* event)
+void TfrmTelaEditarInformacoes::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (!FormKeyUp(event->key()))
-        QDialog::keyPressEvent(event);
+    if (!FormKeyUp(AEvent->key()))
+        QDialog::keyPressEvent(AEvent);
 }
 
-bool TfrmTelaEditarInformacoes::eventFilter(QObject* objeto, QEvent* event)
+bool TfrmTelaEditarInformacoes::eventFilter(QObject* AObjeto, QEvent* AEvent)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(objeto, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (AEvent->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(AObjeto, AEvent);
+    const int key = static_cast<QKeyEvent*>(AEvent)->key();
     // Enter is taken here so that the dialog's default button never saves a
     // second time.
     if (NumeroDeTelefoneKeyPress(key))
         return true;
-    if (objeto == ui->NumeroDeTelefone)
+    if (AObjeto == ui->NumeroDeTelefone)
         return NumeroDeTelefoneKeyUp(key);
-    if (objeto == ui->Senha)
+    if (AObjeto == ui->Senha)
         return SenhaKeyUp(key);
     return false;
 }

@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaEditarInformacoes; }
+namespace Ui {
+class TfrmTelaEditarInformacoes;
+}
 
 // The stored phone of the WhatsApp account; empty when numero_zap has no row.
 struct QueryResult {
@@ -15,7 +17,7 @@ struct QueryResult {
 class TfrmTelaEditarInformacoes : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaEditarInformacoes(QWidget* parent = nullptr);
+    explicit TfrmTelaEditarInformacoes(QWidget* AParent = nullptr);
     ~TfrmTelaEditarInformacoes() override;
 
     // Runs the SELECT and takes the first row's NUMERO_DE_TELEFONE.
@@ -25,17 +27,17 @@ public:
     void BotaoSalvarClick();
 
     // Key handlers; each tells whether it used the key.
-    bool FormKeyUp(int AKey);                 // Esc closes without saving
-    bool NumeroDeTelefoneKeyPress(int AKey);  // Enter in either edit saves
-    bool NumeroDeTelefoneKeyUp(int AKey);     // Down goes to the password
-    bool SenhaKeyUp(int AKey);                // Up goes back to the phone
+    bool FormKeyUp(int AKey);                // Esc closes without saving
+    bool NumeroDeTelefoneKeyPress(int AKey); // Enter in either edit saves
+    bool NumeroDeTelefoneKeyUp(int AKey);    // Down goes to the password
+    bool SenhaKeyUp(int AKey);               // Up goes back to the phone
 
     std::unique_ptr<Ui::TfrmTelaEditarInformacoes> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
 };
 
 extern TfrmTelaEditarInformacoes* frmTelaEditarInformacoes;

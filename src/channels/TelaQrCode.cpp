@@ -46,13 +46,14 @@ bool TEvento::Esperar(int AMilissegundos)
     return m_sinal.wait_for(trava, std::chrono::milliseconds(AMilissegundos), [this] { return m_sinalizado; });
 }
 
-TfrmTelaQrCode::TfrmTelaQrCode(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaQrCode>())
+TfrmTelaQrCode::TfrmTelaQrCode(QWidget* AParent) : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaQrCode>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     ui->IconChecked->setPixmap(QPixmap::fromImage(Icones::Conectado()));
-    connect(ui->BotaoDesconectar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoDesconectarClick(); }); });
+    connect(ui->BotaoDesconectar, &QPushButton::clicked, this,
+            [this] { Protegido([this] { BotaoDesconectarClick(); }); });
     // Every way the window closes ends here: its button, Esc, a task.
     connect(this, &QDialog::finished, this, &TfrmTelaQrCode::FormClose);
 }
@@ -66,10 +67,10 @@ TfrmTelaQrCode::~TfrmTelaQrCode()
         frmTelaQrCode = nullptr;
 }
 
-void TfrmTelaQrCode::showEvent(QShowEvent* event)
+void TfrmTelaQrCode::showEvent(QShowEvent* AEvent)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    QDialog::showEvent(AEvent);
+    if (!AEvent->spontaneous())
         FormShow();
 }
 
@@ -107,7 +108,7 @@ void TfrmTelaQrCode::IniciarTarefaDaJanela(std::function<void()> ACorpo)
     }
     IniciarTarefa([this, corpo = std::move(ACorpo)] {
         {
-            InterrupcaoDeRequisicoes interrupcao([this] { return Fechando(); });
+            TInterrupcaoDeRequisicoes interrupcao([this] { return Fechando(); });
             try {
                 corpo();
             } catch (const std::exception& e) {
@@ -187,7 +188,7 @@ void TfrmTelaQrCode::ProcessarVinculacao()
 QString TfrmTelaQrCode::ChecarConexao()
 {
     const TEstadoDaInstancia estado = ConsultarInstancia();
-    if (estado.Falhou == TEstadoDaInstancia::Falha::Nenhuma) {
+    if (estado.Falhou == TEstadoDaInstancia::TFalha::Nenhuma) {
         m_falhaAvisada = false;
     } else if (!m_falhaAvisada) {
         m_falhaAvisada = true;
@@ -233,7 +234,7 @@ void TfrmTelaQrCode::Desconectar(const QString& AInstancia)
 {
     try {
         DesconectarInstancia(AInstancia);
-    } catch (const ErroHttp&) {
+    } catch (const TErroHttp&) {
         // Without an answer the account may well be linked still: the
         // operator hears so and may try again.
         NaJanela([this] {

@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 
-namespace Ui { class TfrmTelaQrCode; }
+namespace Ui {
+class TfrmTelaQrCode;
+}
 
 // An event that stays signalled once set (manual reset).
 class TEvento {
@@ -32,7 +34,7 @@ private:
 class TfrmTelaQrCode : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaQrCode(QWidget* parent = nullptr);
+    explicit TfrmTelaQrCode(QWidget* AParent = nullptr);
     ~TfrmTelaQrCode() override;
 
     // Before the first check, and between the checks while the QR code is shown.
@@ -51,7 +53,7 @@ public:
     std::unique_ptr<Ui::TfrmTelaQrCode> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     // The polling task.

@@ -12,15 +12,14 @@ namespace {
 
 // The result of a state answer that has arrived. Raises when the answer, or
 // the profile-picture request that an open instance needs, cannot be read.
-QString LerEstado(const RespostaRest& AResposta, const QString& AInstancia, const QueryTelefoneSenha& AConta)
+QString LerEstado(const TRespostaRest& AResposta, const QString& AInstancia, const QueryTelefoneSenha& AConta)
 {
     if (AResposta.StatusCode != 200)
         return CriarSessao;
     const QString estado = LerTexto(AResposta, QStringLiteral("instance.state"));
     if (estado == QLatin1String("open")) {
-        const QString foto =
-            LerTexto(GetFotoDePerfil(AInstancia, TdtmUtils::ConvertNumber(AConta.NumeroDeTelefone)),
-                     QStringLiteral("profilePictureUrl"));
+        const QString foto = LerTexto(GetFotoDePerfil(AInstancia, TdtmUtils::ConvertNumber(AConta.NumeroDeTelefone)),
+                                      QStringLiteral("profilePictureUrl"));
         return foto.isEmpty() ? SemFotoDePerfil : foto;
     }
     if (estado == QLatin1String("close") || estado == QLatin1String("connecting"))
@@ -31,7 +30,7 @@ QString LerEstado(const RespostaRest& AResposta, const QString& AInstancia, cons
 // The QR code of the connect request.
 QString Conectar(const QString& AInstancia)
 {
-    const RespostaRest resposta = ConectarInstancia(AInstancia);
+    const TRespostaRest resposta = ConectarInstancia(AInstancia);
     if (resposta.StatusCode != 200)
         return QString();
     return ParteBase64DoQrCode(LerTexto(resposta, QStringLiteral("base64")));
@@ -56,16 +55,16 @@ TEstadoDaInstancia ConsultarInstancia()
     try {
         conta = GetTelefoneESenha(ConsultaTelefoneESenha);
     } catch (const std::exception& e) {
-        estado.Falhou = TEstadoDaInstancia::Falha::Conta;
+        estado.Falhou = TEstadoDaInstancia::TFalha::Conta;
         estado.Erro = TextoDoErro(e);
         return estado;
     }
     const QString instancia = NomeDaInstancia(conta);
-    RespostaRest resposta;
+    TRespostaRest resposta;
     try {
         resposta = GetEstadoDaConexao(instancia);
-    } catch (const ErroHttp& e) {
-        estado.Falhou = TEstadoDaInstancia::Falha::Conexao;
+    } catch (const TErroHttp& e) {
+        estado.Falhou = TEstadoDaInstancia::TFalha::Conexao;
         estado.Erro = e.Texto();
         return estado;
     }
@@ -81,9 +80,9 @@ TEstadoDaInstancia ConsultarInstancia()
 void InformarFalha(const TEstadoDaInstancia& AEstado)
 {
     switch (AEstado.Falhou) {
-    case TEstadoDaInstancia::Falha::Nenhuma: break;
-    case TEstadoDaInstancia::Falha::Conta: Dialogos().Erro(AEstado.Erro); break;
-    case TEstadoDaInstancia::Falha::Conexao: Dialogos().Mensagem(VerifiqueSuaConexao); break;
+    case TEstadoDaInstancia::TFalha::Nenhuma: break;
+    case TEstadoDaInstancia::TFalha::Conta: Dialogos().Erro(AEstado.Erro); break;
+    case TEstadoDaInstancia::TFalha::Conexao: Dialogos().Mensagem(VerifiqueSuaConexao); break;
     }
 }
 
@@ -102,7 +101,7 @@ QString GenerateQrCode(const QString& AAction)
     try {
         if (AAction == ShowQrCode)
             return Conectar(instancia);
-        const RespostaRest resposta = CriarInstancia(instancia);
+        const TRespostaRest resposta = CriarInstancia(instancia);
         if (resposta.StatusCode == 201)
             return ParteBase64DoQrCode(LerTexto(resposta, QStringLiteral("qrcode.base64")));
         // 200: the instance exists already and only needs connecting.
@@ -117,13 +116,13 @@ QString GenerateQrCode(const QString& AAction)
 
 QImage BaixarFotoDePerfil(const QString& AEndereco)
 {
-    RequisicaoRest requisicao;
+    TRequisicaoRest requisicao;
     requisicao.Url = AEndereco;
-    const RespostaRest resposta = ExecutarRequisicao(requisicao);
+    const TRespostaRest resposta = ExecutarRequisicao(requisicao);
     if (resposta.StatusCode < 200 || resposta.StatusCode > 299)
-        throw Erro(QStringLiteral("A foto de perfil não pôde ser baixada (HTTP %1).").arg(resposta.StatusCode));
+        throw TErro(QStringLiteral("A foto de perfil não pôde ser baixada (HTTP %1).").arg(resposta.StatusCode));
     QImage foto = QImage::fromData(resposta.Conteudo);
     if (foto.isNull())
-        throw Erro(QStringLiteral("A foto de perfil não é uma imagem."));
+        throw TErro(QStringLiteral("A foto de perfil não é uma imagem."));
     return foto;
 }

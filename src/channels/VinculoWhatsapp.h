@@ -22,7 +22,7 @@ bool EstaVinculada(const QString& AResultado);
 // One state check, without any message box, so that each caller decides how
 // often the operator hears of a failure.
 struct TEstadoDaInstancia {
-    enum class Falha {
+    enum class TFalha {
         Nenhuma,
         Conta,   // numero_zap could not be read
         Conexao, // the gateway gave no answer
@@ -30,7 +30,7 @@ struct TEstadoDaInstancia {
     // One of the results above, a photo address, or empty when the check has
     // no usable answer.
     QString Resultado;
-    Falha Falhou = Falha::Nenhuma;
+    TFalha Falhou = TFalha::Nenhuma;
     // The error's own text for a failure.
     QString Erro;
 };
@@ -53,6 +53,6 @@ extern const QString VerifiqueSuaConexao;
 QString GenerateQrCode(const QString& AAction);
 
 // Downloads the profile photo at AEndereco (http or https; HTTPS peers are
-// verified) in any image format Qt reads. Raises Erro with the reason when it
+// verified) in any image format Qt reads. Raises TErro with the reason when it
 // cannot be downloaded or is not an image.
 QImage BaixarFotoDePerfil(const QString& AEndereco);

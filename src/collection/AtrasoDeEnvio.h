@@ -9,7 +9,7 @@
 // Seconds drawn from the range: every whole number from AInicio to AFim, both
 // included. A reversed range (AInicio > AFim) draws from AFim + 1 to
 // AInicio - 1, and gives AInicio when AInicio is AFim + 1. The texts must be
-// whole numbers, else ErroConversao.
+// whole numbers, else TErroConversao.
 int SortearAtraso(const QString& AInicio, const QString& AFim);
 
 // Half of the drawn delay, halves rounded to the even neighbour: the value of

@@ -1,14 +1,15 @@
 #include "collection/BalaoDeDica.h"
 
-TBalaoDeDica::TBalaoDeDica(int AMilissegundos, QWidget* parent)
-    : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+TBalaoDeDica::TBalaoDeDica(int AMilissegundos, QWidget* AParent)
+    : QLabel(AParent, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMargin(6);
     QFont negrito = font();
     negrito.setBold(true);
     setFont(negrito);
-    setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; border-radius: 4px; }"));
+    setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; border-radius: 4px; }"));
     m_esconder.setSingleShot(true);
     m_esconder.setInterval(AMilissegundos);
     connect(&m_esconder, &QTimer::timeout, this, &QWidget::hide);

@@ -7,7 +7,7 @@
 class TBalaoDeDica : public QLabel {
     Q_OBJECT
 public:
-    explicit TBalaoDeDica(int AMilissegundos, QWidget* parent = nullptr);
+    explicit TBalaoDeDica(int AMilissegundos, QWidget* AParent = nullptr);
 
     // Shows ATitulo just below the middle of AAlvo's bottom edge.
     void Mostrar(QWidget* AAlvo, const QString& ATitulo);

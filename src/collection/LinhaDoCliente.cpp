@@ -22,9 +22,7 @@ QStringList Celulas(const QueryDadosCliente& ADados)
 
 } // namespace
 
-TLinhaDoCliente::TLinhaDoCliente(const QueryDadosCliente& ADados) : QTreeWidgetItem(Celulas(ADados)), Dados(ADados)
-{
-}
+TLinhaDoCliente::TLinhaDoCliente(const QueryDadosCliente& ADados) : QTreeWidgetItem(Celulas(ADados)), Dados(ADados) {}
 
 const QueryDadosCliente& TLinhaDoCliente::DadosDe(const QTreeWidgetItem* AItem)
 {

@@ -4,7 +4,7 @@
 #include <QTreeWidgetItem>
 
 // Columns of the lists of titles offered for collection.
-enum ColunaDoCliente { ColCodigo = 0, ColNome, ColDocumento, ColContatos, ColEmail, ColunasDaLista };
+enum TColunaDoCliente { ColCodigo = 0, ColNome, ColDocumento, ColContatos, ColEmail, ColunasDaLista };
 
 // A row of a list of titles: the five cells of one title, control characters
 // shown as blanks, and the record it was listed with, which is what the row

@@ -15,15 +15,15 @@ const QString kTodosOsClientes = QStringLiteral("(SELECT cpf_cnpj FROM clientes)
 constexpr qsizetype kValoresPorTupla = 1500;
 
 // Delphi's Trim: every character up to the blank goes, control characters included.
-QString Aparar(const QString& texto)
+QString Aparar(const QString& ATexto)
 {
     qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto.at(inicio).unicode() <= 32)
+    qsizetype fim = ATexto.size();
+    while (inicio < fim && ATexto.at(inicio).unicode() <= 32)
         ++inicio;
-    while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
+    while (fim > inicio && ATexto.at(fim - 1).unicode() <= 32)
         --fim;
-    return texto.mid(inicio, fim - inicio);
+    return ATexto.mid(inicio, fim - inicio);
 }
 
 // The entries of the file in file order. A line of blanks between two

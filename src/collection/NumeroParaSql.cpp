@@ -7,6 +7,6 @@ QString NumeroParaSql(const QString& ATexto, const QString& AQue)
 {
     const std::optional<QString> numero = TdtmUtils::NumeroSql(ATexto.trimmed());
     if (!numero)
-        throw Erro(QStringLiteral("%1 inválido: %2").arg(AQue, ATexto));
+        throw TErro(QStringLiteral("%1 inválido: %2").arg(AQue, ATexto));
     return *numero;
 }

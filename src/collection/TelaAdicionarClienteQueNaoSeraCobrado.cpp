@@ -22,12 +22,12 @@ QString CodigoSql(const QString& ACodigo)
 
 } // namespace
 
-TfrmTelaAdicionarClienteQueNaoSeraCobrado::TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado>())
+TfrmTelaAdicionarClienteQueNaoSeraCobrado::TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ui->TextEditando->hide();
     // Digits only, typed or pasted; nine of them always fit the code column.
     ui->CodCli->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
@@ -62,7 +62,8 @@ bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::CodCliKeyDown(int AKey)
 
 bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::ClienteNaoCadastrado(const QString& ACodigo)
 {
-    return frmTelaConexao->QryResult(QStringLiteral("select id from nao_cobrar where codcli = %1").arg(CodigoSql(ACodigo)))
+    return frmTelaConexao
+        ->QryResult(QStringLiteral("select id from nao_cobrar where codcli = %1").arg(CodigoSql(ACodigo)))
         .IsEmpty();
 }
 
@@ -96,8 +97,9 @@ void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Editar(const QString& ACodigo)
     const QString id = NumeroParaSql(GId, QStringLiteral("Id"));
     // The list keeps one entry per customer: a code that another entry
     // already has is refused, as when adding.
-    if (!frmTelaConexao->QryResult(
-            QStringLiteral("select id from nao_cobrar where codcli = %1 and id <> %2").arg(codigo, id)).IsEmpty()) {
+    if (!frmTelaConexao
+             ->QryResult(QStringLiteral("select id from nao_cobrar where codcli = %1 and id <> %2").arg(codigo, id))
+             .IsEmpty()) {
         MostrarMensagem(kJaCadastrado);
         return;
     }

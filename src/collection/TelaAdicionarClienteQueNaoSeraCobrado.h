@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaAdicionarClienteQueNaoSeraCobrado; }
+namespace Ui {
+class TfrmTelaAdicionarClienteQueNaoSeraCobrado;
+}
 
 // "Não Cobrar": one customer code to put on the do-not-charge list, or to put
 // in place of the code of an entry already there. It stays open after each
@@ -10,7 +12,7 @@ namespace Ui { class TfrmTelaAdicionarClienteQueNaoSeraCobrado; }
 class TfrmTelaAdicionarClienteQueNaoSeraCobrado : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* parent = nullptr);
+    explicit TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* AParent = nullptr);
     ~TfrmTelaAdicionarClienteQueNaoSeraCobrado() override;
 
     // Saves the code in CodCli according to Action.

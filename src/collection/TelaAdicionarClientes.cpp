@@ -3,8 +3,8 @@
 #include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/LinhaDoCliente.h"
-#include "collection/Maiusculas.h"
 #include "collection/ListasComMarcacao.h"
+#include "collection/Maiusculas.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "collection/TitulosDoPeriodo.h"
 #include "data/dmUtils.h"
@@ -25,8 +25,8 @@ bool EhEnter(int AKey)
 
 bool SoModificador(int AKey)
 {
-    return AKey == Qt::Key_Shift || AKey == Qt::Key_Control || AKey == Qt::Key_Alt || AKey == Qt::Key_Meta
-        || AKey == Qt::Key_AltGr || AKey == Qt::Key_CapsLock;
+    return AKey == Qt::Key_Shift || AKey == Qt::Key_Control || AKey == Qt::Key_Alt || AKey == Qt::Key_Meta ||
+           AKey == Qt::Key_AltGr || AKey == Qt::Key_CapsLock;
 }
 
 QString Documento(const QTreeWidgetItem* AItem)
@@ -46,9 +46,8 @@ QSet<QString> DocumentosDaLista(const QTreeWidget* ALista)
 
 } // namespace
 
-TfrmTelaAdicionarClientes::TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca,
-                                                     QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaAdicionarClientes>()), FTelaDeCobranca(ATelaDeCobranca)
+TfrmTelaAdicionarClientes::TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca, QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaAdicionarClientes>()), FTelaDeCobranca(ATelaDeCobranca)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -189,8 +188,8 @@ void TfrmTelaAdicionarClientes::ClientesParaCobrarEnter()
 
 bool TfrmTelaAdicionarClientes::ListaClientesKeyDown(int AKey, const QString& ATexto)
 {
-    if (AKey == Qt::Key_Up || AKey == Qt::Key_Down || AKey == Qt::Key_Tab || AKey == Qt::Key_Backtab
-        || SoModificador(AKey))
+    if (AKey == Qt::Key_Up || AKey == Qt::Key_Down || AKey == Qt::Key_Tab || AKey == Qt::Key_Backtab ||
+        SoModificador(AKey))
         return false;
     if (EhEnter(AKey)) {
         clientes_encontrados();

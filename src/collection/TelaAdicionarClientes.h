@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TfrmTelaAdicionarClientes; }
+namespace Ui {
+class TfrmTelaAdicionarClientes;
+}
 class QTreeWidget;
 class TfrmTelaCobrancaParcialAVencer;
 
@@ -15,7 +17,7 @@ class TfrmTelaAdicionarClientes : public QDialog {
 public:
     // ATelaDeCobranca gives the period and receives the chosen rows; it
     // outlives the dialog.
-    explicit TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca, QWidget* parent = nullptr);
+    explicit TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca, QWidget* AParent = nullptr);
     ~TfrmTelaAdicionarClientes() override;
 
     // True when a row of one of the lists of titles was listed with exactly

@@ -4,8 +4,8 @@
 
 #include "collection/BalaoDeDica.h"
 #include "collection/LinhaDoCliente.h"
-#include "collection/Maiusculas.h"
 #include "collection/ListasComMarcacao.h"
+#include "collection/Maiusculas.h"
 #include "collection/TelaAdicionarClientes.h"
 #include "collection/TitulosDoPeriodo.h"
 #include "data/TelaConexao.h"
@@ -31,7 +31,8 @@ namespace {
 class TSoPrimeiraCelula : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOpcao, const QModelIndex& AIndice) const override
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOpcao,
+                          const QModelIndex& AIndice) const override
     {
         return AIndice.column() == ColCodigo ? QStyledItemDelegate::createEditor(AParent, AOpcao, AIndice) : nullptr;
     }
@@ -50,8 +51,8 @@ bool DataVazia(const QLineEdit* AEdit)
 
 } // namespace
 
-TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TfrmTelaCobrancaParcialAVencer>())
+TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* AParent)
+    : QWidget(AParent), ui(std::make_unique<Ui::TfrmTelaCobrancaParcialAVencer>())
 {
     ui->setupUi(this);
     ui->CobrarClientes->setItemDelegate(new TSoPrimeiraCelula(ui->CobrarClientes));
@@ -70,14 +71,14 @@ TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* parent)
     DesmarcarTodos1 = Options->addAction(QStringLiteral("Desmarcar Todos"));
     ExcluirTodos1 = Options->addAction(QStringLiteral("Excluir Todos"));
     ExcluirMarcados1 = Options->addAction(QStringLiteral("Excluir Marcados"));
-    connect(ui->CobrarClientes, &QWidget::customContextMenuRequested, this, [this](const QPoint& ponto) {
-        Options->popup(ui->CobrarClientes->viewport()->mapToGlobal(ponto));
-    });
+    connect(ui->CobrarClientes, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APonto) { Options->popup(ui->CobrarClientes->viewport()->mapToGlobal(APonto)); });
 
-    const auto ligar = [this](auto* emissor, auto sinal, void (TfrmTelaCobrancaParcialAVencer::*handler)()) {
-        connect(emissor, sinal, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
+    const auto ligar = [this](auto* AEmissor, auto ASinal, void (TfrmTelaCobrancaParcialAVencer::*AHandler)()) {
+        connect(AEmissor, ASinal, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
     };
-    ligar(ui->BotaoAdicionarClientes, &QToolButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick);
+    ligar(ui->BotaoAdicionarClientes, &QToolButton::clicked,
+          &TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick);
     ligar(ui->BotaoAddAllClients, &QPushButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoAddAllClientsClick);
     ligar(ui->BotaoDeletarClientes, &QToolButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoDeletarClientesClick);
     ligar(ui->BotaoFazerCobranca, &QPushButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick);
@@ -262,7 +263,8 @@ void TfrmTelaCobrancaParcialAVencer::Vencimento2KeyUp(int AKey)
             PintarFonte(ui->Vencimento2, Qt::black);
             ReescreverData(ui->Vencimento2);
         } else {
-            MostrarMensagem(QStringLiteral("A data de início é maior que a data de término.\r\nCorrija e tente novamente."));
+            MostrarMensagem(
+                QStringLiteral("A data de início é maior que a data de término.\r\nCorrija e tente novamente."));
         }
     }
 }
@@ -318,7 +320,8 @@ bool TfrmTelaCobrancaParcialAVencer::PeriodoProntoParaBusca()
     if (PreencherSeVazia(ui->Vencimento2))
         return false;
     if (!PeriodoValido(ui->Vencimento1->text(), ui->Vencimento2->text())) {
-        MostrarMensagem(QStringLiteral("Existe uma inconsistência no período informado.\r\nCorrija e tente novamente."));
+        MostrarMensagem(
+            QStringLiteral("Existe uma inconsistência no período informado.\r\nCorrija e tente novamente."));
         return false;
     }
     return true;

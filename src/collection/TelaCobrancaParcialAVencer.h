@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
-namespace Ui { class TfrmTelaCobrancaParcialAVencer; }
+namespace Ui {
+class TfrmTelaCobrancaParcialAVencer;
+}
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -45,7 +47,7 @@ struct QueryResultDadosCliente {
 class TfrmTelaCobrancaParcialAVencer : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmTelaCobrancaParcialAVencer(QWidget* parent = nullptr);
+    explicit TfrmTelaCobrancaParcialAVencer(QWidget* AParent = nullptr);
     ~TfrmTelaCobrancaParcialAVencer() override;
 
     // Runs a SELECT with the columns CODCLI, NOMCLI, NUMERO, TELCEL, TELCEL2

@@ -130,13 +130,13 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
             item->setCheckState(0, Qt::Unchecked);
         }
     } catch (const std::exception& e) {
-        throw Erro(TextoDoErro(e) + QStringLiteral("\r\n\r\n") + TitulosEnfileiradosAntesDoErro(enfileirados));
+        throw TErro(TextoDoErro(e) + QStringLiteral("\r\n\r\n") + TitulosEnfileiradosAntesDoErro(enfileirados));
     }
     Dialogos().Aviso(QStringLiteral("Acesse o Painel de Mensagens!"),
                      QStringLiteral("Acesse o Painel de mensagens e inicie o Serviço de envio%1"
                                     "tanto dos e-mails, quanto das mensagens do Whatsapp!")
                          .arg(QStringLiteral("\r\n")),
-                     TipoDialogo::Aviso);
+                     TTipoDialogo::Aviso);
     lista->clear();
     AtualizarPaineis();
     MostrarSelecaoDePainel();

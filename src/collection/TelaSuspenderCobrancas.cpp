@@ -16,12 +16,12 @@ TfrmTelaSuspenderCobranca* frmTelaSuspenderCobranca = nullptr;
 
 namespace {
 
-enum Coluna { ColId = 0, ColCodigo, ColNome, Colunas };
+enum TColuna { ColId = 0, ColCodigo, ColNome, Colunas };
 
 } // namespace
 
-TfrmTelaSuspenderCobranca::TfrmTelaSuspenderCobranca(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaSuspenderCobranca>())
+TfrmTelaSuspenderCobranca::TfrmTelaSuspenderCobranca(QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaSuspenderCobranca>())
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -32,13 +32,14 @@ TfrmTelaSuspenderCobranca::TfrmTelaSuspenderCobranca(QWidget* parent)
     connect(MarcarTodos1, &QAction::triggered, this, &TfrmTelaSuspenderCobranca::MarcarTodos1Click);
     connect(MarcarTodos2, &QAction::triggered, this, &TfrmTelaSuspenderCobranca::MarcarTodos2Click);
     for (QWidget* alvo : {static_cast<QWidget*>(this), static_cast<QWidget*>(ui->ListaClientesIgnorados)})
-        connect(alvo, &QWidget::customContextMenuRequested, this, [this, alvo](const QPoint& ponto) {
+        connect(alvo, &QWidget::customContextMenuRequested, this, [this, alvo](const QPoint& APonto) {
             const QWidget* origem = alvo == ui->ListaClientesIgnorados ? ui->ListaClientesIgnorados->viewport() : alvo;
-            PopupMenu->popup(origem->mapToGlobal(ponto));
+            PopupMenu->popup(origem->mapToGlobal(APonto));
         });
 
-    const auto ligar = [this](QToolButton* botao, void (TfrmTelaSuspenderCobranca::*handler)()) {
-        connect(botao, &QToolButton::clicked, this, [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
+    const auto ligar = [this](QToolButton* ABotao, void (TfrmTelaSuspenderCobranca::*AHandler)()) {
+        connect(ABotao, &QToolButton::clicked, this,
+                [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
     };
     ligar(ui->BotaoAdicionar, &TfrmTelaSuspenderCobranca::BotaoAdicionarClick);
     ligar(ui->BotaoEditar, &TfrmTelaSuspenderCobranca::BotaoEditarClick);

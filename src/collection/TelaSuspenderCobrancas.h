@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 
-namespace Ui { class TfrmTelaSuspenderCobranca; }
+namespace Ui {
+class TfrmTelaSuspenderCobranca;
+}
 class QAction;
 class QMenu;
 
@@ -21,7 +23,7 @@ struct TIdParaIgnorar {
 class TfrmTelaSuspenderCobranca : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaSuspenderCobranca(QWidget* parent = nullptr);
+    explicit TfrmTelaSuspenderCobranca(QWidget* AParent = nullptr);
     ~TfrmTelaSuspenderCobranca() override;
 
     void FormShow();

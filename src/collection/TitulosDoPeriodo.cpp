@@ -30,12 +30,11 @@ QString NomeComecaCom(const QString& APrefixo)
 
 QString SqlTitulosDoPeriodo(const QString& AInicio, const QString& AFim, const QString& APrefixoDoNome)
 {
-    return QStringLiteral(
-               "select np.codcli, min(np.nomcli) as nomcli, np.numero, c.telcel, c.telcel2, c.email "
-               "from np as np join clientes as c on np.codcli = c.id "
-               "where %1np.datvenc between %2 and %3 and np.status = 'A' and %4 "
-               "and c.id not in (select codcli from nao_cobrar) and c.situacao in ('1') "
-               "group by np.codcli, np.numero, c.telcel, c.telcel2, c.email order by nomcli")
+    return QStringLiteral("select np.codcli, min(np.nomcli) as nomcli, np.numero, c.telcel, c.telcel2, c.email "
+                          "from np as np join clientes as c on np.codcli = c.id "
+                          "where %1np.datvenc between %2 and %3 and np.status = 'A' and %4 "
+                          "and c.id not in (select codcli from nao_cobrar) and c.situacao in ('1') "
+                          "group by np.codcli, np.numero, c.telcel, c.telcel2, c.email order by nomcli")
         .arg(APrefixoDoNome.isEmpty() ? QString() : NomeComecaCom(APrefixoDoNome), DataSql(AInicio), DataSql(AFim),
              CondicaoCpfCnpj());
 }

@@ -15,43 +15,44 @@
 namespace {
 
 // An amount the title may leave empty (fine, daily interest, discount): zero then.
-double ValorOuZero(const QString& texto)
+double ValorOuZero(const QString& ATexto)
 {
-    return texto.trimmed().isEmpty() ? 0.0 : StrToFloat(texto);
+    return ATexto.trimmed().isEmpty() ? 0.0 : StrToFloat(ATexto);
 }
 
 // An ERP title may lack its issue date: the boleto then leaves it blank
 // rather than holding up every notice queued after it.
-QDate DataOuNenhuma(const QString& texto)
+QDate DataOuNenhuma(const QString& ATexto)
 {
-    return texto.trimmed().isEmpty() ? QDate() : StrToDate(texto);
+    return ATexto.trimmed().isEmpty() ? QDate() : StrToDate(ATexto);
 }
 
-QString SoDigitos(QString texto)
+QString SoDigitos(QString ATexto)
 {
-    return texto.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    return ATexto.remove(QRegularExpression(QStringLiteral("[^0-9]")));
 }
 
-QString Endereco(const TSacado& s)
+QString Endereco(const TSacado& AS)
 {
-    QString endereco = s.Logradouro + QLatin1Char(' ') + s.NumeroRes;
-    if (!s.Cidade.isEmpty() || !s.Uf.isEmpty())
-        endereco += QStringLiteral(" - ") + s.Cidade + QLatin1Char('/') + s.Uf;
+    QString endereco = AS.Logradouro + QLatin1Char(' ') + AS.NumeroRes;
+    if (!AS.Cidade.isEmpty() || !AS.Uf.isEmpty())
+        endereco += QStringLiteral(" - ") + AS.Cidade + QLatin1Char('/') + AS.Uf;
     return endereco.trimmed();
 }
 
-QString Endereco(const TCedente& c)
+QString Endereco(const TCedente& AC)
 {
-    QStringList partes{c.Logradouro, c.NumeroRes, c.Complemento, c.Bairro, c.Cidade + QLatin1Char('/') + c.Estado, c.Cep};
+    QStringList partes{AC.Logradouro, AC.NumeroRes, AC.Complemento, AC.Bairro, AC.Cidade + QLatin1Char('/') + AC.Estado,
+                       AC.Cep};
     partes.removeAll(QString());
     return partes.join(QStringLiteral(", "));
 }
 
-QStringList Mensagem(const TCamposPdf& d)
+QStringList Mensagem(const TCamposPdf& AD)
 {
-    QString texto = d.MsgProtesto;
-    texto.replace(QStringLiteral("[Multa]"), FormatarDuasCasas(ValorOuZero(d.Multa)));
-    texto.replace(QStringLiteral("[JurosDia]"), FormatarDuasCasas(ValorOuZero(d.JurosDiario)));
+    QString texto = AD.MsgProtesto;
+    texto.replace(QStringLiteral("[Multa]"), FormatarDuasCasas(ValorOuZero(AD.Multa)));
+    texto.replace(QStringLiteral("[JurosDia]"), FormatarDuasCasas(ValorOuZero(AD.JurosDiario)));
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return texto.split(QLatin1Char('\n'));
@@ -59,30 +60,34 @@ QStringList Mensagem(const TCamposPdf& d)
 
 // The customer also gets the stored line as text: a line that differs from
 // the one printed must not go unnoticed.
-void AvisarSeLinhaDiferente(const TCamposPdf& d, const QString& calculada)
+void AvisarSeLinhaDiferente(const TCamposPdf& AD, const QString& ACalculada)
 {
-    if (SoDigitos(d.LinhaDigitavel) == calculada)
+    if (SoDigitos(AD.LinhaDigitavel) == ACalculada)
         return;
-    qWarning().noquote() << QStringLiteral(
-        "Linha digitável do título %1 gravada no banco (%2) difere da calculada para o boleto (%3); o PDF leva a calculada.")
-        .arg(d.NumeroPromissoria, d.LinhaDigitavel.isEmpty() ? QStringLiteral("vazia") : d.LinhaDigitavel,
-             FormatarLinhaDigitavel(calculada));
+    qWarning().noquote() << QStringLiteral("Linha digitável do título %1 gravada no banco (%2) difere da calculada "
+                                           "para o boleto (%3); o PDF leva a calculada.")
+                                .arg(AD.NumeroPromissoria,
+                                     AD.LinhaDigitavel.isEmpty() ? QStringLiteral("vazia") : AD.LinhaDigitavel,
+                                     FormatarLinhaDigitavel(ACalculada));
 }
 
-}  // namespace
+} // namespace
 
 TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QString& AVencimento) const
 {
-    const QString sql = QStringLiteral(
-        "select np.linhadigitavel, np.codcli, np.datemi, np.parcela, np.parcelat, np.vr_desc_venc as desconto, "
-        "np.datvenc, np.valor, np.numero as numero_da_promissoria, np.nomcli, np.nossonumero,  np.nossonumero_dig, "
-        "np.vr_multa as multa, np.vrjurosdia as juros_diario, c.logradouro, c.numero, c.cpf_cnpj, c.cidade, c.estado, "
-        "ob.msgprotesto as msg_protesto, ob.codcedente, ob.codcedente_dig, ob.numcarteira, ob.aceite, ob.especie, "
-        "ob.locpagto, ob.variacao, cb.agencia, cb.agencia_dig, cb.titular, cb.cpfcnpj, cb.tit_logradouro, "
-        "cb.tit_numero, cb.tit_complemento, cb.tit_setor, cb.tit_cidade, cb.tit_cep, cb.tit_estado from np "
-        "join clientes as c on np.codcli = c.id join operacaobol as ob on np.id_operacao = ob.id "
-        "join contasbanco as cb on np.id_contasbanco = cb.id where np.numero = %1 "
-        "order by np.nomcli, np.numero, np.parcela;").arg(QuotedStr(ANumeroPromissoria));
+    const QString sql =
+        QStringLiteral(
+            "select np.linhadigitavel, np.codcli, np.datemi, np.parcela, np.parcelat, np.vr_desc_venc as desconto, "
+            "np.datvenc, np.valor, np.numero as numero_da_promissoria, np.nomcli, np.nossonumero,  np.nossonumero_dig, "
+            "np.vr_multa as multa, np.vrjurosdia as juros_diario, c.logradouro, c.numero, c.cpf_cnpj, c.cidade, "
+            "c.estado, "
+            "ob.msgprotesto as msg_protesto, ob.codcedente, ob.codcedente_dig, ob.numcarteira, ob.aceite, ob.especie, "
+            "ob.locpagto, ob.variacao, cb.agencia, cb.agencia_dig, cb.titular, cb.cpfcnpj, cb.tit_logradouro, "
+            "cb.tit_numero, cb.tit_complemento, cb.tit_setor, cb.tit_cidade, cb.tit_cep, cb.tit_estado from np "
+            "join clientes as c on np.codcli = c.id join operacaobol as ob on np.id_operacao = ob.id "
+            "join contasbanco as cb on np.id_contasbanco = cb.id where np.numero = %1 "
+            "order by np.nomcli, np.numero, np.parcela;")
+            .arg(QuotedStr(ANumeroPromissoria));
     TResultado r = frmTelaConexao->QryResult(sql);
     TCamposPdf d;
     if (r.IsEmpty())
@@ -93,7 +98,7 @@ TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QStr
         if (r.Eof())
             r.First();
     }
-    auto campo = [&r](const char* nome) { return r.FieldByName(QLatin1String(nome)); };
+    auto campo = [&r](const char* ANome) { return r.FieldByName(QLatin1String(ANome)); };
     d.Aceite = campo("ACEITE");
     d.LocalPagamento = campo("LOCPAGTO");
     d.EspecieDoc = campo("ESPECIE");
@@ -134,58 +139,59 @@ TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QStr
     return d;
 }
 
-TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& d)
+TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& AD)
 {
     TDadosBoletoSicoob dados;
-    dados.Carteira = d.Carteira;
-    dados.Cooperativa = d.Agencia;
-    dados.Modalidade = d.Cedente.Modalidade;
-    dados.CodigoBeneficiario = d.Cedente.Codigo + d.Cedente.CodigoDig;
-    dados.NossoNumero = d.NossoNumero;
-    dados.Parcela = d.Parcela;
-    dados.Vencimento = d.Vencimento;
-    dados.Valor = d.Valor;
+    dados.Carteira = AD.Carteira;
+    dados.Cooperativa = AD.Agencia;
+    dados.Modalidade = AD.Cedente.Modalidade;
+    dados.CodigoBeneficiario = AD.Cedente.Codigo + AD.Cedente.CodigoDig;
+    dados.NossoNumero = AD.NossoNumero;
+    dados.Parcela = AD.Parcela;
+    dados.Vencimento = AD.Vencimento;
+    dados.Valor = AD.Valor;
     const TBoletoSicoob calculado = CalcularBoletoSicoob(dados);
 
     TBoletoImpresso b;
-    b.Beneficiario = d.Cedente.Nome;
-    b.BeneficiarioCpfCnpj = d.Cedente.CpfCnpj;
-    b.BeneficiarioEndereco = Endereco(d.Cedente);
-    b.AgenciaCodigoBeneficiario = d.Agencia + QStringLiteral(" / ") + dados.CodigoBeneficiario;
-    b.Pagador = d.Pagador + QStringLiteral(" (") + d.CodCli + QLatin1Char(')');
-    b.PagadorCpfCnpj = d.Sacado.CpfCnpj;
-    b.PagadorEndereco = Endereco(d.Sacado);
-    b.LocalPagamento = d.LocalPagamento;
-    b.Vencimento = d.Vencimento;
-    b.DataDocumento = d.DatadeEmissao;
-    b.DataProcessamento = d.DatadeEmissao;
-    b.NumeroDocumento = d.NumeroPromissoria;
-    b.EspecieDoc = d.EspecieDoc;
-    b.Aceite = d.Aceite != QLatin1String("N");
-    b.Carteira = d.Carteira;
+    b.Beneficiario = AD.Cedente.Nome;
+    b.BeneficiarioCpfCnpj = AD.Cedente.CpfCnpj;
+    b.BeneficiarioEndereco = Endereco(AD.Cedente);
+    b.AgenciaCodigoBeneficiario = AD.Agencia + QStringLiteral(" / ") + dados.CodigoBeneficiario;
+    b.Pagador = AD.Pagador + QStringLiteral(" (") + AD.CodCli + QLatin1Char(')');
+    b.PagadorCpfCnpj = AD.Sacado.CpfCnpj;
+    b.PagadorEndereco = Endereco(AD.Sacado);
+    b.LocalPagamento = AD.LocalPagamento;
+    b.Vencimento = AD.Vencimento;
+    b.DataDocumento = AD.DatadeEmissao;
+    b.DataProcessamento = AD.DatadeEmissao;
+    b.NumeroDocumento = AD.NumeroPromissoria;
+    b.EspecieDoc = AD.EspecieDoc;
+    b.Aceite = AD.Aceite != QLatin1String("N");
+    b.Carteira = AD.Carteira;
     b.NossoNumero = calculado.NossoNumero;
-    b.Parcela = d.Parcela;
-    b.TotalParcelas = d.Parcelat;
-    b.Valor = d.Valor;
-    b.Desconto = d.Desconto;
-    b.Mensagem = Mensagem(d);
+    b.Parcela = AD.Parcela;
+    b.TotalParcelas = AD.Parcelat;
+    b.Valor = AD.Valor;
+    b.Desconto = AD.Desconto;
+    b.Mensagem = Mensagem(AD);
     b.CodigoDeBarras = calculado.CodigoDeBarras;
     b.LinhaDigitavel = calculado.LinhaDigitavel;
     return b;
 }
 
 QString TBoletoPdf::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
-                            const QString& AVencimento) const
+                             const QString& AVencimento) const
 {
     const QString caminho = CaminhoNaPastaDoExecutavel(ANomeArquivo);
     // A file left by an earlier call must never pass for this title's boleto.
     if (QFile::exists(caminho) && !QFile::remove(caminho))
-        throw Erro(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(caminho));
+        throw TErro(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(caminho));
 
     const TCamposPdf d = GetDadosPdf(ANumeroPromissoria, AVencimento);
     if (d.NumeroPromissoria.isEmpty())
-        throw Erro(QStringLiteral("Boleto do título %1 não encontrado: verifique o título, sua operação de "
-                                  "boleto e sua conta bancária.").arg(ANumeroPromissoria));
+        throw TErro(QStringLiteral("Boleto do título %1 não encontrado: verifique o título, sua operação de "
+                                   "boleto e sua conta bancária.")
+                        .arg(ANumeroPromissoria));
     const TBoletoImpresso b = MontarBoletoImpresso(d);
     AvisarSeLinhaDiferente(d, b.LinhaDigitavel);
     GravarBoletoPdf(b, caminho);

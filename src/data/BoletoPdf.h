@@ -56,9 +56,9 @@ struct TCamposPdf {
 };
 
 // What the PDF of the title shows, its bar code and typeable line computed
-// from the title's data; raises Erro when they do not make a Sicoob boleto.
+// from the title's data; raises TErro when they do not make a Sicoob boleto.
 // Empty fine and daily interest print as "0,00".
-TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& d);
+TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& AD);
 
 // The boleto PDF of one title (bank 756, Sicoob). Runs on the main thread;
 // each call stands alone, so a failed call leaves nothing for the next.
@@ -68,12 +68,12 @@ public:
     // account. Installments share a document number: AVencimento (the due
     // date as the database gives it) picks the installment; without it, or
     // when none has that date, the first one is taken. With no row every field
-    // is empty or zero. A conversion that fails raises ErroConversao; an empty
+    // is empty or zero. A conversion that fails raises TErroConversao; an empty
     // discount is zero.
     TCamposPdf GetDadosPdf(const QString& ANumeroPromissoria, const QString& AVencimento = QString()) const;
 
     // Writes the title's boleto to ANomeArquivo in the executable's folder and
-    // returns the payer's name followed by ".pdf". Raises Erro when the title
+    // returns the payer's name followed by ".pdf". Raises TErro when the title
     // is missing or its data do not make a boleto; the file then does not
     // exist, not even one of an earlier title.
     QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,

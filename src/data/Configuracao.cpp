@@ -8,7 +8,7 @@
 namespace {
 const QString kSecao = QStringLiteral("Software");
 const QString kNulo = QStringLiteral("NullKey");
-}
+} // namespace
 
 const QString KeyCript = QStringLiteral("cobranca@molv.in");
 
@@ -46,15 +46,15 @@ DadosArqIni GetDadosArqIni()
     return dados;
 }
 
-void SetDadosArqIni(const DadosArqIni& dados)
+void SetDadosArqIni(const DadosArqIni& ADados)
 {
     const TArquivoIni ini(CaminhoArquivoIni());
-    ini.WriteString(kSecao, QStringLiteral("Database"), Criptografar(dados.CaminhoBancoDeDados, KeyCript));
-    ini.WriteString(kSecao, QStringLiteral("TipoDeConexao"), QString::number(dados.TipoDeConexao));
-    ini.WriteString(kSecao, QStringLiteral("Servidor"), Criptografar(dados.Servidor, KeyCript));
-    ini.WriteString(kSecao, QStringLiteral("Porta"), Criptografar(dados.Porta, KeyCript));
-    ini.WriteString(kSecao, QStringLiteral("Usuario"), Criptografar(dados.Usuario, KeyCript));
-    ini.WriteString(kSecao, QStringLiteral("Senha"), Criptografar(dados.Senha, KeyCript));
+    ini.WriteString(kSecao, QStringLiteral("Database"), Criptografar(ADados.CaminhoBancoDeDados, KeyCript));
+    ini.WriteString(kSecao, QStringLiteral("TipoDeConexao"), QString::number(ADados.TipoDeConexao));
+    ini.WriteString(kSecao, QStringLiteral("Servidor"), Criptografar(ADados.Servidor, KeyCript));
+    ini.WriteString(kSecao, QStringLiteral("Porta"), Criptografar(ADados.Porta, KeyCript));
+    ini.WriteString(kSecao, QStringLiteral("Usuario"), Criptografar(ADados.Usuario, KeyCript));
+    ini.WriteString(kSecao, QStringLiteral("Senha"), Criptografar(ADados.Senha, KeyCript));
 }
 
 void SetarDadosNoBanco()

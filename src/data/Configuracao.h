@@ -24,6 +24,6 @@ QString CaminhoArquivoIni();
 DadosArqIni GetDadosArqIni();
 // Encrypts and writes the six values; raises an error when the file cannot
 // be written.
-void SetDadosArqIni(const DadosArqIni& dados);
+void SetDadosArqIni(const DadosArqIni& ADados);
 // Reads the file and applies it to the connection.
 void SetarDadosNoBanco();

@@ -3,7 +3,7 @@
 
 TfrmTelaConexao* frmTelaConexao = nullptr;
 
-TfrmTelaConexao::TfrmTelaConexao(QWidget* parent) : QWidget(parent)
+TfrmTelaConexao::TfrmTelaConexao(QWidget* AParent) : QWidget(AParent)
 {
     setWindowTitle(QStringLiteral("Tela Conexao"));
 }
@@ -45,20 +45,20 @@ QList<QStringList> TfrmTelaConexao::GetQueryResults(const QString& AConsultaSQL)
     return QryResult(AConsultaSQL).Linhas();
 }
 
-void TfrmTelaConexao::AplicarDados(const DadosArqIni& dados)
+void TfrmTelaConexao::AplicarDados(const DadosArqIni& ADados)
 {
     // Server and Port are only ever added together, Server first.
     if (Banco.TemParam(QStringLiteral("Port"))) {
         Banco.RemoverParam(QStringLiteral("Port"));
         Banco.RemoverParam(QStringLiteral("Server"));
     }
-    if (dados.TipoDeConexao != 0) {
-        Banco.AddParam(QStringLiteral("Server"), dados.Servidor);
-        Banco.AddParam(QStringLiteral("Port"), dados.Porta);
+    if (ADados.TipoDeConexao != 0) {
+        Banco.AddParam(QStringLiteral("Server"), ADados.Servidor);
+        Banco.AddParam(QStringLiteral("Port"), ADados.Porta);
     }
-    Banco.SetParam(QStringLiteral("User_Name"), dados.Usuario);
-    Banco.SetParam(QStringLiteral("Password"), dados.Senha);
-    Banco.SetParam(QStringLiteral("Database"), dados.CaminhoBancoDeDados);
+    Banco.SetParam(QStringLiteral("User_Name"), ADados.Usuario);
+    Banco.SetParam(QStringLiteral("Password"), ADados.Senha);
+    Banco.SetParam(QStringLiteral("Database"), ADados.CaminhoBancoDeDados);
 }
 
 bool ExecutarComando(const QString& AComando)

@@ -12,7 +12,7 @@ struct DadosArqIni;
 class TfrmTelaConexao : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmTelaConexao(QWidget* parent = nullptr);
+    explicit TfrmTelaConexao(QWidget* AParent = nullptr);
     ~TfrmTelaConexao() override;
 
     // True when a database path is configured; no connection is attempted.
@@ -31,9 +31,9 @@ public:
     QList<QStringList> GetQueryResults(const QString& AConsultaSQL);
     // Applies settings to the connection parameters; the next statement
     // opens the connection with them.
-    void AplicarDados(const DadosArqIni& dados);
+    void AplicarDados(const DadosArqIni& ADados);
 
-    BancoDeDados Banco;
+    TBancoDeDados Banco;
 };
 
 // The form variable: the connection container created at start-up.

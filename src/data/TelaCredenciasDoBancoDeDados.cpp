@@ -10,9 +10,9 @@
 
 TfrmTelaCredenciasDoBancoDeDados* frmTelaCredenciasDoBancoDeDados = nullptr;
 
-TfrmTelaCredenciasDoBancoDeDados::TfrmTelaCredenciasDoBancoDeDados(
-    std::function<void(const QString&)> aoSalvar, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaCredenciasDoBancoDeDados>()), m_aoSalvar(std::move(aoSalvar))
+TfrmTelaCredenciasDoBancoDeDados::TfrmTelaCredenciasDoBancoDeDados(std::function<void(const QString&)> AAoSalvar,
+                                                                   QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaCredenciasDoBancoDeDados>()), m_aoSalvar(std::move(AAoSalvar))
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -40,10 +40,10 @@ DadosArqIni TfrmTelaCredenciasDoBancoDeDados::Dados() const
     return d;
 }
 
-void TfrmTelaCredenciasDoBancoDeDados::showEvent(QShowEvent* event)
+void TfrmTelaCredenciasDoBancoDeDados::showEvent(QShowEvent* AEvent)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    QDialog::showEvent(AEvent);
+    if (!AEvent->spontaneous())
         Protegido([this] { FormShow(); });
 }
 
@@ -76,8 +76,8 @@ void TfrmTelaCredenciasDoBancoDeDados::TipoDeConexaoChange()
 
 void TfrmTelaCredenciasDoBancoDeDados::BotaoSelecionarBancoDeDadosClick()
 {
-    const QString arquivo =
-        Dialogos().EscolherArquivo(QStringLiteral("Escolha sua Base de Dados"), QStringLiteral("(*.fdb)"));
+    const QString arquivo = Dialogos().EscolherArquivo(QStringLiteral("Escolha sua Base de Dados"),
+                                                       QStringLiteral("(*.fdb)"));
     if (!arquivo.isEmpty())
         ui->CaminhoBancoDeDados->setText(arquivo);
 }
@@ -98,12 +98,12 @@ void TfrmTelaCredenciasDoBancoDeDados::BotaoSalvarClick()
     accept();
 }
 
-void TfrmTelaCredenciasDoBancoDeDados::keyPressEvent(QKeyEvent* event)
+void TfrmTelaCredenciasDoBancoDeDados::keyPressEvent(QKeyEvent* AEvent)
 {
     // Esc leaves without saving; Ctrl+S is a shortcut of the whole dialog.
-    if (event->key() == Qt::Key_Escape) {
+    if (AEvent->key() == Qt::Key_Escape) {
         reject();
         return;
     }
-    QDialog::keyPressEvent(event);
+    QDialog::keyPressEvent(AEvent);
 }

@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ui { class TfrmTelaCredenciasDoBancoDeDados; }
+namespace Ui {
+class TfrmTelaCredenciasDoBancoDeDados;
+}
 struct DadosArqIni;
 
 // The operator's choice of database: connection type, server, port, path,
@@ -13,8 +15,8 @@ class TfrmTelaCredenciasDoBancoDeDados : public QDialog {
 public:
     // aoSalvar runs once the file has been written, with the new database
     // path, so that the main window can show its database button as linked.
-    explicit TfrmTelaCredenciasDoBancoDeDados(std::function<void(const QString&)> aoSalvar,
-                                              QWidget* parent = nullptr);
+    explicit TfrmTelaCredenciasDoBancoDeDados(std::function<void(const QString&)> AAoSalvar,
+                                              QWidget* AParent = nullptr);
     ~TfrmTelaCredenciasDoBancoDeDados() override;
 
     // The six values as the dialog shows them.
@@ -28,8 +30,8 @@ public:
     std::unique_ptr<Ui::TfrmTelaCredenciasDoBancoDeDados> ui;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     std::function<void(const QString&)> m_aoSalvar;

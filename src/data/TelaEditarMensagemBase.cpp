@@ -15,8 +15,8 @@
 
 TfrmTelaEditarMensagemBase* frmTelaEditarMensagemBase = nullptr;
 
-TfrmTelaEditarMensagemBase::TfrmTelaEditarMensagemBase(TEnvioDoCanal AEnvio, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaEditarMensagemBase>()), m_envio(std::move(AEnvio))
+TfrmTelaEditarMensagemBase::TfrmTelaEditarMensagemBase(TEnvioDoCanal AEnvio, QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaEditarMensagemBase>()), m_envio(std::move(AEnvio))
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ui { class TfrmTelaEditarMensagemBase; }
+namespace Ui {
+class TfrmTelaEditarMensagemBase;
+}
 
 class QTimer;
 
@@ -25,7 +27,7 @@ struct TEnvioDoCanal {
 class TfrmTelaEditarMensagemBase : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaEditarMensagemBase(TEnvioDoCanal AEnvio, QWidget* parent = nullptr);
+    explicit TfrmTelaEditarMensagemBase(TEnvioDoCanal AEnvio, QWidget* AParent = nullptr);
     ~TfrmTelaEditarMensagemBase() override;
 
     // The column and the table edited; set by the opener before showing.

@@ -9,23 +9,23 @@ TdtmUtils* dtmUtils = nullptr;
 namespace {
 
 // An optional sign followed by at least one ASCII digit, nothing else.
-bool InteiroEscrito(const QString& texto)
+bool InteiroEscrito(const QString& ATexto)
 {
-    qsizetype i = (texto.startsWith(QLatin1Char('+')) || texto.startsWith(QLatin1Char('-'))) ? 1 : 0;
-    if (i == texto.size())
+    qsizetype i = (ATexto.startsWith(QLatin1Char('+')) || ATexto.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (i == ATexto.size())
         return false;
-    for (; i < texto.size(); ++i)
-        if (texto[i] < QLatin1Char('0') || texto[i] > QLatin1Char('9'))
+    for (; i < ATexto.size(); ++i)
+        if (ATexto[i] < QLatin1Char('0') || ATexto[i] > QLatin1Char('9'))
             return false;
     return true;
 }
 
-bool NomeSimples(const QString& nome)
+bool NomeSimples(const QString& ANome)
 {
-    if (nome.isEmpty())
+    if (ANome.isEmpty())
         return false;
-    for (qsizetype i = 0; i < nome.size(); ++i) {
-        const char16_t c = nome[i].unicode();
+    for (qsizetype i = 0; i < ANome.size(); ++i) {
+        const char16_t c = ANome[i].unicode();
         const bool letra = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
         const bool digito = (c >= u'0' && c <= u'9') || c == u'$';
         if (!letra && !(i > 0 && digito))
@@ -36,13 +36,13 @@ bool NomeSimples(const QString& nome)
 
 // Appends the number, with a "0" in front when it is below 10. The panels
 // write this for every row of a long queue, so nothing is made in between.
-void AcrescentarDoisDigitos(QString& texto, int valor)
+void AcrescentarDoisDigitos(QString& ATexto, int AValor)
 {
-    if (valor < 10)
-        texto += QLatin1Char('0');
+    if (AValor < 10)
+        ATexto += QLatin1Char('0');
     char digitos[12];
-    const char* fim = std::to_chars(digitos, digitos + sizeof digitos, valor).ptr;
-    texto += QLatin1StringView(digitos, fim - digitos);
+    const char* fim = std::to_chars(digitos, digitos + sizeof digitos, AValor).ptr;
+    ATexto += QLatin1StringView(digitos, fim - digitos);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ std::optional<QString> TdtmUtils::NumeroSql(const QString& AId)
 QString TdtmUtils::NomeSql(const QString& ANome)
 {
     if (!NomeSimples(ANome))
-        throw Erro(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(ANome));
+        throw TErro(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(ANome));
     return ANome;
 }
 
@@ -117,7 +117,7 @@ TCamposPdf TdtmUtils::GetDadosPdf(const QString& ANumeroPromissoria) const
 }
 
 QString TdtmUtils::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo, const QString& AId,
-                           const QString& ATabela) const
+                            const QString& ATabela) const
 {
     if (AId.isEmpty())
         return FBoletoPdf.GerarPdf(ANumeroPromissoria, ANomeArquivo);

@@ -87,9 +87,8 @@ public:
 
     // Collection message templates.
     TQueryMensagemBase GetMensagemBase(const QString& AConsultaSQL) const;
-    QString PegarMensagemDeCobranca(const QString& AId, const QString& ALinhaDigitavel,
-                                    const QString& ATabelaCobranca, const QString& ATabelaMensagemBase,
-                                    const QString& ATabelaMensagemBasePromissoria,
+    QString PegarMensagemDeCobranca(const QString& AId, const QString& ALinhaDigitavel, const QString& ATabelaCobranca,
+                                    const QString& ATabelaMensagemBase, const QString& ATabelaMensagemBasePromissoria,
                                     const QString& ANomCli) const;
     // The greeting: first name and the next word, one more when that word is
     // a preposition, after dropping a leading customer code.
@@ -101,8 +100,8 @@ public:
     // name it is sent under (the payer's name + ".pdf"). Given a queue row
     // (AId of ATabela), the boleto is that of the installment the row was
     // queued for, and the row's own document number is used.
-    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
-                     const QString& AId = QString(), const QString& ATabela = QString()) const;
+    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo, const QString& AId = QString(),
+                     const QString& ATabela = QString()) const;
 
     // An id written unquoted into a statement: a whole number, or nothing.
     static std::optional<QString> NumeroSql(const QString& AId);

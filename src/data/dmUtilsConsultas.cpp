@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qsizetype ClientesPorConsulta = 1000;   // the engine takes at most 1500 values in one IN list
+constexpr qsizetype ClientesPorConsulta = 1000; // the engine takes at most 1500 values in one IN list
 
 struct TCampo {
     const char* coluna;
@@ -23,14 +23,16 @@ struct TCamposDaFila {
     QList<QList<TCampo>> grupos;
 };
 
-const TCamposDaFila CamposZap{
-    {{"ID", &TQueryBase::Id}, {"CODCLI", &TQueryBase::Codcli}, {"NOMCLI", &TQueryBase::Nomcli}, {"TEMPO", &TQueryBase::Tempo}},
-    {{{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}},
-     {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}},
-     {{"LOG_ERRO", &TQueryBase::LogDeFalha},
-      {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
-      {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
-      {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}}}};
+const TCamposDaFila CamposZap{{{"ID", &TQueryBase::Id},
+                               {"CODCLI", &TQueryBase::Codcli},
+                               {"NOMCLI", &TQueryBase::Nomcli},
+                               {"TEMPO", &TQueryBase::Tempo}},
+                              {{{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}},
+                               {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}},
+                               {{"LOG_ERRO", &TQueryBase::LogDeFalha},
+                                {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
+                                {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
+                                {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}}}};
 
 const TCamposDaFila CamposEmail{
     {{"ID", &TQueryBase::Id}, {"CODCLI", &TQueryBase::Codcli}, {"NOMCLI", &TQueryBase::Nomcli}},
@@ -41,23 +43,23 @@ const TCamposDaFila CamposEmail{
 // per field of every row.
 class TMapaDaFila {
 public:
-    TMapaDaFila(const TResultado& r, const TCamposDaFila& campos)
+    TMapaDaFila(const TResultado& AR, const TCamposDaFila& ACampos)
     {
-        for (const TCampo& c : campos.obrigatorios)
-            m_campos.append({r.Coluna(QLatin1String(c.coluna)), c.campo});
-        for (const auto& grupo : campos.grupos)
+        for (const TCampo& c : ACampos.obrigatorios)
+            m_campos.append({AR.Coluna(QLatin1String(c.coluna)), c.campo});
+        for (const auto& grupo : ACampos.grupos)
             for (const TCampo& c : grupo) {
-                if (!r.TemCampo(QLatin1String(c.coluna)))
+                if (!AR.TemCampo(QLatin1String(c.coluna)))
                     break;
-                m_campos.append({r.Coluna(QLatin1String(c.coluna)), c.campo});
+                m_campos.append({AR.Coluna(QLatin1String(c.coluna)), c.campo});
             }
     }
 
-    TQueryBase Ler(const QStringList& linha) const
+    TQueryBase Ler(const QStringList& ALinha) const
     {
         TQueryBase fila;
         for (const auto& [coluna, campo] : m_campos)
-            fila.*campo = linha[coluna];
+            fila.*campo = ALinha[coluna];
         return fila;
     }
 
@@ -135,9 +137,9 @@ void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBusc
 {
     QSet<QString> vistosNaLeitura;
     QHash<QString, QString> destinatarios;
-    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
-        const QHash<QString, QString> novos = BuscarDestinatarios(lote, ABusca, vistosNaLeitura);
-        return [&, lote = std::move(lote), novos] {
+    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& ALido) -> TBancoDeDados::TEntrega {
+        const QHash<QString, QString> novos = BuscarDestinatarios(ALido, ABusca, vistosNaLeitura);
+        return [&, lote = std::move(ALido), novos] {
             destinatarios.insert(novos);
             const TMapaDaFila mapa(lote, ACampos);
             QList<TQueryBase> filas;
@@ -151,9 +153,9 @@ void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBusc
     });
 }
 
-bool TamanhoDeTelefone(const QString& telefone)
+bool TamanhoDeTelefone(const QString& ATelefone)
 {
-    return telefone.size() == 10 || telefone.size() == 11;
+    return ATelefone.size() == 10 || ATelefone.size() == 11;
 }
 
 } // namespace
@@ -161,29 +163,27 @@ bool TamanhoDeTelefone(const QString& telefone)
 QList<TQueryBase> TdtmUtils::GetQueryResults(const QString& AConsultaSQL) const
 {
     QList<TQueryBase> filas;
-    LerQueryResults(AConsultaSQL, [&](QList<TQueryBase>&& lote) { filas.append(std::move(lote)); });
+    LerQueryResults(AConsultaSQL, [&](QList<TQueryBase>&& ALote) { filas.append(std::move(ALote)); });
     return filas;
 }
 
 QList<TQueryBase> TdtmUtils::GetQueryResultEmail(const QString& AConsultaSql) const
 {
     QList<TQueryBase> filas;
-    LerQueryResultEmail(AConsultaSql, [&](QList<TQueryBase>&& lote) { filas.append(std::move(lote)); });
+    LerQueryResultEmail(AConsultaSql, [&](QList<TQueryBase>&& ALote) { filas.append(std::move(ALote)); });
     return filas;
 }
 
 void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote) const
 {
     LerFila(AConsultaSQL, CamposZap,
-            {QStringLiteral("telcel, telcel2"), [](const QStringList& c) { return TelefonesDeEnvio(c[0], c[1]); }},
+            {QStringLiteral("telcel, telcel2"), [](const QStringList& AC) { return TelefonesDeEnvio(AC[0], AC[1]); }},
             ALote);
 }
 
 void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const
 {
-    LerFila(AConsultaSql, CamposEmail,
-            {QStringLiteral("email"), [](const QStringList& c) { return c[0]; }},
-            ALote);
+    LerFila(AConsultaSql, CamposEmail, {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }}, ALote);
 }
 
 TQueryCheckagem TdtmUtils::GetCheckagem(const QString& AConsultaSQL) const
@@ -214,7 +214,8 @@ QString TdtmUtils::GetEmailEnvio(const QString& AId) const
     const std::optional<QString> id = NumeroSql(AId);
     if (!id)
         return {};
-    const TResultado r = frmTelaConexao->QryResultAlt(QStringLiteral("select email from clientes where id = %1").arg(*id));
+    const TResultado r = frmTelaConexao->QryResultAlt(
+        QStringLiteral("select email from clientes where id = %1").arg(*id));
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("EMAIL"));
 }
 
@@ -223,8 +224,8 @@ QString TdtmUtils::GetNumeroDaPromissoria(const QString& AId, const QString& ATa
     const std::optional<QString> id = NumeroSql(AId);
     if (!id)
         return {};
-    const TResultado r =
-        frmTelaConexao->QryResult(QStringLiteral("select n_documento from %1 where id = %2").arg(NomeSql(ATabela), *id));
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select n_documento from %1 where id = %2").arg(NomeSql(ATabela), *id));
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("N_DOCUMENTO"));
 }
 
@@ -256,8 +257,8 @@ TQueryLinhaDigitavel TdtmUtils::GetLinhaDigitavel(const QString& ANumeroDaPromis
     }
 
     TQueryLinhaDigitavel linha;
-    TResultado titulos =
-        frmTelaConexao->QryResult(QStringLiteral("select linhadigitavel, datvenc from np where numero = %1").arg(QuotedStr(numero)));
+    TResultado titulos = frmTelaConexao->QryResult(
+        QStringLiteral("select linhadigitavel, datvenc from np where numero = %1").arg(QuotedStr(numero)));
     if (titulos.IsEmpty())
         return linha;
     linha.LinhaDigitavel = titulos.FieldByName(QStringLiteral("LINHADIGITAVEL"));
@@ -276,8 +277,8 @@ QString TdtmUtils::GetNumeroDeTelefoneEnvio(const QString& AId) const
     const std::optional<QString> id = NumeroSql(AId);
     if (!id)
         return {};
-    const TResultado r =
-        frmTelaConexao->QryResultAlt(QStringLiteral("select telcel, telcel2 from clientes where id = %1").arg(*id));
+    const TResultado r = frmTelaConexao->QryResultAlt(
+        QStringLiteral("select telcel, telcel2 from clientes where id = %1").arg(*id));
     return TelefonesDeEnvio(r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")));
 }
 

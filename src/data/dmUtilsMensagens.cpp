@@ -8,21 +8,21 @@ const QString kDataDeVencimento = QStringLiteral("{data_de_vencimento}");
 const QString kLinhaDigitavel = QStringLiteral("{linha_digitavel}");
 const QString kCobrancaDoSistema = QStringLiteral("{cobranca_do_sistema}");
 
-bool Preposicao(const QString& palavra)
+bool Preposicao(const QString& APalavra)
 {
-    static const QStringList preposicoes{
-        QStringLiteral("DE"), QStringLiteral("DA"),  QStringLiteral("DO"),   QStringLiteral("DAS"),
-        QStringLiteral("DOS"), QStringLiteral("E"),  QStringLiteral("EM"),   QStringLiteral("A"),
-        QStringLiteral("PARA"), QStringLiteral("O")};
-    return TdtmUtils::MyContains(palavra, preposicoes);
+    static const QStringList preposicoes{QStringLiteral("DE"),  QStringLiteral("DA"),  QStringLiteral("DO"),
+                                         QStringLiteral("DAS"), QStringLiteral("DOS"), QStringLiteral("E"),
+                                         QStringLiteral("EM"),  QStringLiteral("A"),   QStringLiteral("PARA"),
+                                         QStringLiteral("O")};
+    return TdtmUtils::MyContains(APalavra, preposicoes);
 }
 
 // Two words from position i on, and a third when the second is a preposition.
-QString DuasPalavras(const QString& primeira, const QStringList& palavras, qsizetype i)
+QString DuasPalavras(const QString& APrimeira, const QStringList& APalavras, qsizetype AI)
 {
-    QString nome = primeira + QLatin1Char(' ') + palavras[i];
-    if (Preposicao(palavras[i]) && palavras.size() > i + 1)
-        nome += QLatin1Char(' ') + palavras[i + 1];
+    QString nome = APrimeira + QLatin1Char(' ') + APalavras[AI];
+    if (Preposicao(APalavras[AI]) && APalavras.size() > AI + 1)
+        nome += QLatin1Char(' ') + APalavras[AI + 1];
     return nome;
 }
 
@@ -34,7 +34,8 @@ TQueryMensagemBase TdtmUtils::GetMensagemBase(const QString& AConsultaSQL) const
     const TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
     if (r.IsEmpty())
         return base;
-    for (const QString& coluna : {QStringLiteral("UMA_POR_VEZ"), QStringLiteral("TODAS_DE_UMA_VEZ"), QStringLiteral("MENSAGEM")})
+    for (const QString& coluna :
+         {QStringLiteral("UMA_POR_VEZ"), QStringLiteral("TODAS_DE_UMA_VEZ"), QStringLiteral("MENSAGEM")})
         if (r.TemCampo(coluna))
             base.MensagemBase = r.FieldByName(coluna);
     if (!r.TemCampo(QStringLiteral("MENSAGEM")) && r.TemCampo(QStringLiteral("PESQUISA")))
@@ -44,8 +45,7 @@ TQueryMensagemBase TdtmUtils::GetMensagemBase(const QString& AConsultaSQL) const
 
 QString TdtmUtils::PegarMensagemDeCobranca(const QString& AId, const QString& ALinhaDigitavel,
                                            const QString& ATabelaCobranca, const QString& ATabelaMensagemBase,
-                                           const QString& ATabelaMensagemBasePromissoria,
-                                           const QString& ANomCli) const
+                                           const QString& ATabelaMensagemBasePromissoria, const QString& ANomCli) const
 {
     TQueryCobranca cobranca;
     if (ATabelaCobranca == QLatin1String("mensagens_zap") || ATabelaCobranca == QLatin1String("mensagens_email"))
@@ -56,8 +56,9 @@ QString TdtmUtils::PegarMensagemDeCobranca(const QString& AId, const QString& AL
     const bool promissoria = ATabelaMensagemBasePromissoria == QLatin1String("mensagem_base_promissoria_zap") ||
                              ATabelaMensagemBasePromissoria == QLatin1String("mensagem_base_promissoria_email");
     const QString consulta =
-        promissoria ? QStringLiteral("select mensagem from %1").arg(ATabelaMensagemBasePromissoria)
-                    : QStringLiteral("select %1 from %2").arg(NomeSql(cobranca.TipoDaCobranca), NomeSql(ATabelaMensagemBase));
+        promissoria
+            ? QStringLiteral("select mensagem from %1").arg(ATabelaMensagemBasePromissoria)
+            : QStringLiteral("select %1 from %2").arg(NomeSql(cobranca.TipoDaCobranca), NomeSql(ATabelaMensagemBase));
     QString texto = GetMensagemBase(consulta).MensagemBase;
 
     const QString nome = GetNameFormated(ANomCli.split(QLatin1Char(' ')));

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-struct TAnimacaoDeEspera::Estado {
+struct TAnimacaoDeEspera::TEstado {
     QStringList textos;
     std::function<void(const QString&)> mostrar;
     std::mutex mutex;
@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds Intervalo{500};
 } // namespace
 
 TAnimacaoDeEspera::TAnimacaoDeEspera(QStringList ATextos, std::function<void(const QString&)> AMostrar)
-    : m_estado(std::make_shared<Estado>())
+    : m_estado(std::make_shared<TEstado>())
 {
     m_estado->textos = std::move(ATextos);
     m_estado->mostrar = std::move(AMostrar);
@@ -42,10 +42,10 @@ void TAnimacaoDeEspera::Iniciar()
             return;
         e->mostrando = true;
         // However the task leaves, Parar must not wait for it any more.
-        struct Saida {
-            Estado& e;
+        struct TSaida {
+            TEstado& e;
             std::unique_lock<std::mutex>& trava;
-            ~Saida()
+            ~TSaida()
             {
                 if (!trava.owns_lock())
                     trava.lock();

@@ -21,6 +21,6 @@ public:
     void Parar();
 
 private:
-    struct Estado;
-    std::shared_ptr<Estado> m_estado;
+    struct TEstado;
+    std::shared_ptr<TEstado> m_estado;
 };

@@ -53,9 +53,10 @@ QString TControleDeEnvio::ReservarCanal()
             .arg(QuebraDeLinha);
     try {
         m_reserva = frmTelaConexao->Banco.Reservar(m_canal.TabelaDaConta);
-    } catch (const ErroTabelaReservada&) {
-        return QStringLiteral("Outro computador (ou outra cópia do programa) já está enviando %1 deste banco de dados!%2"
-                              "Este envio só poderá ser iniciado quando aquele terminar.")
+    } catch (const TErroTabelaReservada&) {
+        return QStringLiteral(
+                   "Outro computador (ou outra cópia do programa) já está enviando %1 deste banco de dados!%2"
+                   "Este envio só poderá ser iniciado quando aquele terminar.")
             .arg(m_canal.Mensagens, QuebraDeLinha);
     }
     m_trava = std::move(arquivo);
@@ -92,9 +93,10 @@ int TControleDeEnvio::Comecar()
 void TControleDeEnvio::ConferirReserva() const
 {
     if (!ReservaMantida())
-        throw Erro(QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma "
-                                  "mensagem saia duas vezes, o programa parou de enviar %1.%2Inicie o envio novamente.")
-                       .arg(m_canal.Mensagens, QuebraDeLinha));
+        throw TErro(
+            QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma "
+                           "mensagem saia duas vezes, o programa parou de enviar %1.%2Inicie o envio novamente.")
+                .arg(m_canal.Mensagens, QuebraDeLinha));
 }
 
 void TControleDeEnvio::Terminou()

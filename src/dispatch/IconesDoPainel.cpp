@@ -14,21 +14,21 @@ QPixmap Tela()
     return pixmap;
 }
 
-void Circulo(QPainter& p, const QColor& cor)
+void Circulo(QPainter& AP, const QColor& ACor)
 {
-    p.setPen(QPen(cor.darker(140), 1));
-    p.setBrush(cor);
-    p.drawEllipse(QRectF(1, 1, 14, 14));
+    AP.setPen(QPen(ACor.darker(140), 1));
+    AP.setBrush(ACor);
+    AP.drawEllipse(QRectF(1, 1, 14, 14));
 }
 
-QIcon Desenhar(int indice)
+QIcon Desenhar(int AIndice)
 {
     QPixmap pixmap = Tela();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(2.0, 2.0);
     const QPen traco(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (indice) {
+    switch (AIndice) {
     case IconesDoPainel::Enviado: // a tick on green
         Circulo(p, QColor(0, 150, 60));
         p.setPen(traco);
@@ -76,8 +76,7 @@ QIcon Desenhar(int indice)
             p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     p.end();
     return QIcon(pixmap);

@@ -29,20 +29,14 @@ TItemDaFila::TItemDaFila(QStringList ATextos)
 QVariant TItemDaFila::data(int AColuna, int APapel) const
 {
     switch (APapel) {
-    case Qt::DisplayRole:
-        return TextoDeExibicao(m_textos.value(AColuna));
-    case Qt::EditRole:
-        return m_textos.value(AColuna);
+    case Qt::DisplayRole: return TextoDeExibicao(m_textos.value(AColuna));
+    case Qt::EditRole: return m_textos.value(AColuna);
     case Qt::ForegroundRole:
         return m_imagem == IconesDoPainel::SemIcone ? QVariant() : QVariant(QBrush(CorDaImagem(m_imagem)));
-    case Qt::CheckStateRole:
-        return AColuna == 0 ? QVariant(int(m_marcado)) : QVariant();
-    case Qt::DecorationRole:
-        return AColuna == 0 ? QVariant(IconesDoPainel::Icone(m_imagem)) : QVariant();
-    case PapelDaImagem:
-        return AColuna == 0 ? QVariant(m_imagem) : QVariant();
-    default:
-        return QTreeWidgetItem::data(AColuna, APapel);
+    case Qt::CheckStateRole: return AColuna == 0 ? QVariant(int(m_marcado)) : QVariant();
+    case Qt::DecorationRole: return AColuna == 0 ? QVariant(IconesDoPainel::Icone(m_imagem)) : QVariant();
+    case PapelDaImagem: return AColuna == 0 ? QVariant(m_imagem) : QVariant();
+    default: return QTreeWidgetItem::data(AColuna, APapel);
     }
 }
 

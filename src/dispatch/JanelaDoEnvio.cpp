@@ -9,10 +9,7 @@ class TJanelaPadrao : public IJanelaDoEnvio {
 public:
     bool GetPrimeiroEnvio() const override { return m_primeiroEnvio; }
     void SetPrimeiroEnvio(bool AValor) override { m_primeiroEnvio = AValor; }
-    bool Confirmou(const QString& ATitulo, const QString& AMsg) override
-    {
-        return Dialogos().Confirmar(ATitulo, AMsg);
-    }
+    bool Confirmou(const QString& ATitulo, const QString& AMsg) override { return Dialogos().Confirmar(ATitulo, AMsg); }
     void EncerrarAplicacao() override { QCoreApplication::quit(); }
 
 private:

@@ -128,7 +128,8 @@ void TLacoDeEnvio::ProcessarFilaDeEnvio(int AGeracao)
             return;
         }
         // The row is taken by its id: the list may be older than the table.
-        const auto linha = std::find_if(linhas.begin(), linhas.end(), [&](const TQueryBase& l) { return l.Id == id; });
+        const auto linha = std::find_if(linhas.begin(), linhas.end(),
+                                        [&](const TQueryBase& AL) { return AL.Id == id; });
         if (linha == linhas.end()) {
             NaJanela([this] { m_painel.AtualizarTela(); });
             continue;

@@ -71,8 +71,8 @@ bool TLacoDeEnvioEmail::EnviarBoleto(const TQueryBase& ALinha, const QString& AL
     const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
                                                             QStringLiteral("mensagem_base_email"), QString(),
                                                             ALinha.Nomcli);
-    const TResultadoEmail resultado =
-        EnviarEmail(ALinha.Destinatario, texto, nomePdf, true, ALinha.Id, m_acompanhamento);
+    const TResultadoEmail resultado = EnviarEmail(ALinha.Destinatario, texto, nomePdf, true, ALinha.Id,
+                                                  m_acompanhamento);
     // A wrong password or a server out of reach would fail every e-mail
     // alike: the row stays pending and the sender has already told the
     // operator why.

@@ -15,7 +15,7 @@ bool GatewayResponde()
     try {
         GetEstadoDaConexao(GetInstancia());
         return true;
-    } catch (const ErroHttp&) {
+    } catch (const TErroHttp&) {
         return false;
     }
 }
@@ -23,7 +23,7 @@ bool GatewayResponde()
 // Blanks and control characters at both ends do not make a name.
 bool SoEspacos(const QString& ATexto)
 {
-    return std::all_of(ATexto.begin(), ATexto.end(), [](QChar c) { return c.unicode() <= 32; });
+    return std::all_of(ATexto.begin(), ATexto.end(), [](QChar AC) { return AC.unicode() <= 32; });
 }
 
 } // namespace
@@ -100,8 +100,8 @@ bool TLacoDeEnvioWhatsapp::ContagemTerminaEm(const QString& AStatus) const
 
 bool TLacoDeEnvioWhatsapp::ContarSegundo(const QString& AId, int ARestante)
 {
-    const int pendente = InteiroDoBanco(
-        GetTempoTotal(QStringLiteral("select sum(tempo)+sum(tempo_mensagem_base) from mensagens_zap where enviado = 'False'")));
+    const int pendente = InteiroDoBanco(GetTempoTotal(
+        QStringLiteral("select sum(tempo)+sum(tempo_mensagem_base) from mensagens_zap where enviado = 'False'")));
     NaJanela([&] {
         Painel().MostrarTempoTotal(pendente);
         Painel().IncrementProgressBar();
@@ -118,7 +118,7 @@ bool TLacoDeEnvioWhatsapp::EnviarBoleto(const TQueryBase& ALinha, const QString&
 {
     try {
         EnviarAosTelefones(ALinha, ALinhaDigitavel);
-    } catch (const ErroGatewayInacessivel&) {
+    } catch (const TErroGatewayInacessivel&) {
         // The gateway went away part-way: what reached a phone is recorded
         // with that phone, and the row stays pending so the next run sends
         // only the rest.
@@ -139,7 +139,7 @@ void TLacoDeEnvioWhatsapp::EnviarAosTelefones(const TQueryBase& ALinha, const QS
     const QString telefones = dtmUtils->GetNumeroDeTelefoneEnvio(ALinha.Codcli);
     // No usable phone: one send to an empty number, which fails as such.
     const QStringList partes = telefones.contains(QLatin1Char(';')) ? telefones.split(QLatin1Char(';'))
-                                                                     : QStringList{telefones};
+                                                                    : QStringList{telefones};
     for (int i = 0; i < partes.size(); ++i) {
         const int indice = i + 1;
         const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
@@ -166,22 +166,23 @@ void TLacoDeEnvioWhatsapp::LinhaProcessada()
 
 bool TLacoDeEnvioWhatsapp::DecrementarTempo(const QString& AId, const QString& AColuna)
 {
-    const TResultado r =
-        frmTelaConexao->QryResult(QStringLiteral("select %1 from mensagens_zap where id = %2").arg(AColuna, AId));
-    const int valor =
-        r.IsEmpty() ? 0
-                    : InteiroDoBanco(r.FieldByName(r.TemCampo(QStringLiteral("TEMPO")) ? QStringLiteral("TEMPO")
-                                                                                       : QStringLiteral("TEMPO_MENSAGEM_BASE")));
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select %1 from mensagens_zap where id = %2").arg(AColuna, AId));
+    const int valor = r.IsEmpty() ? 0
+                                  : InteiroDoBanco(r.FieldByName(r.TemCampo(QStringLiteral("TEMPO"))
+                                                                     ? QStringLiteral("TEMPO")
+                                                                     : QStringLiteral("TEMPO_MENSAGEM_BASE")));
     if (valor == 0)
         return false;
-    ExecutarComando(QStringLiteral("update mensagens_zap set %1 = %2 where id = %3").arg(AColuna).arg(valor - 1).arg(AId));
+    ExecutarComando(
+        QStringLiteral("update mensagens_zap set %1 = %2 where id = %3").arg(AColuna).arg(valor - 1).arg(AId));
     return true;
 }
 
 int TLacoDeEnvioWhatsapp::GetTempoMensagemBase(const QString& AId)
 {
-    const TResultado r =
-        frmTelaConexao->QryResult(QStringLiteral("select tempo_mensagem_base from mensagens_zap where id = %1").arg(AId));
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select tempo_mensagem_base from mensagens_zap where id = %1").arg(AId));
     return InteiroDoBanco(r.FieldByName(QStringLiteral("TEMPO_MENSAGEM_BASE")));
 }
 

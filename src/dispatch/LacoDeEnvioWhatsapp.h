@@ -15,8 +15,7 @@ class TLacoDeEnvioWhatsapp final : public TLacoDeEnvio, public IPainelDeEnvio {
 public:
     // AEnviouFirstMessage: the panel's GEnviouFirstMessage, set once a row
     // has been processed.
-    TLacoDeEnvioWhatsapp(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado,
-                         std::atomic<bool>& AEnviouFirstMessage);
+    TLacoDeEnvioWhatsapp(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado, std::atomic<bool>& AEnviouFirstMessage);
 
     // "Iniciar o Envio".
     void Iniciar();
@@ -53,7 +52,7 @@ protected:
 
 private:
     // Sends a boleto message to each of the customer's phones, then writes
-    // the row's status. Raises ErroGatewayInacessivel, with the row still
+    // the row's status. Raises TErroGatewayInacessivel, with the row still
     // pending, when the gateway stopped answering.
     void EnviarAosTelefones(const TQueryBase& ALinha, const QString& ALinhaDigitavel);
 

@@ -6,7 +6,8 @@ TLinhaEmEnvio::TLinhaEmEnvio(QString ATabela) : m_tabela(std::move(ATabela)) {}
 
 QString TLinhaEmEnvio::Status(const QString& AId) const
 {
-    return frmTelaConexao->QryResult(QStringLiteral("select enviado from %1 where id = %2").arg(m_tabela, QuotedStr(AId)))
+    return frmTelaConexao
+        ->QryResult(QStringLiteral("select enviado from %1 where id = %2").arg(m_tabela, QuotedStr(AId)))
         .FieldByName(QStringLiteral("ENVIADO"));
 }
 

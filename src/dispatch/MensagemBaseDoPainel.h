@@ -9,12 +9,12 @@ class QWidget;
 
 // One item of a panel's base-message menu: the text it opens in the editor.
 struct TOpcaoMensagemBase {
-    QString Nome;            // the item's object name
+    QString Nome; // the item's object name
     QString Legenda;
     bool Visivel;
-    bool ComDica;            // "Clique para personalizar o texto da mensagem"
-    QString TipoDaCobranca;  // the column edited
-    QString Tabela;          // the one-row table edited
+    bool ComDica;           // "Clique para personalizar o texto da mensagem"
+    QString TipoDaCobranca; // the column edited
+    QString Tabela;         // the one-row table edited
 };
 
 // A panel's menu "Personalizar Mensagem", made under APainel: one item

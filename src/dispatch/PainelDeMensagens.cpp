@@ -66,9 +66,8 @@ std::optional<qint64> TListaDeCores::Numero(const QString& AId)
     return negativo ? -valor : valor;
 }
 
-TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas,
-                                       QWidget* parent)
-    : QWidget(parent), m_tabelas(ATabelas), m_enviando(AEnviando)
+TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* AParent)
+    : QWidget(AParent), m_tabelas(ATabelas), m_enviando(AEnviando)
 {
     Esperar = new QTimer(this);
     Esperar->setInterval(1000);
@@ -79,7 +78,8 @@ TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabe
     DesmarcarTodos1 = Options->addAction(QStringLiteral("Desmarcar Todos"));
     ExcluirMarcados1 = Options->addAction(QStringLiteral("Excluir Marcados"));
     const auto ligar = [this](QAction* AItem, void (TPainelDeMensagens::*AHandler)()) {
-        connect(AItem, &QAction::triggered, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
+        connect(AItem, &QAction::triggered, this,
+                [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
     };
     ligar(MarcarTodos1, &TPainelDeMensagens::MarcarTodos1Click);
     ligar(DesmarcarTodos1, &TPainelDeMensagens::DesmarcarTodos1Click);
@@ -178,13 +178,13 @@ QString TPainelDeMensagens::TextoDoTempo(int ASegundos)
     return *textos.insert(ASegundos, TdtmUtils::ConvertSegundosToMinutos(ASegundos) + QStringLiteral(" segundos"));
 }
 
-QTreeWidget* TPainelDeMensagens::VistaDe(Vista AVista) const
+QTreeWidget* TPainelDeMensagens::VistaDe(TVista AVista) const
 {
     switch (AVista) {
-    case Vista::Pendentes: return m_c.Pendentes;
-    case Vista::Finalizadas: return m_c.Finalizadas;
-    case Vista::ComFalha: return m_c.ComFalha;
-    case Vista::Excluidas: return m_c.Excluidas;
+    case TVista::Pendentes: return m_c.Pendentes;
+    case TVista::Finalizadas: return m_c.Finalizadas;
+    case TVista::ComFalha: return m_c.ComFalha;
+    case TVista::Excluidas: return m_c.Excluidas;
     }
     return nullptr;
 }
@@ -216,16 +216,17 @@ QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& 
 {
     for (int i = 0; i < m_c.Pendentes->topLevelItemCount(); ++i) {
         const QString id = m_c.Pendentes->topLevelItem(i)->text(0);
-        if (std::none_of(AListas.begin(), AListas.end(), [&](const TListaDeCores* l) { return l->Contains(id); }))
+        if (std::none_of(AListas.begin(), AListas.end(), [&](const TListaDeCores* AL) { return AL->Contains(id); }))
             return id;
     }
     return {};
 }
 
 void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras,
-                                   const QString& AFormatoDeUmEnvio)
+                                    const QString& AFormatoDeUmEnvio)
 {
-    for (TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
+    for (TListaDeCores* lista :
+         {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
         lista->Clear();
     TRecarga recarga(*this, ARegras);
     // The old rows leave the views when the first new ones come: until then
@@ -277,7 +278,7 @@ void TPainelDeMensagens::AtualizarContador(const QString& AFormatoDeUmEnvio)
 int TPainelDeMensagens::DisporComponentes(int ADistanciaDoPersonalizar)
 {
     const int w = width();
-    const auto centrarEm = [](QWidget* AControle, int x, int y) { AControle->move(x - AControle->width() / 2, y); };
+    const auto centrarEm = [](QWidget* AControle, int AX, int AY) { AControle->move(AX - AControle->width() / 2, AY); };
 
     // The tabs follow the panel on all four sides, the title stays centred.
     m_c.Abas->setGeometry(0, m_c.Abas->y(), w, std::max(0, height() - m_c.Abas->y() - m_margemAbaixoDasAbas));
@@ -294,8 +295,8 @@ int TPainelDeMensagens::DisporComponentes(int ADistanciaDoPersonalizar)
 
     const int a = w / 5;
     int coluna = 1;
-    for (QWidget* botao : {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio,
-                           m_c.BotaoCancelarEnvio})
+    for (QWidget* botao :
+         {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio, m_c.BotaoCancelarEnvio})
         centrarEm(botao, a * coluna++, h + 102);
     centrarEm(m_c.BotaoPersonalizarMensagemBase, w / 2, h + ADistanciaDoPersonalizar);
     centrarEm(m_c.TextEnviosPendentes, w / 2, h + 72);
@@ -423,7 +424,8 @@ QString TPainelDeMensagens::TextoDaExclusao(bool AAlgumaDeletada, const QStringL
 
 bool TPainelDeMensagens::Processada(const QString& AId) const
 {
-    for (const TListaDeCores* lista : {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
+    for (const TListaDeCores* lista :
+         {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
         if (lista->Contains(AId))
             return true;
     return false;
@@ -459,7 +461,7 @@ void TPainelDeMensagens::BotaoVizualizarCobrancaClick()
         for (const QString& nome : NomesDaPrevia(linha.Codcli, linha.Nomcli)) {
             const QString texto = dtmUtils->PegarMensagemDeCobranca(linha.Id, linhaDigitavel, m_tabelas.Fila,
                                                                     m_tabelas.MensagemBase, basePromissoria, nome);
-            Dialogos().Aviso(QStringLiteral("Mensagem Nº: %1").arg(linha.Id), texto, TipoDialogo::Personalizado);
+            Dialogos().Aviso(QStringLiteral("Mensagem Nº: %1").arg(linha.Id), texto, TTipoDialogo::Personalizado);
         }
     }
 }

@@ -62,7 +62,7 @@ class TPainelDeMensagens : public QWidget, public IPainelDoLaco {
 public:
     // AEnviando: the channel's sending flag; ATabelas: its queue and
     // base-message tables.
-    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* parent = nullptr);
+    TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* AParent = nullptr);
     ~TPainelDeMensagens() override;
 
     // "Deletar Mensagem" and "Excluir Marcados": the checked rows of the
@@ -129,7 +129,7 @@ public:
     std::atomic<int> GMensagensEnviadas{0};
 
 protected:
-    enum class Vista { Pendentes, Finalizadas, ComFalha, Excluidas };
+    enum class TVista { Pendentes, Finalizadas, ComFalha, Excluidas };
 
     // One line of a panel's sorting table: a row with this status, unless
     // the guard view already shows its id, gets the colour and goes to the
@@ -137,9 +137,9 @@ protected:
     // recipients is shown once per phone by that phone's own status.
     struct TRegraDeStatus {
         QString Enviado;
-        Vista Guarda;
+        TVista Guarda;
         TListaDeCores TPainelDeMensagens::*Cor;
-        Vista Destino;
+        TVista Destino;
         bool DividirPorTelefone;
     };
 
@@ -220,7 +220,7 @@ protected:
 
 private:
     class TRecarga;
-    QTreeWidget* VistaDe(Vista AVista) const;
+    QTreeWidget* VistaDe(TVista AVista) const;
     void AtualizarContador(const QString& AFormatoDeUmEnvio);
     void MostrarDica(QTreeWidget* AVista, const QPoint& APosicao);
     void MarcarTodos(Qt::CheckState AEstado);

@@ -23,9 +23,9 @@ TPainelDeMensagens::TRecarga::TRecarga(TPainelDeMensagens& APainel, const QList<
 {
     qsizetype linhas = 0;
     for (int v = 0; v < QuantasVistas; ++v) {
-        const qsizetype anteriores = m_painel.VistaDe(Vista(v))->topLevelItemCount();
+        const qsizetype anteriores = m_painel.VistaDe(TVista(v))->topLevelItemCount();
         m_novos[v].reserve(anteriores);
-        if (Vista(v) == Vista::Pendentes)
+        if (TVista(v) == TVista::Pendentes)
             m_pendentes.reserve(anteriores);
         linhas += anteriores;
     }
@@ -73,7 +73,7 @@ void TPainelDeMensagens::TRecarga::Esvaziar()
         return;
     m_esvaziadas = true;
     for (int v = 0; v < QuantasVistas; ++v)
-        m_antigos += m_painel.VistaDe(Vista(v))->invisibleRootItem()->takeChildren();
+        m_antigos += m_painel.VistaDe(TVista(v))->invisibleRootItem()->takeChildren();
 }
 
 qsizetype TPainelDeMensagens::TRecarga::Marcas(const QString& AId)
@@ -131,9 +131,9 @@ void TPainelDeMensagens::TRecarga::ClassificarPorStatus(const TQueryBase& ALinha
                 copia.Destinatario = telefones[indice - 1];
                 const QString& status = indice == 1 ? ALinha.StatusTelcel1 : ALinha.StatusTelcel2;
                 if (status == QLatin1String("Sucesso"))
-                    Adicionar(Vista::Finalizadas, IconesDoPainel::Enviado, copia, indice, AMarcas);
+                    Adicionar(TVista::Finalizadas, IconesDoPainel::Enviado, copia, indice, AMarcas);
                 else if (status == QLatin1String("Falha"))
-                    Adicionar(Vista::ComFalha, IconesDoPainel::Falha, copia, indice, AMarcas);
+                    Adicionar(TVista::ComFalha, IconesDoPainel::Falha, copia, indice, AMarcas);
             }
         } else {
             Adicionar(regra.Destino, ImagemDaLista(&(m_painel.*regra.Cor)), ALinha, 1, AMarcas);
@@ -142,7 +142,7 @@ void TPainelDeMensagens::TRecarga::ClassificarPorStatus(const TQueryBase& ALinha
     }
 }
 
-void TPainelDeMensagens::TRecarga::Adicionar(Vista AVista, int AImagem, const TQueryBase& ALinha, int AIndice,
+void TPainelDeMensagens::TRecarga::Adicionar(TVista AVista, int AImagem, const TQueryBase& ALinha, int AIndice,
                                              qsizetype AMarcas)
 {
     // The id joins its colour list before the row's texts are made.
@@ -162,12 +162,12 @@ void TPainelDeMensagens::TRecarga::AdiantarPendente(const TQueryBase& ALinha, qs
     // view to the careful pass; it will meet the same error, if any.
     if (!m_adiantando)
         return;
-    if (m_marcas[AMarcas].Vistas & Bit(int(Vista::Pendentes))) {
+    if (m_marcas[AMarcas].Vistas & Bit(int(TVista::Pendentes))) {
         m_adiantando = false;
         return;
     }
     try {
-        Adicionar(Vista::Pendentes, IconesDoPainel::SemIcone, ALinha, 1, AMarcas);
+        Adicionar(TVista::Pendentes, IconesDoPainel::SemIcone, ALinha, 1, AMarcas);
     } catch (...) {
         m_adiantando = false;
     }
@@ -175,34 +175,34 @@ void TPainelDeMensagens::TRecarga::AdiantarPendente(const TQueryBase& ALinha, qs
 
 void TPainelDeMensagens::TRecarga::AdicionarPendentes()
 {
-    QList<TItemNovo>& feitos = m_novos[int(Vista::Pendentes)];
+    QList<TItemNovo>& feitos = m_novos[int(TVista::Pendentes)];
     // Rows made as they came, newest first, are the view once reversed,
     // unless a row read later coloured one of their ids.
-    m_adiantando = m_adiantando && std::none_of(feitos.cbegin(), feitos.cend(), [&](const TItemNovo& novo) {
-                       return m_marcas[novo.Marcas].Cores != 0;
+    m_adiantando = m_adiantando && std::none_of(feitos.cbegin(), feitos.cend(), [&](const TItemNovo& ANovo) {
+                       return m_marcas[ANovo.Marcas].Cores != 0;
                    });
     if (m_adiantando) {
         std::reverse(feitos.begin(), feitos.end());
         return;
     }
-    m_maisLongos[int(Vista::Pendentes)].Limpar();
+    m_maisLongos[int(TVista::Pendentes)].Limpar();
     for (const TItemNovo& novo : std::as_const(feitos)) {
-        m_marcas[novo.Marcas].Vistas &= quint8(~Bit(int(Vista::Pendentes)));
+        m_marcas[novo.Marcas].Vistas &= quint8(~Bit(int(TVista::Pendentes)));
         delete novo.Item;
     }
     feitos.clear();
     // Oldest first; an id the view already shows is not shown twice.
     while (!m_pendentes.isEmpty()) {
         const TPendente pendente = m_pendentes.takeLast();
-        if (!(m_marcas[pendente.Marcas].Vistas & Bit(int(Vista::Pendentes))))
-            Adicionar(Vista::Pendentes, IconesDoPainel::SemIcone, pendente.Linha, 1, pendente.Marcas);
+        if (!(m_marcas[pendente.Marcas].Vistas & Bit(int(TVista::Pendentes))))
+            Adicionar(TVista::Pendentes, IconesDoPainel::SemIcone, pendente.Linha, 1, pendente.Marcas);
     }
 }
 
 void TPainelDeMensagens::TRecarga::Entregar()
 {
     for (int v = 0; v < QuantasVistas; ++v) {
-        QTreeWidget* vista = m_painel.VistaDe(Vista(v));
+        QTreeWidget* vista = m_painel.VistaDe(TVista(v));
         // Each row takes the colour of the first list, in the view's order,
         // that holds its id.
         QList<int> ordem;
@@ -212,7 +212,7 @@ void TPainelDeMensagens::TRecarga::Entregar()
         itens.reserve(m_novos[v].size());
         for (const TItemNovo& novo : std::as_const(m_novos[v])) {
             const quint8 cores = m_marcas[novo.Marcas].Cores;
-            const auto imagem = std::find_if(ordem.cbegin(), ordem.cend(), [&](int i) { return cores & Bit(i); });
+            const auto imagem = std::find_if(ordem.cbegin(), ordem.cend(), [&](int AI) { return cores & Bit(AI); });
             novo.Item->DefinirImagem(imagem == ordem.cend() ? IconesDoPainel::SemIcone : *imagem);
             itens.append(novo.Item);
         }

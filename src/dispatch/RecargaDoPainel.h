@@ -52,7 +52,7 @@ private:
     // The position of an id's marks, made on its first row.
     qsizetype Marcas(const QString& AId);
     void ClassificarPorStatus(const TQueryBase& ALinha, qsizetype AMarcas);
-    void Adicionar(Vista AVista, int AImagem, const TQueryBase& ALinha, int AIndice, qsizetype AMarcas);
+    void Adicionar(TVista AVista, int AImagem, const TQueryBase& ALinha, int AIndice, qsizetype AMarcas);
     void AdiantarPendente(const TQueryBase& ALinha, qsizetype AMarcas);
     TListaDeCores& ListaDaImagem(int AImagem) const;
     int ImagemDaLista(const TListaDeCores* ALista) const;

@@ -10,7 +10,7 @@ QJsonObject Registro(const QJsonArray& ARegistros, qsizetype AIndice)
 {
     const QJsonValue registro = ARegistros.at(AIndice);
     if (!registro.isObject())
-        throw Erro(QStringLiteral("O registro %1 da conversa não é um objeto JSON.").arg(AIndice));
+        throw TErro(QStringLiteral("O registro %1 da conversa não é um objeto JSON.").arg(AIndice));
     return registro.toObject();
 }
 
@@ -19,12 +19,12 @@ QJsonObject Registro(const QJsonArray& ARegistros, qsizetype AIndice)
 QString Texto(const QJsonObject& AObjeto, const QString& ANome)
 {
     if (!AObjeto.contains(ANome))
-        throw Erro(QStringLiteral("Um registro da conversa não tem o campo \"%1\".").arg(ANome));
+        throw TErro(QStringLiteral("Um registro da conversa não tem o campo \"%1\".").arg(ANome));
     const QJsonValue valor = AObjeto.value(ANome);
     if (valor.isNull())
         return {};
     if (!valor.isString())
-        throw Erro(QStringLiteral("O campo \"%1\" de um registro da conversa não é um texto.").arg(ANome));
+        throw TErro(QStringLiteral("O campo \"%1\" de um registro da conversa não é um texto.").arg(ANome));
     return valor.toString();
 }
 
@@ -32,7 +32,7 @@ QJsonObject Objeto(const QJsonObject& AObjeto, const QString& ANome)
 {
     const QJsonValue valor = AObjeto.value(ANome);
     if (!valor.isObject())
-        throw Erro(QStringLiteral("Um registro da conversa não tem o objeto \"%1\".").arg(ANome));
+        throw TErro(QStringLiteral("Um registro da conversa não tem o objeto \"%1\".").arg(ANome));
     return valor.toObject();
 }
 
@@ -65,7 +65,8 @@ std::optional<TRespostaDoCliente> ClassificarResposta(const QJsonArray& ARegistr
     const QJsonObject registro = Registro(ARegistros, resposta);
     if (Texto(registro, QStringLiteral("messageType")) != QLatin1String("conversation"))
         return TRespostaDoCliente::RespostaInvalida;
-    QString texto = QLocale().toLower(Texto(Objeto(registro, QStringLiteral("message")), QStringLiteral("conversation")));
+    QString texto = QLocale().toLower(Texto(Objeto(registro, QStringLiteral("message")),
+                                            QStringLiteral("conversation")));
     texto.remove(QLatin1Char(' '));
     return texto == QLatin1String("0") ? TRespostaDoCliente::Recusou : TRespostaDoCliente::RespostaInvalida;
 }

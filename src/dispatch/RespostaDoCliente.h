@@ -17,5 +17,5 @@ QString PalavraDaResposta(TRespostaDoCliente AResposta);
 
 // None when the newest record is the boleto itself: no survey text went
 // after it, so no reply can be placed. A record that is not an object, or
-// lacks what is read of it, raises Erro: the chat cannot be classified.
+// lacks what is read of it, raises TErro: the chat cannot be classified.
 std::optional<TRespostaDoCliente> ClassificarResposta(const QJsonArray& ARegistros);

@@ -62,8 +62,8 @@ QString LinhaDoLog(TRespostaDoCliente AResposta, const QString& ACodCli, const Q
 
 } // namespace
 
-TfrmTelaFeedbackCobrancasWhatsapp::TfrmTelaFeedbackCobrancasWhatsapp(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TfrmTelaFeedbackCobrancasWhatsapp>())
+TfrmTelaFeedbackCobrancasWhatsapp::TfrmTelaFeedbackCobrancasWhatsapp(QWidget* AParent)
+    : QWidget(AParent), ui(std::make_unique<Ui::TfrmTelaFeedbackCobrancasWhatsapp>())
 {
     ui->setupUi(this);
     const QRect memo = ui->MemoLogs->geometry();
@@ -176,9 +176,9 @@ void TfrmTelaFeedbackCobrancasWhatsapp::BotaoVerificarFeedbackClick()
     ++m_tarefas;
     IniciarTarefa([this, data] {
         // The last thing the task does: the screen may go right after.
-        struct Fim {
+        struct TFimDaTarefa {
             std::atomic<int>& tarefas;
-            ~Fim() { --tarefas; }
+            ~TFimDaTarefa() { --tarefas; }
         } fim{m_tarefas};
         VerificarFeedbacks(data);
     });
@@ -205,10 +205,10 @@ void TfrmTelaFeedbackCobrancasWhatsapp::VerificarFeedbacks(const QString& AData)
                         ui->MemoLogs->clear();
                 });
                 // Stopped, also by an error, before the end texts are shown.
-                TAnimacaoDeEspera animacao(
-                    {QStringLiteral("Obtendo Feedbacks..."), QStringLiteral("Obtendo Feedbacks.."),
-                     QStringLiteral("Obtendo Feedbacks."), QStringLiteral("Obtendo Feedbacks..")},
-                    [this](const QString& ATexto) { MostrarTextoAnimado(ATexto); });
+                TAnimacaoDeEspera animacao({QStringLiteral("Obtendo Feedbacks..."),
+                                            QStringLiteral("Obtendo Feedbacks.."), QStringLiteral("Obtendo Feedbacks."),
+                                            QStringLiteral("Obtendo Feedbacks..")},
+                                           [this](const QString& ATexto) { MostrarTextoAnimado(ATexto); });
                 animacao.Iniciar();
                 fim = ChecarMensagens(MontarLista(clientes));
             }
@@ -262,11 +262,10 @@ TfrmTelaFeedbackCobrancasWhatsapp::TFim TfrmTelaFeedbackCobrancasWhatsapp::Checa
 }
 
 void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(const QString& ATelefone,
-                                                                           const QString& AId,
-                                                                           const QString& ACodCli,
-                                                                           const QString& AIndice)
+                                                                            const QString& AId, const QString& ACodCli,
+                                                                            const QString& AIndice)
 {
-    const RespostaRest conversa = BuscarMensagens(GetInstancia(), ATelefone);
+    const TRespostaRest conversa = BuscarMensagens(GetInstancia(), ATelefone);
     std::optional<TRespostaDoCliente> resposta;
     try {
         // The status is not looked at: the content says whether there is a chat.
@@ -275,12 +274,12 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(cons
             return;
         const std::optional<QString> id = TdtmUtils::NumeroSql(AId);
         if (!id)
-            throw Erro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
+            throw TErro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
         ExecutarComando(QStringLiteral("update mensagens_zap set aceita_receber_cobrancas = case when "
                                        "aceita_receber_cobrancas is null then %1 else aceita_receber_cobrancas || %1 "
                                        "end where id = %2")
                             .arg(QuotedStr(PalavraDaResposta(*resposta) + AIndice), *id));
-    } catch (const Erro&) {
+    } catch (const TErro&) {
         // An answer that cannot be read, or an outcome that cannot be
         // stored, leaves this phone for the next run.
         return;
@@ -293,7 +292,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Registrar(const QString& ALinha)
     Sincronizar([&] { ui->MemoLogs->appendPlainText(ALinha); });
     try {
         GravarLogFeedback(ALinha);
-    } catch (const Erro& e) {
+    } catch (const TErro& e) {
         if (m_logRecusado)
             return;
         m_logRecusado = true;
@@ -309,8 +308,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Terminar(TFim AFim, const QString& AErro
     GPausarFeedback = false;
     ui->BotaoVerificarFeedback->setText(VerificarFeedback);
     switch (AFim) {
-    case TFim::DataInvalida:
-        break;
+    case TFim::DataInvalida: break;
     case TFim::SemLinhas:
         Dialogos().Mensagem(TodosVerificados);
         MostrarTextoAnimado(TodosVerificados);
@@ -319,9 +317,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Terminar(TFim AFim, const QString& AErro
         ui->TextAnimado->setText(TodosVerificados);
         FormResize();
         break;
-    case TFim::Pausada:
-        MostrarTextoAnimado(QStringLiteral("Verificação Pausada..."));
-        break;
+    case TFim::Pausada: MostrarTextoAnimado(QStringLiteral("Verificação Pausada...")); break;
     case TFim::Falhou:
         MostrarTextoAnimado(QStringLiteral("Verificação interrompida por uma falha!"));
         Dialogos().Erro(QStringLiteral("A verificação de feedback foi interrompida por uma falha:%1%2")
@@ -340,8 +336,8 @@ void TfrmTelaFeedbackCobrancasWhatsapp::LimparLogFeedback()
 {
     QFile arquivo(ArquivoDeLog());
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Erro(QStringLiteral("Não foi possível criar o arquivo de log \"%1\": %2")
-                       .arg(arquivo.fileName(), arquivo.errorString()));
+        throw TErro(QStringLiteral("Não foi possível criar o arquivo de log \"%1\": %2")
+                        .arg(arquivo.fileName(), arquivo.errorString()));
 }
 
 void TfrmTelaFeedbackCobrancasWhatsapp::GravarLogFeedback(const QString& ALinha)
@@ -349,8 +345,8 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GravarLogFeedback(const QString& ALinha)
     QFile arquivo(ArquivoDeLog());
     // The whole line and its end in one write, so a line is never left half.
     const QByteArray linha = CodificarWin1252(ALinha) + "\r\n";
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append) || arquivo.write(linha) != linha.size()
-        || !arquivo.flush())
-        throw Erro(QStringLiteral("Não foi possível gravar no arquivo de log \"%1\": %2")
-                       .arg(arquivo.fileName(), arquivo.errorString()));
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append) || arquivo.write(linha) != linha.size() ||
+        !arquivo.flush())
+        throw TErro(QStringLiteral("Não foi possível gravar no arquivo de log \"%1\": %2")
+                        .arg(arquivo.fileName(), arquivo.errorString()));
 }

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <memory>
 
-namespace Ui { class TfrmTelaFeedbackCobrancasWhatsapp; }
+namespace Ui {
+class TfrmTelaFeedbackCobrancasWhatsapp;
+}
 class QDate;
 
 // One sent message to check.
@@ -31,7 +33,7 @@ struct TListaUpdateDataBase {
 class TfrmTelaFeedbackCobrancasWhatsapp : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmTelaFeedbackCobrancasWhatsapp(QWidget* parent = nullptr);
+    explicit TfrmTelaFeedbackCobrancasWhatsapp(QWidget* AParent = nullptr);
     // Pauses a run still going and waits for it to end.
     ~TfrmTelaFeedbackCobrancasWhatsapp() override;
 
@@ -52,7 +54,7 @@ public:
                                              const QString& AIndice);
 
     // The log file: created empty, then appended a whole line at a time
-    // (WIN1252, CR LF). Both raise Erro when the file cannot be written.
+    // (WIN1252, CR LF). Both raise TErro when the file cannot be written.
     static void LimparLogFeedback();
     static void GravarLogFeedback(const QString& ALinha);
 

@@ -21,11 +21,11 @@ const QString TabelaDaFila = QStringLiteral("mensagens_email");
 
 } // namespace
 
-TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
+TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* AParent)
     : TPainelDeMensagens(GEnviandoEmail,
                          {TabelaDaFila, QStringLiteral("mensagem_base_email"),
                           QStringLiteral("mensagem_base_promissoria_email")},
-                         parent),
+                         AParent),
       ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>()),
       m_laco(*this, {GEnviandoEmail, GClicouNoBotao, GMensagensEnviadas})
 {
@@ -61,13 +61,16 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* parent)
           QStringLiteral("mensagem_base_email")},
          {QStringLiteral("OpcEmailPromissoria"), QStringLiteral("Promissória"), true, true, QStringLiteral("mensagem"),
           QStringLiteral("mensagem_base_promissoria_email")}},
-        {[] { return GEnviandoEmail.load(); }, [this] { BotaoCancelarEnvioClick(); }, [this] { BotaoIniciarEnvioClick(); }});
-    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this, [this] { BotaoPersonalizarMensagemBaseClick(); });
+        {[] { return GEnviandoEmail.load(); }, [this] { BotaoCancelarEnvioClick(); },
+         [this] { BotaoIniciarEnvioClick(); }});
+    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this,
+            [this] { BotaoPersonalizarMensagemBaseClick(); });
     // Here the menu is also the button's context menu.
     ui->BotaoPersonalizarMensagemBase->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->BotaoPersonalizarMensagemBase, &QWidget::customContextMenuRequested, this, [this](const QPoint& APonto) {
-        OptionsMensagemBase->popup(ui->BotaoPersonalizarMensagemBase->mapToGlobal(APonto));
-    });
+    connect(ui->BotaoPersonalizarMensagemBase, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APonto) {
+                OptionsMensagemBase->popup(ui->BotaoPersonalizarMensagemBase->mapToGlobal(APonto));
+            });
 
     GClicouNoBotao = false;
     GEnviandoEmail = false;
@@ -92,7 +95,7 @@ void TfrmTelaPainelDeMensagensEmail::FormResize()
 {
     const int h = DisporComponentes(176);
     // Halves round to the even neighbour, as the layout was designed with.
-    const auto arredondar = [](double x) { return int(std::nearbyint(x)); };
+    const auto arredondar = [](double AX) { return int(std::nearbyint(AX)); };
     ui->LabelTempoEmail->move(arredondar(width() / 2.0) - arredondar(ui->LabelTempoEmail->width() / 2.0) -
                                   arredondar(ui->Segundos->width() / 2.0),
                               h + 148);
@@ -107,11 +110,13 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
         "join clientes as c on me.codcli = c.id where (me.enviado not like '%Deletado' or me.enviado = 'Deletado') "
         "order by id desc");
     static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, Vista::ComFalha, false},
-        {QStringLiteral("True"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, Vista::Finalizadas, false},
-        {QStringLiteral("Deletado"), Vista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, Vista::Excluidas, false},
-        {QStringLiteral("E-mail Invalido"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, Vista::ComFalha, false},
-        {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
+        {QStringLiteral("Data Invalida"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
+         false},
+        {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, false},
+        {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
+        {QStringLiteral("E-mail Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
+         TVista::ComFalha, false},
+        {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
     Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResultEmail(consulta, ALote); }, regras,
@@ -122,7 +127,8 @@ QStringList TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBas
 {
     // Only a pending row shows the seconds it will wait.
     const int segundos = AColorida ? 0 : StrToInt(ui->Segundos->text());
-    return {ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario, TextoDoTempo(segundos), ALinha.TentativaDeEnvio};
+    return {ALinha.Id,           ALinha.Codcli,          ALinha.Nomcli,
+            ALinha.Destinatario, TextoDoTempo(segundos), ALinha.TentativaDeEnvio};
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensEmail::OrdemDasCores(const QTreeWidget*) const

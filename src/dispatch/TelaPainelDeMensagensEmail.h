@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 
-namespace Ui { class TfrmTelaPainelDeMensagensEmail; }
+namespace Ui {
+class TfrmTelaPainelDeMensagensEmail;
+}
 
 // The e-mail loop runs while this is set.
 extern std::atomic<bool> GEnviandoEmail;
@@ -17,7 +19,7 @@ extern std::atomic<bool> GEnviandoEmail;
 class TfrmTelaPainelDeMensagensEmail : public TPainelDeMensagens {
     Q_OBJECT
 public:
-    explicit TfrmTelaPainelDeMensagensEmail(QWidget* parent = nullptr);
+    explicit TfrmTelaPainelDeMensagensEmail(QWidget* AParent = nullptr);
     ~TfrmTelaPainelDeMensagensEmail() override;
 
     // Reloads the four views, the colour lists and the counter. A seconds

@@ -17,11 +17,11 @@ const QString TabelaDaFila = QStringLiteral("mensagens_zap");
 
 } // namespace
 
-TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* parent)
+TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* AParent)
     : TPainelDeMensagens(GEnviandoWhatsapp,
                          {TabelaDaFila, QStringLiteral("mensagem_base_zap"),
                           QStringLiteral("mensagem_base_promissoria_zap")},
-                         parent),
+                         AParent),
       ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensWhatsapp>()),
       m_laco(*this, {GEnviandoWhatsapp, GClicouNoBotao, GMensagensEnviadas}, GEnviouFirstMessage)
 {
@@ -51,8 +51,10 @@ TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* pa
           QStringLiteral("mensagem_base_promissoria_zap")},
          {QStringLiteral("Pesquisa1"), QStringLiteral("Pesquisa"), true, false, QStringLiteral("pesquisa"),
           QStringLiteral("mensagem_pesquisa")}},
-        {[] { return GEnviandoWhatsapp.load(); }, [this] { BotaoCancelarEnvioClick(); }, [this] { IniciarContadores(); }});
-    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this, [this] { BotaoPersonalizarMensagemBaseClick(); });
+        {[] { return GEnviandoWhatsapp.load(); }, [this] { BotaoCancelarEnvioClick(); },
+         [this] { IniciarContadores(); }});
+    connect(ui->BotaoPersonalizarMensagemBase, &QPushButton::clicked, this,
+            [this] { BotaoPersonalizarMensagemBaseClick(); });
 
     GClicouNoBotao = false;
     GEnviandoWhatsapp = false;
@@ -89,11 +91,13 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
         "ORDER BY mz.id desc;");
     static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), Vista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, Vista::ComFalha, false},
-        {QStringLiteral("True"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, Vista::Finalizadas, true},
-        {QStringLiteral("Deletado"), Vista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, Vista::Excluidas, false},
-        {QStringLiteral("Numero Invalido"), Vista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja, Vista::ComFalha, true},
-        {QStringLiteral("Promissoria"), Vista::ComFalha, &TPainelDeMensagens::GPintarDePreto, Vista::ComFalha, false},
+        {QStringLiteral("Data Invalida"), TVista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
+         false},
+        {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, true},
+        {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
+        {QStringLiteral("Numero Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
+         TVista::ComFalha, true},
+        {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
     Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResults(consulta, ALote); }, regras,
@@ -102,8 +106,13 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
 
 QStringList TfrmTelaPainelDeMensagensWhatsapp::AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool)
 {
-    return {ALinha.Id, ALinha.Codcli, ALinha.Nomcli, ALinha.Destinatario, TextoDoTempo(InteiroDoBanco(ALinha.Tempo)),
-            ALinha.TentativaDeEnvio, AIndiceTelefone == 2 ? ALinha.LogDeFalha2 : ALinha.LogDeFalha};
+    return {ALinha.Id,
+            ALinha.Codcli,
+            ALinha.Nomcli,
+            ALinha.Destinatario,
+            TextoDoTempo(InteiroDoBanco(ALinha.Tempo)),
+            ALinha.TentativaDeEnvio,
+            AIndiceTelefone == 2 ? ALinha.LogDeFalha2 : ALinha.LogDeFalha};
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensWhatsapp::OrdemDasCores(const QTreeWidget* AVista) const

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <memory>
 
-namespace Ui { class TfrmTelaPainelDeMensagensWhatsapp; }
+namespace Ui {
+class TfrmTelaPainelDeMensagensWhatsapp;
+}
 
 // The WhatsApp loop runs while this is set.
 extern std::atomic<bool> GEnviandoWhatsapp;
@@ -16,7 +18,7 @@ extern std::atomic<bool> GEnviandoWhatsapp;
 class TfrmTelaPainelDeMensagensWhatsapp : public TPainelDeMensagens {
     Q_OBJECT
 public:
-    explicit TfrmTelaPainelDeMensagensWhatsapp(QWidget* parent = nullptr);
+    explicit TfrmTelaPainelDeMensagensWhatsapp(QWidget* AParent = nullptr);
     ~TfrmTelaPainelDeMensagensWhatsapp() override;
 
     // Reloads the four views, the colour lists and the counter.

@@ -28,8 +28,8 @@ void AjustarLargura(QWidget* ABotao)
 
 } // namespace
 
-TfrmTelaSelecionarPainelDeMensagens::TfrmTelaSelecionarPainelDeMensagens(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmTelaSelecionarPainelDeMensagens>())
+TfrmTelaSelecionarPainelDeMensagens::TfrmTelaSelecionarPainelDeMensagens(QWidget* AParent)
+    : QDialog(AParent), ui(std::make_unique<Ui::TfrmTelaSelecionarPainelDeMensagens>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

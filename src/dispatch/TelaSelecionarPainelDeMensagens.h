@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 
-namespace Ui { class TfrmTelaSelecionarPainelDeMensagens; }
+namespace Ui {
+class TfrmTelaSelecionarPainelDeMensagens;
+}
 
 // The animation of the chooser goes on while this is false.
 extern std::atomic<bool> GPararAnimacao;
@@ -23,7 +25,7 @@ extern std::atomic<bool> GPararAnimacao;
 class TfrmTelaSelecionarPainelDeMensagens : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmTelaSelecionarPainelDeMensagens(QWidget* parent = nullptr);
+    explicit TfrmTelaSelecionarPainelDeMensagens(QWidget* AParent = nullptr);
     ~TfrmTelaSelecionarPainelDeMensagens() override;
 
     // One label sweep step: 46 of them per colour.

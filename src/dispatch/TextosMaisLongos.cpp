@@ -15,12 +15,12 @@ void TTextosMaisLongos::Considerar(const TItemDaFila* AItem)
         if (maiores.size() == Quantos && tamanho <= maiores.last().first)
             continue;
         // A text already among them measures the same.
-        if (std::any_of(maiores.cbegin(), maiores.cend(), [&](const TCandidato& c) {
-                return c.first == tamanho && c.second->Textos()[coluna] == texto;
+        if (std::any_of(maiores.cbegin(), maiores.cend(), [&](const TCandidato& AC) {
+                return AC.first == tamanho && AC.second->Textos()[coluna] == texto;
             }))
             continue;
         const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
-                                           [](qsizetype t, const TCandidato& c) { return t > c.first; });
+                                           [](qsizetype AT, const TCandidato& AC) { return AT > AC.first; });
         maiores.insert(onde, {tamanho, AItem});
         if (maiores.size() > Quantos)
             maiores.removeLast();

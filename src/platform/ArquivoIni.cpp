@@ -7,9 +7,9 @@
 
 namespace {
 
-QStringList LerLinhas(const QString& caminho)
+QStringList LerLinhas(const QString& ACaminho)
 {
-    QFile f(caminho);
+    QFile f(ACaminho);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QString texto = QString::fromUtf8(f.readAll());
@@ -20,12 +20,12 @@ QStringList LerLinhas(const QString& caminho)
     return linhas;
 }
 
-bool EhSecao(const QString& linha, QString* nome = nullptr)
+bool EhSecao(const QString& ALinha, QString* ANome = nullptr)
 {
-    const QString t = linha.trimmed();
+    const QString t = ALinha.trimmed();
     if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-        if (nome)
-            *nome = t.mid(1, t.size() - 2).trimmed();
+        if (ANome)
+            *ANome = t.mid(1, t.size() - 2).trimmed();
         return true;
     }
     return false;
@@ -33,26 +33,26 @@ bool EhSecao(const QString& linha, QString* nome = nullptr)
 
 // Index of the key's line inside the section, -1 when absent; *fimDaSecao is
 // where a new key of the section goes (-1 when the section is missing).
-int Localizar(const QStringList& linhas, const QString& secao, const QString& chave, int* fimDaSecao)
+int Localizar(const QStringList& ALinhas, const QString& ASecao, const QString& AChave, int* AFimDaSecao)
 {
     bool dentro = false;
-    *fimDaSecao = -1;
-    for (int i = 0; i < linhas.size(); ++i) {
+    *AFimDaSecao = -1;
+    for (int i = 0; i < ALinhas.size(); ++i) {
         QString nome;
-        if (EhSecao(linhas[i], &nome)) {
+        if (EhSecao(ALinhas[i], &nome)) {
             if (dentro)
                 return -1;
-            dentro = nome.compare(secao, Qt::CaseInsensitive) == 0;
+            dentro = nome.compare(ASecao, Qt::CaseInsensitive) == 0;
             if (dentro)
-                *fimDaSecao = i + 1;
+                *AFimDaSecao = i + 1;
             continue;
         }
         if (!dentro)
             continue;
-        if (!linhas[i].trimmed().isEmpty())
-            *fimDaSecao = i + 1;
-        const int igual = int(linhas[i].indexOf(QLatin1Char('=')));
-        if (igual > 0 && linhas[i].left(igual).trimmed().compare(chave, Qt::CaseInsensitive) == 0)
+        if (!ALinhas[i].trimmed().isEmpty())
+            *AFimDaSecao = i + 1;
+        const int igual = int(ALinhas[i].indexOf(QLatin1Char('=')));
+        if (igual > 0 && ALinhas[i].left(igual).trimmed().compare(AChave, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -60,22 +60,22 @@ int Localizar(const QStringList& linhas, const QString& secao, const QString& ch
 
 } // namespace
 
-QString TArquivoIni::ReadString(const QString& secao, const QString& chave, const QString& padrao) const
+QString TArquivoIni::ReadString(const QString& ASecao, const QString& AChave, const QString& APadrao) const
 {
     const QStringList linhas = LerLinhas(m_caminho);
     int fim = 0;
-    const int i = Localizar(linhas, secao, chave, &fim);
+    const int i = Localizar(linhas, ASecao, AChave, &fim);
     if (i < 0)
-        return padrao;
+        return APadrao;
     return linhas[i].mid(linhas[i].indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
-void TArquivoIni::WriteString(const QString& secao, const QString& chave, const QString& valor) const
+void TArquivoIni::WriteString(const QString& ASecao, const QString& AChave, const QString& AValor) const
 {
     QStringList linhas = LerLinhas(m_caminho);
     int fim = 0;
-    const int i = Localizar(linhas, secao, chave, &fim);
-    const QString linha = chave + QLatin1Char('=') + valor;
+    const int i = Localizar(linhas, ASecao, AChave, &fim);
+    const QString linha = AChave + QLatin1Char('=') + AValor;
     if (i >= 0) {
         linhas[i] = linha;
     } else if (fim >= 0) {
@@ -83,11 +83,11 @@ void TArquivoIni::WriteString(const QString& secao, const QString& chave, const 
     } else {
         if (!linhas.isEmpty() && !linhas.last().trimmed().isEmpty())
             linhas << QString();
-        linhas << QLatin1Char('[') + secao + QLatin1Char(']') << linha;
+        linhas << QLatin1Char('[') + ASecao + QLatin1Char(']') << linha;
     }
 
     QSaveFile f(m_caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 ||
-        !f.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_caminho, f.errorString()));
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 || !f.commit())
+        throw TErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_caminho, f.errorString()));
 }

@@ -6,11 +6,11 @@
 // A missing file reads as empty; the first write creates it.
 class TArquivoIni {
 public:
-    explicit TArquivoIni(QString caminho) : m_caminho(std::move(caminho)) {}
+    explicit TArquivoIni(QString ACaminho) : m_caminho(std::move(ACaminho)) {}
 
-    QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
-    // Fails with Erro when the file cannot be written.
-    void WriteString(const QString& secao, const QString& chave, const QString& valor) const;
+    QString ReadString(const QString& ASecao, const QString& AChave, const QString& APadrao) const;
+    // Fails with TErro when the file cannot be written.
+    void WriteString(const QString& ASecao, const QString& AChave, const QString& AValor) const;
 
 private:
     QString m_caminho;

@@ -1,7 +1,7 @@
 #include "platform/BancoDeDados.h"
 #include "platform/ClienteFirebird.h"
-#include "platform/PercursoEmLotes.h"
 #include "platform/Erros.h"
+#include "platform/PercursoEmLotes.h"
 #include "platform/ReservaDeTabela.h"
 
 #include <QAtomicInteger>
@@ -17,31 +17,31 @@
 
 namespace {
 
-QString ValorDoParam(const QStringList& params, const QString& nome)
+QString ValorDoParam(const QStringList& AParams, const QString& ANome)
 {
-    const QString prefixo = nome + QLatin1Char('=');
-    for (const QString& p : params)
+    const QString prefixo = ANome + QLatin1Char('=');
+    for (const QString& p : AParams)
         if (p.startsWith(prefixo, Qt::CaseInsensitive))
             return p.mid(prefixo.size());
     return {};
 }
 
-TDadosDeConexaoFirebird DadosDeConexao(const QStringList& params)
+TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams)
 {
-    const QString caminho = ValorDoParam(params, QStringLiteral("Database"));
+    const QString caminho = ValorDoParam(AParams, QStringLiteral("Database"));
     if (caminho.isEmpty())
-        throw ErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
-    return {.Servidor = ValorDoParam(params, QStringLiteral("Server")),
-            .Porta = ValorDoParam(params, QStringLiteral("Port")),
+        throw TErroBanco(QStringLiteral("Nenhum banco de dados configurado."));
+    return {.Servidor = ValorDoParam(AParams, QStringLiteral("Server")),
+            .Porta = ValorDoParam(AParams, QStringLiteral("Port")),
             .Banco = caminho,
-            .Usuario = ValorDoParam(params, QStringLiteral("User_Name")),
-            .Senha = ValorDoParam(params, QStringLiteral("Password")),
-            .ConjuntoDeCaracteres = ValorDoParam(params, QStringLiteral("CharacterSet"))};
+            .Usuario = ValorDoParam(AParams, QStringLiteral("User_Name")),
+            .Senha = ValorDoParam(AParams, QStringLiteral("Password")),
+            .ConjuntoDeCaracteres = ValorDoParam(AParams, QStringLiteral("CharacterSet"))};
 }
 
 } // namespace
 
-struct BancoDeDados::Impl {
+struct TBancoDeDados::TImpl {
     mutable std::mutex mutexParams;
     QStringList params{QStringLiteral("CharacterSet=WIN1252"), QStringLiteral("Protocol="),
                        QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=masterkey"),
@@ -80,13 +80,13 @@ struct BancoDeDados::Impl {
     }
 
     // Runs fn on the database thread and waits for it.
-    void NaThread(std::function<void()> fn)
+    void NaThread(std::function<void()> AFn)
     {
         if (std::this_thread::get_id() == trabalhador.get_id()) {
-            fn();
+            AFn();
             return;
         }
-        std::packaged_task<void()> tarefa(std::move(fn));
+        std::packaged_task<void()> tarefa(std::move(AFn));
         auto futuro = tarefa.get_future();
         Enfileirar(std::move(tarefa));
         futuro.get();
@@ -94,19 +94,19 @@ struct BancoDeDados::Impl {
 
     // Runs fn on the database thread without waiting for it (at once when
     // already there).
-    void SemEsperar(std::function<void()> fn)
+    void SemEsperar(std::function<void()> AFn)
     {
         if (std::this_thread::get_id() == trabalhador.get_id())
-            fn();
+            AFn();
         else
-            Enfileirar(std::packaged_task<void()>(std::move(fn)));
+            Enfileirar(std::packaged_task<void()>(std::move(AFn)));
     }
 
-    void Enfileirar(std::packaged_task<void()> tarefa)
+    void Enfileirar(std::packaged_task<void()> ATarefa)
     {
         {
             std::lock_guard lock(mutexFila);
-            fila.push_back(std::move(tarefa));
+            fila.push_back(std::move(ATarefa));
             haTarefas = true;
         }
         temTrabalho.notify_one();
@@ -136,12 +136,14 @@ struct BancoDeDados::Impl {
     TAtendimento Atendimento()
     {
         return {[this] { AtenderFila(); },
-                [this](const std::function<bool()>& pronto) {
+                [this](const std::function<bool()>& APronto) {
                     std::unique_lock lock(mutexFila);
-                    temTrabalho.wait(lock, [&] { return !fila.empty() || pronto(); });
+                    temTrabalho.wait(lock, [&] { return !fila.empty() || APronto(); });
                 },
                 [this] {
-                    { std::lock_guard lock(mutexFila); }
+                    {
+                        std::lock_guard lock(mutexFila);
+                    }
                     temTrabalho.notify_one();
                 }};
     }
@@ -149,11 +151,11 @@ struct BancoDeDados::Impl {
     // Runs fn on the database thread; a lost connection is closed, so that
     // the next statement opens it again.
     template <typename Fn>
-    void NaConexao(Fn&& fn)
+    void NaConexao(Fn&& AFn)
     {
         try {
-            fn();
-        } catch (const ErroConexaoPerdida&) {
+            AFn();
+        } catch (const TErroConexaoPerdida&) {
             FecharNaThread();
             throw;
         }
@@ -185,12 +187,12 @@ struct BancoDeDados::Impl {
     }
 };
 
-BancoDeDados::BancoDeDados() : d(std::make_unique<Impl>())
+TBancoDeDados::TBancoDeDados() : d(std::make_unique<TImpl>())
 {
     d->trabalhador = std::thread([this] { d->Trabalhar(); });
 }
 
-BancoDeDados::~BancoDeDados()
+TBancoDeDados::~TBancoDeDados()
 {
     {
         std::lock_guard lock(d->mutexFila);
@@ -200,56 +202,56 @@ BancoDeDados::~BancoDeDados()
     d->trabalhador.join();
 }
 
-QStringList BancoDeDados::Params() const
+QStringList TBancoDeDados::Params() const
 {
     std::lock_guard lock(d->mutexParams);
     return d->params;
 }
 
-QString BancoDeDados::Param(const QString& nome) const
+QString TBancoDeDados::Param(const QString& ANome) const
 {
     std::lock_guard lock(d->mutexParams);
-    return ValorDoParam(d->params, nome);
+    return ValorDoParam(d->params, ANome);
 }
 
-bool BancoDeDados::TemParam(const QString& nome) const
+bool TBancoDeDados::TemParam(const QString& ANome) const
 {
     std::lock_guard lock(d->mutexParams);
-    const QString prefixo = nome + QLatin1Char('=');
+    const QString prefixo = ANome + QLatin1Char('=');
     for (const QString& p : d->params)
         if (p.startsWith(prefixo, Qt::CaseInsensitive))
             return true;
     return false;
 }
 
-void BancoDeDados::SetParam(const QString& nome, const QString& valor)
+void TBancoDeDados::SetParam(const QString& ANome, const QString& AValor)
 {
     std::lock_guard lock(d->mutexParams);
-    const QString prefixo = nome + QLatin1Char('=');
+    const QString prefixo = ANome + QLatin1Char('=');
     for (QString& p : d->params) {
         if (p.startsWith(prefixo, Qt::CaseInsensitive)) {
-            if (p != prefixo + valor) {
-                p = prefixo + valor;
+            if (p != prefixo + AValor) {
+                p = prefixo + AValor;
                 d->paramsMudaram = true;
             }
             return;
         }
     }
-    d->params.append(prefixo + valor);
+    d->params.append(prefixo + AValor);
     d->paramsMudaram = true;
 }
 
-void BancoDeDados::AddParam(const QString& nome, const QString& valor)
+void TBancoDeDados::AddParam(const QString& ANome, const QString& AValor)
 {
     std::lock_guard lock(d->mutexParams);
-    d->params.append(nome + QLatin1Char('=') + valor);
+    d->params.append(ANome + QLatin1Char('=') + AValor);
     d->paramsMudaram = true;
 }
 
-void BancoDeDados::RemoverParam(const QString& nome)
+void TBancoDeDados::RemoverParam(const QString& ANome)
 {
     std::lock_guard lock(d->mutexParams);
-    const QString prefixo = nome + QLatin1Char('=');
+    const QString prefixo = ANome + QLatin1Char('=');
     for (qsizetype i = 0; i < d->params.size(); ++i) {
         if (d->params[i].startsWith(prefixo, Qt::CaseInsensitive)) {
             d->params.removeAt(i);
@@ -259,12 +261,12 @@ void BancoDeDados::RemoverParam(const QString& nome)
     }
 }
 
-TResultado BancoDeDados::Consultar(const QString& sql)
+TResultado TBancoDeDados::Consultar(const QString& ASql)
 {
     TResultado resultado;
     d->NaThread([&] {
         d->NaConexao([&] {
-            TCursorFirebird cursor(d->AbrirNaThread(), sql);
+            TCursorFirebird cursor(d->AbrirNaThread(), ASql);
             QList<QStringList> linhas;
             QStringList linha;
             while (cursor.Proxima(linha))
@@ -275,7 +277,7 @@ TResultado BancoDeDados::Consultar(const QString& sql)
     return resultado;
 }
 
-void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&&)>& APreparar)
+void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -292,12 +294,12 @@ void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(T
     };
     const auto canal = std::make_shared<TCanal>();
 
-    d->SemEsperar([this, canal, &sql, &APreparar] {
+    d->SemEsperar([this, canal, &ASql, &APreparar] {
         try {
             d->NaConexao([&] {
-                TCursorFirebird cursor(d->AbrirNaThread(), sql);
-                const TEntregarLinhas entregar = [&](QList<QStringList>&& linhas) {
-                    TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(linhas)));
+                TCursorFirebird cursor(d->AbrirNaThread(), ASql);
+                const TEntregarLinhas entregar = [&](QList<QStringList>&& ALinhas) {
+                    TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(ALinhas)));
                     std::lock_guard lock(canal->mutex);
                     canal->entregas.push_back(std::move(entrega));
                     canal->mudou.notify_all();
@@ -339,17 +341,17 @@ void BancoDeDados::LerEmLotes(const QString& sql, const std::function<TEntrega(T
         std::rethrow_exception(canal->erro);
 }
 
-void BancoDeDados::Executar(const QString& sql)
+void TBancoDeDados::Executar(const QString& ASql)
 {
-    ExecutarJuntos({sql});
+    ExecutarJuntos({ASql});
 }
 
-void BancoDeDados::ExecutarJuntos(const QStringList& comandos)
+void TBancoDeDados::ExecutarJuntos(const QStringList& AComandos)
 {
-    d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(comandos); }); });
+    d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(AComandos); }); });
 }
 
-std::shared_ptr<TReservaDeTabela> BancoDeDados::Reservar(const QString& ATabela)
+std::shared_ptr<TReservaDeTabela> TBancoDeDados::Reservar(const QString& ATabela)
 {
     const TDadosDeConexaoFirebird dados = DadosDeConexao(Params());
     if (dados.Servidor.isEmpty())
@@ -360,7 +362,7 @@ std::shared_ptr<TReservaDeTabela> BancoDeDados::Reservar(const QString& ATabela)
     return reserva;
 }
 
-void BancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
+void TBancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& ASql)
 {
     std::shared_ptr<TReservaDeTabela> reserva;
     {
@@ -368,26 +370,26 @@ void BancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& sql)
         reserva = d->reservas.value(ATabela.toUpper()).lock();
     }
     if (reserva && reserva->Mantida()) {
-        reserva->Executar(sql);
+        reserva->Executar(ASql);
         return;
     }
     try {
         d->NaThread([&] {
-            d->NaConexao([&] { d->AbrirNaThread()->Executar({sql}, TTransacaoFirebird::TModo::EscritaSemEspera); });
+            d->NaConexao([&] { d->AbrirNaThread()->Executar({ASql}, TTransacaoFirebird::TModo::EscritaSemEspera); });
         });
-    } catch (const ErroTabelaReservada&) {
-        throw ErroTabelaReservada(
+    } catch (const TErroTabelaReservada&) {
+        throw TErroTabelaReservada(
             QStringLiteral("Estes dados estão reservados por um envio de mensagens em andamento em outro computador "
                            "(ou em outra cópia do programa) e só poderão ser alterados quando aquele envio terminar."));
     }
 }
 
-void BancoDeDados::Fechar()
+void TBancoDeDados::Fechar()
 {
     d->NaThread([&] { d->FecharNaThread(); });
 }
 
-bool BancoDeDados::Aberto() const
+bool TBancoDeDados::Aberto() const
 {
     return d->aberto;
 }

@@ -19,22 +19,22 @@ class TReservaDeTabela;
 // CharacterSet (WIN1252, the only one spoken), User_Name, Password, Database
 // and, for a server, Server and Port. Without a server the client library
 // opens the file itself.
-class BancoDeDados {
+class TBancoDeDados {
 public:
-    BancoDeDados();
-    ~BancoDeDados();
-    BancoDeDados(const BancoDeDados&) = delete;
-    BancoDeDados& operator=(const BancoDeDados&) = delete;
+    TBancoDeDados();
+    ~TBancoDeDados();
+    TBancoDeDados(const TBancoDeDados&) = delete;
+    TBancoDeDados& operator=(const TBancoDeDados&) = delete;
 
     QStringList Params() const;
-    QString Param(const QString& nome) const;
-    void SetParam(const QString& nome, const QString& valor);
-    void AddParam(const QString& nome, const QString& valor);
-    void RemoverParam(const QString& nome);
-    bool TemParam(const QString& nome) const;
+    QString Param(const QString& ANome) const;
+    void SetParam(const QString& ANome, const QString& AValor);
+    void AddParam(const QString& ANome, const QString& AValor);
+    void RemoverParam(const QString& ANome);
+    bool TemParam(const QString& ANome) const;
 
     // Runs one SELECT and returns its rows.
-    TResultado Consultar(const QString& sql);
+    TResultado Consultar(const QString& ASql);
 
     // What a batch of rows becomes on the reading thread.
     using TEntrega = std::function<void()>;
@@ -46,28 +46,28 @@ public:
     // order, while the next batch is fetched. Returns once every batch has
     // been handed over. An error on either side stops the reading and is
     // raised here, after the batches before it were handed over.
-    void LerEmLotes(const QString& sql, const std::function<TEntrega(TResultado&& lote)>& APreparar);
+    void LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&& ALote)>& APreparar);
     // Runs one INSERT, UPDATE or DELETE and commits it.
-    void Executar(const QString& sql);
+    void Executar(const QString& ASql);
     // Runs the commands in order in one transaction and commits them
     // together; when one fails, none of them is kept. No other statement
     // runs on the connection in between.
-    void ExecutarJuntos(const QStringList& comandos);
+    void ExecutarJuntos(const QStringList& AComandos);
     // Reserves ATabela for this program (TReservaDeTabela) on an attachment
     // of its own, with the parameters in force; nothing when the database is
     // a file opened here, which no other process can open meanwhile. Fails
-    // at once with ErroTabelaReservada when another holds the table.
+    // at once with TErroTabelaReservada when another holds the table.
     std::shared_ptr<TReservaDeTabela> Reservar(const QString& ATabela);
     // Runs one INSERT, UPDATE or DELETE of ATabela and commits it. While this
     // program holds the table's reservation, it runs within the reservation;
     // otherwise a reservation held elsewhere refuses it at once with
-    // ErroTabelaReservada, instead of holding it up until that one ends.
-    void ExecutarNaTabela(const QString& ATabela, const QString& sql);
+    // TErroTabelaReservada, instead of holding it up until that one ends.
+    void ExecutarNaTabela(const QString& ATabela, const QString& ASql);
     // Closes the connection; the next statement opens it again.
     void Fechar();
     bool Aberto() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
 };

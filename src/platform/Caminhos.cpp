@@ -6,7 +6,7 @@
 namespace {
 std::mutex g_mutex;
 QString g_pasta;
-}
+} // namespace
 
 QString PastaDoExecutavel()
 {
@@ -16,13 +16,13 @@ QString PastaDoExecutavel()
     return g_pasta;
 }
 
-void DefinirPastaDoExecutavel(const QString& pasta)
+void DefinirPastaDoExecutavel(const QString& APasta)
 {
     std::lock_guard lock(g_mutex);
-    g_pasta = pasta;
+    g_pasta = APasta;
 }
 
-QString CaminhoNaPastaDoExecutavel(const QString& nome)
+QString CaminhoNaPastaDoExecutavel(const QString& ANome)
 {
-    return QDir(PastaDoExecutavel()).filePath(nome);
+    return QDir(PastaDoExecutavel()).filePath(ANome);
 }

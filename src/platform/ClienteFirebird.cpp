@@ -20,19 +20,19 @@ namespace {
 
 // Bytes 0x80 to 0x9F. The five that WIN1252 leaves undefined read as the C1
 // controls of the same value, so no byte read is lost.
-constexpr char16_t Win1252DeC1[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t Win1252DeC1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char ByteWin1252(char16_t c)
+char ByteWin1252(char16_t AC)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
+    if (AC < 0x80 || (AC >= 0xA0 && AC <= 0xFF))
+        return char(AC);
     // The undefined five are not WIN1252 characters and are not written back.
-    if (c > 0xFF)
+    if (AC > 0xFF)
         for (int i = 0; i < 32; ++i)
-            if (Win1252DeC1[i] == c)
+            if (Win1252DeC1[i] == AC)
                 return char(0x80 + i);
     return '?';
 }
@@ -48,17 +48,17 @@ constexpr char SegundosDeEsperaPorLock = 5;
 
 // The transaction parameters: read committed, seeing the latest committed
 // version rather than waiting for a writer.
-QByteArray ParametrosDaTransacao(TTransacaoFirebird::TModo modo)
+QByteArray ParametrosDaTransacao(TTransacaoFirebird::TModo AModo)
 {
     using TModo = TTransacaoFirebird::TModo;
     QByteArray tpb;
     tpb += char(isc_tpb_version3);
-    tpb += char(modo == TModo::Leitura ? isc_tpb_read : isc_tpb_write);
+    tpb += char(AModo == TModo::Leitura ? isc_tpb_read : isc_tpb_write);
     tpb += char(isc_tpb_read_committed);
     tpb += char(isc_tpb_rec_version);
-    if (modo == TModo::EscritaSemEspera)
+    if (AModo == TModo::EscritaSemEspera)
         tpb += char(isc_tpb_nowait);
-    if (modo == TModo::Escrita) {
+    if (AModo == TModo::Escrita) {
         tpb += char(isc_tpb_wait);
         tpb += char(isc_tpb_lock_timeout);
         tpb += char(1);
@@ -74,11 +74,11 @@ Firebird::IMaster* Mestre()
 }
 
 // All the lines the library gives for a status vector, one per line.
-QByteArray TextoDoStatus(const ISC_STATUS* status)
+QByteArray TextoDoStatus(const ISC_STATUS* AStatus)
 {
     QByteArray texto;
     char linha[1024];
-    const ISC_STATUS* p = status;
+    const ISC_STATUS* p = AStatus;
     while (fb_interpret(linha, sizeof linha, &p) > 0) {
         if (!texto.isEmpty())
             texto += '\n';
@@ -89,19 +89,19 @@ QByteArray TextoDoStatus(const ISC_STATUS* status)
 
 // Whether the library's codes of a failure include one that fits.
 template <typename Fn>
-bool TemCodigo(const ISC_STATUS* status, Fn&& cabe)
+bool TemCodigo(const ISC_STATUS* AStatus, Fn&& ACabe)
 {
-    for (const ISC_STATUS* p = status; *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2)
-        if (*p == isc_arg_gds && cabe(p[1]))
+    for (const ISC_STATUS* p = AStatus; *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2)
+        if (*p == isc_arg_gds && ACabe(p[1]))
             return true;
     return false;
 }
 
 // Whether a failure leaves the attachment unusable.
-bool ConexaoPerdida(const ISC_STATUS* status)
+bool ConexaoPerdida(const ISC_STATUS* AStatus)
 {
-    return TemCodigo(status, [](ISC_STATUS codigo) {
-        switch (codigo) {
+    return TemCodigo(AStatus, [](ISC_STATUS ACodigo) {
+        switch (ACodigo) {
         case isc_network_error:
         case isc_net_read_err:
         case isc_net_write_err:
@@ -110,10 +110,8 @@ bool ConexaoPerdida(const ISC_STATUS* status)
         case isc_net_server_shutdown:
         case isc_shutdown:
         case isc_att_shutdown:
-        case isc_bad_db_handle:
-            return true;
-        default:
-            return false;
+        case isc_bad_db_handle: return true;
+        default: return false;
         }
     });
 }
@@ -121,22 +119,23 @@ bool ConexaoPerdida(const ISC_STATUS* status)
 // Whether a failure is a table that another transaction reserved: the only
 // lock a statement or a transaction's start may find taken this way. Rows
 // written by others fail with a deadlock and an update conflict instead.
-bool TabelaReservada(const ISC_STATUS* status)
+bool TabelaReservada(const ISC_STATUS* AStatus)
 {
-    return TemCodigo(status, [](ISC_STATUS codigo) { return codigo == isc_lock_conflict || codigo == isc_lock_timeout; });
+    return TemCodigo(AStatus,
+                     [](ISC_STATUS ACodigo) { return ACodigo == isc_lock_conflict || ACodigo == isc_lock_timeout; });
 }
 
 // Statement errors carry the names and values they quote in the
 // attachment's character set.
-[[noreturn]] void LancarErro(const ISC_STATUS* status)
+[[noreturn]] void LancarErro(const ISC_STATUS* AStatus)
 {
-    const QByteArray bytes = TextoDoStatus(status);
+    const QByteArray bytes = TextoDoStatus(AStatus);
     const QString texto = DecodificarWin1252(bytes.constData(), bytes.size());
-    if (ConexaoPerdida(status))
-        throw ErroConexaoPerdida(texto);
-    if (TabelaReservada(status))
-        throw ErroTabelaReservada(texto);
-    throw ErroBanco(texto);
+    if (ConexaoPerdida(AStatus))
+        throw TErroConexaoPerdida(texto);
+    if (TabelaReservada(AStatus))
+        throw TErroTabelaReservada(texto);
+    throw TErroBanco(texto);
 }
 
 } // namespace
@@ -167,69 +166,69 @@ private:
 
 namespace {
 
-void AdicionarAoDpb(QByteArray& dpb, char item, const QByteArray& valor, const char* nomeDoParametro)
+void AdicionarAoDpb(QByteArray& ADpb, char AItem, const QByteArray& AValor, const char* ANomeDoParametro)
 {
-    if (valor.size() > 255)
-        throw ErroBanco(QStringLiteral("O parâmetro %1 da conexão passa de 255 bytes.")
-                            .arg(QLatin1String(nomeDoParametro)));
-    dpb += item;
-    dpb += char(valor.size());
-    dpb += valor;
+    if (AValor.size() > 255)
+        throw TErroBanco(
+            QStringLiteral("O parâmetro %1 da conexão passa de 255 bytes.").arg(QLatin1String(ANomeDoParametro)));
+    ADpb += AItem;
+    ADpb += char(AValor.size());
+    ADpb += AValor;
 }
 
-QByteArray Dpb(const TDadosDeConexaoFirebird& dados)
+QByteArray Dpb(const TDadosDeConexaoFirebird& ADados)
 {
     QByteArray dpb(1, char(isc_dpb_version1));
-    AdicionarAoDpb(dpb, isc_dpb_user_name, dados.Usuario.toUtf8(), "User_Name");
-    AdicionarAoDpb(dpb, isc_dpb_password, dados.Senha.toUtf8(), "Password");
-    AdicionarAoDpb(dpb, isc_dpb_lc_ctype, dados.ConjuntoDeCaracteres.toUtf8(), "CharacterSet");
+    AdicionarAoDpb(dpb, isc_dpb_user_name, ADados.Usuario.toUtf8(), "User_Name");
+    AdicionarAoDpb(dpb, isc_dpb_password, ADados.Senha.toUtf8(), "Password");
+    AdicionarAoDpb(dpb, isc_dpb_lc_ctype, ADados.ConjuntoDeCaracteres.toUtf8(), "CharacterSet");
     const char dialeto[] = {isc_dpb_sql_dialect, 4, SQL_DIALECT_V6, 0, 0, 0};
     dpb.append(dialeto, sizeof dialeto);
     return dpb;
 }
 
 template <class T>
-T Ler(const char* dado)
+T Ler(const char* ADado)
 {
     T valor;
-    std::memcpy(&valor, dado, sizeof valor);
+    std::memcpy(&valor, ADado, sizeof valor);
     return valor;
 }
 
-QString TextoDeBytes(const char* bytes, qsizetype tamanho, int conjunto)
+QString TextoDeBytes(const char* ABytes, qsizetype ATamanho, int AConjunto)
 {
-    if (conjunto == ConjuntoOctets)
-        return QString::fromLatin1(bytes, tamanho);
-    return DecodificarWin1252(bytes, tamanho);
+    if (AConjunto == ConjuntoOctets)
+        return QString::fromLatin1(ABytes, ATamanho);
+    return DecodificarWin1252(ABytes, ATamanho);
 }
 
-QString TextoDoInteiro(qint64 valor, short escala)
+QString TextoDoInteiro(qint64 AValor, short AEscala)
 {
-    if (escala == 0)
-        return QString::number(valor);
-    return FormatarNumero(double(valor) / std::pow(10.0, -escala));
+    if (AEscala == 0)
+        return QString::number(AValor);
+    return FormatarNumero(double(AValor) / std::pow(10.0, -AEscala));
 }
 
-QDate DataDe(ISC_DATE data)
+QDate DataDe(ISC_DATE AData)
 {
     std::tm tm{};
-    isc_decode_sql_date(&data, &tm);
+    isc_decode_sql_date(&AData, &tm);
     return QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 // The engine keeps times in tenths of a millisecond.
-QTime HoraDe(ISC_TIME hora)
+QTime HoraDe(ISC_TIME AHora)
 {
     std::tm tm{};
-    isc_decode_sql_time(&hora, &tm);
-    return QTime(tm.tm_hour, tm.tm_min, tm.tm_sec, int(hora % ISC_TIME_SECONDS_PRECISION) / 10);
+    isc_decode_sql_time(&AHora, &tm);
+    return QTime(tm.tm_hour, tm.tm_min, tm.tm_sec, int(AHora % ISC_TIME_SECONDS_PRECISION) / 10);
 }
 
 class TBlob {
 public:
-    TBlob(Firebird::IAttachment* banco, Firebird::ITransaction* transacao, ISC_QUAD id)
+    TBlob(Firebird::IAttachment* ABanco, Firebird::ITransaction* ATransacao, ISC_QUAD AId)
     {
-        m_blob = banco->openBlob(m_status.Chamada(), transacao, &id, 0, nullptr);
+        m_blob = ABanco->openBlob(m_status.Chamada(), ATransacao, &AId, 0, nullptr);
         m_status.Conferir();
     }
     ~TBlob()
@@ -264,45 +263,46 @@ private:
 
 } // namespace
 
-QByteArray CodificarWin1252(QStringView texto)
+QByteArray CodificarWin1252(QStringView ATexto)
 {
     QByteArray bytes;
-    bytes.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
+    bytes.reserve(ATexto.size());
+    for (qsizetype i = 0; i < ATexto.size(); ++i) {
+        const QChar c = ATexto[i];
         // A character beyond the 16-bit range is one '?', not two.
-        if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+        if (c.isHighSurrogate() && i + 1 < ATexto.size() && ATexto[i + 1].isLowSurrogate())
             ++i;
         bytes += ByteWin1252(c.unicode());
     }
     return bytes;
 }
 
-QString DecodificarWin1252(const char* bytes, qsizetype tamanho)
+QString DecodificarWin1252(const char* ABytes, qsizetype ATamanho)
 {
-    QString texto(tamanho, Qt::Uninitialized);
+    QString texto(ATamanho, Qt::Uninitialized);
     QChar* saida = texto.data();
-    for (qsizetype i = 0; i < tamanho; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+    for (qsizetype i = 0; i < ATamanho; ++i) {
+        const auto b = static_cast<unsigned char>(ABytes[i]);
         saida[i] = (b >= 0x80 && b < 0xA0) ? QChar(Win1252DeC1[b - 0x80]) : QChar(b);
     }
     return texto;
 }
 
-QString TextoDeConexao(const TDadosDeConexaoFirebird& dados)
+QString TextoDeConexao(const TDadosDeConexaoFirebird& ADados)
 {
-    if (dados.Servidor.isEmpty())
-        return dados.Banco;
-    const QString servidor = dados.Porta.isEmpty() ? dados.Servidor : dados.Servidor + QLatin1Char('/') + dados.Porta;
-    return servidor + QLatin1Char(':') + dados.Banco;
+    if (ADados.Servidor.isEmpty())
+        return ADados.Banco;
+    const QString servidor = ADados.Porta.isEmpty() ? ADados.Servidor
+                                                    : ADados.Servidor + QLatin1Char('/') + ADados.Porta;
+    return servidor + QLatin1Char(':') + ADados.Banco;
 }
 
-TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo) : m_modo(modo)
+TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* ABanco, TModo AModo) : m_modo(AModo)
 {
-    Iniciar(banco, ParametrosDaTransacao(modo));
+    Iniciar(ABanco, ParametrosDaTransacao(AModo));
 }
 
-TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* banco, const QString& ATabela)
+TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* ABanco, const QString& ATabela)
     : m_modo(TModo::EscritaSemEspera)
 {
     // Unquoted names are kept in upper case; none is longer than 63 bytes.
@@ -312,14 +312,14 @@ TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* banco, const QStri
     tpb += char(tabela.size());
     tpb += tabela;
     tpb += char(isc_tpb_protected);
-    Iniciar(banco, tpb);
+    Iniciar(ABanco, tpb);
 }
 
-void TTransacaoFirebird::Iniciar(Firebird::IAttachment* banco, const QByteArray& parametros)
+void TTransacaoFirebird::Iniciar(Firebird::IAttachment* ABanco, const QByteArray& AParametros)
 {
     TStatusFirebird status;
-    m_transacao = banco->startTransaction(status.Chamada(), unsigned(parametros.size()),
-                                          reinterpret_cast<const unsigned char*>(parametros.constData()));
+    m_transacao = ABanco->startTransaction(status.Chamada(), unsigned(AParametros.size()),
+                                           reinterpret_cast<const unsigned char*>(AParametros.constData()));
     status.Conferir();
 }
 
@@ -354,14 +354,14 @@ void TTransacaoFirebird::ConfirmarMantendo()
     status.Conferir();
 }
 
-TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
+TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& ADados)
 {
     // The only text codec here is WIN1252's.
-    if (dados.ConjuntoDeCaracteres.compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) != 0)
-        throw ErroBanco(QStringLiteral("O conjunto de caracteres \"%1\" não é aceito: a conexão usa WIN1252.")
-                            .arg(dados.ConjuntoDeCaracteres));
-    const QByteArray dpb = Dpb(dados);
-    const QByteArray conexao = QFile::encodeName(TextoDeConexao(dados));
+    if (ADados.ConjuntoDeCaracteres.compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) != 0)
+        throw TErroBanco(QStringLiteral("O conjunto de caracteres \"%1\" não é aceito: a conexão usa WIN1252.")
+                             .arg(ADados.ConjuntoDeCaracteres));
+    const QByteArray dpb = Dpb(ADados);
+    const QByteArray conexao = QFile::encodeName(TextoDeConexao(ADados));
     Firebird::IProvider* provedor = Mestre()->getDispatcher();
     TStatusFirebird status;
     m_banco = provedor->attachDatabase(status.Chamada(), conexao.constData(), unsigned(dpb.size()),
@@ -372,7 +372,7 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& dados)
         QString texto = QFile::decodeName(TextoDoStatus(status.Erros()));
         if (texto.isEmpty())
             texto = QStringLiteral("o arquivo pode estar em uso por outro programa");
-        throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(dados.Banco, texto));
+        throw TErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(ADados.Banco, texto));
     }
 }
 
@@ -384,18 +384,18 @@ TConexaoFirebird::~TConexaoFirebird()
         m_banco->release();
 }
 
-void TConexaoFirebird::Executar(const QStringList& comandos, TTransacaoFirebird::TModo modo)
+void TConexaoFirebird::Executar(const QStringList& AComandos, TTransacaoFirebird::TModo AModo)
 {
-    TTransacaoFirebird transacao(m_banco, modo);
-    ExecutarEm(transacao, comandos);
+    TTransacaoFirebird transacao(m_banco, AModo);
+    ExecutarEm(transacao, AComandos);
     transacao.Confirmar();
 }
 
-void TConexaoFirebird::ExecutarEm(TTransacaoFirebird& transacao, const QStringList& comandos)
+void TConexaoFirebird::ExecutarEm(TTransacaoFirebird& ATransacao, const QStringList& AComandos)
 {
     TStatusFirebird status;
-    for (const QString& sql : comandos) {
-        m_banco->execute(status.Chamada(), transacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
+    for (const QString& sql : AComandos) {
+        m_banco->execute(status.Chamada(), ATransacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
                          nullptr, nullptr, nullptr, nullptr);
         status.Conferir();
     }
@@ -408,16 +408,14 @@ void TConexaoFirebird::Verificar()
     status.Conferir();
 }
 
-TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, const QString& sql)
-    : m_conexao(std::move(conexao)),
-      m_transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura),
-      m_status(std::make_unique<TStatusFirebird>()),
-      m_conversor({})
+TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql)
+    : m_conexao(std::move(AConexao)), m_transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura),
+      m_status(std::make_unique<TStatusFirebird>()), m_conversor({})
 {
     TStatusFirebird& status = *m_status;
     try {
         m_comando = m_conexao->Interface()->prepare(status.Chamada(), m_transacao.Interface(), 0,
-                                                    CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
+                                                    CodificarWin1252(ASql).constData(), SQL_DIALECT_V6,
                                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         status.Conferir();
         m_formato = m_comando->getOutputMetadata(status.Chamada());
@@ -475,7 +473,8 @@ TConversorDeLinhas TCursorFirebird::PrepararColunas()
         TConversorDeLinhas::TColuna coluna{TForma::TextoFixo, short(m_formato->getScale(status.Chamada(), i)),
                                            int(m_formato->getCharSet(status.Chamada(), i) & 0xFF),
                                            short(m_formato->getLength(status.Chamada(), i))};
-        m_posicoes.push_back({m_formato->getOffset(status.Chamada(), i), m_formato->getNullOffset(status.Chamada(), i)});
+        m_posicoes.push_back({m_formato->getOffset(status.Chamada(), i),
+                              m_formato->getNullOffset(status.Chamada(), i)});
         status.Conferir();
         switch (tipo) {
         case SQL_TEXT: coluna.forma = TForma::TextoFixo; break;
@@ -493,9 +492,9 @@ TConversorDeLinhas TCursorFirebird::PrepararColunas()
         // character set.
         case SQL_BLOB: coluna.forma = subtipo == isc_blob_text ? TForma::BlobDeTexto : TForma::BlobBinario; break;
         default:
-            throw ErroBanco(QStringLiteral("A coluna \"%1\" é de um tipo que o sistema não lê (tipo %2 do Firebird).")
-                                .arg(nome)
-                                .arg(tipo));
+            throw TErroBanco(QStringLiteral("A coluna \"%1\" é de um tipo que o sistema não lê (tipo %2 do Firebird).")
+                                 .arg(nome)
+                                 .arg(tipo));
         }
         colunas.push_back(coluna);
         m_nomes.append(nome);
@@ -506,14 +505,14 @@ TConversorDeLinhas TCursorFirebird::PrepararColunas()
     return TConversorDeLinhas(std::move(colunas));
 }
 
-bool TCursorFirebird::Proxima(QStringList& linha)
+bool TCursorFirebird::Proxima(QStringList& ALinha)
 {
     if (!Buscar())
         return false;
-    linha = QStringList();
-    linha.reserve(qsizetype(m_conversor.Colunas().size()));
+    ALinha = QStringList();
+    ALinha.reserve(qsizetype(m_conversor.Colunas().size()));
     for (int i = 0; i < int(m_conversor.Colunas().size()); ++i)
-        linha.append(TextoDoValor(i));
+        ALinha.append(TextoDoValor(i));
     return true;
 }
 
@@ -526,20 +525,20 @@ bool TCursorFirebird::Buscar()
     return true;
 }
 
-bool TCursorFirebird::Nulo(int indice) const
+bool TCursorFirebird::Nulo(int AIndice) const
 {
-    return Ler<short>(reinterpret_cast<const char*>(m_linha.data()) + m_posicoes[std::size_t(indice)].nulo) != 0;
+    return Ler<short>(reinterpret_cast<const char*>(m_linha.data()) + m_posicoes[std::size_t(AIndice)].nulo) != 0;
 }
 
 // Only what a value holds is kept: most texts are far shorter than their
 // columns, and many values are null.
-void TCursorFirebird::GuardarLinha(TLinhasGuardadas& linhas) const
+void TCursorFirebird::GuardarLinha(TLinhasGuardadas& ALinhas) const
 {
     using TForma = TConversorDeLinhas::TForma;
     const std::vector<TConversorDeLinhas::TColuna>& colunas = m_conversor.Colunas();
     for (int i = 0; i < int(colunas.size()); ++i) {
         const bool nulo = Nulo(i);
-        linhas.Bytes += char(nulo);
+        ALinhas.Bytes += char(nulo);
         if (nulo)
             continue;
         const char* dado = Valor(i);
@@ -547,38 +546,38 @@ void TCursorFirebird::GuardarLinha(TLinhasGuardadas& linhas) const
         const qsizetype tamanho = coluna.forma == TForma::TextoVariavel
                                       ? qsizetype(sizeof(short)) + Ler<unsigned short>(dado)
                                       : qsizetype(coluna.tamanho);
-        linhas.Bytes.append(dado, tamanho);
+        ALinhas.Bytes.append(dado, tamanho);
     }
-    ++linhas.Quantas;
+    ++ALinhas.Quantas;
 }
 
-QString TCursorFirebird::TextoDoValor(int indice)
+QString TCursorFirebird::TextoDoValor(int AIndice)
 {
     using TForma = TConversorDeLinhas::TForma;
-    if (Nulo(indice))
+    if (Nulo(AIndice))
         return {};
-    const TConversorDeLinhas::TColuna& coluna = m_conversor.Colunas()[std::size_t(indice)];
+    const TConversorDeLinhas::TColuna& coluna = m_conversor.Colunas()[std::size_t(AIndice)];
     if (coluna.forma != TForma::BlobDeTexto && coluna.forma != TForma::BlobBinario)
-        return m_conversor.TextoDoValor(coluna, Valor(indice));
+        return m_conversor.TextoDoValor(coluna, Valor(AIndice));
     const QByteArray bytes =
-        TBlob(m_conexao->Interface(), m_transacao.Interface(), Ler<ISC_QUAD>(Valor(indice))).Ler();
+        TBlob(m_conexao->Interface(), m_transacao.Interface(), Ler<ISC_QUAD>(Valor(AIndice))).Ler();
     return coluna.forma == TForma::BlobDeTexto ? TextoDeBytes(bytes.constData(), bytes.size(), coluna.conjunto)
-                                              : QString::fromLatin1(bytes);
+                                               : QString::fromLatin1(bytes);
 }
 
 bool TConversorDeLinhas::ConverteSozinho() const
 {
-    return std::none_of(m_colunas.cbegin(), m_colunas.cend(), [](const TColuna& c) {
-        return c.forma == TForma::BlobDeTexto || c.forma == TForma::BlobBinario;
+    return std::none_of(m_colunas.cbegin(), m_colunas.cend(), [](const TColuna& AC) {
+        return AC.forma == TForma::BlobDeTexto || AC.forma == TForma::BlobBinario;
     });
 }
 
-QList<QStringList> TConversorDeLinhas::Textos(const TLinhasGuardadas& linhas) const
+QList<QStringList> TConversorDeLinhas::Textos(const TLinhasGuardadas& ALinhas) const
 {
     QList<QStringList> textos;
-    textos.reserve(linhas.Quantas);
-    const char* dado = linhas.Bytes.constData();
-    for (qsizetype n = 0; n < linhas.Quantas; ++n) {
+    textos.reserve(ALinhas.Quantas);
+    const char* dado = ALinhas.Bytes.constData();
+    for (qsizetype n = 0; n < ALinhas.Quantas; ++n) {
         QStringList linha;
         linha.reserve(qsizetype(m_colunas.size()));
         for (const TColuna& coluna : m_colunas) {
@@ -595,44 +594,35 @@ QList<QStringList> TConversorDeLinhas::Textos(const TLinhasGuardadas& linhas) co
     return textos;
 }
 
-QString TConversorDeLinhas::TextoDoValor(const TColuna& coluna, const char* dado) const
+QString TConversorDeLinhas::TextoDoValor(const TColuna& AColuna, const char* ADado) const
 {
-    switch (coluna.forma) {
+    switch (AColuna.forma) {
     case TForma::TextoFixo: {
         // The engine pads CHAR(n) with blanks; the ERP's fixed-width
         // columns read without them. OCTETS pads with zero bytes, kept.
-        qsizetype tamanho = coluna.tamanho;
-        if (coluna.conjunto != ConjuntoOctets)
-            while (tamanho > 0 && dado[tamanho - 1] == ' ')
+        qsizetype tamanho = AColuna.tamanho;
+        if (AColuna.conjunto != ConjuntoOctets)
+            while (tamanho > 0 && ADado[tamanho - 1] == ' ')
                 --tamanho;
-        return TextoDeBytes(dado, tamanho, coluna.conjunto);
+        return TextoDeBytes(ADado, tamanho, AColuna.conjunto);
     }
     case TForma::TextoVariavel:
-        return TextoDeBytes(dado + sizeof(short), Ler<unsigned short>(dado), coluna.conjunto);
-    case TForma::Inteiro16:
-        return TextoDoInteiro(Ler<ISC_SHORT>(dado), coluna.escala);
-    case TForma::Inteiro32:
-        return TextoDoInteiro(Ler<ISC_LONG>(dado), coluna.escala);
-    case TForma::Inteiro64:
-        return TextoDoInteiro(Ler<ISC_INT64>(dado), coluna.escala);
-    case TForma::Real32:
-        return FormatarNumero(Ler<float>(dado));
-    case TForma::Real64:
-        return FormatarNumero(Ler<double>(dado));
-    case TForma::Data:
-        return FormatarData(DataDe(Ler<ISC_DATE>(dado)));
-    case TForma::Hora:
-        return HoraDe(Ler<ISC_TIME>(dado)).toString(QStringLiteral("hh:mm:ss"));
+        return TextoDeBytes(ADado + sizeof(short), Ler<unsigned short>(ADado), AColuna.conjunto);
+    case TForma::Inteiro16: return TextoDoInteiro(Ler<ISC_SHORT>(ADado), AColuna.escala);
+    case TForma::Inteiro32: return TextoDoInteiro(Ler<ISC_LONG>(ADado), AColuna.escala);
+    case TForma::Inteiro64: return TextoDoInteiro(Ler<ISC_INT64>(ADado), AColuna.escala);
+    case TForma::Real32: return FormatarNumero(Ler<float>(ADado));
+    case TForma::Real64: return FormatarNumero(Ler<double>(ADado));
+    case TForma::Data: return FormatarData(DataDe(Ler<ISC_DATE>(ADado)));
+    case TForma::Hora: return HoraDe(Ler<ISC_TIME>(ADado)).toString(QStringLiteral("hh:mm:ss"));
     case TForma::DataHora: {
-        const auto momento = Ler<ISC_TIMESTAMP>(dado);
+        const auto momento = Ler<ISC_TIMESTAMP>(ADado);
         // A wall-clock value: UTC has no daylight-saving gap to shift it.
         return FormatarDataHora(QDateTime(DataDe(momento.timestamp_date), HoraDe(momento.timestamp_time), Qt::UTC));
     }
-    case TForma::Logico:
-        return *dado ? QStringLiteral("true") : QStringLiteral("false");
+    case TForma::Logico: return *ADado ? QStringLiteral("true") : QStringLiteral("false");
     case TForma::BlobDeTexto:
-    case TForma::BlobBinario:
-        break;
+    case TForma::BlobBinario: break;
     }
-    throw ErroBanco(QStringLiteral("O texto de um BLOB só se lê pela conexão."));
+    throw TErroBanco(QStringLiteral("O texto de um BLOB só se lê pela conexão."));
 }

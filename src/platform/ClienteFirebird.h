@@ -19,22 +19,22 @@
 // The attachment can no longer be used: the network between client and
 // server broke, or the server or the database was shut down. Its text is the
 // client library's, as for any other failure.
-class ErroConexaoPerdida : public ErroBanco {
+class TErroConexaoPerdida : public TErroBanco {
 public:
-    using ErroBanco::ErroBanco;
+    using TErroBanco::TErroBanco;
 };
 
 // Another attachment, of this or any other computer, holds a reservation of
 // the table (TTransacaoFirebird's reserving transaction) that the statement
 // or the transaction would have had to wait for.
-class ErroTabelaReservada : public ErroBanco {
+class TErroTabelaReservada : public TErroBanco {
 public:
-    using ErroBanco::ErroBanco;
+    using TErroBanco::TErroBanco;
 };
 
 // WIN1252 bytes of a text; what WIN1252 lacks becomes '?'.
-QByteArray CodificarWin1252(QStringView texto);
-QString DecodificarWin1252(const char* bytes, qsizetype tamanho);
+QByteArray CodificarWin1252(QStringView ATexto);
+QString DecodificarWin1252(const char* ABytes, qsizetype ATamanho);
 
 struct TDadosDeConexaoFirebird {
     // Empty: the client library opens the file itself.
@@ -49,7 +49,7 @@ struct TDadosDeConexaoFirebird {
 
 // What the attachment is given: "server/port:path", "server:path" or
 // just the path.
-QString TextoDeConexao(const TDadosDeConexaoFirebird& dados);
+QString TextoDeConexao(const TDadosDeConexaoFirebird& ADados);
 
 namespace Firebird {
 class IAttachment;
@@ -68,12 +68,12 @@ public:
     // transaction; SemEspera, not at all. Either then fails the statement.
     enum class TModo { Leitura, Escrita, EscritaSemEspera };
 
-    TTransacaoFirebird(Firebird::IAttachment* banco, TModo modo);
+    TTransacaoFirebird(Firebird::IAttachment* ABanco, TModo AModo);
     // A write transaction that reserves ATabela for protected write: while it
     // lives, no other transaction may write the table or reserve it, and
-    // readers go on. Fails at once with ErroTabelaReservada when another
+    // readers go on. Fails at once with TErroTabelaReservada when another
     // transaction holds such a reservation.
-    TTransacaoFirebird(Firebird::IAttachment* banco, const QString& ATabela);
+    TTransacaoFirebird(Firebird::IAttachment* ABanco, const QString& ATabela);
     ~TTransacaoFirebird();
     TTransacaoFirebird(const TTransacaoFirebird&) = delete;
     TTransacaoFirebird& operator=(const TTransacaoFirebird&) = delete;
@@ -85,7 +85,7 @@ public:
     Firebird::ITransaction* Interface() const { return m_transacao; }
 
 private:
-    void Iniciar(Firebird::IAttachment* banco, const QByteArray& parametros);
+    void Iniciar(Firebird::IAttachment* ABanco, const QByteArray& AParametros);
 
     TModo m_modo;
     Firebird::ITransaction* m_transacao = nullptr;
@@ -94,18 +94,17 @@ private:
 // An open attachment; detached when it goes.
 class TConexaoFirebird {
 public:
-    // Fails with ErroBanco naming the database and carrying the library's text.
-    explicit TConexaoFirebird(const TDadosDeConexaoFirebird& dados);
+    // Fails with TErroBanco naming the database and carrying the library's text.
+    explicit TConexaoFirebird(const TDadosDeConexaoFirebird& ADados);
     ~TConexaoFirebird();
     TConexaoFirebird(const TConexaoFirebird&) = delete;
     TConexaoFirebird& operator=(const TConexaoFirebird&) = delete;
 
     // Runs the commands in order in one transaction of their own and commits
     // them together; when one fails, none of them is kept.
-    void Executar(const QStringList& comandos,
-                  TTransacaoFirebird::TModo modo = TTransacaoFirebird::TModo::Escrita);
+    void Executar(const QStringList& AComandos, TTransacaoFirebird::TModo AModo = TTransacaoFirebird::TModo::Escrita);
     // Runs the commands in order within a transaction, which stays open.
-    void ExecutarEm(TTransacaoFirebird& transacao, const QStringList& comandos);
+    void ExecutarEm(TTransacaoFirebird& ATransacao, const QStringList& AComandos);
     // A round trip to the server; fails as a statement would when the
     // attachment is lost.
     void Verificar();
@@ -129,8 +128,19 @@ struct TLinhasGuardadas {
 class TConversorDeLinhas {
 public:
     enum class TForma {
-        TextoFixo, TextoVariavel, Inteiro16, Inteiro32, Inteiro64, Real32, Real64,
-        Data, Hora, DataHora, Logico, BlobDeTexto, BlobBinario
+        TextoFixo,
+        TextoVariavel,
+        Inteiro16,
+        Inteiro32,
+        Inteiro64,
+        Real32,
+        Real64,
+        Data,
+        Hora,
+        DataHora,
+        Logico,
+        BlobDeTexto,
+        BlobBinario
     };
     struct TColuna {
         TForma forma;
@@ -139,15 +149,15 @@ public:
         short tamanho;
     };
 
-    explicit TConversorDeLinhas(std::vector<TColuna> colunas) : m_colunas(std::move(colunas)) {}
+    explicit TConversorDeLinhas(std::vector<TColuna> AColunas) : m_colunas(std::move(AColunas)) {}
 
     // False when a column is a BLOB, whose text only the attachment can read.
     bool ConverteSozinho() const;
-    QList<QStringList> Textos(const TLinhasGuardadas& linhas) const;
+    QList<QStringList> Textos(const TLinhasGuardadas& ALinhas) const;
 
     // The text of one value: for a text of variable length, its length
     // comes first. Not for BLOBs.
-    QString TextoDoValor(const TColuna& coluna, const char* dado) const;
+    QString TextoDoValor(const TColuna& AColuna, const char* ADado) const;
     const std::vector<TColuna>& Colunas() const { return m_colunas; }
 
 private:
@@ -159,7 +169,7 @@ private:
 // further statements, cursors included, may run on the attachment meanwhile.
 class TCursorFirebird {
 public:
-    TCursorFirebird(std::shared_ptr<TConexaoFirebird> conexao, const QString& sql);
+    TCursorFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql);
     ~TCursorFirebird();
     TCursorFirebird(const TCursorFirebird&) = delete;
     TCursorFirebird& operator=(const TCursorFirebird&) = delete;
@@ -168,12 +178,12 @@ public:
     const QStringList& Colunas() const { return m_nomes; }
     // Fetches the next row into linha, as texts in column order; false at
     // the end.
-    bool Proxima(QStringList& linha);
+    bool Proxima(QStringList& ALinha);
 
     // The same in two steps, so that the texts may be made elsewhere:
     // fetches the next row (false at the end) and keeps its values.
     bool Buscar();
-    void GuardarLinha(TLinhasGuardadas& linhas) const;
+    void GuardarLinha(TLinhasGuardadas& ALinhas) const;
     const TConversorDeLinhas& Conversor() const { return m_conversor; }
 
 private:
@@ -184,12 +194,12 @@ private:
     };
 
     TConversorDeLinhas PrepararColunas();
-    const char* Valor(int indice) const
+    const char* Valor(int AIndice) const
     {
-        return reinterpret_cast<const char*>(m_linha.data()) + m_posicoes[std::size_t(indice)].valor;
+        return reinterpret_cast<const char*>(m_linha.data()) + m_posicoes[std::size_t(AIndice)].valor;
     }
-    bool Nulo(int indice) const;
-    QString TextoDoValor(int indice);
+    bool Nulo(int AIndice) const;
+    QString TextoDoValor(int AIndice);
     void Fechar();
 
     // Declared in the order they open, so the transaction closes after the

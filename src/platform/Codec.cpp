@@ -2,9 +2,9 @@
 #include "platform/Erros.h"
 
 #include <QByteArray>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <memory>
 
 namespace {
 
@@ -12,60 +12,58 @@ constexpr int kTamanhoIv = 16;
 constexpr int kIteracoes = 10000;
 const QByteArray kSal = QByteArrayLiteral("Molvarin.CONFIG");
 
-QByteArray DerivarChave(const QString& fraseSenha)
+QByteArray DerivarChave(const QString& AFraseSenha)
 {
-    const QByteArray frase = fraseSenha.toUtf8();
+    const QByteArray frase = AFraseSenha.toUtf8();
     QByteArray chave(32, '\0');
     if (PKCS5_PBKDF2_HMAC(frase.constData(), int(frase.size()),
-                          reinterpret_cast<const unsigned char*>(kSal.constData()), int(kSal.size()),
-                          kIteracoes, EVP_sha256(), int(chave.size()),
-                          reinterpret_cast<unsigned char*>(chave.data())) != 1)
-        throw Erro(QStringLiteral("Falha ao derivar a chave de criptografia."));
+                          reinterpret_cast<const unsigned char*>(kSal.constData()), int(kSal.size()), kIteracoes,
+                          EVP_sha256(), int(chave.size()), reinterpret_cast<unsigned char*>(chave.data())) != 1)
+        throw TErro(QStringLiteral("Falha ao derivar a chave de criptografia."));
     return chave;
 }
 
-using Contexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using TContexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-QByteArray Aplicar(bool cifrar, const QByteArray& chave, const QByteArray& iv, const QByteArray& entrada)
+QByteArray Aplicar(bool ACifrar, const QByteArray& AChave, const QByteArray& AIv, const QByteArray& AEntrada)
 {
-    Contexto ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
-                          reinterpret_cast<const unsigned char*>(chave.constData()),
-                          reinterpret_cast<const unsigned char*>(iv.constData()), cifrar ? 1 : 0) != 1)
+    TContexto ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                                  reinterpret_cast<const unsigned char*>(AChave.constData()),
+                                  reinterpret_cast<const unsigned char*>(AIv.constData()), ACifrar ? 1 : 0) != 1)
         return {};
-    QByteArray saida(entrada.size() + 32, '\0');
+    QByteArray saida(AEntrada.size() + 32, '\0');
     int n1 = 0, n2 = 0;
     if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()), &n1,
-                         reinterpret_cast<const unsigned char*>(entrada.constData()), int(entrada.size())) != 1 ||
+                         reinterpret_cast<const unsigned char*>(AEntrada.constData()), int(AEntrada.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()) + n1, &n2) != 1)
-        throw Erro(QStringLiteral("Texto criptografado inválido para esta chave."));
+        throw TErro(QStringLiteral("Texto criptografado inválido para esta chave."));
     saida.resize(n1 + n2);
     return saida;
 }
 
 } // namespace
 
-QString CifrarTexto(const QString& texto, const QString& fraseSenha)
+QString CifrarTexto(const QString& ATexto, const QString& AFraseSenha)
 {
-    if (texto.isEmpty())
+    if (ATexto.isEmpty())
         return {};
     QByteArray iv(kTamanhoIv, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kTamanhoIv) != 1)
-        throw Erro(QStringLiteral("Falha ao gerar o vetor de inicialização."));
-    const QByteArray cifrado = Aplicar(true, DerivarChave(fraseSenha), iv, texto.toUtf8());
+        throw TErro(QStringLiteral("Falha ao gerar o vetor de inicialização."));
+    const QByteArray cifrado = Aplicar(true, DerivarChave(AFraseSenha), iv, ATexto.toUtf8());
     return QString::fromLatin1((iv + cifrado).toBase64());
 }
 
-QString DecifrarTexto(const QString& textoCifrado, const QString& fraseSenha)
+QString DecifrarTexto(const QString& ATextoCifrado, const QString& AFraseSenha)
 {
-    if (textoCifrado.isEmpty())
+    if (ATextoCifrado.isEmpty())
         return {};
-    const auto decodificado = QByteArray::fromBase64Encoding(textoCifrado.trimmed().toLatin1(),
+    const auto decodificado = QByteArray::fromBase64Encoding(ATextoCifrado.trimmed().toLatin1(),
                                                              QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray bytes = decodificado ? decodificado.decoded : QByteArray();
     if (bytes.size() <= kTamanhoIv || (bytes.size() - kTamanhoIv) % 16 != 0)
-        throw Erro(QStringLiteral("Texto criptografado inválido: \"%1\".").arg(textoCifrado.left(40)));
-    const QByteArray texto = Aplicar(false, DerivarChave(fraseSenha), bytes.left(kTamanhoIv), bytes.mid(kTamanhoIv));
+        throw TErro(QStringLiteral("Texto criptografado inválido: \"%1\".").arg(ATextoCifrado.left(40)));
+    const QByteArray texto = Aplicar(false, DerivarChave(AFraseSenha), bytes.left(kTamanhoIv), bytes.mid(kTamanhoIv));
     return QString::fromUtf8(texto);
 }

@@ -9,9 +9,9 @@
 // arquivoDeCertificados (the system's store when empty), and the library's
 // text of a failure written to detalhe. Null when no handle can be made; the
 // caller frees it with curl_easy_cleanup.
-CURL* NovaConexaoCurl(const char* protocolos, long segundosParaConectar, const QString& arquivoDeCertificados,
-                      char (&detalhe)[CURL_ERROR_SIZE]);
+CURL* NovaConexaoCurl(const char* AProtocolos, long ASegundosParaConectar, const QString& AArquivoDeCertificados,
+                      char (&ADetalhe)[CURL_ERROR_SIZE]);
 
 // The text of a failed transfer: the library's detail when it wrote one,
 // else the text of its code.
-QString TextoDoErroCurl(CURLcode codigo, const char (&detalhe)[CURL_ERROR_SIZE]);
+QString TextoDoErroCurl(CURLcode ACodigo, const char (&ADetalhe)[CURL_ERROR_SIZE]);

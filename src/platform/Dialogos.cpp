@@ -15,52 +15,51 @@ QWidget* JanelaAtiva()
     return QApplication::activeWindow();
 }
 
-class DialogosReais : public IDialogos {
+class TDialogosReais : public IDialogos {
 public:
-    void Mensagem(const QString& texto) override
+    void Mensagem(const QString& ATexto) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), texto,
-                        QMessageBox::Ok, JanelaAtiva());
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), ATexto, QMessageBox::Ok,
+                        JanelaAtiva());
         box.exec();
     }
 
-    void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) override
+    void Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo) override
     {
         QMessageBox::Icon icone = QMessageBox::NoIcon;
-        switch (tipo) {
-        case TipoDialogo::Aviso: icone = QMessageBox::Warning; break;
-        case TipoDialogo::Erro: icone = QMessageBox::Critical; break;
-        case TipoDialogo::Informacao: icone = QMessageBox::Information; break;
-        case TipoDialogo::Confirmacao: icone = QMessageBox::Question; break;
-        case TipoDialogo::Personalizado: break;
+        switch (ATipo) {
+        case TTipoDialogo::Aviso: icone = QMessageBox::Warning; break;
+        case TTipoDialogo::Erro: icone = QMessageBox::Critical; break;
+        case TTipoDialogo::Informacao: icone = QMessageBox::Information; break;
+        case TTipoDialogo::Confirmacao: icone = QMessageBox::Question; break;
+        case TTipoDialogo::Personalizado: break;
         }
-        QMessageBox box(icone, titulo, texto, QMessageBox::Ok, JanelaAtiva());
+        QMessageBox box(icone, ATitulo, ATexto, QMessageBox::Ok, JanelaAtiva());
         box.exec();
     }
 
-    bool Confirmar(const QString& titulo, const QString& texto) override
+    bool Confirmar(const QString& ATitulo, const QString& ATexto) override
     {
-        QMessageBox box(QMessageBox::Question, titulo, texto,
-                        QMessageBox::Ok | QMessageBox::Cancel, JanelaAtiva());
+        QMessageBox box(QMessageBox::Question, ATitulo, ATexto, QMessageBox::Ok | QMessageBox::Cancel, JanelaAtiva());
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
     }
 
-    void Erro(const QString& texto) override
+    void Erro(const QString& ATexto) override
     {
-        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), texto,
-                        QMessageBox::Ok, JanelaAtiva());
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), ATexto, QMessageBox::Ok,
+                        JanelaAtiva());
         box.exec();
     }
 
-    QString EscolherArquivo(const QString& titulo, const QString& filtro) override
+    QString EscolherArquivo(const QString& ATitulo, const QString& AFiltro) override
     {
-        return QFileDialog::getOpenFileName(JanelaAtiva(), titulo, QString(), filtro);
+        return QFileDialog::getOpenFileName(JanelaAtiva(), ATitulo, QString(), AFiltro);
     }
 };
 
-DialogosReais g_reais;
+TDialogosReais g_reais;
 std::atomic<IDialogos*> g_instalados{nullptr};
 
 } // namespace
@@ -81,22 +80,22 @@ IDialogos& Dialogos()
     return d ? *d : g_reais;
 }
 
-void InstalarDialogos(IDialogos* dialogos)
+void InstalarDialogos(IDialogos* ADialogos)
 {
-    g_instalados = dialogos;
+    g_instalados = ADialogos;
 }
 
-void MostrarMensagem(const QString& texto)
+void MostrarMensagem(const QString& ATexto)
 {
-    Sincronizar([&] { Dialogos().Mensagem(texto); });
+    Sincronizar([&] { Dialogos().Mensagem(ATexto); });
 }
 
-void MostrarErro(const QString& texto)
+void MostrarErro(const QString& ATexto)
 {
-    Sincronizar([&] { Dialogos().Erro(texto); });
+    Sincronizar([&] { Dialogos().Erro(ATexto); });
 }
 
-void MostrarMensagemSemEsperar(const QString& texto)
+void MostrarMensagemSemEsperar(const QString& ATexto)
 {
-    NaThreadPrincipal([texto] { Dialogos().Mensagem(texto); });
+    NaThreadPrincipal([ATexto] { Dialogos().Mensagem(ATexto); });
 }

@@ -2,7 +2,7 @@
 #include "platform/Erros.h"
 #include <QString>
 
-enum class TipoDialogo { Aviso, Erro, Informacao, Confirmacao, Personalizado };
+enum class TTipoDialogo { Aviso, Erro, Informacao, Confirmacao, Personalizado };
 
 // Every message box of the system goes through this interface. The program
 // shows real boxes; tests install a responder that records and answers them.
@@ -10,15 +10,15 @@ class IDialogos {
 public:
     virtual ~IDialogos() = default;
     // The plain box: the text and one OK button, no title, no icon.
-    virtual void Mensagem(const QString& texto) = 0;
+    virtual void Mensagem(const QString& ATexto) = 0;
     // An OK box with a title and an icon.
-    virtual void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) = 0;
+    virtual void Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo) = 0;
     // OK/Cancel with a question icon; true on OK.
-    virtual bool Confirmar(const QString& titulo, const QString& texto) = 0;
+    virtual bool Confirmar(const QString& ATitulo, const QString& ATexto) = 0;
     // The application's standard error box.
-    virtual void Erro(const QString& texto) = 0;
+    virtual void Erro(const QString& ATexto) = 0;
     // A file-open dialog; an empty text when cancelled.
-    virtual QString EscolherArquivo(const QString& titulo, const QString& filtro) = 0;
+    virtual QString EscolherArquivo(const QString& ATitulo, const QString& AFiltro) = 0;
 };
 
 // Installs Qt's own Brazilian Portuguese translation (qtbase_pt_BR), so the
@@ -29,21 +29,21 @@ bool CarregarTraducaoDoQt();
 
 IDialogos& Dialogos();
 // Installs a responder (null restores the real boxes); the caller keeps ownership.
-void InstalarDialogos(IDialogos* dialogos);
+void InstalarDialogos(IDialogos* ADialogos);
 
 // From any thread: shown on the main thread, the caller waits for the operator.
-void MostrarMensagem(const QString& texto);
-void MostrarErro(const QString& texto);
+void MostrarMensagem(const QString& ATexto);
+void MostrarErro(const QString& ATexto);
 // From any thread: posted to the main thread; the caller does not wait.
-void MostrarMensagemSemEsperar(const QString& texto);
+void MostrarMensagemSemEsperar(const QString& ATexto);
 
 // Runs an event handler and shows what it raises in the standard error box,
 // so that an error never escapes into the event loop.
 template <typename Fn>
-void Protegido(Fn&& fn)
+void Protegido(Fn&& AFn)
 {
     try {
-        fn();
+        AFn();
     } catch (const std::exception& e) {
         MostrarErro(TextoDoErro(e));
     }

@@ -1,8 +1,8 @@
 #include "platform/Erros.h"
 
-QString TextoDoErro(const std::exception& e)
+QString TextoDoErro(const std::exception& AE)
 {
-    if (auto* erro = dynamic_cast<const Erro*>(&e))
+    if (auto* erro = dynamic_cast<const TErro*>(&AE))
         return erro->Texto();
-    return QString::fromUtf8(e.what());
+    return QString::fromUtf8(AE.what());
 }

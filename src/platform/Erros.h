@@ -4,9 +4,9 @@
 
 // Every failure the system reports to the operator is one of these, carrying
 // the text the operator sees.
-class Erro : public std::runtime_error {
+class TErro : public std::runtime_error {
 public:
-    explicit Erro(const QString& texto) : std::runtime_error(texto.toStdString()), m_texto(texto) {}
+    explicit TErro(const QString& ATexto) : std::runtime_error(ATexto.toStdString()), m_texto(ATexto) {}
     const QString& Texto() const { return m_texto; }
 
 private:
@@ -14,16 +14,16 @@ private:
 };
 
 // The database driver's own error text.
-class ErroBanco : public Erro {
+class TErroBanco : public TErro {
 public:
-    using Erro::Erro;
+    using TErro::TErro;
 };
 
 // A text that does not convert to a number or a date.
-class ErroConversao : public Erro {
+class TErroConversao : public TErro {
 public:
-    using Erro::Erro;
+    using TErro::TErro;
 };
 
 // The text of any exception, for the operator's error box.
-QString TextoDoErro(const std::exception& e);
+QString TextoDoErro(const std::exception& AE);

@@ -4,50 +4,50 @@
 #include <algorithm>
 #include <cmath>
 
-QString FormatarData(const QDate& data)
+QString FormatarData(const QDate& AData)
 {
-    return data.toString(QStringLiteral("dd/MM/yyyy"));
+    return AData.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString FormatarDataHora(const QDateTime& dataHora)
+QString FormatarDataHora(const QDateTime& ADataHora)
 {
-    if (dataHora.time() == QTime(0, 0))
-        return FormatarData(dataHora.date());
-    return dataHora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (ADataHora.time() == QTime(0, 0))
+        return FormatarData(ADataHora.date());
+    return ADataHora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-QString FormatarNumero(double valor)
+QString FormatarNumero(double AValor)
 {
-    return QString::number(valor, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(AValor, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString FormatarDuasCasas(double valor)
+QString FormatarDuasCasas(double AValor)
 {
-    return QString::number(valor, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(AValor, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString FormatarDinheiro(double valor)
+QString FormatarDinheiro(double AValor)
 {
-    QString texto = FormatarDuasCasas(std::abs(valor));
+    QString texto = FormatarDuasCasas(std::abs(AValor));
     // A dot before each group of three digits left of ",00".
     for (qsizetype i = texto.size() - 6; i > 0; i -= 3)
         texto.insert(i, QLatin1Char('.'));
-    return valor < 0 && texto != QLatin1String("0,00") ? QLatin1Char('-') + texto : texto;
+    return AValor < 0 && texto != QLatin1String("0,00") ? QLatin1Char('-') + texto : texto;
 }
 
-QString TextoDeExibicao(const QString& texto)
+QString TextoDeExibicao(const QString& ATexto)
 {
-    const auto controle = [](QChar c) { return c.category() == QChar::Other_Control; };
-    if (std::none_of(texto.cbegin(), texto.cend(), controle))
-        return texto;
-    QString exibido = texto;
+    const auto controle = [](QChar AC) { return AC.category() == QChar::Other_Control; };
+    if (std::none_of(ATexto.cbegin(), ATexto.cend(), controle))
+        return ATexto;
+    QString exibido = ATexto;
     std::replace_if(exibido.begin(), exibido.end(), controle, QLatin1Char(' '));
     return exibido;
 }
 
-bool TryStrToDate(const QString& texto, QDate& data)
+bool TryStrToDate(const QString& ATexto, QDate& AData)
 {
-    const QStringList partes = texto.trimmed().split(QLatin1Char('/'));
+    const QStringList partes = ATexto.trimmed().split(QLatin1Char('/'));
     if (partes.size() != 3)
         return false;
     bool okD = false, okM = false, okA = false;
@@ -61,42 +61,42 @@ bool TryStrToDate(const QString& texto, QDate& data)
     const QDate d(ano, mes, dia);
     if (!d.isValid())
         return false;
-    data = d;
+    AData = d;
     return true;
 }
 
-QDate StrToDate(const QString& texto)
+QDate StrToDate(const QString& ATexto)
 {
     QDate data;
-    if (!TryStrToDate(texto, data))
-        throw ErroConversao(QStringLiteral("'%1' não é uma data válida").arg(texto));
+    if (!TryStrToDate(ATexto, data))
+        throw TErroConversao(QStringLiteral("'%1' não é uma data válida").arg(ATexto));
     return data;
 }
 
-double StrToFloat(const QString& texto)
+double StrToFloat(const QString& ATexto)
 {
-    QString t = texto.trimmed();
+    QString t = ATexto.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || t.isEmpty())
-        throw ErroConversao(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(texto));
+        throw TErroConversao(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(ATexto));
     return v;
 }
 
-bool TryStrToInt(const QString& texto, int& valor)
+bool TryStrToInt(const QString& ATexto, int& AValor)
 {
     bool ok = false;
-    const int v = texto.trimmed().toInt(&ok);
+    const int v = ATexto.trimmed().toInt(&ok);
     if (ok)
-        valor = v;
+        AValor = v;
     return ok;
 }
 
-int StrToInt(const QString& texto)
+int StrToInt(const QString& ATexto)
 {
     int v = 0;
-    if (!TryStrToInt(texto, v))
-        throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+    if (!TryStrToInt(ATexto, v))
+        throw TErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(ATexto));
     return v;
 }

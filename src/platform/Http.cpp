@@ -17,41 +17,41 @@ QString g_arquivoDeCertificados;
 thread_local const std::function<bool()>* t_interromper = nullptr;
 
 // Called by the client while a request runs, at least about once a second.
-int VerificarInterrupcao(void* interromper, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int VerificarInterrupcao(void* AInterromper, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return (*static_cast<const std::function<bool()>*>(interromper))() ? 1 : 0;
+    return (*static_cast<const std::function<bool()>*>(AInterromper))() ? 1 : 0;
 }
 
-size_t GuardarConteudo(char* dados, size_t tamanho, size_t quantidade, void* destino)
+size_t GuardarConteudo(char* ADados, size_t ATamanho, size_t AQuantidade, void* ADestino)
 {
-    static_cast<QByteArray*>(destino)->append(dados, qsizetype(tamanho * quantidade));
-    return tamanho * quantidade;
+    static_cast<QByteArray*>(ADestino)->append(ADados, qsizetype(ATamanho * AQuantidade));
+    return ATamanho * AQuantidade;
 }
 
-struct LiberarCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+struct TLiberarCurl {
+    void operator()(CURL* AC) const { curl_easy_cleanup(AC); }
 };
-struct LiberarLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+struct TLiberarLista {
+    void operator()(curl_slist* AL) const { curl_slist_free_all(AL); }
 };
 
 } // namespace
 
-InterrupcaoDeRequisicoes::InterrupcaoDeRequisicoes(std::function<bool()> interromper)
-    : m_interromper(std::move(interromper)), m_anterior(t_interromper)
+TInterrupcaoDeRequisicoes::TInterrupcaoDeRequisicoes(std::function<bool()> AInterromper)
+    : m_interromper(std::move(AInterromper)), m_anterior(t_interromper)
 {
     t_interromper = &m_interromper;
 }
 
-InterrupcaoDeRequisicoes::~InterrupcaoDeRequisicoes()
+TInterrupcaoDeRequisicoes::~TInterrupcaoDeRequisicoes()
 {
     t_interromper = m_anterior;
 }
 
-void DefinirArquivoDeCertificados(const QString& caminho)
+void DefinirArquivoDeCertificados(const QString& ACaminho)
 {
     std::lock_guard trava(g_mutexCertificados);
-    g_arquivoDeCertificados = caminho;
+    g_arquivoDeCertificados = ACaminho;
 }
 
 QString ArquivoDeCertificados()
@@ -60,16 +60,16 @@ QString ArquivoDeCertificados()
     return g_arquivoDeCertificados;
 }
 
-RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
+TRespostaRest ExecutarRequisicao(const TRequisicaoRest& ARequisicao)
 {
     char detalhe[CURL_ERROR_SIZE];
-    std::unique_ptr<CURL, LiberarCurl> curl(
-        NovaConexaoCurl("http,https", SegundosParaConectar, ArquivoDeCertificados(), detalhe));
+    std::unique_ptr<CURL, TLiberarCurl> curl(NovaConexaoCurl("http,https", SegundosParaConectar,
+                                                             ArquivoDeCertificados(), detalhe));
     if (!curl)
-        throw ErroHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+        throw TErroHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     CURL* c = curl.get();
 
-    const QByteArray url = requisicao.Url.toUtf8();
+    const QByteArray url = ARequisicao.Url.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_TIMEOUT, SegundosNoTotal);
     if (t_interromper) {
@@ -78,35 +78,35 @@ RespostaRest ExecutarRequisicao(const RequisicaoRest& requisicao)
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, t_interromper);
     }
 
-    switch (requisicao.Metodo) {
-    case MetodoHttp::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
-    case MetodoHttp::Post: curl_easy_setopt(c, CURLOPT_POST, 1L); break;
-    case MetodoHttp::Delete: curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    switch (ARequisicao.Metodo) {
+    case TMetodoHttp::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
+    case TMetodoHttp::Post: curl_easy_setopt(c, CURLOPT_POST, 1L); break;
+    case TMetodoHttp::Delete: curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
     }
 
     curl_slist* cabecalhos = nullptr;
-    for (const auto& [nome, valor] : requisicao.Cabecalhos)
+    for (const auto& [nome, valor] : ARequisicao.Cabecalhos)
         cabecalhos = curl_slist_append(cabecalhos, (nome + ": " + valor).constData());
-    if (requisicao.CorpoJson) {
+    if (ARequisicao.CorpoJson) {
         cabecalhos = curl_slist_append(cabecalhos, "Content-Type: application/json");
         // Large bodies (a PDF) would otherwise wait for a "100 Continue".
         cabecalhos = curl_slist_append(cabecalhos, "Expect:");
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requisicao.CorpoJson->size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, requisicao.CorpoJson->constData());
-    } else if (requisicao.Metodo == MetodoHttp::Post) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ARequisicao.CorpoJson->size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, ARequisicao.CorpoJson->constData());
+    } else if (ARequisicao.Metodo == TMetodoHttp::Post) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
     }
-    std::unique_ptr<curl_slist, LiberarLista> lista(cabecalhos);
+    std::unique_ptr<curl_slist, TLiberarLista> lista(cabecalhos);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos);
 
-    RespostaRest resposta;
+    TRespostaRest resposta;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, GuardarConteudo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Conteudo);
 
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo != CURLE_OK)
-        throw ErroHttp(TextoDoErroCurl(codigo, detalhe));
+        throw TErroHttp(TextoDoErroCurl(codigo, detalhe));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     resposta.StatusCode = int(status);

@@ -8,26 +8,26 @@
 
 namespace {
 
-QIcon Desenhar(const std::function<void(QPainter&)>& desenho)
+QIcon Desenhar(const std::function<void(QPainter&)>& ADesenho)
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(2.0, 2.0);
-    desenho(p);
+    ADesenho(p);
     p.end();
     return QIcon(pixmap);
 }
 
-void Cilindro(QPainter& p, const QColor& cor)
+void Cilindro(QPainter& AP, const QColor& ACor)
 {
-    p.setPen(QPen(cor.darker(150), 1));
-    p.setBrush(cor);
-    p.drawRect(QRectF(3, 4, 10, 9));
-    p.drawEllipse(QRectF(3, 11, 10, 4));
-    p.setBrush(cor.lighter(130));
-    p.drawEllipse(QRectF(3, 2, 10, 4));
+    AP.setPen(QPen(ACor.darker(150), 1));
+    AP.setBrush(ACor);
+    AP.drawRect(QRectF(3, 4, 10, 9));
+    AP.drawEllipse(QRectF(3, 11, 10, 4));
+    AP.setBrush(ACor.lighter(130));
+    AP.drawEllipse(QRectF(3, 2, 10, 4));
 }
 
 } // namespace
@@ -36,75 +36,81 @@ namespace Icones {
 
 QIcon Cobranca()
 {
-    return Desenhar([](QPainter& p) {
-        p.setPen(QPen(QColor(60, 60, 60), 1));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3, 1.5, 10, 13));
-        p.setPen(QPen(QColor(0, 128, 0), 1.5));
-        QFont f = p.font();
+    return Desenhar([](QPainter& AP) {
+        AP.setPen(QPen(QColor(60, 60, 60), 1));
+        AP.setBrush(Qt::white);
+        AP.drawRect(QRectF(3, 1.5, 10, 13));
+        AP.setPen(QPen(QColor(0, 128, 0), 1.5));
+        QFont f = AP.font();
         f.setPixelSize(10);
         f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRectF(3, 2, 10, 12), Qt::AlignCenter, QStringLiteral("$"));
+        AP.setFont(f);
+        AP.drawText(QRectF(3, 2, 10, 12), Qt::AlignCenter, QStringLiteral("$"));
     });
 }
 
 QIcon PainelDeMensagens()
 {
-    return Desenhar([](QPainter& p) {
-        p.setPen(QPen(QColor(30, 80, 160), 1));
-        p.setBrush(QColor(90, 150, 230));
-        p.drawRoundedRect(QRectF(1.5, 2, 13, 9), 2, 2);
+    return Desenhar([](QPainter& AP) {
+        AP.setPen(QPen(QColor(30, 80, 160), 1));
+        AP.setBrush(QColor(90, 150, 230));
+        AP.drawRoundedRect(QRectF(1.5, 2, 13, 9), 2, 2);
         QPainterPath ponta;
         ponta.moveTo(4, 11);
         ponta.lineTo(4, 14.5);
         ponta.lineTo(8, 11);
-        p.drawPath(ponta);
+        AP.drawPath(ponta);
     });
 }
 
-QIcon BancoDesvinculado() { return Desenhar([](QPainter& p) { Cilindro(p, QColor(210, 50, 40)); }); }
-QIcon BancoVinculado() { return Desenhar([](QPainter& p) { Cilindro(p, QColor(40, 160, 60)); }); }
+QIcon BancoDesvinculado()
+{
+    return Desenhar([](QPainter& AP) { Cilindro(AP, QColor(210, 50, 40)); });
+}
+QIcon BancoVinculado()
+{
+    return Desenhar([](QPainter& AP) { Cilindro(AP, QColor(40, 160, 60)); });
+}
 
 QIcon Inicio()
 {
-    return Desenhar([](QPainter& p) {
-        p.setPen(QPen(QColor(90, 60, 30), 1));
-        p.setBrush(QColor(200, 80, 50));
-        p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(15, 8), QPointF(1, 8)}));
-        p.setBrush(QColor(240, 220, 180));
-        p.drawRect(QRectF(3, 8, 10, 6.5));
+    return Desenhar([](QPainter& AP) {
+        AP.setPen(QPen(QColor(90, 60, 30), 1));
+        AP.setBrush(QColor(200, 80, 50));
+        AP.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(15, 8), QPointF(1, 8)}));
+        AP.setBrush(QColor(240, 220, 180));
+        AP.drawRect(QRectF(3, 8, 10, 6.5));
     });
 }
 
 QIcon Whatsapp()
 {
-    return Desenhar([](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(37, 211, 102));
-        p.drawEllipse(QRectF(1, 1, 14, 14));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+    return Desenhar([](QPainter& AP) {
+        AP.setPen(Qt::NoPen);
+        AP.setBrush(QColor(37, 211, 102));
+        AP.drawEllipse(QRectF(1, 1, 14, 14));
+        AP.setBrush(Qt::white);
+        AP.drawEllipse(QRectF(4.5, 4.5, 7, 7));
     });
 }
 
 QIcon Email()
 {
-    return Desenhar([](QPainter& p) {
-        p.setPen(QPen(QColor(120, 90, 20), 1));
-        p.setBrush(QColor(250, 220, 120));
-        p.drawRect(QRectF(1.5, 3.5, 13, 9));
-        p.drawPolyline(QPolygonF({QPointF(1.5, 3.5), QPointF(8, 9), QPointF(14.5, 3.5)}));
+    return Desenhar([](QPainter& AP) {
+        AP.setPen(QPen(QColor(120, 90, 20), 1));
+        AP.setBrush(QColor(250, 220, 120));
+        AP.drawRect(QRectF(1.5, 3.5, 13, 9));
+        AP.drawPolyline(QPolygonF({QPointF(1.5, 3.5), QPointF(8, 9), QPointF(14.5, 3.5)}));
     });
 }
 
 QIcon SelecionarArquivo()
 {
-    return Desenhar([](QPainter& p) {
-        p.setPen(QPen(QColor(150, 110, 20), 1));
-        p.setBrush(QColor(250, 200, 80));
-        p.drawRect(QRectF(1.5, 4.5, 13, 9));
-        p.drawRect(QRectF(1.5, 2.5, 5, 2));
+    return Desenhar([](QPainter& AP) {
+        AP.setPen(QPen(QColor(150, 110, 20), 1));
+        AP.setBrush(QColor(250, 200, 80));
+        AP.drawRect(QRectF(1.5, 4.5, 13, 9));
+        AP.drawRect(QRectF(1.5, 2.5, 5, 2));
     });
 }
 

@@ -4,11 +4,11 @@
 
 // The program's pictures, drawn here so that no image file has to ship.
 namespace Icones {
-QIcon Cobranca();            // collection
-QIcon PainelDeMensagens();   // message panel
-QIcon BancoDesvinculado();   // database not linked
-QIcon BancoVinculado();      // database linked
-QIcon Inicio();              // home
+QIcon Cobranca();          // collection
+QIcon PainelDeMensagens(); // message panel
+QIcon BancoDesvinculado(); // database not linked
+QIcon BancoVinculado();    // database linked
+QIcon Inicio();            // home
 QIcon Whatsapp();
 QIcon Email();
 QIcon SelecionarArquivo();
@@ -16,4 +16,4 @@ QIcon SelecionarArquivo();
 QImage Conectado();
 // The home screen's branding picture, 1600 x 900.
 QImage Marca();
-}
+} // namespace Icones

@@ -14,13 +14,10 @@ namespace {
 // texts costs about as much as fetching, so the two go side by side.
 class TConversaoAParte {
 public:
-    TConversaoAParte(TConversorDeLinhas conversor, const TEntregarLinhas& entregar, const std::atomic<bool>& cancelar,
-                     std::function<void()> aoTerminar)
-        : m_conversor(std::move(conversor)),
-          m_entregar(entregar),
-          m_cancelar(cancelar),
-          m_aoTerminar(std::move(aoTerminar)),
-          m_thread([this] { Converter(); })
+    TConversaoAParte(TConversorDeLinhas AConversor, const TEntregarLinhas& AEntregar,
+                     const std::atomic<bool>& ACancelar, std::function<void()> AAoTerminar)
+        : m_conversor(std::move(AConversor)), m_entregar(AEntregar), m_cancelar(ACancelar),
+          m_aoTerminar(std::move(AAoTerminar)), m_thread([this] { Converter(); })
     {
     }
     ~TConversaoAParte()
@@ -31,10 +28,10 @@ public:
     TConversaoAParte(const TConversaoAParte&) = delete;
     TConversaoAParte& operator=(const TConversaoAParte&) = delete;
 
-    void Enviar(TLinhasGuardadas linhas)
+    void Enviar(TLinhasGuardadas ALinhas)
     {
         std::lock_guard lock(m_mutex);
-        m_entrada.push_back(std::move(linhas));
+        m_entrada.push_back(std::move(ALinhas));
         m_mudou.notify_all();
     }
     // No batch follows.
@@ -93,17 +90,17 @@ private:
     std::thread m_thread;
 };
 
-void LerConvertendoAParte(TCursorFirebird& cursor, qsizetype tamanhoDoLote, const TEntregarLinhas& entregar,
-                          const TAtendimento& atendimento, const std::atomic<bool>& cancelar)
+void LerConvertendoAParte(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
+                          const TAtendimento& AAtendimento, const std::atomic<bool>& ACancelar)
 {
     std::exception_ptr erroDaBusca;
-    TConversaoAParte conversao(cursor.Conversor(), entregar, cancelar, atendimento.Acordar);
+    TConversaoAParte conversao(ACursor.Conversor(), AEntregar, ACancelar, AAtendimento.Acordar);
     TLinhasGuardadas lote;
     try {
-        while (!cancelar && !conversao.Falhou() && cursor.Buscar()) {
-            cursor.GuardarLinha(lote);
-            atendimento.Atender();
-            if (lote.Quantas == tamanhoDoLote)
+        while (!ACancelar && !conversao.Falhou() && ACursor.Buscar()) {
+            ACursor.GuardarLinha(lote);
+            AAtendimento.Atender();
+            if (lote.Quantas == ATamanhoDoLote)
                 conversao.Enviar(std::exchange(lote, {}));
         }
     } catch (...) {
@@ -116,8 +113,8 @@ void LerConvertendoAParte(TCursorFirebird& cursor, qsizetype tamanhoDoLote, cons
     // The batches still being handed over may wait for statements of this
     // thread.
     while (!conversao.Terminou()) {
-        atendimento.Esperar([&] { return conversao.Terminou(); });
-        atendimento.Atender();
+        AAtendimento.Esperar([&] { return conversao.Terminou(); });
+        AAtendimento.Atender();
     }
     if (conversao.Erro())
         std::rethrow_exception(conversao.Erro());
@@ -126,18 +123,18 @@ void LerConvertendoAParte(TCursorFirebird& cursor, qsizetype tamanhoDoLote, cons
 }
 
 // A BLOB's text is read through the attachment, so all is made here.
-void LerConvertendoAqui(TCursorFirebird& cursor, qsizetype tamanhoDoLote, const TEntregarLinhas& entregar,
-                        const std::atomic<bool>& cancelar)
+void LerConvertendoAqui(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
+                        const std::atomic<bool>& ACancelar)
 {
     QList<QStringList> lote;
     QStringList linha;
-    while (!cancelar && cursor.Proxima(linha)) {
+    while (!ACancelar && ACursor.Proxima(linha)) {
         lote.append(std::move(linha));
-        if (lote.size() == tamanhoDoLote)
-            entregar(std::exchange(lote, {}));
+        if (lote.size() == ATamanhoDoLote)
+            AEntregar(std::exchange(lote, {}));
     }
-    if (!lote.isEmpty() && !cancelar)
-        entregar(std::move(lote));
+    if (!lote.isEmpty() && !ACancelar)
+        AEntregar(std::move(lote));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-struct TReservaDeTabela::Impl {
+struct TReservaDeTabela::TImpl {
     const QString tabela;
     const std::chrono::milliseconds intervalo;
     std::atomic<bool> mantida = true;
@@ -22,20 +22,20 @@ struct TReservaDeTabela::Impl {
     std::unique_ptr<TConexaoFirebird> conexao;
     std::unique_ptr<TTransacaoFirebird> transacao;
 
-    Impl(const QString& ATabela, std::chrono::milliseconds AIntervalo) : tabela(ATabela), intervalo(AIntervalo) {}
+    TImpl(const QString& ATabela, std::chrono::milliseconds AIntervalo) : tabela(ATabela), intervalo(AIntervalo) {}
 
-    void Trabalhar(const TDadosDeConexaoFirebird& dados, std::promise<void>& reservada)
+    void Trabalhar(const TDadosDeConexaoFirebird& ADados, std::promise<void>& AReservada)
     {
         try {
-            conexao = std::make_unique<TConexaoFirebird>(dados);
+            conexao = std::make_unique<TConexaoFirebird>(ADados);
             transacao = std::make_unique<TTransacaoFirebird>(conexao->Interface(), tabela);
         } catch (...) {
             transacao.reset();
             conexao.reset();
-            reservada.set_exception(std::current_exception());
+            AReservada.set_exception(std::current_exception());
             return;
         }
-        reservada.set_value();
+        AReservada.set_value();
         for (;;) {
             std::packaged_task<void()> tarefa;
             {
@@ -63,9 +63,9 @@ struct TReservaDeTabela::Impl {
             return;
         try {
             conexao->Verificar();
-        } catch (const ErroConexaoPerdida&) {
+        } catch (const TErroConexaoPerdida&) {
             mantida = false;
-        } catch (const ErroBanco&) {
+        } catch (const TErroBanco&) {
             // Anything else the server says means it still has the attachment.
         }
     }
@@ -73,7 +73,7 @@ struct TReservaDeTabela::Impl {
 
 TReservaDeTabela::TReservaDeTabela(const TDadosDeConexaoFirebird& ADados, const QString& ATabela,
                                    std::chrono::milliseconds AIntervaloDeVerificacao)
-    : d(std::make_unique<Impl>(ATabela, AIntervaloDeVerificacao))
+    : d(std::make_unique<TImpl>(ATabela, AIntervaloDeVerificacao))
 {
     std::promise<void> reservada;
     std::future<void> resultado = reservada.get_future();
@@ -101,13 +101,13 @@ const QString& TReservaDeTabela::Tabela() const
     return d->tabela;
 }
 
-void TReservaDeTabela::Executar(const QString& sql)
+void TReservaDeTabela::Executar(const QString& ASql)
 {
-    std::packaged_task<void()> tarefa([this, &sql] {
+    std::packaged_task<void()> tarefa([this, &ASql] {
         try {
-            d->conexao->ExecutarEm(*d->transacao, {sql});
+            d->conexao->ExecutarEm(*d->transacao, {ASql});
             d->transacao->ConfirmarMantendo();
-        } catch (const ErroConexaoPerdida&) {
+        } catch (const TErroConexaoPerdida&) {
             d->mantida = false;
             throw;
         }

@@ -19,8 +19,8 @@
 // also keeps an idle connection from being dropped along the way.
 class TReservaDeTabela {
 public:
-    // Fails at once with ErroTabelaReservada when another attachment holds
-    // the reservation, and with ErroBanco when the database cannot be opened.
+    // Fails at once with TErroTabelaReservada when another attachment holds
+    // the reservation, and with TErroBanco when the database cannot be opened.
     TReservaDeTabela(const TDadosDeConexaoFirebird& ADados, const QString& ATabela,
                      std::chrono::milliseconds AIntervaloDeVerificacao = std::chrono::seconds(5));
     ~TReservaDeTabela();
@@ -30,12 +30,12 @@ public:
     const QString& Tabela() const;
     // Runs one command, meant for the reserved table, and commits it; the
     // table stays reserved.
-    void Executar(const QString& sql);
+    void Executar(const QString& ASql);
     // False once the attachment was found lost: the server has then ended
     // the reservation, and another may hold it.
     bool Mantida() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
 };

@@ -9,27 +9,31 @@
 class TResultado {
 public:
     TResultado() = default;
-    TResultado(QStringList colunas, QList<QStringList> linhas);
+    TResultado(QStringList AColunas, QList<QStringList> ALinhas);
 
     bool Eof() const { return m_atual >= m_linhas.size(); }
     bool IsEmpty() const { return m_linhas.isEmpty(); }
     int RecordCount() const { return int(m_linhas.size()); }
     void First() { m_atual = 0; }
-    void Next() { if (!Eof()) ++m_atual; }
+    void Next()
+    {
+        if (!Eof())
+            ++m_atual;
+    }
 
     // Text of a column of the current row; empty at the end. A column that
     // the result does not have is an error.
-    QString FieldByName(const QString& nome) const;
-    bool TemCampo(const QString& nome) const { return Indice(nome) >= 0; }
+    QString FieldByName(const QString& ANome) const;
+    bool TemCampo(const QString& ANome) const { return Indice(ANome) >= 0; }
     // Position of a column in each row; a column the result does not have
     // is an error.
-    int Coluna(const QString& nome) const;
+    int Coluna(const QString& ANome) const;
 
     const QStringList& Colunas() const { return m_colunas; }
     const QList<QStringList>& Linhas() const { return m_linhas; }
 
 private:
-    int Indice(const QString& nome) const;
+    int Indice(const QString& ANome) const;
 
     QStringList m_colunas;
     QList<QStringList> m_linhas;

@@ -16,9 +16,9 @@ QString VersaoDoPrograma()
 #endif
 }
 
-TMutexNomeado::TMutexNomeado(const QString& nome)
+TMutexNomeado::TMutexNomeado(const QString& ANome)
 {
-    const QByteArray caminho = QDir::temp().filePath(nome + QStringLiteral(".mutex")).toLocal8Bit();
+    const QByteArray caminho = QDir::temp().filePath(ANome + QStringLiteral(".mutex")).toLocal8Bit();
     m_fd = ::open(caminho.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
     if (m_fd >= 0)
         ::flock(m_fd, LOCK_SH | LOCK_NB);
@@ -30,7 +30,7 @@ TMutexNomeado::~TMutexNomeado()
         ::close(m_fd);
 }
 
-void AbrirPaginaWeb(const QString& endereco)
+void AbrirPaginaWeb(const QString& AEndereco)
 {
-    QDesktopServices::openUrl(QUrl(endereco));
+    QDesktopServices::openUrl(QUrl(AEndereco));
 }

@@ -8,7 +8,7 @@ QString VersaoDoPrograma();
 // process holds it too.
 class TMutexNomeado {
 public:
-    explicit TMutexNomeado(const QString& nome);
+    explicit TMutexNomeado(const QString& ANome);
     ~TMutexNomeado();
     TMutexNomeado(const TMutexNomeado&) = delete;
     TMutexNomeado& operator=(const TMutexNomeado&) = delete;
@@ -18,4 +18,4 @@ private:
 };
 
 // Opens a web page in the default browser; a failure is not reported.
-void AbrirPaginaWeb(const QString& endereco);
+void AbrirPaginaWeb(const QString& AEndereco);

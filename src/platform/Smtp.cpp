@@ -34,9 +34,9 @@ TServidorSmtp ServidorDoAmbiente()
 
 // --- Header text -----------------------------------------------------------
 
-bool AsciiImprimivel(const QString& texto)
+bool AsciiImprimivel(const QString& ATexto)
 {
-    for (QChar ch : texto)
+    for (QChar ch : ATexto)
         if (ch.unicode() < 0x20 || ch.unicode() > 0x7E)
             return false;
     return true;
@@ -44,9 +44,9 @@ bool AsciiImprimivel(const QString& texto)
 
 // RFC 2047 "B" encoded-words, folded onto continuation lines. A word never
 // splits a UTF-8 sequence, as each must decode on its own.
-QByteArray PalavrasCodificadas(const QString& texto)
+QByteArray PalavrasCodificadas(const QString& ATexto)
 {
-    const QByteArray utf8 = texto.toUtf8();
+    const QByteArray utf8 = ATexto.toUtf8();
     QByteArray saida;
     qsizetype inicio = 0;
     while (inicio < utf8.size()) {
@@ -61,45 +61,44 @@ QByteArray PalavrasCodificadas(const QString& texto)
     return saida;
 }
 
-QByteArray TextoDeCabecalho(const QString& texto, qsizetype espacoNaLinha)
+QByteArray TextoDeCabecalho(const QString& ATexto, qsizetype AEspacoNaLinha)
 {
-    if (AsciiImprimivel(texto) && !texto.contains(QLatin1String("=?")) && texto.size() <= espacoNaLinha)
-        return texto.toLatin1();
-    return PalavrasCodificadas(texto);
+    if (AsciiImprimivel(ATexto) && !ATexto.contains(QLatin1String("=?")) && ATexto.size() <= AEspacoNaLinha)
+        return ATexto.toLatin1();
+    return PalavrasCodificadas(ATexto);
 }
 
-bool SoAtomosEEspacos(const QString& texto)
+bool SoAtomosEEspacos(const QString& ATexto)
 {
     static const QString especiaisPermitidos = QStringLiteral("!#$%&'*+-/=?^_`{|}~ ");
-    for (QChar ch : texto)
+    for (QChar ch : ATexto)
         if (!(ch.isLetterOrNumber() || especiaisPermitidos.contains(ch)))
             return false;
     return true;
 }
 
-QByteArray EntreAspas(const QString& texto)
+QByteArray EntreAspas(const QString& ATexto)
 {
-    QByteArray s = texto.toLatin1();
+    QByteArray s = ATexto.toLatin1();
     s.replace("\\", "\\\\").replace("\"", "\\\"");
     return '"' + s + '"';
 }
 
-QByteArray NomeDeExibicao(const QString& nome)
+QByteArray NomeDeExibicao(const QString& ANome)
 {
-    if (!AsciiImprimivel(nome) || nome.contains(QLatin1String("=?")))
-        return PalavrasCodificadas(nome);
-    return SoAtomosEEspacos(nome) ? nome.toLatin1() : EntreAspas(nome);
+    if (!AsciiImprimivel(ANome) || ANome.contains(QLatin1String("=?")))
+        return PalavrasCodificadas(ANome);
+    return SoAtomosEEspacos(ANome) ? ANome.toLatin1() : EntreAspas(ANome);
 }
 
 // The attachment's name as a Content-Disposition parameter: plain when it is
 // printable ASCII, otherwise RFC 2231 percent-encoded UTF-8, cut into
 // numbered pieces on lines of their own when long.
-QByteArray ParametroNomeDoArquivo(const QString& nome)
+QByteArray ParametroNomeDoArquivo(const QString& ANome)
 {
-    if (AsciiImprimivel(nome))
-        return "filename=" + EntreAspas(nome);
-    const QByteArray codificado =
-        nome.toUtf8().toPercentEncoding(QByteArray("!#$&+.^_`|~"), QByteArray(), '%');
+    if (AsciiImprimivel(ANome))
+        return "filename=" + EntreAspas(ANome);
+    const QByteArray codificado = ANome.toUtf8().toPercentEncoding(QByteArray("!#$&+.^_`|~"), QByteArray(), '%');
     if (codificado.size() <= CaracteresPorTrechoDeParametro)
         return "filename*=UTF-8''" + codificado;
     QByteArray saida;
@@ -130,7 +129,7 @@ QByteArray ParametroNomeDoArquivo(const QString& nome)
 // to it (the answer after the message data counts as DATA's), and the
 // recipients refused. The QUIT that closes a session is left out, so it
 // does not hide what failed.
-struct Rastro {
+struct TRastro {
     QByteArray UltimoComando;
     QByteArray UltimaResposta;
     QString DestinatarioPedido;
@@ -138,26 +137,26 @@ struct Rastro {
     bool AlgumRecusadoSoPorAgora = false;
     bool Saindo = false;
 
-    static int Codigo(const QByteArray& resposta) { return resposta.left(3).toInt(); }
+    static int Codigo(const QByteArray& AResposta) { return AResposta.left(3).toInt(); }
     int CodigoDaResposta() const { return Codigo(UltimaResposta); }
 };
 
-int GuardarRastro(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* destino)
+int GuardarRastro(CURL*, curl_infotype ATipo, char* ADados, size_t ATamanho, void* ADestino)
 {
-    auto* rastro = static_cast<Rastro*>(destino);
-    const QByteArray linha = QByteArray(dados, qsizetype(tamanho)).trimmed();
+    auto* rastro = static_cast<TRastro*>(ADestino);
+    const QByteArray linha = QByteArray(ADados, qsizetype(ATamanho)).trimmed();
     if (rastro->Saindo || linha.isEmpty())
         return 0;
-    if (tipo == CURLINFO_HEADER_OUT) {
+    if (ATipo == CURLINFO_HEADER_OUT) {
         rastro->Saindo = linha == "QUIT";
         if (!rastro->Saindo) {
             rastro->UltimoComando = linha.split(' ').first().toUpper();
             rastro->UltimaResposta.clear();
             if (rastro->UltimoComando == "RCPT")
-                rastro->DestinatarioPedido =
-                    QString::fromUtf8(linha.mid(linha.indexOf('<') + 1).chopped(linha.endsWith('>') ? 1 : 0));
+                rastro->DestinatarioPedido = QString::fromUtf8(
+                    linha.mid(linha.indexOf('<') + 1).chopped(linha.endsWith('>') ? 1 : 0));
         }
-    } else if (tipo == CURLINFO_HEADER_IN) {
+    } else if (ATipo == CURLINFO_HEADER_IN) {
         rastro->UltimaResposta = linha;
         const int codigo = rastro->CodigoDaResposta();
         if (rastro->UltimoComando == "RCPT" && codigo >= 400) {
@@ -170,16 +169,16 @@ int GuardarRastro(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* 
 
 // Owns what one send allocates; the easy handle goes first, as it uses the
 // others until it is cleaned up (it sends QUIT then).
-struct Sessao {
+struct TSessao {
     CURL* Curl = nullptr;
     curl_mime* Mime = nullptr;
     curl_slist* Cabecalhos = nullptr;
     curl_slist* Destinatarios = nullptr;
 
-    Sessao() = default;
-    Sessao(const Sessao&) = delete;
-    Sessao& operator=(const Sessao&) = delete;
-    ~Sessao()
+    TSessao() = default;
+    TSessao(const TSessao&) = delete;
+    TSessao& operator=(const TSessao&) = delete;
+    ~TSessao()
     {
         if (Curl)
             curl_easy_cleanup(Curl);
@@ -189,115 +188,114 @@ struct Sessao {
     }
 };
 
-curl_slist* Acrescentar(curl_slist* lista, const QByteArray& item)
+curl_slist* Acrescentar(curl_slist* ALista, const QByteArray& AItem)
 {
-    curl_slist* nova = curl_slist_append(lista, item.constData());
+    curl_slist* nova = curl_slist_append(ALista, AItem.constData());
     if (!nova)
-        throw ErroSmtp(QStringLiteral("Memória insuficiente para montar o e-mail."), false);
+        throw TErroSmtp(QStringLiteral("Memória insuficiente para montar o e-mail."), false);
     return nova;
 }
 
 // An accented domain in its ASCII form, as the envelope carries it too; a
 // local part is left alone (only a server with SMTPUTF8 takes it accented).
-QByteArray EnderecoNoCabecalho(const QString& endereco)
+QByteArray EnderecoNoCabecalho(const QString& AEndereco)
 {
-    const qsizetype arroba = endereco.lastIndexOf(u'@');
-    const QByteArray ace = QUrl::toAce(endereco.mid(arroba + 1));
-    if (AsciiImprimivel(endereco) || ace.isEmpty())
-        return endereco.toUtf8();
-    return endereco.left(arroba + 1).toUtf8() + ace;
+    const qsizetype arroba = AEndereco.lastIndexOf(u'@');
+    const QByteArray ace = QUrl::toAce(AEndereco.mid(arroba + 1));
+    if (AsciiImprimivel(AEndereco) || ace.isEmpty())
+        return AEndereco.toUtf8();
+    return AEndereco.left(arroba + 1).toUtf8() + ace;
 }
 
-QByteArray Entre(const QString& endereco)
+QByteArray Entre(const QString& AEndereco)
 {
-    return '<' + endereco.toUtf8() + '>';
+    return '<' + AEndereco.toUtf8() + '>';
 }
 
-void MontarCorpo(Sessao& s, const TMensagemSmtp& m)
+void MontarCorpo(TSessao& AS, const TMensagemSmtp& AM)
 {
-    s.Mime = curl_mime_init(s.Curl);
-    curl_mimepart* html = curl_mime_addpart(s.Mime);
-    const QByteArray corpo = m.Html.toUtf8();
+    AS.Mime = curl_mime_init(AS.Curl);
+    curl_mimepart* html = curl_mime_addpart(AS.Mime);
+    const QByteArray corpo = AM.Html.toUtf8();
     curl_mime_data(html, corpo.constData(), size_t(corpo.size()));
     curl_mime_type(html, "text/html; charset=utf-8");
     curl_mime_encoder(html, "quoted-printable");
 
-    if (m.Anexo) {
-        curl_mimepart* pdf = curl_mime_addpart(s.Mime);
-        curl_mime_data(pdf, m.Anexo->Conteudo.constData(), size_t(m.Anexo->Conteudo.size()));
+    if (AM.Anexo) {
+        curl_mimepart* pdf = curl_mime_addpart(AS.Mime);
+        curl_mime_data(pdf, AM.Anexo->Conteudo.constData(), size_t(AM.Anexo->Conteudo.size()));
         curl_mime_type(pdf, "application/pdf");
         curl_mime_encoder(pdf, "base64");
         // Given here rather than through curl_mime_filename, which would
         // write a non-ASCII name as raw bytes.
-        curl_slist* cabecalho = Acrescentar(
-            nullptr, "Content-Disposition: attachment;\r\n " + ParametroNomeDoArquivo(m.Anexo->NomeDoArquivo));
+        curl_slist* cabecalho = Acrescentar(nullptr, "Content-Disposition: attachment;\r\n " +
+                                                         ParametroNomeDoArquivo(AM.Anexo->NomeDoArquivo));
         curl_mime_headers(pdf, cabecalho, 1);
     }
-    curl_easy_setopt(s.Curl, CURLOPT_MIMEPOST, s.Mime);
+    curl_easy_setopt(AS.Curl, CURLOPT_MIMEPOST, AS.Mime);
 }
 
 // A new identifier for every message, on the sender's domain, as mail
 // clients make them; receiving servers and filters expect one.
-QByteArray IdentificadorDaMensagem(const QString& remetente)
+QByteArray IdentificadorDaMensagem(const QString& ARemetente)
 {
-    const qsizetype arroba = remetente.lastIndexOf(u'@');
-    const QByteArray dominio = arroba > 0 ? QUrl::toAce(remetente.mid(arroba + 1)) : QByteArray();
+    const qsizetype arroba = ARemetente.lastIndexOf(u'@');
+    const QByteArray dominio = arroba > 0 ? QUrl::toAce(ARemetente.mid(arroba + 1)) : QByteArray();
     return '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
            (dominio.isEmpty() ? QByteArray("localhost") : dominio) + '>';
 }
 
-void MontarCabecalhos(Sessao& s, const TMensagemSmtp& m)
+void MontarCabecalhos(TSessao& AS, const TMensagemSmtp& AM)
 {
     QByteArray de = "From: ";
-    if (!m.NomeRemetente.isEmpty())
-        de += NomeDeExibicao(m.NomeRemetente) + ' ';
-    de += '<' + EnderecoNoCabecalho(m.Remetente) + '>';
+    if (!AM.NomeRemetente.isEmpty())
+        de += NomeDeExibicao(AM.NomeRemetente) + ' ';
+    de += '<' + EnderecoNoCabecalho(AM.Remetente) + '>';
     QByteArrayList para;
-    for (const QString& d : m.Destinatarios)
+    for (const QString& d : AM.Destinatarios)
         para += EnderecoNoCabecalho(d);
     const QByteArray rotuloAssunto = "Subject: ";
-    s.Cabecalhos = Acrescentar(s.Cabecalhos, de);
-    s.Cabecalhos = Acrescentar(s.Cabecalhos, "To: " + para.join(", "));
-    s.Cabecalhos = Acrescentar(s.Cabecalhos,
-                               rotuloAssunto + TextoDeCabecalho(m.Assunto, 78 - rotuloAssunto.size()));
-    s.Cabecalhos = Acrescentar(s.Cabecalhos,
-                               "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
-    s.Cabecalhos = Acrescentar(s.Cabecalhos, "Message-ID: " + IdentificadorDaMensagem(m.Remetente));
-    curl_easy_setopt(s.Curl, CURLOPT_HTTPHEADER, s.Cabecalhos);
+    AS.Cabecalhos = Acrescentar(AS.Cabecalhos, de);
+    AS.Cabecalhos = Acrescentar(AS.Cabecalhos, "To: " + para.join(", "));
+    AS.Cabecalhos = Acrescentar(AS.Cabecalhos, rotuloAssunto + TextoDeCabecalho(AM.Assunto, 78 - rotuloAssunto.size()));
+    AS.Cabecalhos = Acrescentar(AS.Cabecalhos,
+                                "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    AS.Cabecalhos = Acrescentar(AS.Cabecalhos, "Message-ID: " + IdentificadorDaMensagem(AM.Remetente));
+    curl_easy_setopt(AS.Curl, CURLOPT_HTTPHEADER, AS.Cabecalhos);
 }
 
-void Validar(const TMensagemSmtp& m)
+void Validar(const TMensagemSmtp& AM)
 {
-    if (!m.Remetente.isEmpty() && !EnderecoBemFormado(m.Remetente))
-        throw ErroSmtp(QStringLiteral("Endereço do remetente inválido: \"%1\"").arg(m.Remetente), false);
-    if (m.Destinatarios.isEmpty())
-        throw ErroSmtp(QStringLiteral("Nenhum destinatário informado."), true);
-    for (const QString& d : m.Destinatarios)
+    if (!AM.Remetente.isEmpty() && !EnderecoBemFormado(AM.Remetente))
+        throw TErroSmtp(QStringLiteral("Endereço do remetente inválido: \"%1\"").arg(AM.Remetente), false);
+    if (AM.Destinatarios.isEmpty())
+        throw TErroSmtp(QStringLiteral("Nenhum destinatário informado."), true);
+    for (const QString& d : AM.Destinatarios)
         if (!EnderecoBemFormado(d))
-            throw ErroSmtp(QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(d), true);
+            throw TErroSmtp(QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(d), true);
 }
 
-QByteArray UrlDoServidor(const TServidorSmtp& servidor)
+QByteArray UrlDoServidor(const TServidorSmtp& AServidor)
 {
-    const QString host = servidor.Host.contains(u':') ? u'[' + servidor.Host + u']' : servidor.Host;
-    return QStringLiteral("smtp://%1:%2").arg(host).arg(servidor.Porta).toUtf8();
+    const QString host = AServidor.Host.contains(u':') ? u'[' + AServidor.Host + u']' : AServidor.Host;
+    return QStringLiteral("smtp://%1:%2").arg(host).arg(AServidor.Porta).toUtf8();
 }
 
 } // namespace
 
-bool EnderecoBemFormado(const QString& endereco)
+bool EnderecoBemFormado(const QString& AEndereco)
 {
     static const QString proibidosNoLocal = QStringLiteral("()<>[]:;@\\,\"");
-    const qsizetype arroba = endereco.indexOf(u'@');
-    if (arroba <= 0 || endereco.indexOf(u'@', arroba + 1) >= 0)
+    const qsizetype arroba = AEndereco.indexOf(u'@');
+    if (arroba <= 0 || AEndereco.indexOf(u'@', arroba + 1) >= 0)
         return false;
-    const QString local = endereco.left(arroba);
+    const QString local = AEndereco.left(arroba);
     if (local.startsWith(u'.') || local.endsWith(u'.') || local.contains(QLatin1String("..")))
         return false;
     for (QChar ch : local)
         if (ch.unicode() <= 0x20 || ch.unicode() == 0x7F || proibidosNoLocal.contains(ch))
             return false;
-    const QStringList rotulos = endereco.mid(arroba + 1).split(u'.');
+    const QStringList rotulos = AEndereco.mid(arroba + 1).split(u'.');
     if (rotulos.size() < 2)
         return false;
     for (const QString& rotulo : rotulos) {
@@ -323,29 +321,29 @@ TServidorSmtp ServidorSmtp()
     return *g_servidor;
 }
 
-void DefinirServidorSmtp(const TServidorSmtp& servidor)
+void DefinirServidorSmtp(const TServidorSmtp& AServidor)
 {
     std::lock_guard trava(g_mutexServidor);
-    g_servidor = servidor;
+    g_servidor = AServidor;
 }
 
-QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
-                               const TMensagemSmtp& mensagem)
+QStringList EnviarMensagemSmtp(const TServidorSmtp& AServidor, const QString& AUsuario, const QString& ASenha,
+                               const TMensagemSmtp& AMensagem)
 {
-    Validar(mensagem);
+    Validar(AMensagem);
 
-    Rastro rastro;
+    TRastro rastro;
     char detalhe[CURL_ERROR_SIZE];
-    Sessao s;
-    s.Curl = NovaConexaoCurl("smtp", SegundosParaConectar, servidor.ArquivoCa, detalhe);
+    TSessao s;
+    s.Curl = NovaConexaoCurl("smtp", SegundosParaConectar, AServidor.ArquivoCa, detalhe);
     if (!s.Curl)
-        throw ErroSmtp(QStringLiteral("Não foi possível iniciar o cliente de e-mail."), false);
+        throw TErroSmtp(QStringLiteral("Não foi possível iniciar o cliente de e-mail."), false);
     CURL* c = s.Curl;
 
-    const QByteArray url = UrlDoServidor(servidor);
-    const QByteArray login = usuario.toUtf8();
-    const QByteArray palavraPasse = senha.toUtf8();
-    const QByteArray remetente = Entre(mensagem.Remetente);
+    const QByteArray url = UrlDoServidor(AServidor);
+    const QByteArray login = AUsuario.toUtf8();
+    const QByteArray palavraPasse = ASenha.toUtf8();
+    const QByteArray remetente = Entre(AMensagem.Remetente);
 
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -355,13 +353,13 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usu
     curl_easy_setopt(c, CURLOPT_USERNAME, login.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, palavraPasse.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.constData());
-    for (const QString& d : mensagem.Destinatarios)
+    for (const QString& d : AMensagem.Destinatarios)
         s.Destinatarios = Acrescentar(s.Destinatarios, Entre(d));
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, s.Destinatarios);
     // A recipient refused does not keep the message from the others.
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
-    MontarCabecalhos(s, mensagem);
-    MontarCorpo(s, mensagem);
+    MontarCabecalhos(s, AMensagem);
+    MontarCorpo(s, AMensagem);
 
     // The trace only serves to tell a refused recipient apart; it needs
     // VERBOSE, and goes nowhere else.
@@ -381,9 +379,9 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usu
         texto += QStringLiteral(" (%1)").arg(QString::fromUtf8(rastro.UltimaResposta));
     // Refused for good by every recipient, or once the server had the data:
     // this message will not go, the next one may.
-    const bool recusaDaMensagem =
-        (rastro.UltimoComando == "RCPT" && rastro.Recusados.size() == mensagem.Destinatarios.size() &&
-         !rastro.AlgumRecusadoSoPorAgora) ||
-        (rastro.UltimoComando == "DATA" && resposta >= 500 && resposta < 600);
-    throw ErroSmtp(texto, recusaDaMensagem);
+    const bool recusaDaMensagem = (rastro.UltimoComando == "RCPT" &&
+                                   rastro.Recusados.size() == AMensagem.Destinatarios.size() &&
+                                   !rastro.AlgumRecusadoSoPorAgora) ||
+                                  (rastro.UltimoComando == "DATA" && resposta >= 500 && resposta < 600);
+    throw TErroSmtp(texto, recusaDaMensagem);
 }

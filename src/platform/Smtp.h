@@ -22,7 +22,7 @@ void IniciarServidorSmtp();
 // The server every e-mail goes to; as IniciarServidorSmtp sets it until
 // DefinirServidorSmtp (tests) replaces it.
 TServidorSmtp ServidorSmtp();
-void DefinirServidorSmtp(const TServidorSmtp& servidor);
+void DefinirServidorSmtp(const TServidorSmtp& AServidor);
 
 struct TAnexoPdf {
     QString NomeDoArquivo;
@@ -30,8 +30,8 @@ struct TAnexoPdf {
 };
 
 struct TMensagemSmtp {
-    QString Remetente;      // address; also the envelope sender
-    QString NomeRemetente;  // display name, may be empty
+    QString Remetente;     // address; also the envelope sender
+    QString NomeRemetente; // display name, may be empty
     QStringList Destinatarios;
     QString Assunto;
     QString Html;
@@ -44,9 +44,9 @@ struct TMensagemSmtp {
 // message itself once it had its data, or a recipient address is not well
 // formed. Every other failure (connection, TLS, login, the sender refused, a
 // temporary refusal) would fail the next message alike.
-class ErroSmtp : public Erro {
+class TErroSmtp : public TErro {
 public:
-    ErroSmtp(const QString& texto, bool recusaDaMensagem) : Erro(texto), m_recusaDaMensagem(recusaDaMensagem) {}
+    TErroSmtp(const QString& ATexto, bool ARecusaDaMensagem) : TErro(ATexto), m_recusaDaMensagem(ARecusaDaMensagem) {}
     bool RecusaDaMensagem() const { return m_recusaDaMensagem; }
 
 private:
@@ -56,12 +56,12 @@ private:
 // A bare address "local@domain" as a mail server takes it: a local part of
 // printable characters without blanks, brackets or quotes, and a domain of
 // two or more dot-separated labels of letters, digits and inner hyphens.
-bool EnderecoBemFormado(const QString& endereco);
+bool EnderecoBemFormado(const QString& AEndereco);
 
 // Sends one message on a connection of its own: connect, STARTTLS (TLS 1.2
 // or later), log in, send, close. The message goes to every recipient the
 // server accepts; returns those it refused, each with the server's answer
-// (empty when all were accepted). Raises ErroSmtp when nothing was sent.
+// (empty when all were accepted). Raises TErroSmtp when nothing was sent.
 // Safe from any thread.
-QStringList EnviarMensagemSmtp(const TServidorSmtp& servidor, const QString& usuario, const QString& senha,
-                               const TMensagemSmtp& mensagem);
+QStringList EnviarMensagemSmtp(const TServidorSmtp& AServidor, const QString& AUsuario, const QString& ASenha,
+                               const TMensagemSmtp& AMensagem);

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <exception>
 
-void IniciarTarefa(std::function<void()> tarefa)
+void IniciarTarefa(std::function<void()> ATarefa)
 {
-    QThreadPool::globalInstance()->start([tarefa = std::move(tarefa)] {
+    QThreadPool::globalInstance()->start([tarefa = std::move(ATarefa)] {
         try {
             tarefa();
         } catch (const std::exception& e) {
@@ -26,10 +26,10 @@ bool NaThreadPrincipalAgora()
     return !app || QThread::currentThread() == app->thread();
 }
 
-void Sincronizar(const std::function<void()>& fn)
+void Sincronizar(const std::function<void()>& AFn)
 {
     if (NaThreadPrincipalAgora()) {
-        fn();
+        AFn();
         return;
     }
     std::exception_ptr erro;
@@ -37,7 +37,7 @@ void Sincronizar(const std::function<void()>& fn)
         QCoreApplication::instance(),
         [&] {
             try {
-                fn();
+                AFn();
             } catch (...) {
                 erro = std::current_exception();
             }
@@ -47,9 +47,9 @@ void Sincronizar(const std::function<void()>& fn)
         std::rethrow_exception(erro);
 }
 
-void NaThreadPrincipal(std::function<void()> fn)
+void NaThreadPrincipal(std::function<void()> AFn)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(AFn), Qt::QueuedConnection);
 }
 
 void AguardarTarefas()
@@ -60,23 +60,23 @@ void AguardarTarefas()
 
 namespace {
 
-class DormidorReal : public IDormidor {
+class TDormidorReal : public IDormidor {
 public:
-    void Dormir(int milissegundos) override { QThread::msleep(milissegundos); }
+    void Dormir(int AMilissegundos) override { QThread::msleep(AMilissegundos); }
 };
 
-DormidorReal g_real;
+TDormidorReal g_real;
 std::atomic<IDormidor*> g_dormidor{nullptr};
 
 } // namespace
 
-void InstalarDormidor(IDormidor* dormidor)
+void InstalarDormidor(IDormidor* ADormidor)
 {
-    g_dormidor = dormidor;
+    g_dormidor = ADormidor;
 }
 
-void Dormir(int milissegundos)
+void Dormir(int AMilissegundos)
 {
     IDormidor* d = g_dormidor.load();
-    (d ? *d : static_cast<IDormidor&>(g_real)).Dormir(milissegundos);
+    (d ? *d : static_cast<IDormidor&>(g_real)).Dormir(AMilissegundos);
 }

@@ -6,12 +6,12 @@
 
 // Starts a background task. Errors it raises are shown in the standard error
 // box; a task that needs its own handling catches them itself.
-void IniciarTarefa(std::function<void()> tarefa);
+void IniciarTarefa(std::function<void()> ATarefa);
 // Runs fn on the main thread and waits for it (at once when already there).
 // An error raised by fn is raised again in the caller.
-void Sincronizar(const std::function<void()>& fn);
+void Sincronizar(const std::function<void()>& AFn);
 // Posts fn to the main thread without waiting.
-void NaThreadPrincipal(std::function<void()> fn);
+void NaThreadPrincipal(std::function<void()> AFn);
 bool NaThreadPrincipalAgora();
 // Waits, on the main thread, until every background task has ended, running
 // the main thread's events meanwhile so tasks waiting on it can finish.
@@ -21,7 +21,7 @@ void AguardarTarefas();
 class IDormidor {
 public:
     virtual ~IDormidor() = default;
-    virtual void Dormir(int milissegundos) = 0;
+    virtual void Dormir(int AMilissegundos) = 0;
 };
-void InstalarDormidor(IDormidor* dormidor);
-void Dormir(int milissegundos);
+void InstalarDormidor(IDormidor* ADormidor);
+void Dormir(int AMilissegundos);

@@ -1,8 +1,8 @@
 #include "platform/TextoSql.h"
 
-QString QuotedStr(const QString& texto)
+QString QuotedStr(const QString& ATexto)
 {
-    QString r = texto;
+    QString r = ATexto;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }

@@ -35,19 +35,19 @@ const QString FimEmail = "Envio dos E-mails finalizado!";
 
 // Ends the test program when the application's loop has not returned in
 // time: a hang must fail, not stall the suite.
-class Vigia {
+class TVigia {
 public:
-    explicit Vigia(int segundos)
-        : m_thread([this, segundos] {
+    explicit TVigia(int ASegundos)
+        : m_thread([this, ASegundos] {
               std::unique_lock l(m_mutex);
-              if (!m_fim.wait_for(l, std::chrono::seconds(segundos), [this] { return m_parar; })) {
-                  std::fprintf(stderr, "The application did not end within %d s: it hangs.\n", segundos);
+              if (!m_fim.wait_for(l, std::chrono::seconds(ASegundos), [this] { return m_parar; })) {
+                  std::fprintf(stderr, "The application did not end within %d s: it hangs.\n", ASegundos);
                   std::_Exit(EXIT_FAILURE);
               }
           })
     {
     }
-    ~Vigia()
+    ~TVigia()
     {
         {
             std::lock_guard l(m_mutex);
@@ -66,16 +66,16 @@ private:
 
 // The scripted boxes, except the end-of-queue box: that one is a real modal
 // box over the main window, during which the test acts as the operator.
-class DialogosComCaixaDoFim : public DialogosRoteirizados {
+class TDialogosComCaixaDoFim : public TDialogosRoteirizados {
 public:
-    void Mensagem(const QString& texto) override
+    void Mensagem(const QString& ATexto) override
     {
-        DialogosRoteirizados::Mensagem(texto);
-        if (texto != FimWhatsapp && texto != FimEmail)
+        TDialogosRoteirizados::Mensagem(ATexto);
+        if (ATexto != FimWhatsapp && ATexto != FimEmail)
             return;
         tarefasDuranteACaixa = frmTelaPainelDeMensagensWhatsapp ? frmTelaPainelDeMensagensWhatsapp->TarefasAtivas() : 0;
         tarefasDuranteACaixa += frmTelaPainelDeMensagensEmail ? frmTelaPainelDeMensagensEmail->TarefasAtivas() : 0;
-        QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("Molvarin"), texto, QMessageBox::Ok, frmTelaProvaFinal);
+        QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("Molvarin"), ATexto, QMessageBox::Ok, frmTelaProvaFinal);
         QTimer::singleShot(0, &caixa, [this, &caixa] { duranteACaixa(caixa); });
         caixa.exec();
         caixaFechada = true;
@@ -86,9 +86,9 @@ public:
     bool caixaFechada = false;
 };
 
-void ApertarOk(QMessageBox& caixa)
+void ApertarOk(QMessageBox& ACaixa)
 {
-    caixa.button(QMessageBox::Ok)->click();
+    ACaixa.button(QMessageBox::Ok)->click();
 }
 
 void FecharAJanelaPrincipal(QMessageBox&)
@@ -96,7 +96,7 @@ void FecharAJanelaPrincipal(QMessageBox&)
     frmTelaProvaFinal->close();
 }
 
-class Encerramento : public ::testing::Test {
+class ShutdownTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -117,12 +117,12 @@ protected:
         dtmUtils = nullptr;
     }
 
-    void FilaZap(int tempo)
+    void FilaZap(int ATempo)
     {
         db.Executar(QStringLiteral("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                                    "tipo_da_cobranca, n_documento) values (2, '12/12/2030', %1, 0, 'False', "
                                    "'uma_por_vez', '2001')")
-                        .arg(tempo));
+                        .arg(ATempo));
     }
 
     TfrmTelaPainelDeMensagensWhatsapp& PainelWhatsapp()
@@ -140,29 +140,29 @@ protected:
 
     // The operator presses the button once the application's loop runs;
     // then the loop runs as main() runs it, until the application ends.
-    int ApertarERodar(QPushButton* botao)
+    int ApertarERodar(QPushButton* ABotao)
     {
-        QTimer::singleShot(0, botao, &QPushButton::click);
-        Vigia vigia(60);
+        QTimer::singleShot(0, ABotao, &QPushButton::click);
+        TVigia vigia(60);
         const int codigo = QApplication::exec();
         QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
         return codigo;
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosComCaixaDoFim dialogos;
-    GatewayDeTeste gateway;
-    RelogioVirtual relogio;
+    TDialogosComCaixaDoFim dialogos;
+    TGatewayDeTeste gateway;
+    TRelogioVirtual relogio;
 };
 
 } // namespace
 
-TEST_F(Encerramento, OkOnTheWhatsappEndBoxEndsTheApplication)
+TEST_F(ShutdownTest, OkOnTheWhatsappEndBoxEndsTheApplication)
 {
     FilaZap(2);
     auto& painel = PainelWhatsapp();
-    dialogos.Responder(false);  // the first message waits its countdown
+    dialogos.Responder(false); // the first message waits its countdown
     dialogos.duranteACaixa = ApertarOk;
 
     EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);
@@ -177,7 +177,7 @@ TEST_F(Encerramento, OkOnTheWhatsappEndBoxEndsTheApplication)
     EXPECT_FALSE(GEnviandoWhatsapp);
 }
 
-TEST_F(Encerramento, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
+TEST_F(ShutdownTest, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
 {
     for (const bool whatsapp : {true, false}) {
         SCOPED_TRACE(whatsapp ? "WhatsApp" : "e-mail");
@@ -201,12 +201,12 @@ TEST_F(Encerramento, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
     }
 }
 
-TEST_F(Encerramento, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
+TEST_F(ShutdownTest, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
 {
     auto& painel = PainelEmail();
     bool emRepousoDepoisDaCaixa = false;
-    dialogos.duranteACaixa = [&](QMessageBox& caixa) {
-        ApertarOk(caixa);
+    dialogos.duranteACaixa = [&](QMessageBox& ACaixa) {
+        ApertarOk(ACaixa);
         // Still running: the operator closes the window later.
         QTimer::singleShot(50, [&] {
             emRepousoDepoisDaCaixa = !painel.GClicouNoBotao && painel.TarefasAtivas() == 0;
@@ -220,15 +220,15 @@ TEST_F(Encerramento, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
     EXPECT_EQ(dialogos.Textos(), QStringList{FimEmail});
 }
 
-TEST_F(Encerramento, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythingIsDestroyed)
+TEST_F(ShutdownTest, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythingIsDestroyed)
 {
     FilaZap(1000);
     auto& painel = PainelWhatsapp();
     dialogos.Responder(false);
     int segundosAoFechar = -1;
     bool enviandoAposFechar = true;
-    relogio.aCada = [&](int s) {
-        if (s == 3)
+    relogio.aCada = [&](int AS) {
+        if (AS == 3)
             NaThreadPrincipal([&] {
                 frmTelaProvaFinal->close();
                 enviandoAposFechar = GEnviandoWhatsapp;
@@ -252,7 +252,7 @@ TEST_F(Encerramento, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythin
     EXPECT_TRUE(gateway.Requisicoes("POST", "/message/sendText/.*").isEmpty());
 }
 
-TEST_F(Encerramento, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndShutdownWaitsForIt)
+TEST_F(ShutdownTest, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndShutdownWaitsForIt)
 {
     for (int codcli : {2, 6})
         db.Executar(QString("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
@@ -260,10 +260,10 @@ TEST_F(Encerramento, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndSh
                             "'True', 'uma_por_vez', '2001', '2026-12-01 10:00:00')")
                         .arg(codcli));
     // The operator closes the window while the first chat is on its way.
-    gateway.Responder("POST", "/chat/findMessages/.*", [](const FakeGateway::Requisicao&) {
+    gateway.Responder("POST", "/chat/findMessages/.*", [](const TFakeGateway::TRequisicao&) {
         NaThreadPrincipal([] { frmTelaProvaFinal->close(); });
         QThread::msleep(300);
-        return FakeGateway::Json(200, R"({"messages":{"records":[]}})");
+        return TFakeGateway::Json(200, R"({"messages":{"records":[]}})");
     });
     frmTelaProvaFinal->ui->VerificarFeedbackdosClientes1->trigger();
     TfrmTelaFeedbackCobrancasWhatsapp* tela = frmTelaFeedbackCobrancasWhatsapp;

@@ -33,23 +33,22 @@
 
 namespace {
 
-const QString MensagemDoBanco =
-    "Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
-    "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada.";
+const QString MensagemDoBanco = "Antes de realizar as cobranças, por favor, vincule uma base de dados à aplicação.\r\n"
+                                "Para isso, basta clicar em \"Vincular Banco de Dados\" e escolher a base desejada.";
 const QString Instancia = "556299990000-1234";
 const QString Estado = "/instance/connectionState/" + Instancia;
 
-QByteArray EstadoJson(const char* estado)
+QByteArray EstadoJson(const char* AEstado)
 {
-    return QByteArray(R"({"instance":{"state":")") + estado + "\"}}";
+    return QByteArray(R"({"instance":{"state":")") + AEstado + "\"}}";
 }
 
 // Watches for the modal dialogs the main window opens, notes their classes
 // and deals with each from inside its own loop: by the test's action when
 // there is one, else by closing it as the operator would.
-class Modais {
+class TModais {
 public:
-    Modais()
+    TModais()
     {
         m_relogio.setInterval(10);
         QObject::connect(&m_relogio, &QTimer::timeout, [this] {
@@ -74,7 +73,7 @@ private:
     QStringList m_abertos;
 };
 
-class Navegacao : public ::testing::Test {
+class NavigationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -103,29 +102,29 @@ protected:
     QWidget* TelaAtual() { return Ui().PanelTelas->currentWidget(); }
 
     // Opens a top-level menu with a click on its title in the menu bar.
-    void AbrirMenu(QMenu* menu)
+    void AbrirMenu(QMenu* AMenu)
     {
         QMenuBar* barra = Ui().Menu;
-        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(menu->menuAction()).center());
-        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(AMenu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 2000));
     }
 
     void Vinculada()
     {
-        gateway.Responder("GET", Estado, FakeGateway::Json(200, EstadoJson("open")));
+        gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson("open")));
         gateway.Responder("POST", "/chat/fetchProfilePictureUrl/" + Instancia,
-                          FakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
+                          TFakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
     std::unique_ptr<TfrmTelaProvaFinal> m_janela;
 };
 
 // No database configured at all.
-class NavegacaoSemBanco : public ::testing::Test {
+class NavigationWithoutDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -144,20 +143,20 @@ protected:
 
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
-    DialogosRoteirizados dialogos;
+    TDialogosRoteirizados dialogos;
     std::unique_ptr<TfrmTelaProvaFinal> m_janela;
 };
 
 } // namespace
 
-TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheChannelMenus)
+TEST_F(NavigationWithoutDatabaseTest, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheChannelMenus)
 {
-    Modais modais;
-    struct Caso {
+    TModais modais;
+    struct TCaso {
         const char* entrada;
         std::function<void()> abrir;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"Cobrança Parcial", [&] { Ui().BotaoCobrancaParcial->click(); }},
         {"Painel de Mensagens", [&] { Ui().BotaoPainelDeMensagens->click(); }},
         {"Configurar Whatsapp",
@@ -171,7 +170,7 @@ TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheCh
                                Ui().Menu->actionGeometry(Ui().Email1->menuAction()).center());
          }},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.entrada);
         dialogos.Limpar();
         Ui().BordaVincularBancoDeDados->hide();
@@ -193,9 +192,9 @@ TEST_F(NavegacaoSemBanco, TheDatabaseGateStandsBeforeCollectingThePanelsAndTheCh
     EXPECT_TRUE(Ui().GerarQRCode1->isEnabled());
 }
 
-TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck)
+TEST_F(NavigationWithoutDatabaseTest, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck)
 {
-    Modais modais;
+    TModais modais;
     Ui().GerarQRCode1->trigger();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Vincule uma base de dados antes de realizar as cobranças!"});
     EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible()) << "no nudge";
@@ -216,7 +215,7 @@ TEST_F(NavegacaoSemBanco, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
+TEST_F(NavigationTest, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
 {
     for (const char* linha : {"", "('10', '')", "('', '20')"}) {
         SCOPED_TRACE(linha);
@@ -225,10 +224,10 @@ TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
             db.Executar(QString("insert into delay_de_envio_zap values ") + linha);
         dialogos.Limpar();
         auto& janela = Abrir();
-        Modais modais;
+        TModais modais;
         // The operator saves a range in the dialog.
-        modais.Acao = [](QDialog* dialogo) {
-            auto* delay = qobject_cast<TfrmTelaDelayDeEnvioWhatsapp*>(dialogo);
+        modais.Acao = [](QDialog* ADialogo) {
+            auto* delay = qobject_cast<TfrmTelaDelayDeEnvioWhatsapp*>(ADialogo);
             ASSERT_NE(delay, nullptr);
             delay->ui->Inicio->setText("5");
             delay->ui->Fim->setText("9");
@@ -238,9 +237,9 @@ TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
         Ui().BotaoCobrancaParcial->click();
 
         EXPECT_EQ(modais.Abertos(), QStringList{"TfrmTelaDelayDeEnvioWhatsapp"});
-        EXPECT_EQ(dialogos.Textos(), (QStringList{
-                                         "É necessário configurar um delay de envio antes de realizar as cobranças!",
-                                         "Dados Gravados."}));
+        EXPECT_EQ(dialogos.Textos(),
+                  (QStringList{"É necessário configurar um delay de envio antes de realizar as cobranças!",
+                               "Dados Gravados."}));
         EXPECT_EQ(frmTelaDelayDeEnvioWhatsapp, nullptr) << "freed when it closes";
         EXPECT_EQ(TelaAtual(), frmTelaInicial) << "even with a range saved, the operator clicks again";
         EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible());
@@ -253,7 +252,7 @@ TEST_F(Navegacao, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
     }
 }
 
-TEST_F(Navegacao, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
+TEST_F(NavigationTest, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
 {
     auto& janela = Abrir();
     janela.activateWindow();
@@ -280,7 +279,7 @@ TEST_F(Navegacao, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
     EXPECT_EQ(TelaAtual(), frmTelaInicial);
 }
 
-TEST_F(Navegacao, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
+TEST_F(NavigationTest, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
 {
     db.Executar("insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                 "values (1, '01/01/2030', 'False', 'uma_por_vez', '1001')");
@@ -303,9 +302,9 @@ TEST_F(Navegacao, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPanel)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
+TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         std::function<void()> preparar;
         // What the operator does in the linking window; none: no window opens.
@@ -313,61 +312,61 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         bool abre;
         QString caixa;
     };
-    const auto mostraQrCode = [&](const char* estado) {
-        return [this, estado] {
-            gateway.Responder("GET", Estado, estado ? FakeGateway::Json(200, EstadoJson(estado))
-                                                    : FakeGateway::Json(404, "{}"));
+    const auto mostraQrCode = [&](const char* AEstado) {
+        return [this, AEstado] {
+            gateway.Responder("GET", Estado,
+                              AEstado ? TFakeGateway::Json(200, EstadoJson(AEstado)) : TFakeGateway::Json(404, "{}"));
             const QByteArray qr = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"
                                   "+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
-            gateway.Responder("GET", "/instance/connect/.*", FakeGateway::Json(200, R"({"base64":")" + qr + "\"}"));
-            gateway.Responder("POST", "/instance/create", FakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
+            gateway.Responder("GET", "/instance/connect/.*", TFakeGateway::Json(200, R"({"base64":")" + qr + "\"}"));
+            gateway.Responder("POST", "/instance/create",
+                              TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + qr + "\"}}"));
         };
     };
-    const auto escaneia = [this](TfrmTelaQrCode* tela) {
-        ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->ui->QrCodeImage->isVisible(); }, 5000));
+    const auto escaneia = [this](TfrmTelaQrCode* ATela) {
+        ASSERT_TRUE(QTest::qWaitFor([ATela] { return ATela->ui->QrCodeImage->isVisible(); }, 5000));
         Vinculada();
     };
-    const auto fecha = [](TfrmTelaQrCode* tela) {
-        ASSERT_TRUE(QTest::qWaitFor([tela] { return tela->ui->QrCodeImage->isVisible(); }, 5000));
-        tela->reject();
+    const auto fecha = [](TfrmTelaQrCode* ATela) {
+        ASSERT_TRUE(QTest::qWaitFor([ATela] { return ATela->ui->QrCodeImage->isVisible(); }, 5000));
+        ATela->reject();
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"linked", [this] { Vinculada(); }, nullptr, true, ""},
         {"linked without a photo",
          [this] {
              Vinculada();
              gateway.Responder("POST", "/chat/fetchProfilePictureUrl/" + Instancia,
-                               FakeGateway::Json(200, R"({"profilePictureUrl":null})"));
+                               TFakeGateway::Json(200, R"({"profilePictureUrl":null})"));
          },
          nullptr, true, ""},
         {"closed, then scanned", mostraQrCode("close"), escaneia, true, ""},
         {"connecting, then scanned", mostraQrCode("connecting"), escaneia, true, ""},
         {"missing, then scanned", mostraQrCode(nullptr), escaneia, true, ""},
         {"closed, window closed unlinked", mostraQrCode("close"), fecha, false, ""},
-        {"unknown state", [this] { gateway.Responder("GET", Estado, FakeGateway::Json(200, EstadoJson("x"))); },
+        {"unknown state", [this] { gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson("x"))); },
          nullptr, false, ""},
-        {"no answer", [this] { gateway.Responder("GET", Estado, FakeGateway::FecharConexao()); }, nullptr, false,
+        {"no answer", [this] { gateway.Responder("GET", Estado, TFakeGateway::FecharConexao()); }, nullptr, false,
          "Verifique sua conexão com a Internet!"},
         {"no phone stored",
          [this] {
              db.Executar("delete from numero_zap");
-             gateway.Responder("GET", "/instance/connectionState/-", FakeGateway::Json(404, "{}"));
+             gateway.Responder("GET", "/instance/connectionState/-", TFakeGateway::Json(404, "{}"));
          },
          nullptr, false, "Adicione um telefone antes de gerar o QrCode"},
-        {"account unreadable",
-         [this] { db.ContaIlegivel("numero_zap esta bloqueada"); },
-         nullptr, false, "numero_zap esta bloqueada"},
+        {"account unreadable", [this] { db.ContaIlegivel("numero_zap esta bloqueada"); }, nullptr, false,
+         "numero_zap esta bloqueada"},
     };
     db.Executar("insert into mensagens_zap (codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                 "tipo_da_cobranca, n_documento) values (1, '01/01/2030', 5, 5, 'False', 'uma_por_vez', '1001')");
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         caso.preparar();
         dialogos.Limpar();
         Abrir();
-        Modais modais;
+        TModais modais;
         if (caso.noVinculo)
-            modais.Acao = [&](QDialog* d) { caso.noVinculo(qobject_cast<TfrmTelaQrCode*>(d)); };
+            modais.Acao = [&](QDialog* AD) { caso.noVinculo(qobject_cast<TfrmTelaQrCode*>(AD)); };
 
         Ui().PainelDeMensagemWpp->trigger();
 
@@ -391,7 +390,7 @@ TEST_F(Navegacao, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
     }
 }
 
-TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
+TEST_F(NavigationTest, EachMenuEntryOpensItsScreenOrDialog)
 {
     auto& janela = Abrir();
     QStringList titulos;
@@ -400,16 +399,16 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_EQ(titulos, (QStringList{" ", "Configurar Whatsapp", "Configurar E-mail", "Suspender Cobranças", "Sobre"}));
     EXPECT_FALSE(Ui().Home->icon().isNull());
 
-    Modais modais;
+    TModais modais;
     Ui().EditarsuasInformaes1->trigger();
     Ui().GerarQRCode1->trigger();
     Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
     Ui().AdiconarEmail1->trigger();
     Ui().BotaoConfigurarBancoDeDados->click();
     Ui().SuspenderCobranas1->trigger();
-    EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
-                                             "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados",
-                                             "TfrmTelaSuspenderCobranca"}));
+    EXPECT_EQ(modais.Abertos(),
+              (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
+                           "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados", "TfrmTelaSuspenderCobranca"}));
     EXPECT_EQ(frmTelaSuspenderCobranca, nullptr) << "freed when it closes";
 
     dialogos.Limpar();
@@ -439,7 +438,7 @@ TEST_F(Navegacao, EachMenuEntryOpensItsScreenOrDialog)
     EXPECT_EQ(Ui().Email1->actions(), QList<QAction*>{Ui().AdiconarEmail1});
 }
 
-TEST_F(Navegacao, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
+TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
 {
     const QString log = CaminhoNaPastaDoExecutavel("LOG_FEEDBACK.txt");
     {
@@ -471,18 +470,18 @@ TEST_F(Navegacao, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
     EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, nullptr);
 }
 
-TEST_F(Navegacao, TheQrCodeEntryNeedsAStoredPhone)
+TEST_F(NavigationTest, TheQrCodeEntryNeedsAStoredPhone)
 {
     db.Executar("update numero_zap set numero_de_telefone = ''");
     Abrir();
-    Modais modais;
+    TModais modais;
     Ui().GerarQRCode1->trigger();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Adicione um telefone antes de gerar o QrCode"});
     EXPECT_TRUE(modais.Abertos().isEmpty());
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 }
 
-TEST_F(Navegacao, ThePanelChooserReachesTheOpenersThroughTheMainWindow)
+TEST_F(NavigationTest, ThePanelChooserReachesTheOpenersThroughTheMainWindow)
 {
     Vinculada();
     auto& janela = Abrir();

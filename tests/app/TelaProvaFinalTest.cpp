@@ -16,14 +16,14 @@
 
 namespace {
 
-class TelaDeTeste : public QWidget {
+class TTelaDeTeste : public QWidget {
 public:
-    explicit TelaDeTeste(QWidget* parent) : QWidget(parent) { ++criadas; }
+    explicit TTelaDeTeste(QWidget* AParent) : QWidget(AParent) { ++criadas; }
     static inline int criadas = 0;
 };
-TelaDeTeste* telaDeTeste = nullptr;
+TTelaDeTeste* telaDeTeste = nullptr;
 
-class JanelaPrincipal : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,10 +45,10 @@ protected:
         return *m_janela;
     }
 
-    void Configurar(const QString& caminho)
+    void Configurar(const QString& ACaminho)
     {
         DadosArqIni d;
-        d.CaminhoBancoDeDados = caminho;
+        d.CaminhoBancoDeDados = ACaminho;
         d.Usuario = QStringLiteral("SYSDBA");
         d.Senha = QStringLiteral("masterkey");
         SetDadosArqIni(d);
@@ -57,17 +57,17 @@ protected:
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
     std::unique_ptr<TfrmTelaProvaFinal> m_janela;
-    DialogosRoteirizados m_caixas;
+    TDialogosRoteirizados m_caixas;
 };
 
-QColor CorDoTexto(QToolButton* b)
+QColor CorDoTexto(QToolButton* AB)
 {
-    return b->palette().color(QPalette::ButtonText);
+    return AB->palette().color(QPalette::ButtonText);
 }
 
 } // namespace
 
-TEST_F(JanelaPrincipal, WithoutSettingsTheDatabaseButtonAsksForADatabase)
+TEST_F(MainWindowTest, WithoutSettingsTheDatabaseButtonAsksForADatabase)
 {
     auto& ui = *Abrir().ui;
     EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QStringLiteral("Vincule uma Base de Dados!"));
@@ -79,7 +79,7 @@ TEST_F(JanelaPrincipal, WithoutSettingsTheDatabaseButtonAsksForADatabase)
     EXPECT_FALSE(m_conexao.BancoIsConnected());
 }
 
-TEST_F(JanelaPrincipal, ConfiguredDatabaseShowsItsFileName)
+TEST_F(MainWindowTest, ConfiguredDatabaseShowsItsFileName)
 {
     const struct {
         QString caminho, dica;
@@ -98,7 +98,7 @@ TEST_F(JanelaPrincipal, ConfiguredDatabaseShowsItsFileName)
     }
 }
 
-TEST_F(JanelaPrincipal, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
+TEST_F(MainWindowTest, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
 {
     for (const QString& conteudo : {QStringLiteral("[Software]\r\nDatabase=%%%\r\nTipoDeConexao=0\r\n"),
                                     QStringLiteral("[Software]\r\nDatabase=abc\r\nTipoDeConexao=zero\r\n"),
@@ -115,7 +115,7 @@ TEST_F(JanelaPrincipal, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
             EXPECT_TRUE(m_caixas.Caixas().isEmpty());
         } else {
             ASSERT_EQ(m_caixas.Caixas().size(), 1) << conteudo.toStdString();
-            EXPECT_EQ(m_caixas.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+            EXPECT_EQ(m_caixas.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
             EXPECT_FALSE(m_caixas.Caixas()[0].texto.isEmpty());
             EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QString()) << "the button keeps its design look";
         }
@@ -123,7 +123,7 @@ TEST_F(JanelaPrincipal, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
     }
 }
 
-TEST_F(JanelaPrincipal, ResizeKeepsTheBarButtonsInPlace)
+TEST_F(MainWindowTest, ResizeKeepsTheBarButtonsInPlace)
 {
     auto& janela = Abrir();
     auto& ui = *janela.ui;
@@ -144,19 +144,19 @@ TEST_F(JanelaPrincipal, ResizeKeepsTheBarButtonsInPlace)
     EXPECT_GE(janela.height(), 600);
 }
 
-TEST_F(JanelaPrincipal, ShowScreenMakesOneInstanceAndEscGoesHome)
+TEST_F(MainWindowTest, ShowScreenMakesOneInstanceAndEscGoesHome)
 {
     auto& janela = Abrir();
     TfrmTelaInicial* inicio = frmTelaInicial;
     ASSERT_NE(inicio, nullptr);
     EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
 
-    TelaDeTeste::criadas = 0;
+    TTelaDeTeste::criadas = 0;
     telaDeTeste = janela.ShowScreen(telaDeTeste);
-    TelaDeTeste* primeira = telaDeTeste;
+    TTelaDeTeste* primeira = telaDeTeste;
     telaDeTeste = janela.ShowScreen(telaDeTeste);
     EXPECT_EQ(telaDeTeste, primeira);
-    EXPECT_EQ(TelaDeTeste::criadas, 1);
+    EXPECT_EQ(TTelaDeTeste::criadas, 1);
     EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), primeira);
     EXPECT_EQ(primeira->parentWidget(), janela.ui->PanelTelas);
 
@@ -166,10 +166,10 @@ TEST_F(JanelaPrincipal, ShowScreenMakesOneInstanceAndEscGoesHome)
     EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
     EXPECT_EQ(frmTelaInicial, inicio) << "home is not recreated";
     telaDeTeste = janela.ShowScreen(telaDeTeste);
-    EXPECT_EQ(TelaDeTeste::criadas, 1) << "the screen left behind is shown again";
+    EXPECT_EQ(TTelaDeTeste::criadas, 1) << "the screen left behind is shown again";
 }
 
-TEST_F(JanelaPrincipal, NudgeShowsTheRedBorderAndPutsTheButtonBack)
+TEST_F(MainWindowTest, NudgeShowsTheRedBorderAndPutsTheButtonBack)
 {
     auto& janela = Abrir();
     const QPoint antes = janela.ui->BotaoConfigurarBancoDeDados->pos();
@@ -181,19 +181,18 @@ TEST_F(JanelaPrincipal, NudgeShowsTheRedBorderAndPutsTheButtonBack)
     EXPECT_FALSE(janela.ui->BordaVincularBancoDeDados->isVisible());
 }
 
-TEST_F(JanelaPrincipal, MessageBoxesAndVersion)
+TEST_F(MainWindowTest, MessageBoxesAndVersion)
 {
     auto& janela = Abrir();
     m_caixas.Responder(false);
     EXPECT_FALSE(janela.Confirmou(QStringLiteral("Confirme o Envio"), QStringLiteral("Pergunta?")));
     EXPECT_TRUE(janela.Confirmou(QStringLiteral("Confirme o Envio"), QStringLiteral("Pergunta?")));
-    janela.Aviso(QStringLiteral("Atenção"), QStringLiteral("Acesse o Painel de Mensagens!"), TipoDialogo::Aviso);
+    janela.Aviso(QStringLiteral("Atenção"), QStringLiteral("Acesse o Painel de Mensagens!"), TTipoDialogo::Aviso);
     const auto caixas = m_caixas.Caixas();
     ASSERT_EQ(caixas.size(), 3);
     EXPECT_EQ(caixas[0].titulo, QStringLiteral("Confirme o Envio"));
-    EXPECT_EQ(caixas[2].icone, TipoDialogo::Aviso);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
-                    .match(janela.GetVersionProgram())
-                    .hasMatch());
+    EXPECT_EQ(caixas[2].icone, TTipoDialogo::Aviso);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(janela.GetVersionProgram()).hasMatch());
     EXPECT_TRUE(janela.GPrimeiroEnvio);
 }

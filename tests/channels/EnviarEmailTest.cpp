@@ -18,30 +18,30 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
-void PrintTo(TResultadoEmail r, std::ostream* os)
+void PrintTo(TResultadoEmail AR, std::ostream* AOs)
 {
     static const char* const nomes[] = {"Enviado", "EmailInvalido", "FalhaNoEnvio", "Interrompido"};
-    *os << nomes[int(r)];
+    *AOs << nomes[int(AR)];
 }
 
 namespace {
 
-void Gravar(const QString& caminho, const QByteArray& conteudo)
+void Gravar(const QString& ACaminho, const QByteArray& AConteudo)
 {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
-        throw std::runtime_error("cannot write " + caminho.toStdString());
+    QDir().mkpath(QFileInfo(ACaminho).absolutePath());
+    QFile f(ACaminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(AConteudo) != AConteudo.size())
+        throw std::runtime_error("cannot write " + ACaminho.toStdString());
 }
 
-QString SemCr(QString texto)
+QString SemCr(QString ATexto)
 {
-    return texto.remove(u'\r');
+    return ATexto.remove(u'\r');
 }
 
 // --- Filling the template --------------------------------------------------
 
-struct CasoDePreenchimento {
+struct TCasoDePreenchimento {
     const char* descricao;
     QString mensagens;
     QString html;
@@ -51,17 +51,16 @@ struct CasoDePreenchimento {
 TEST(SetarMensagensHtml, FillsTheSlotsFromTheMarkedLines)
 {
     const QString noveSlots = QStringLiteral("{Msg1}|{Msg2}|{Msg3}|{Msg4}|{Msg5}|{Msg6}|{Msg7}|{Msg8}|{Msg9}");
-    const QList<CasoDePreenchimento> casos = {
-        {"lines in order", QStringLiteral("MSG1=Olá Maria,\r\nMSG2=Seu boleto vence amanhã.\r\nMSG9=Fim"),
-         noveSlots, QStringLiteral("Olá Maria,|Seu boleto vence amanhã.|||||||Fim")},
-        {"no marker: every slot emptied", QStringLiteral("Olá\r\nTexto solto"), noveSlots,
-         QStringLiteral("||||||||")},
+    const QList<TCasoDePreenchimento> casos = {
+        {"lines in order", QStringLiteral("MSG1=Olá Maria,\r\nMSG2=Seu boleto vence amanhã.\r\nMSG9=Fim"), noveSlots,
+         QStringLiteral("Olá Maria,|Seu boleto vence amanhã.|||||||Fim")},
+        {"no marker: every slot emptied", QStringLiteral("Olá\r\nTexto solto"), noveSlots, QStringLiteral("||||||||")},
         {"CR alone and LF alone separate lines too", QStringLiteral("MSG1=a\rMSG2=b\nMSG3=c"),
          QStringLiteral("{Msg1}{Msg2}{Msg3}"), QStringLiteral("abc")},
         {"marker in the middle of a line", QStringLiteral("Veja: MSG3=o boleto"), QStringLiteral("[{Msg3}]"),
          QStringLiteral("[Veja: o boleto]")},
-        {"two markers in a line: the lower one decides, the other stays",
-         QStringLiteral("MSG2=dois MSG1=um"), QStringLiteral("{Msg1}/{Msg2}"), QStringLiteral("MSG2=dois um/")},
+        {"two markers in a line: the lower one decides, the other stays", QStringLiteral("MSG2=dois MSG1=um"),
+         QStringLiteral("{Msg1}/{Msg2}"), QStringLiteral("MSG2=dois um/")},
         {"the deciding marker is removed everywhere in the line", QStringLiteral("MSG4=a MSG4=b"),
          QStringLiteral("{Msg4}"), QStringLiteral("a b")},
         {"the later line with the same marker wins", QStringLiteral("MSG1=primeira\r\nMSG1=segunda"),
@@ -81,7 +80,7 @@ TEST(SetarMensagensHtml, FillsTheSlotsFromTheMarkedLines)
         {"text outside the slots is untouched", QStringLiteral("MSG1=x"),
          QStringLiteral("<p>\r\n {Msg10} {Msg} Msg1 </p>\r\n"), QStringLiteral("<p>\r\n {Msg10} {Msg} Msg1 </p>\r\n")},
     };
-    for (const CasoDePreenchimento& caso : casos) {
+    for (const TCasoDePreenchimento& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         EXPECT_EQ(SetarMensagensHtml(caso.mensagens, caso.html), caso.esperado);
     }
@@ -105,7 +104,7 @@ TEST(SetarMensagensHtml, TheShippedTemplateHasAllNineSlots)
 
 // --- Reading the template --------------------------------------------------
 
-struct CasoDeTemplate {
+struct TCasoDeTemplate {
     const char* descricao;
     QByteArray arquivo;
     QString esperado;
@@ -113,18 +112,17 @@ struct CasoDeTemplate {
 
 TEST(GetTemplateHtml, ReadsUtf8AndEndsEveryLineWithCrLf)
 {
-    const QList<CasoDeTemplate> casos = {
+    const QList<TCasoDeTemplate> casos = {
         {"LF lines", "<p>a</p>\n<p>b</p>\n", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
         {"last line without a break", "<p>a</p>\r\n<p>b</p>", QStringLiteral("<p>a</p>\r\n<p>b</p>\r\n")},
-        {"CR, LF and CR LF mixed, empty lines kept", "a\rb\n\nc\r\n",
-         QStringLiteral("a\r\nb\r\n\r\nc\r\n")},
+        {"CR, LF and CR LF mixed, empty lines kept", "a\rb\n\nc\r\n", QStringLiteral("a\r\nb\r\n\r\nc\r\n")},
         {"byte-order mark skipped", "\xEF\xBB\xBF<p>Olá</p>", QStringLiteral("<p>Olá</p>\r\n")},
         {"UTF-8 text", "<p>Cobrança – não é 😀</p>\n", QStringLiteral("<p>Cobrança – não é 😀</p>\r\n")},
         {"empty file", "", QString()},
     };
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("Email.html"));
-    for (const CasoDeTemplate& caso : casos) {
+    for (const TCasoDeTemplate& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         Gravar(caminho, caso.arquivo);
         EXPECT_EQ(GetTemplateHtml(caminho), caso.esperado);
@@ -138,7 +136,7 @@ TEST(GetTemplateHtml, AMissingFileIsAnErrorNamingIt)
     try {
         GetTemplateHtml(caminho);
         FAIL() << "no error";
-    } catch (const Erro& e) {
+    } catch (const TErro& e) {
         EXPECT_TRUE(e.Texto().contains(caminho)) << e.Texto().toStdString();
     }
 }
@@ -167,10 +165,9 @@ TEST(SepararEnderecos, CommasAndSemicolonsBothSeparate)
 
 TEST(GetEmailESenha, ReadsTheAccountRowOrNothing)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const QueryDadosEmail vazio = GetEmailESenha();
-    EXPECT_TRUE(vazio.Email.isEmpty() && vazio.Senha.isEmpty() && vazio.Titulo.isEmpty() &&
-                vazio.SubTitulo.isEmpty());
+    EXPECT_TRUE(vazio.Email.isEmpty() && vazio.Senha.isEmpty() && vazio.Titulo.isEmpty() && vazio.SubTitulo.isEmpty());
 
     db.Executar(QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values "
                                "('a@b.com', 'p''w', 'Comércio', 'Cobrança')"));
@@ -187,7 +184,7 @@ const QString kMensagem = QStringLiteral("MSG1=Olá João D'Ávila,\r\nMSG2=Seu 
                                          "MSG3=Linha digitável: 75691432730100123456700000003014100000030000");
 const QString kNomePdf = QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO.pdf");
 
-class EnvioDeEmail : public ::testing::Test {
+class EnviarEmailTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -222,22 +219,22 @@ protected:
         return dialogos.Textos();
     }
 
-    TResultadoEmail Enviar(const QString& email, bool gerarPdf = true)
+    TResultadoEmail Enviar(const QString& AEmail, bool AGerarPdf = true)
     {
-        return EnviarEmail(email, kMensagem, kNomePdf, gerarPdf, m_id, {[this] { ++m_enviados; }, {}});
+        return EnviarEmail(AEmail, kMensagem, kNomePdf, AGerarPdf, m_id, {[this] { ++m_enviados; }, {}});
     }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
     TServidorSmtp m_servidorAnterior;
     QString m_id;
     QByteArray m_pdf;
     std::atomic<int> m_enviados{0};
 };
 
-TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
+TEST_F(EnviarEmailTest, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
@@ -246,9 +243,9 @@ TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
     EXPECT_EQ(m_enviados, 1);
     EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
     EXPECT_TRUE(Caixas().isEmpty());
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
-    const MensagemRecebida& r = recebidas.first();
+    const TMensagemRecebida& r = recebidas.first();
     EXPECT_TRUE(r.Tls);
     EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
     EXPECT_TRUE(r.Senha == QStringLiteral("senha secreta")) << "the password differs";
@@ -270,15 +267,15 @@ TEST_F(EnvioDeEmail, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
     EXPECT_TRUE(r.Partes[1].Conteudo == m_pdf) << "the attachment's bytes changed";
 }
 
-TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
+TEST_F(EnviarEmailTest, EveryAddressInTheTextReceivesTheOneEmail)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com;financeiro@example.com, socio@example.org")),
               TResultadoEmail::Enviado);
 
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     const QStringList todos = {QStringLiteral("joao@example.com"), QStringLiteral("financeiro@example.com"),
                                QStringLiteral("socio@example.org")};
@@ -287,16 +284,16 @@ TEST_F(EnvioDeEmail, EveryAddressInTheTextReceivesTheOneEmail)
     EXPECT_EQ(m_enviados, 1);
 }
 
-TEST_F(EnvioDeEmail, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
+TEST_F(EnviarEmailTest, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
 {
-    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("nao.existe@example.com;joao@example.com")), TResultadoEmail::Enviado);
 
     EXPECT_EQ(Status(), QStringLiteral("True"));
     EXPECT_EQ(m_enviados, 1);
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     EXPECT_EQ(recebidas.first().DestinatariosEnvelope, QStringList{QStringLiteral("joao@example.com")});
     const QStringList caixas = Caixas();
@@ -307,9 +304,9 @@ TEST_F(EnvioDeEmail, AddressesTheServerRefusesAreNamedAndTheOthersGetTheEmail)
     EXPECT_FALSE(caixas.first().contains(QStringLiteral("joao@")));
 }
 
-TEST_F(EnvioDeEmail, AMessageRefusedAfterItsDataMarksTheRowInvalid)
+TEST_F(EnviarEmailTest, AMessageRefusedAfterItsDataMarksTheRowInvalid)
 {
-    ServidorSmtpDeTeste servidor({false, false, {}, true});
+    TServidorSmtpDeTeste servidor({false, false, {}, true});
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::EmailInvalido);
@@ -323,9 +320,9 @@ TEST_F(EnvioDeEmail, AMessageRefusedAfterItsDataMarksTheRowInvalid)
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
+TEST_F(EnviarEmailTest, TheAccountIsReadAnewForEveryEmail)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
 
@@ -333,16 +330,16 @@ TEST_F(EnvioDeEmail, TheAccountIsReadAnewForEveryEmail)
     Gravar(CaminhoDoPdf(), m_pdf);
     ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
 
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 2);
     EXPECT_EQ(recebidas[1].NomeRemetente, QStringLiteral("Novo Nome"));
     EXPECT_EQ(recebidas[1].Assunto, QStringLiteral("Novo Assunto"));
     EXPECT_EQ(m_enviados, 2);
 }
 
-TEST_F(EnvioDeEmail, ABlankAddressMarksTheRowInvalidSilently)
+TEST_F(EnviarEmailTest, ABlankAddressMarksTheRowInvalidSilently)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     for (const QString& endereco : {QString(), QStringLiteral("   "), QStringLiteral("\t\r\n \x01")}) {
         SCOPED_TRACE(endereco.toStdString());
@@ -363,9 +360,9 @@ TEST_F(EnvioDeEmail, ABlankAddressMarksTheRowInvalidSilently)
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheError)
+TEST_F(EnviarEmailTest, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheError)
 {
-    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     DefinirServidorSmtp(servidor.Endereco());
     const QList<std::pair<QString, QString>> casos = {
         {QStringLiteral("nao.existe@example.com"), QStringLiteral("550")},
@@ -397,24 +394,24 @@ TEST_F(EnvioDeEmail, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsTheErr
 
 // A failure that says nothing about the recipient leaves the row pending,
 // so that the loop can stop without spending the queue.
-TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheError)
+TEST_F(EnviarEmailTest, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheError)
 {
-    struct Caso {
+    struct TCaso {
         const char* descricao;
-        OpcoesServidorSmtp opcoes;
+        TOpcoesServidorSmtp opcoes;
         bool confiarNoCertificado;
         bool servidorNoAr;
         QString trecho;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"login refused", {false, true, {}}, true, true, QStringLiteral("535")},
         {"STARTTLS refused", {true, false, {}}, true, true, QStringLiteral("STARTTLS")},
         {"certificate not trusted", {}, false, true, QStringLiteral("certificate")},
         {"server down", {}, true, false, QStringLiteral("onnect")},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        ServidorSmtpDeTeste servidor(caso.opcoes);
+        TServidorSmtpDeTeste servidor(caso.opcoes);
         const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
         DefinirServidorSmtp(endereco);
         dialogos.Limpar();
@@ -433,9 +430,9 @@ TEST_F(EnvioDeEmail, AServerOrConnectionFailureLeavesTheRowPendingAndShowsTheErr
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
+TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     QFile::remove(CaminhoDoTemplate());
 
@@ -450,24 +447,24 @@ TEST_F(EnvioDeEmail, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
 }
 
-TEST_F(EnvioDeEmail, WithoutThePdfNothingIsAttachedAndTheFileStays)
+TEST_F(EnviarEmailTest, WithoutThePdfNothingIsAttachedAndTheFileStays)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
 
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com"), false), TResultadoEmail::Enviado);
 
     EXPECT_EQ(Status(), QStringLiteral("True"));
     EXPECT_TRUE(QFile::exists(CaminhoDoPdf()));
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     ASSERT_EQ(recebidas.first().Partes.size(), 1);
     EXPECT_EQ(recebidas.first().Partes.first().Tipo, QStringLiteral("text/html"));
 }
 
-TEST_F(EnvioDeEmail, WhenTheProgramClosesNothingIsSentOrWritten)
+TEST_F(EnviarEmailTest, WhenTheProgramClosesNothingIsSentOrWritten)
 {
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
     // Closing before the PDF is read leaves it; closing after leaves no file.
     for (const auto& [abertas, pdfFica] : {std::pair{0, true}, std::pair{1, false}}) {
@@ -489,9 +486,9 @@ TEST_F(EnvioDeEmail, WhenTheProgramClosesNothingIsSentOrWritten)
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnvioDeEmail, TheErrorBoxDoesNotHoldUpTheSendTask)
+TEST_F(EnviarEmailTest, TheErrorBoxDoesNotHoldUpTheSendTask)
 {
-    ServidorSmtpDeTeste servidor({false, true, {}});
+    TServidorSmtpDeTeste servidor({false, true, {}});
     DefinirServidorSmtp(servidor.Endereco());
     std::atomic<bool> terminou{false};
     IniciarTarefa([&] {

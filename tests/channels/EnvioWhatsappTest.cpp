@@ -27,7 +27,7 @@ const QString Linha = "75691432730100123456700000001018100000015000";
 const QString Pesquisa = "Responda NÃO se não deseja mais receber nossas cobranças por aqui.";
 const QByteArray ConteudoDoPdf = "%PDF-1.4\n\x01\x02\xff boleto de teste\n%%EOF\n";
 
-class PainelDeTeste : public IPainelDeEnvio {
+class TPainelDeTeste : public IPainelDeEnvio {
 public:
     void ContarEnvio() override { ++envios; }
     QString NomeDoCliente(const QString& AId) override
@@ -58,9 +58,9 @@ protected:
     }
     void GatewayRespondendo()
     {
-        gateway.Responder("POST", "/chat/fetchProfile/" + Instancia, FakeGateway::Json(200, R"({"wuid":"x"})"));
-        gateway.Responder("POST", "/message/sendText/" + Instancia, FakeGateway::Json(201, R"({"key":{}})"));
-        gateway.Responder("POST", "/message/sendMedia/" + Instancia, FakeGateway::Json(201, R"({"key":{}})"));
+        gateway.Responder("POST", "/chat/fetchProfile/" + Instancia, TFakeGateway::Json(200, R"({"wuid":"x"})"));
+        gateway.Responder("POST", "/message/sendText/" + Instancia, TFakeGateway::Json(201, R"({"key":{}})"));
+        gateway.Responder("POST", "/message/sendMedia/" + Instancia, TFakeGateway::Json(201, R"({"key":{}})"));
     }
 
     // The PDF maker the panel supplies: writes the file the operation sends.
@@ -79,11 +79,12 @@ protected:
 
     // Runs the operation on a background thread, as the send loop does, while
     // the main thread serves its synchronous calls and posted boxes.
-    void Enviar(int indexTelcel, const QString& fone, bool gerarPdf = true)
+    void Enviar(int AIndexTelcel, const QString& AFone, bool AGerarPdf = true)
     {
-        TEnvioWhatsapp envio(painel, [this](const QString& d, const QString&, const QString& n) { return GerarPdf(d, n); });
+        TEnvioWhatsapp envio(painel,
+                             [this](const QString& AD, const QString&, const QString& AN) { return GerarPdf(AD, AN); });
         auto tarefa = std::async(std::launch::async, [&] {
-            envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, gerarPdf, indexTelcel, fone);
+            envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, AGerarPdf, AIndexTelcel, AFone);
         });
         EsperarAte([&] { return tarefa.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                    "the send operation to end");
@@ -91,14 +92,17 @@ protected:
         tarefa.get();
     }
 
-    QString Coluna(const QString& coluna) { return db.Valor("select " + coluna + " from mensagens_zap where id = " + id); }
-
-    // The sendText requests whose text is `texto`.
-    QList<FakeGateway::Requisicao> Textos(const QString& texto)
+    QString Coluna(const QString& AColuna)
     {
-        QList<FakeGateway::Requisicao> r;
+        return db.Valor("select " + AColuna + " from mensagens_zap where id = " + id);
+    }
+
+    // The sendText requests whose text is `ATexto`.
+    QList<TFakeGateway::TRequisicao> Textos(const QString& ATexto)
+    {
+        QList<TFakeGateway::TRequisicao> r;
         for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
-            if (req.Json["text"].toString() == texto)
+            if (req.Json["text"].toString() == ATexto)
                 r.append(req);
         return r;
     }
@@ -106,11 +110,11 @@ protected:
     qsizetype Documentos() { return gateway.Requisicoes("POST", "/message/sendMedia/.*").size(); }
 
     const QString Instancia = "556299990000-1234";
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
-    PainelDeTeste painel;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
+    TPainelDeTeste painel;
     QString id;
     std::mutex mutex;
     QStringList pdfsPedidos;
@@ -183,25 +187,25 @@ TEST_F(EnvioWhatsappTest, SurveyWithoutRowGoesEmpty)
 TEST_F(EnvioWhatsappTest, NumberCheckFailuresEndInNumeroInvalido)
 {
     const QString longa = QString(300, 'x');
-    struct Caso {
+    struct TCaso {
         const char* nome;
-        FakeGateway::Resposta resposta;
+        TFakeGateway::TResposta resposta;
         QString fone;
         QString log; // empty: only the prefix is known (the HTTP client's text)
     };
-    const QList<Caso> casos = {
-        {"400", FakeGateway::Json(400, R"({"exists":false})"), Fone1,
+    const QList<TCaso> casos = {
+        {"400", TFakeGateway::Json(400, R"({"exists":false})"), Fone1,
          "Erro Desconhecido: Status Code: 400|Número não existe."},
-        {"400 with an empty number", FakeGateway::Json(400, "{}"), "",
+        {"400 with an empty number", TFakeGateway::Json(400, "{}"), "",
          "Erro Desconhecido: Status Code: 400|Número não existe."},
-        {"500", FakeGateway::Json(500, "{}"), Fone1,
+        {"500", TFakeGateway::Json(500, "{}"), Fone1,
          "Erro Desconhecido: StatusCode: 500|Houve um erro interno com a API ao verificar se o número existia"},
-        {"404", FakeGateway::Json(404, "Cannot POST /chat/fetchProfile"), Fone1,
+        {"404", TFakeGateway::Json(404, "Cannot POST /chat/fetchProfile"), Fone1,
          "Erro Desconhecido: StatusCode Desconhecido: 404|Cannot POST /chat/fetchProfile"},
-        {"404 with a long answer", FakeGateway::Json(404, longa.toUtf8()), Fone1,
+        {"404 with a long answer", TFakeGateway::Json(404, longa.toUtf8()), Fone1,
          "Erro Desconhecido: " + ("StatusCode Desconhecido: 404|" + longa).left(100)},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         db.Executar("update mensagens_zap set enviado = 'False', log_erro = null, status_telcel1 = null");
         const qsizetype antes = gateway.Requisicoes().size();
@@ -225,8 +229,8 @@ TEST_F(EnvioWhatsappTest, NumberCheckFailuresEndInNumeroInvalido)
         if (caso.resposta.Status == 400 && !caso.resposta.FecharConexao) {
             ASSERT_EQ(caixas.size(), 3);
             for (const auto& c : caixas) {
-                EXPECT_EQ(c.tipo, DialogosRoteirizados::Tipo::Aviso);
-                EXPECT_EQ(c.icone, TipoDialogo::Aviso);
+                EXPECT_EQ(c.tipo, TDialogosRoteirizados::TTipo::Aviso);
+                EXPECT_EQ(c.icone, TTipoDialogo::Aviso);
                 EXPECT_EQ(c.titulo, "Número Inexistente!");
                 EXPECT_EQ(c.texto, "A cobrança para o cliente |Cliente da linha " + id +
                                        "| não foi realizada pois o número de telefone |" + caso.fone.mid(2) +
@@ -242,8 +246,8 @@ TEST_F(EnvioWhatsappTest, NumberCheckFailuresEndInNumeroInvalido)
 
 TEST_F(EnvioWhatsappTest, GatewayWithoutAnyAnswerWritesNothing)
 {
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::FecharConexao());
-    EXPECT_THROW(Enviar(1, Fone1), ErroGatewayInacessivel);
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::FecharConexao());
+    EXPECT_THROW(Enviar(1, Fone1), TErroGatewayInacessivel);
     EXPECT_EQ(Verificacoes(), 3);
     EXPECT_EQ(Coluna("enviado"), "False");
     EXPECT_EQ(Coluna("status_telcel1"), "");
@@ -263,7 +267,7 @@ TEST_F(EnvioWhatsappTest, ThirdFailureWritesLogAndFalhaThenTheRowItsStatus)
                 "if (new.status_telcel1 is distinct from old.status_telcel1) then "
                 "  insert into ordem_de_escrita (coluna) values ('status_telcel1=' || new.status_telcel1); "
                 "end");
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(500, "{}"));
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(500, "{}"));
 
     Enviar(1, Fone1);
     RegistrarResultadoDaLinha(id, 1);
@@ -281,7 +285,7 @@ TEST_F(EnvioWhatsappTest, FailingLastStatementReachesTheCaller)
     db.Executar("create exception falha_recusada 'falha recusada'");
     db.Executar("create trigger recusar_falha for mensagens_zap before update as begin "
                 "if (new.status_telcel2 = 'Falha') then exception falha_recusada; end");
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(500, "{}"));
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(500, "{}"));
     EXPECT_ANY_THROW(Enviar(2, Fone1));
     EXPECT_EQ(Coluna("enviado"), "False");
     EXPECT_TRUE(Coluna("log_erro2").startsWith("Erro Desconhecido: StatusCode: 500|"));
@@ -291,7 +295,7 @@ TEST_F(EnvioWhatsappTest, FailingLastStatementReachesTheCaller)
 
 TEST_F(EnvioWhatsappTest, TwoPhonesEachWithItsOwnOutcome)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         int status1;
         int status2;
@@ -299,20 +303,20 @@ TEST_F(EnvioWhatsappTest, TwoPhonesEachWithItsOwnOutcome)
         QString telcel1, telcel2;
         int envios;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"phone 1 reached, phone 2 not", 200, 400, "Numero Invalido", "Sucesso", "Falha", 1},
         {"phone 1 not, phone 2 reached", 400, 200, "True", "Falha", "Sucesso", 1},
         {"both reached", 200, 200, "True", "Sucesso", "Sucesso", 2},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         db.Executar("update mensagens_zap set enviado = 'False', log_erro = null, log_erro2 = null, "
                     "status_telcel1 = null, status_telcel2 = null");
         painel.envios = 0;
         dialogos.Limpar();
-        gateway.Responder("POST", "/chat/fetchProfile/.*", [&](const FakeGateway::Requisicao& r) {
-            const int status = r.Json["number"].toString() == Fone1 ? caso.status1 : caso.status2;
-            return FakeGateway::Json(status, "{}");
+        gateway.Responder("POST", "/chat/fetchProfile/.*", [&](const TFakeGateway::TRequisicao& AR) {
+            const int status = AR.Json["number"].toString() == Fone1 ? caso.status1 : caso.status2;
+            return TFakeGateway::Json(status, "{}");
         });
 
         Enviar(1, Fone1);
@@ -331,37 +335,36 @@ TEST_F(EnvioWhatsappTest, TwoPhonesEachWithItsOwnOutcome)
 
 TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         std::function<void()> roteiro;
         int verificacoes, textos, linhas, pdfs, documentos, pesquisas;
     };
-    auto primeiraVezFalha = [this](const QString& texto, FakeGateway::Resposta falha) {
+    auto primeiraVezFalha = [this](const QString& ATexto, TFakeGateway::TResposta AFalha) {
         auto vezes = std::make_shared<std::atomic<int>>(0);
-        gateway.Responder("POST", "/message/sendText/.*", [texto, falha, vezes](const FakeGateway::Requisicao& r) {
-            if (r.Json["text"].toString() == texto && (*vezes)++ == 0)
-                return falha;
-            return FakeGateway::Json(201, "{}");
+        gateway.Responder("POST", "/message/sendText/.*", [ATexto, AFalha, vezes](const TFakeGateway::TRequisicao& AR) {
+            if (AR.Json["text"].toString() == ATexto && (*vezes)++ == 0)
+                return AFalha;
+            return TFakeGateway::Json(201, "{}");
         });
     };
-    const QList<Caso> casos = {
-        {"survey without an answer", [&] { primeiraVezFalha(Pesquisa, FakeGateway::FecharConexao()); },
-         2, 1, 1, 1, 1, 2},
-        {"survey refused", [&] { primeiraVezFalha(Pesquisa, FakeGateway::Json(500, "{}")); }, 2, 1, 1, 1, 1, 2},
-        {"text refused", [&] { primeiraVezFalha(MensagemRecebida, FakeGateway::Json(400, "{}")); },
-         2, 2, 1, 1, 1, 1},
-        {"text without an answer", [&] { primeiraVezFalha(MensagemRecebida, FakeGateway::FecharConexao()); },
-         2, 2, 1, 1, 1, 1},
+    const QList<TCaso> casos = {
+        {"survey without an answer", [&] { primeiraVezFalha(Pesquisa, TFakeGateway::FecharConexao()); }, 2, 1, 1, 1, 1,
+         2},
+        {"survey refused", [&] { primeiraVezFalha(Pesquisa, TFakeGateway::Json(500, "{}")); }, 2, 1, 1, 1, 1, 2},
+        {"text refused", [&] { primeiraVezFalha(MensagemRecebida, TFakeGateway::Json(400, "{}")); }, 2, 2, 1, 1, 1, 1},
+        {"text without an answer", [&] { primeiraVezFalha(MensagemRecebida, TFakeGateway::FecharConexao()); }, 2, 2, 1,
+         1, 1, 1},
         {"document refused",
          [&] {
              gateway.ResponderEmSequencia("POST", "/message/sendMedia/.*",
-                                          {FakeGateway::Json(500, "{}"), FakeGateway::Json(201, "{}")});
+                                          {TFakeGateway::Json(500, "{}"), TFakeGateway::Json(201, "{}")});
          },
          2, 1, 1, 2, 2, 1},
         {"document without an answer",
          [&] {
              gateway.ResponderEmSequencia("POST", "/message/sendMedia/.*",
-                                          {FakeGateway::FecharConexao(), FakeGateway::Json(201, "{}")});
+                                          {TFakeGateway::FecharConexao(), TFakeGateway::Json(201, "{}")});
          },
          2, 1, 1, 2, 2, 1},
         {"success statement fails once",
@@ -375,7 +378,7 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
          },
          2, 1, 1, 1, 1, 1},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         NovaLinhaComGatewayRespondendo();
         caso.roteiro();
@@ -400,18 +403,19 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
 
 TEST_F(EnvioWhatsappTest, TypeableLineRefusedOnEveryAttemptStillDeliversTheRest)
 {
-    gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao& r) {
-        return r.Json["text"].toString() == Linha ? FakeGateway::Json(500, R"({"error":"boom"})")
-                                                  : FakeGateway::Json(201, "{}");
+    gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao& AR) {
+        return AR.Json["text"].toString() == Linha ? TFakeGateway::Json(500, R"({"error":"boom"})")
+                                                   : TFakeGateway::Json(201, "{}");
     });
 
     Enviar(1, Fone1);
     RegistrarResultadoDaLinha(id, 1);
 
-    const QString falha = R"(Erro ao enviar linha digitável: StatusCode: 500|{"error":"boom"})" "\r\nStatus Code: 500";
+    const QString falha = R"(Erro ao enviar linha digitável: StatusCode: 500|{"error":"boom"})"
+                          "\r\nStatus Code: 500";
     ASSERT_EQ(dialogos.Caixas().size(), 3) << "one box per attempt at the line";
     for (const auto& c : dialogos.Caixas()) {
-        EXPECT_EQ(c.tipo, DialogosRoteirizados::Tipo::Mensagem);
+        EXPECT_EQ(c.tipo, TDialogosRoteirizados::TTipo::Mensagem);
         EXPECT_EQ(c.texto, falha);
     }
     EXPECT_EQ(Verificacoes(), 3);
@@ -429,23 +433,23 @@ TEST_F(EnvioWhatsappTest, TypeableLineRefusedOnEveryAttemptStillDeliversTheRest)
 
 TEST_F(EnvioWhatsappTest, GatewayGoneMidwayLeavesThePhonePendingAndTheNextRunSendsOnlyTheRest)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         // The first request left without an answer, and every one after it.
-        std::function<bool(const FakeGateway::Requisicao&)> queda;
+        std::function<bool(const TFakeGateway::TRequisicao&)> queda;
         QString registrado;
     };
-    const auto texto = [](const QString& t) {
-        return [t](const FakeGateway::Requisicao& r) { return r.Json["text"].toString() == t; };
+    const auto texto = [](const QString& AT) {
+        return [AT](const TFakeGateway::TRequisicao& AR) { return AR.Json["text"].toString() == AT; };
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"at the text", texto(MensagemRecebida), ""},
         {"at the typeable line", texto(Linha), "Texto"},
-        {"at the document", [](const FakeGateway::Requisicao& r) { return r.Caminho.startsWith("/message/sendMedia"); },
-         "Linha"},
+        {"at the document",
+         [](const TFakeGateway::TRequisicao& AR) { return AR.Caminho.startsWith("/message/sendMedia"); }, "Linha"},
         {"at the survey", texto(Pesquisa), "Boleto"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         NovaLinhaComGatewayRespondendo();
         const qsizetype antes = gateway.Requisicoes().size();
@@ -453,15 +457,15 @@ TEST_F(EnvioWhatsappTest, GatewayGoneMidwayLeavesThePhonePendingAndTheNextRunSen
         dialogos.Limpar();
         auto fora = std::make_shared<std::atomic<bool>>(false);
         for (const char* caminho : {"/chat/fetchProfile/.*", "/message/sendText/.*", "/message/sendMedia/.*"})
-            gateway.Responder("POST", caminho, [fora, queda = caso.queda](const FakeGateway::Requisicao& r) {
-                if (*fora || queda(r)) {
+            gateway.Responder("POST", caminho, [fora, queda = caso.queda](const TFakeGateway::TRequisicao& AR) {
+                if (*fora || queda(AR)) {
                     *fora = true;
-                    return FakeGateway::FecharConexao();
+                    return TFakeGateway::FecharConexao();
                 }
-                return FakeGateway::Json(r.Caminho.startsWith("/chat/") ? 200 : 201, "{}");
+                return TFakeGateway::Json(AR.Caminho.startsWith("/chat/") ? 200 : 201, "{}");
             });
 
-        EXPECT_THROW(Enviar(1, Fone1), ErroGatewayInacessivel);
+        EXPECT_THROW(Enviar(1, Fone1), TErroGatewayInacessivel);
         EXPECT_EQ(Coluna("status_telcel1"), caso.registrado) << "what reached the phone, and no outcome";
         EXPECT_EQ(Coluna("log_erro"), "");
         EXPECT_EQ(Coluna("enviado"), "False");
@@ -496,11 +500,11 @@ TEST_F(EnvioWhatsappTest, ErrorTextsAreStoredAsTheyAreWithinTheColumn)
     // An answer quoted in the error, with quotes and characters the column's
     // code page has and has not.
     const QByteArray resposta = R"({"message":"it's \"gone\" – número ✓"})";
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(418, resposta));
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(418, resposta));
     Enviar(1, Fone1);
     // "✓" is not in the column's code page and is stored as "?".
-    EXPECT_EQ(Coluna("log_erro"), "Erro Desconhecido: StatusCode Desconhecido: 418|" +
-                                      QString::fromUtf8(resposta).replace("✓", "?"));
+    EXPECT_EQ(Coluna("log_erro"),
+              "Erro Desconhecido: StatusCode Desconhecido: 418|" + QString::fromUtf8(resposta).replace("✓", "?"));
     EXPECT_EQ(Coluna("status_telcel1"), "Falha");
 
     // An account that cannot be read fails with its own, longer text.

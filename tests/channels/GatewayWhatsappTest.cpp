@@ -10,66 +10,63 @@
 
 namespace {
 
-using Chamada = std::function<RespostaRest()>;
+using TChamada = std::function<TRespostaRest()>;
 
-struct CasoDeRequisicao {
+struct TCasoDeRequisicao {
     const char* nome;
-    Chamada chamada;
+    TChamada chamada;
     QString metodo;
     QString caminho;
     std::optional<QJsonObject> corpo;
 };
 
-QJsonObject CorpoRecebido(const FakeGateway::Requisicao& r)
+QJsonObject CorpoRecebido(const TFakeGateway::TRequisicao& AR)
 {
-    EXPECT_TRUE(r.JsonValido) << r.Corpo.toStdString();
-    EXPECT_TRUE(r.Json.isObject()) << r.Corpo.toStdString();
-    return r.Json.object();
+    EXPECT_TRUE(AR.JsonValido) << AR.Corpo.toStdString();
+    EXPECT_TRUE(AR.Json.isObject()) << AR.Corpo.toStdString();
+    return AR.Json.object();
 }
 
 } // namespace
 
 TEST(GatewayWhatsapp, EachRequestHasItsMethodPathHeaderAndBody)
 {
-    GatewayDeTeste gateway;
+    TGatewayDeTeste gateway;
     const QString inst = "556299998888-1234";
-    const QList<CasoDeRequisicao> casos = {
-        {"connection state", [&] { return GetEstadoDaConexao(inst); }, "GET",
-         "/instance/connectionState/" + inst, std::nullopt},
+    const QList<TCasoDeRequisicao> casos = {
+        {"connection state", [&] { return GetEstadoDaConexao(inst); }, "GET", "/instance/connectionState/" + inst,
+         std::nullopt},
         {"profile picture", [&] { return GetFotoDePerfil(inst, "556299998888"); }, "POST",
          "/chat/fetchProfilePictureUrl/" + inst, QJsonObject{{"number", "556299998888"}}},
         {"create instance", [&] { return CriarInstancia(inst); }, "POST", "/instance/create",
          QJsonObject{{"instanceName", inst}, {"qrcode", true}, {"integration", "WHATSAPP-BAILEYS"}}},
         {"connect", [&] { return ConectarInstancia(inst); }, "GET", "/instance/connect/" + inst, std::nullopt},
-        {"logout", [&] { return DesconectarInstancia(inst); }, "DELETE", "/instance/logout/" + inst,
-         std::nullopt},
-        {"number check", [&] { return VerificarNumero(inst, "556287654321"); }, "POST",
-         "/chat/fetchProfile/" + inst, QJsonObject{{"number", "556287654321"}}},
-        {"number check, empty number", [&] { return VerificarNumero(inst, ""); }, "POST",
-         "/chat/fetchProfile/" + inst, QJsonObject{{"number", ""}}},
-        {"send text", [&] { return EnviarTexto(inst, "556287654321", "Olá"); }, "POST",
-         "/message/sendText/" + inst, QJsonObject{{"number", "556287654321"}, {"text", "Olá"}}},
+        {"logout", [&] { return DesconectarInstancia(inst); }, "DELETE", "/instance/logout/" + inst, std::nullopt},
+        {"number check", [&] { return VerificarNumero(inst, "556287654321"); }, "POST", "/chat/fetchProfile/" + inst,
+         QJsonObject{{"number", "556287654321"}}},
+        {"number check, empty number", [&] { return VerificarNumero(inst, ""); }, "POST", "/chat/fetchProfile/" + inst,
+         QJsonObject{{"number", ""}}},
+        {"send text", [&] { return EnviarTexto(inst, "556287654321", "Olá"); }, "POST", "/message/sendText/" + inst,
+         QJsonObject{{"number", "556287654321"}, {"text", "Olá"}}},
         {"send text with delay", [&] { return EnviarTextoComAtraso(inst, "556287654321", "Pesquisa"); }, "POST",
-         "/message/sendText/" + inst,
-         QJsonObject{{"number", "556287654321"}, {"text", "Pesquisa"}, {"delay", 1000}}},
-        {"send document", [&] { return EnviarDocumentoPdf(inst, "556287654321", "%PDF-1.4", "MARIA.pdf"); },
-         "POST", "/message/sendMedia/" + inst,
+         "/message/sendText/" + inst, QJsonObject{{"number", "556287654321"}, {"text", "Pesquisa"}, {"delay", 1000}}},
+        {"send document", [&] { return EnviarDocumentoPdf(inst, "556287654321", "%PDF-1.4", "MARIA.pdf"); }, "POST",
+         "/message/sendMedia/" + inst,
          QJsonObject{{"number", "556287654321"},
                      {"mediatype", "document"},
                      {"mimetype", "application/pdf"},
                      {"media", QString::fromLatin1(QByteArray("%PDF-1.4").toBase64())},
                      {"fileName", "MARIA.pdf"}}},
-        {"find messages", [&] { return BuscarMensagens(inst, "556287654321"); }, "POST",
-         "/chat/findMessages/" + inst,
+        {"find messages", [&] { return BuscarMensagens(inst, "556287654321"); }, "POST", "/chat/findMessages/" + inst,
          QJsonObject{{"offset", 100},
                      {"where", QJsonObject{{"key", QJsonObject{{"remoteJid", "556287654321@s.whatsapp.net"}}}}}}},
     };
-    gateway.Responder("GET", ".*", FakeGateway::Json(200, "{}"));
-    gateway.Responder("POST", ".*", FakeGateway::Json(201, "{}"));
-    gateway.Responder("DELETE", ".*", FakeGateway::Json(200, "{}"));
+    gateway.Responder("GET", ".*", TFakeGateway::Json(200, "{}"));
+    gateway.Responder("POST", ".*", TFakeGateway::Json(201, "{}"));
+    gateway.Responder("DELETE", ".*", TFakeGateway::Json(200, "{}"));
 
     qsizetype vistas = 0;
-    for (const CasoDeRequisicao& caso : casos) {
+    for (const TCasoDeRequisicao& caso : casos) {
         SCOPED_TRACE(caso.nome);
         caso.chamada();
         const auto recebidas = gateway.Requisicoes();
@@ -77,7 +74,7 @@ TEST(GatewayWhatsapp, EachRequestHasItsMethodPathHeaderAndBody)
         const auto& r = recebidas[vistas++];
         EXPECT_EQ(r.Metodo, caso.metodo);
         EXPECT_EQ(r.Caminho, caso.caminho);
-        EXPECT_EQ(r.Cabecalhos.values("apikey"), QStringList{GatewayDeTeste::Chave});
+        EXPECT_EQ(r.Cabecalhos.values("apikey"), QStringList{TGatewayDeTeste::Chave});
         if (caso.corpo) {
             EXPECT_EQ(r.Cabecalho("content-type"), "application/json");
             EXPECT_EQ(CorpoRecebido(r), *caso.corpo);
@@ -95,13 +92,13 @@ TEST(GatewayWhatsapp, EachRequestHasItsMethodPathHeaderAndBody)
 
 TEST(GatewayWhatsapp, TextsWithBreaksQuotesBackslashesAndAccentsArriveIntact)
 {
-    GatewayDeTeste gateway;
-    gateway.Responder("POST", ".*", FakeGateway::Json(201, "{}"));
-    struct Caso {
+    TGatewayDeTeste gateway;
+    gateway.Responder("POST", ".*", TFakeGateway::Json(201, "{}"));
+    struct TCaso {
         QString enviado;
         QString recebido;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"Olá Maria,\r\nseu boleto vence hoje.", "Olá Maria,\nseu boleto vence hoje."},
         {"Linha 1\r\n\r\nLinha 3\r\n", "Linha 1\n\nLinha 3\n"},
         {R"(Diga "SIM" ou "NÃO")", R"(Diga "SIM" ou "NÃO")"},
@@ -109,7 +106,7 @@ TEST(GatewayWhatsapp, TextsWithBreaksQuotesBackslashesAndAccentsArriveIntact)
         {"tab\there, bell\x07, ç€ü", "tab\there, bell\x07, ç€ü"},
         {"", ""},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.enviado.toStdString());
         EnviarTexto("-", "556299998888", caso.enviado);
         EnviarTextoComAtraso("-", "556299998888", caso.enviado);
@@ -124,8 +121,8 @@ TEST(GatewayWhatsapp, TextsWithBreaksQuotesBackslashesAndAccentsArriveIntact)
 
 TEST(GatewayWhatsapp, DocumentIsOneLineOfStandardBase64)
 {
-    GatewayDeTeste gateway;
-    gateway.Responder("POST", ".*", FakeGateway::Json(201, "{}"));
+    TGatewayDeTeste gateway;
+    gateway.Responder("POST", ".*", TFakeGateway::Json(201, "{}"));
     // Every byte value, and a size whose Base64 needs padding and would be
     // wrapped by an encoder that breaks lines.
     QByteArray pdf;
@@ -146,9 +143,9 @@ TEST(GatewayWhatsapp, DocumentIsOneLineOfStandardBase64)
 
 TEST(GatewayWhatsapp, InstanceNameComesFromTheAccountRow)
 {
-    BancoDeTeste db;
-    GatewayDeTeste gateway;
-    gateway.Responder("GET", ".*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+    TBancoDeTeste db;
+    TGatewayDeTeste gateway;
+    gateway.Responder("GET", ".*", TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
 
     // No row: both fields empty and the name is the hyphen alone.
     const QueryTelefoneSenha vazia = GetTelefoneESenha(ConsultaTelefoneESenha);
@@ -159,18 +156,18 @@ TEST(GatewayWhatsapp, InstanceNameComesFromTheAccountRow)
     ASSERT_EQ(gateway.Requisicoes().size(), 1);
     EXPECT_EQ(gateway.Requisicoes().first().Caminho, "/instance/connectionState/-");
 
-    struct Caso {
+    struct TCaso {
         QString telefone;
         QString instancia;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"62999998888", "556299998888-4321"},
         {"6233334444", "556233334444-4321"},
         {"62899998888", "-4321"},
         {"999998888", "-4321"},
     };
     db.Executar("insert into numero_zap values ('', '4321')");
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.telefone.toStdString());
         db.Executar("update numero_zap set numero_de_telefone = '" + caso.telefone + "'");
         const QueryTelefoneSenha conta = GetTelefoneESenha(ConsultaTelefoneESenha);
@@ -182,12 +179,12 @@ TEST(GatewayWhatsapp, InstanceNameComesFromTheAccountRow)
 
 TEST(GatewayWhatsapp, ReadsTextMembersByPath)
 {
-    struct Caso {
+    struct TCaso {
         const char* resposta;
         const char* caminho;
         QString texto;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {R"({"instance":{"instanceName":"x","state":"open"}})", "instance.state", "open"},
         {R"({"instance":{"state":"connecting"}})", "instance.state", "connecting"},
         {R"({"profilePictureUrl":"https://pps.whatsapp.net/v/x.jpg"})", "profilePictureUrl",
@@ -196,12 +193,12 @@ TEST(GatewayWhatsapp, ReadsTextMembersByPath)
         {R"({"qrcode":{"base64":"data:image/png;base64,iVBOR"}})", "qrcode.base64", "data:image/png;base64,iVBOR"},
         {R"({"base64":"iVBOR"})", "base64", "iVBOR"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.resposta);
         EXPECT_EQ(LerTexto({200, caso.resposta}, caso.caminho), caso.texto);
     }
 
-    const QList<Caso> erros = {
+    const QList<TCaso> erros = {
         {R"({"wuid":"x"})", "profilePictureUrl", ""},
         {R"({"instance":"open"})", "instance.state", ""},
         {R"({"instance":{}})", "instance.state", ""},
@@ -210,9 +207,9 @@ TEST(GatewayWhatsapp, ReadsTextMembersByPath)
         {"", "base64", ""},
         {R"({"instance":{"state":{"a":1}}})", "instance.state", ""},
     };
-    for (const Caso& caso : erros) {
+    for (const TCaso& caso : erros) {
         SCOPED_TRACE(caso.resposta);
-        EXPECT_THROW(LerTexto({200, caso.resposta}, caso.caminho), Erro);
+        EXPECT_THROW(LerTexto({200, caso.resposta}, caso.caminho), TErro);
     }
 }
 
@@ -225,8 +222,8 @@ TEST(GatewayWhatsapp, ReadsTheRecordsOfFoundMessages)
     EXPECT_EQ(registros[0]["message"]["conversation"].toString(), "NÃO");
     EXPECT_EQ(registros[1]["messageType"].toString(), "documentMessage");
 
-    EXPECT_THROW(LerRegistrosDeMensagens({200, R"({"messages":{}})"}), Erro);
-    EXPECT_THROW(LerRegistrosDeMensagens({200, R"({"messages":{"records":"x"}})"}), Erro);
+    EXPECT_THROW(LerRegistrosDeMensagens({200, R"({"messages":{}})"}), TErro);
+    EXPECT_THROW(LerRegistrosDeMensagens({200, R"({"messages":{"records":"x"}})"}), TErro);
 }
 
 TEST(GatewayWhatsapp, QrImageTextIsCutAfterTheFirstCommaOnly)
@@ -240,14 +237,14 @@ TEST(GatewayWhatsapp, QrImageTextIsCutAfterTheFirstCommaOnly)
 
 TEST(GatewayWhatsapp, AnyStatusIsAnAnswerAndNoAnswerIsAnError)
 {
-    GatewayDeTeste gateway;
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(404, "Cannot POST"));
-    const RespostaRest resposta = VerificarNumero("-", "556299998888");
+    TGatewayDeTeste gateway;
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(404, "Cannot POST"));
+    const TRespostaRest resposta = VerificarNumero("-", "556299998888");
     EXPECT_EQ(resposta.StatusCode, 404);
     EXPECT_EQ(resposta.Texto(), "Cannot POST");
 
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::FecharConexao());
-    EXPECT_THROW(VerificarNumero("-", "556299998888"), ErroHttp);
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::FecharConexao());
+    EXPECT_THROW(VerificarNumero("-", "556299998888"), TErroHttp);
 }
 
 TEST(GatewayWhatsapp, EnvironmentOverridesTheBuiltInValues)
@@ -262,8 +259,8 @@ TEST(GatewayWhatsapp, EnvironmentOverridesTheBuiltInValues)
     EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]+$").match(GChaveDaApi).hasMatch());
     EXPECT_EQ(ArquivoDeCertificados(), "");
 
-    GatewayDeTeste gateway(FakeGateway::Protocolo::Https);
-    gateway.Responder("GET", ".*", FakeGateway::Json(200, "{}"));
+    TGatewayDeTeste gateway(TFakeGateway::TProtocolo::Https);
+    gateway.Responder("GET", ".*", TFakeGateway::Json(200, "{}"));
     qputenv("MOLVARIN_GATEWAY_URL", gateway.Url().toUtf8());
     qputenv("MOLVARIN_GATEWAY_KEY", "OutraChave");
     qputenv("MOLVARIN_CA_FILE", gateway.ArquivoDoCertificado().toUtf8());

@@ -5,16 +5,16 @@
 
 // Keys as the operator presses them: through the application, so that event
 // filters run and an unused key travels on to the parent window.
-inline void Tecla(QWidget* alvo, int tecla, const QString& texto = {})
+inline void Tecla(QWidget* AAlvo, int ATecla, const QString& ATexto = {})
 {
-    QKeyEvent aperto(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &aperto);
-    QKeyEvent soltura(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &soltura);
+    QKeyEvent aperto(QEvent::KeyPress, ATecla, Qt::NoModifier, ATexto);
+    QApplication::sendEvent(AAlvo, &aperto);
+    QKeyEvent soltura(QEvent::KeyRelease, ATecla, Qt::NoModifier, ATexto);
+    QApplication::sendEvent(AAlvo, &soltura);
 }
 
-inline void Digitar(QWidget* alvo, const QString& texto)
+inline void Digitar(QWidget* AAlvo, const QString& ATexto)
 {
-    for (const QChar c : texto)
-        Tecla(alvo, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), QString(c));
+    for (const QChar c : ATexto)
+        Tecla(AAlvo, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), QString(c));
 }

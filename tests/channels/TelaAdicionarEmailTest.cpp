@@ -1,6 +1,6 @@
 #include "channels/ContaEmail.h"
-#include "channels/TelaAdicionarEmail.h"
 #include "channels/Teclado.h"
+#include "channels/TelaAdicionarEmail.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 // Takes the web pages the program asks the desktop to open.
-class PaginasAbertas : public QObject {
+class TPaginasAbertas : public QObject {
     Q_OBJECT
 public:
-    PaginasAbertas() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Abrir"); }
-    ~PaginasAbertas() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    TPaginasAbertas() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Abrir"); }
+    ~TPaginasAbertas() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
     QList<QUrl> Urls;
 public slots:
-    void Abrir(const QUrl& url) { Urls.append(url); }
+    void Abrir(const QUrl& AUrl) { Urls.append(AUrl); }
 };
 
 namespace {
@@ -38,21 +38,21 @@ protected:
         return tela;
     }
 
-    void Preencher(TfrmTelaAdicionarEmail& tela, const QueryDadosEmail& conta)
+    void Preencher(TfrmTelaAdicionarEmail& ATela, const QueryDadosEmail& AConta)
     {
-        tela.ui->Titulo->setText(conta.Titulo);
-        tela.ui->SubTitulo->setText(conta.SubTitulo);
-        tela.ui->Email->setText(conta.Email);
-        tela.ui->Senha->setText(conta.Senha);
+        ATela.ui->Titulo->setText(AConta.Titulo);
+        ATela.ui->SubTitulo->setText(AConta.SubTitulo);
+        ATela.ui->Email->setText(AConta.Email);
+        ATela.ui->Senha->setText(AConta.Senha);
     }
 
     // Saves through the dialog, which must close with "Dados Gravados.", and
     // finds the account stored as the only row.
-    void Salvar(const QueryDadosEmail& conta)
+    void Salvar(const QueryDadosEmail& AConta)
     {
         dialogos.Limpar();
         auto tela = Abrir();
-        Preencher(*tela, conta);
+        Preencher(*tela, AConta);
         tela->ui->BotaoSalvar->click();
         EXPECT_EQ(dialogos.Textos(), QStringList{"Dados Gravados."});
         EXPECT_FALSE(tela->isVisible());
@@ -60,17 +60,17 @@ protected:
 
         EXPECT_EQ(db.Valor("select count(*) from email_zap"), "1");
         const QueryDadosEmail gravada = GetEmailESenha();
-        EXPECT_EQ(gravada.Email, conta.Email);
-        EXPECT_SENHA(gravada.Senha, conta.Senha);
-        EXPECT_EQ(gravada.Titulo, conta.Titulo);
-        EXPECT_EQ(gravada.SubTitulo, conta.SubTitulo);
+        EXPECT_EQ(gravada.Email, AConta.Email);
+        EXPECT_SENHA(gravada.Senha, AConta.Senha);
+        EXPECT_EQ(gravada.Titulo, AConta.Titulo);
+        EXPECT_EQ(gravada.SubTitulo, AConta.SubTitulo);
     }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaAdicionarEmailTest, EmailESenhaSaoObrigatorios)
+TEST_F(TelaAdicionarEmailTest, EmailAndPasswordAreRequired)
 {
     const QueryDadosEmail casos[] = {
         {"", "segredo", "Loja", "Cobrança"},
@@ -93,7 +93,7 @@ TEST_F(TelaAdicionarEmailTest, EmailESenhaSaoObrigatorios)
     }
 }
 
-TEST_F(TelaAdicionarEmailTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
+TEST_F(TelaAdicionarEmailTest, FirstSaveInsertsLaterOnesUpdate)
 {
     auto tela = Abrir();
     for (QLineEdit* campo : {tela->ui->Titulo, tela->ui->SubTitulo, tela->ui->Email, tela->ui->Senha})
@@ -115,10 +115,11 @@ TEST_F(TelaAdicionarEmailTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
     EXPECT_NE(tela->ui->Senha->displayText(), segunda.Senha);
 }
 
-TEST_F(TelaAdicionarEmailTest, LinhaSemEnderecoEAtualizadaSemGanharOutra)
+TEST_F(TelaAdicionarEmailTest, RowWithoutAddressIsUpdatedWithoutGainingAnother)
 {
-    for (const char* linha : {"insert into email_zap (email, senha, titulo, sub_titulo) values ('', '', 'Loja', '')",
-                              "insert into email_zap (email, senha, titulo, sub_titulo) values (null, null, null, null)"}) {
+    for (const char* linha :
+         {"insert into email_zap (email, senha, titulo, sub_titulo) values ('', '', 'Loja', '')",
+          "insert into email_zap (email, senha, titulo, sub_titulo) values (null, null, null, null)"}) {
         SCOPED_TRACE(linha);
         db.Executar("delete from email_zap");
         db.Executar(linha);
@@ -127,14 +128,14 @@ TEST_F(TelaAdicionarEmailTest, LinhaSemEnderecoEAtualizadaSemGanharOutra)
     }
 }
 
-TEST_F(TelaAdicionarEmailTest, AspasEmTodosOsCamposSaoGravadasComoDigitadas)
+TEST_F(TelaAdicionarEmailTest, QuotesInEveryFieldAreSavedAsTyped)
 {
     Salvar({"o'neil@example.com", "p'a''ss'", "D'Ávila & Filhos ''", "Sua fatura 'vence' hoje'"});
     // The update quotes them the same way.
     Salvar({"d'arc@example.com", "'", "'", "''"});
 }
 
-TEST_F(TelaAdicionarEmailTest, GravacaoQueFalhaNaoMostraASenha)
+TEST_F(TelaAdicionarEmailTest, FailedSaveDoesNotShowThePassword)
 {
     // Longer than the column holds: the database refuses the insert.
     const QString senha = QStringLiteral("segredo-") + QString(300, QLatin1Char('x'));
@@ -143,13 +144,14 @@ TEST_F(TelaAdicionarEmailTest, GravacaoQueFalhaNaoMostraASenha)
     tela->ui->BotaoSalvar->click();
 
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
-    EXPECT_FALSE(dialogos.Caixas()[0].texto.contains(QStringLiteral("segredo-"))) << "the error text shows the password";
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
+    EXPECT_FALSE(dialogos.Caixas()[0].texto.contains(QStringLiteral("segredo-")))
+        << "the error text shows the password";
     EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
 }
 
-TEST_F(TelaAdicionarEmailTest, SetasEnterEEscComoNoFormulario)
+TEST_F(TelaAdicionarEmailTest, ArrowsEnterAndEscAsOnTheForm)
 {
     auto tela = Abrir();
     Preencher(*tela, {"cobranca@example.com", "segredo", "Loja", "Cobrança"});
@@ -158,16 +160,11 @@ TEST_F(TelaAdicionarEmailTest, SetasEnterEEscComoNoFormulario)
         int tecla;
         QWidget* para;
     } casos[] = {
-        {tela->ui->Titulo, Qt::Key_Return, tela->ui->SubTitulo},
-        {tela->ui->Titulo, Qt::Key_Down, tela->ui->SubTitulo},
-        {tela->ui->SubTitulo, Qt::Key_Enter, tela->ui->Email},
-        {tela->ui->SubTitulo, Qt::Key_Down, tela->ui->Email},
-        {tela->ui->SubTitulo, Qt::Key_Up, tela->ui->Titulo},
-        {tela->ui->Email, Qt::Key_Return, tela->ui->Senha},
-        {tela->ui->Email, Qt::Key_Down, tela->ui->Senha},
-        {tela->ui->Email, Qt::Key_Up, tela->ui->SubTitulo},
-        {tela->ui->Senha, Qt::Key_Up, tela->ui->Email},
-        {tela->ui->Senha, Qt::Key_Down, tela->ui->BotaoSalvar},
+        {tela->ui->Titulo, Qt::Key_Return, tela->ui->SubTitulo}, {tela->ui->Titulo, Qt::Key_Down, tela->ui->SubTitulo},
+        {tela->ui->SubTitulo, Qt::Key_Enter, tela->ui->Email},   {tela->ui->SubTitulo, Qt::Key_Down, tela->ui->Email},
+        {tela->ui->SubTitulo, Qt::Key_Up, tela->ui->Titulo},     {tela->ui->Email, Qt::Key_Return, tela->ui->Senha},
+        {tela->ui->Email, Qt::Key_Down, tela->ui->Senha},        {tela->ui->Email, Qt::Key_Up, tela->ui->SubTitulo},
+        {tela->ui->Senha, Qt::Key_Up, tela->ui->Email},          {tela->ui->Senha, Qt::Key_Down, tela->ui->BotaoSalvar},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.de->objectName().toStdString() + " " + std::to_string(caso.tecla));
@@ -199,9 +196,9 @@ TEST_F(TelaAdicionarEmailTest, SetasEnterEEscComoNoFormulario)
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "1");
 }
 
-TEST_F(TelaAdicionarEmailTest, ComoConfigurarAbreAPaginaDeAjudaEODialogoFica)
+TEST_F(TelaAdicionarEmailTest, HowToConfigureOpensTheHelpPageAndTheDialogStays)
 {
-    PaginasAbertas paginas;
+    TPaginasAbertas paginas;
     auto tela = Abrir();
     EXPECT_EQ(tela->ui->Help1->title(), "Ajuda");
     ASSERT_EQ(tela->ui->Help1->actions().size(), 1);

@@ -1,6 +1,6 @@
 #include "channels/DelayDeEnvioZap.h"
-#include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "channels/Teclado.h"
+#include "channels/TelaDelayDeEnvioWhatsapp.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
@@ -19,22 +19,22 @@ protected:
         return tela;
     }
 
-    void Salvar(const QString& inicio, const QString& fim)
+    void Salvar(const QString& AInicio, const QString& AFim)
     {
         auto tela = Abrir();
-        tela->ui->Inicio->setText(inicio);
-        tela->ui->Fim->setText(fim);
+        tela->ui->Inicio->setText(AInicio);
+        tela->ui->Fim->setText(AFim);
         tela->ui->BotaoSalvar->click();
         EXPECT_FALSE(tela->isVisible());
     }
 
     QString Linhas() { return db.Valor("select count(*) from delay_de_envio_zap"); }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapLeAFaixaOuDevolveVazios)
+TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapReadsTheRangeOrGivesEmptyTexts)
 {
     TDelayDeEnvioZap delay = GetDelayDeEnvioZap();
     EXPECT_EQ(delay.Inicio, "10");
@@ -51,7 +51,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapLeAFaixaOuDevolveVazios)
     EXPECT_EQ(delay.Fim, "7");
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, MostraAFaixaGravadaEExigeAsDuasPontas)
+TEST_F(TelaDelayDeEnvioWhatsappTest, ShowsTheStoredRangeAndRequiresBothEnds)
 {
     auto tela = Abrir();
     EXPECT_EQ(tela->ui->Inicio->text(), "10");
@@ -72,7 +72,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, MostraAFaixaGravadaEExigeAsDuasPontas)
     }
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
+TEST_F(TelaDelayDeEnvioWhatsappTest, FirstSaveInsertsLaterOnesUpdate)
 {
     db.Executar("delete from delay_de_envio_zap");
     auto tela = Abrir();
@@ -95,7 +95,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, PrimeiraGravacaoInsereAsSeguintesAtualizam)
     EXPECT_EQ(Abrir()->ui->Inicio->text(), "30");
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, LinhaComUmaPontaVaziaEAtualizadaSemGanharOutra)
+TEST_F(TelaDelayDeEnvioWhatsappTest, RowWithAnEmptyEndIsUpdatedWithoutGainingAnother)
 {
     for (const char* linha : {"insert into delay_de_envio_zap (inicio, fim) values ('10', '')",
                               "insert into delay_de_envio_zap (inicio, fim) values (null, null)"}) {
@@ -111,7 +111,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, LinhaComUmaPontaVaziaEAtualizadaSemGanharOu
     }
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, SoSegundosInteirosDeAteNoveDigitosSaoDigitados)
+TEST_F(TelaDelayDeEnvioWhatsappTest, OnlyWholeSecondsOfUpToNineDigitsCanBeTyped)
 {
     auto tela = Abrir();
     tela->ui->Inicio->clear();
@@ -122,7 +122,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, SoSegundosInteirosDeAteNoveDigitosSaoDigita
     EXPECT_EQ(tela->ui->Fim->text(), "123456789");
 }
 
-TEST_F(TelaDelayDeEnvioWhatsappTest, SetasEEnterAndamEntreOsCamposEscNaoFecha)
+TEST_F(TelaDelayDeEnvioWhatsappTest, ArrowsAndEnterMoveBetweenTheFieldsAndEscDoesNotClose)
 {
     auto tela = Abrir();
     const struct {
@@ -130,12 +130,9 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, SetasEEnterAndamEntreOsCamposEscNaoFecha)
         int tecla;
         QWidget* para;
     } casos[] = {
-        {tela->ui->Inicio, Qt::Key_Return, tela->ui->Fim},
-        {tela->ui->Inicio, Qt::Key_Down, tela->ui->Fim},
-        {tela->ui->Fim, Qt::Key_Up, tela->ui->Inicio},
-        {tela->ui->Fim, Qt::Key_Enter, tela->ui->BotaoSalvar},
-        {tela->ui->Fim, Qt::Key_Down, tela->ui->BotaoSalvar},
-        {tela->ui->BotaoSalvar, Qt::Key_Up, tela->ui->Fim},
+        {tela->ui->Inicio, Qt::Key_Return, tela->ui->Fim},    {tela->ui->Inicio, Qt::Key_Down, tela->ui->Fim},
+        {tela->ui->Fim, Qt::Key_Up, tela->ui->Inicio},        {tela->ui->Fim, Qt::Key_Enter, tela->ui->BotaoSalvar},
+        {tela->ui->Fim, Qt::Key_Down, tela->ui->BotaoSalvar}, {tela->ui->BotaoSalvar, Qt::Key_Up, tela->ui->Fim},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.de->objectName().toStdString() + " " + std::to_string(caso.tecla));

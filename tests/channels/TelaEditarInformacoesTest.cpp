@@ -1,6 +1,6 @@
 #include "channels/GatewayWhatsapp.h"
-#include "channels/TelaEditarInformacoes.h"
 #include "channels/Teclado.h"
+#include "channels/TelaEditarInformacoes.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
@@ -23,25 +23,25 @@ protected:
     QString Linhas() { return db.Valor("select count(*) from numero_zap"); }
     QueryTelefoneSenha Conta() { return GetTelefoneESenha(ConsultaTelefoneESenha); }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaEditarInformacoesTest, RecusaTelefoneVazioOuDeTamanhoErradoESenhaVazia)
+TEST_F(TelaEditarInformacoesTest, RefusesAnEmptyOrWrongLengthPhoneAndAnEmptyPassword)
 {
-    struct Caso {
+    struct TCaso {
         const char* telefone;
         const char* senha;
         const char* mensagem;
     };
-    const Caso casos[] = {
+    const TCaso casos[] = {
         {"", "1234", "Número de telefone não pode estar vazio!"},
         {"", "", "Número de telefone não pode estar vazio!"},
         {"629999888", "1234", "Número Inválido"},
         {"629999888777", "1234", "Número Inválido"},
         {"62999988887", "", "Todos os Campos devem ser preenchidos!"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(std::string(caso.telefone) + " / " + caso.senha);
         dialogos.Limpar();
         auto tela = Abrir();
@@ -58,7 +58,7 @@ TEST_F(TelaEditarInformacoesTest, RecusaTelefoneVazioOuDeTamanhoErradoESenhaVazi
     }
 }
 
-TEST_F(TelaEditarInformacoesTest, PrimeiraGravacaoInsereELinhaExistenteEAtualizada)
+TEST_F(TelaEditarInformacoesTest, FirstSaveInsertsAndAnExistingRowIsUpdated)
 {
     auto tela = Abrir();
     EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "");
@@ -90,10 +90,9 @@ TEST_F(TelaEditarInformacoesTest, PrimeiraGravacaoInsereELinhaExistenteEAtualiza
     EXPECT_EQ(Abrir()->ui->NumeroDeTelefone->text(), "62999998888");
 }
 
-TEST_F(TelaEditarInformacoesTest, LinhaComValoresVaziosEAtualizadaSemGanharOutra)
+TEST_F(TelaEditarInformacoesTest, RowWithEmptyValuesIsUpdatedWithoutGainingAnother)
 {
-    for (const char* linha : {"insert into numero_zap values ('', '')",
-                              "insert into numero_zap values (null, null)"}) {
+    for (const char* linha : {"insert into numero_zap values ('', '')", "insert into numero_zap values (null, null)"}) {
         SCOPED_TRACE(linha);
         db.Executar("delete from numero_zap");
         db.Executar(linha);
@@ -110,7 +109,7 @@ TEST_F(TelaEditarInformacoesTest, LinhaComValoresVaziosEAtualizadaSemGanharOutra
     }
 }
 
-TEST_F(TelaEditarInformacoesTest, SoDigitosSaoDigitadosEAspasNaoQuebramOComando)
+TEST_F(TelaEditarInformacoesTest, OnlyDigitsCanBeTypedAndQuotesDoNotBreakTheStatement)
 {
     auto tela = Abrir();
     Digitar(tela->ui->NumeroDeTelefone, "(62) 9999-8888x");
@@ -127,7 +126,7 @@ TEST_F(TelaEditarInformacoesTest, SoDigitosSaoDigitadosEAspasNaoQuebramOComando)
     EXPECT_EQ(Conta().NumeroDeTelefone, "6299998888");
 }
 
-TEST_F(TelaEditarInformacoesTest, EnterSalvaUmaVezSetasMudamDeCampoEscFechaSemSalvar)
+TEST_F(TelaEditarInformacoesTest, EnterSavesOnceArrowsChangeFieldEscClosesWithoutSaving)
 {
     auto tela = Abrir();
     // Enter in either edit saves once: a failed validation shows one box, not two.
@@ -157,7 +156,7 @@ TEST_F(TelaEditarInformacoesTest, EnterSalvaUmaVezSetasMudamDeCampoEscFechaSemSa
     EXPECT_EQ(Conta().Senha, "77");
 }
 
-TEST_F(TelaEditarInformacoesTest, ErroDoBancoChegaACaixaDeErroEADialogoFicaAberto)
+TEST_F(TelaEditarInformacoesTest, DatabaseErrorReachesTheErrorBoxAndTheDialogStaysOpen)
 {
     auto tela = Abrir();
     db.Executar("drop table numero_zap");
@@ -168,7 +167,7 @@ TEST_F(TelaEditarInformacoesTest, ErroDoBancoChegaACaixaDeErroEADialogoFicaAbert
 
     const auto caixas = dialogos.Caixas();
     ASSERT_EQ(caixas.size(), 1);
-    EXPECT_EQ(caixas[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(caixas[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(caixas[0].texto.contains("NUMERO_ZAP", Qt::CaseInsensitive)) << caixas[0].texto.toStdString();
     EXPECT_TRUE(tela->isVisible());
 }

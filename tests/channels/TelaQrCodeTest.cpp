@@ -22,14 +22,14 @@ const QString Criar = "/instance/create";
 const QString Conectar = "/instance/connect/" + Instancia;
 const QString Logout = "/instance/logout/" + Instancia;
 
-QByteArray EstadoJson(const char* estado)
+QByteArray EstadoJson(const char* AEstado)
 {
-    return QByteArray(R"({"instance":{"state":")") + estado + "\"}}";
+    return QByteArray(R"({"instance":{"state":")") + AEstado + "\"}}";
 }
 
-QByteArray Png(QSize tamanho)
+QByteArray Png(QSize ATamanho)
 {
-    QImage imagem(tamanho, QImage::Format_RGB32);
+    QImage imagem(ATamanho, QImage::Format_RGB32);
     imagem.fill(Qt::darkGreen);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -52,56 +52,63 @@ protected:
         return tela;
     }
 
-    void EstadoDaConta(const char* estado) { gateway.Responder("GET", Estado, FakeGateway::Json(200, EstadoJson(estado))); }
+    void EstadoDaConta(const char* AEstado)
+    {
+        gateway.Responder("GET", Estado, TFakeGateway::Json(200, EstadoJson(AEstado)));
+    }
     // Linked; without an address the account has no photo.
-    void Vinculada(const QString& foto = {})
+    void Vinculada(const QString& AFoto = {})
     {
         EstadoDaConta("open");
-        const QByteArray valor = foto.isEmpty() ? "null" : "\"" + foto.toUtf8() + "\"";
-        gateway.Responder("POST", Foto, FakeGateway::Json(200, R"({"profilePictureUrl":)" + valor + "}"));
+        const QByteArray valor = AFoto.isEmpty() ? "null" : "\"" + AFoto.toUtf8() + "\"";
+        gateway.Responder("POST", Foto, TFakeGateway::Json(200, R"({"profilePictureUrl":)" + valor + "}"));
     }
     void MostraQrCode()
     {
         EstadoDaConta("close");
-        gateway.Responder("GET", Conectar, FakeGateway::Json(200, R"({"base64":")" + QrCode + "\"}"));
+        gateway.Responder("GET", Conectar, TFakeGateway::Json(200, R"({"base64":")" + QrCode + "\"}"));
     }
 
     qsizetype Checagens() const { return gateway.Requisicoes("GET", Estado).size(); }
 
-    static bool QrCodeVisivel(TfrmTelaQrCode& tela)
+    static bool QrCodeVisivel(TfrmTelaQrCode& ATela)
     {
-        return tela.ui->QrCodeImage->isVisible() && tela.ui->QrCodeImage->pixmap().size() == QSize(33, 33);
+        return ATela.ui->QrCodeImage->isVisible() && ATela.ui->QrCodeImage->pixmap().size() == QSize(33, 33);
     }
-    static void EsperarSemEventos(int milissegundos)
+    static void EsperarSemEventos(int AMilissegundos)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milissegundos));
+        std::this_thread::sleep_for(std::chrono::milliseconds(AMilissegundos));
     }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
 };
 
 } // namespace
 
 TEST_F(TelaQrCodeTest, ShowsTheQrCodeOfACreatedOrConnectedInstance)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
-        FakeGateway::Resposta estado;
-        std::optional<FakeGateway::Resposta> criar;
+        TFakeGateway::TResposta estado;
+        std::optional<TFakeGateway::TResposta> criar;
         QStringList caminhos;
     };
-    const QList<Caso> casos = {
-        {"unknown to the gateway: created", FakeGateway::Json(404, "{}"),
-         FakeGateway::Json(201, R"({"qrcode":{"base64":")" + QrCode + "\"}}"), {Estado, Criar}},
-        {"exists already: connected", FakeGateway::Json(404, "{}"), FakeGateway::Json(200, "{}"),
+    const QList<TCaso> casos = {
+        {"unknown to the gateway: created",
+         TFakeGateway::Json(404, "{}"),
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":")" + QrCode + "\"}}"),
+         {Estado, Criar}},
+        {"exists already: connected",
+         TFakeGateway::Json(404, "{}"),
+         TFakeGateway::Json(200, "{}"),
          {Estado, Criar, Conectar}},
-        {"closed", FakeGateway::Json(200, EstadoJson("close")), std::nullopt, {Estado, Conectar}},
-        {"connecting", FakeGateway::Json(200, EstadoJson("connecting")), std::nullopt, {Estado, Conectar}},
+        {"closed", TFakeGateway::Json(200, EstadoJson("close")), std::nullopt, {Estado, Conectar}},
+        {"connecting", TFakeGateway::Json(200, EstadoJson("connecting")), std::nullopt, {Estado, Conectar}},
     };
-    gateway.Responder("GET", Conectar, FakeGateway::Json(200, R"({"base64":")" + QrCode + "\"}"));
-    for (const Caso& caso : casos) {
+    gateway.Responder("GET", Conectar, TFakeGateway::Json(200, R"({"base64":")" + QrCode + "\"}"));
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         gateway.Responder("GET", Estado, caso.estado);
         if (caso.criar)
@@ -145,20 +152,20 @@ TEST_F(TelaQrCodeTest, LinkingCompletesWhileTheWindowIsOpen)
 
 TEST_F(TelaQrCodeTest, WithoutAQrCodeTheWindowStaysLoading)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
-        FakeGateway::Resposta estado;
+        TFakeGateway::TResposta estado;
         QString caminho;
-        FakeGateway::Resposta resposta;
+        TFakeGateway::TResposta resposta;
     };
-    const QList<Caso> casos = {
-        {"create refused", FakeGateway::Json(404, "{}"), Criar, FakeGateway::Json(500, "{}")},
-        {"connect refused", FakeGateway::Json(200, EstadoJson("close")), Conectar, FakeGateway::Json(404, "{}")},
-        {"connect unanswered", FakeGateway::Json(200, EstadoJson("close")), Conectar, FakeGateway::FecharConexao()},
-        {"not an image", FakeGateway::Json(200, EstadoJson("close")), Conectar,
-         FakeGateway::Json(200, R"({"base64":"data:image/png;base64,bm90IGFuIGltYWdl"})")},
+    const QList<TCaso> casos = {
+        {"create refused", TFakeGateway::Json(404, "{}"), Criar, TFakeGateway::Json(500, "{}")},
+        {"connect refused", TFakeGateway::Json(200, EstadoJson("close")), Conectar, TFakeGateway::Json(404, "{}")},
+        {"connect unanswered", TFakeGateway::Json(200, EstadoJson("close")), Conectar, TFakeGateway::FecharConexao()},
+        {"not an image", TFakeGateway::Json(200, EstadoJson("close")), Conectar,
+         TFakeGateway::Json(200, R"({"base64":"data:image/png;base64,bm90IGFuIGltYWdl"})")},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         gateway.Responder("GET", Estado, caso.estado);
         const QString metodo = caso.caminho == Criar ? "POST" : "GET";
@@ -180,7 +187,7 @@ TEST_F(TelaQrCodeTest, WithoutAQrCodeTheWindowStaysLoading)
 
 TEST_F(TelaQrCodeTest, ALinkedAccountIsShownWithItsPhotoOrWithout)
 {
-    gateway.Responder("GET", "/foto.png", FakeGateway::Json(200, Png({40, 30})));
+    gateway.Responder("GET", "/foto.png", TFakeGateway::Json(200, Png({40, 30})));
     for (const bool comFoto : {true, false}) {
         SCOPED_TRACE(comFoto ? "with a photo" : "without a photo");
         Vinculada(comFoto ? gateway.Url() + "/foto.png" : QString());
@@ -213,8 +220,8 @@ TEST_F(TelaQrCodeTest, ALinkedAccountIsShownWithItsPhotoOrWithout)
 
 TEST_F(TelaQrCodeTest, APhotoThatCannotBeLoadedStopsTheWindow)
 {
-    gateway.Responder("GET", "/sumiu.jpg", FakeGateway::Json(404, "{}"));
-    gateway.Responder("GET", "/pagina.jpg", FakeGateway::Json(200, "<html></html>"));
+    gateway.Responder("GET", "/sumiu.jpg", TFakeGateway::Json(404, "{}"));
+    gateway.Responder("GET", "/pagina.jpg", TFakeGateway::Json(200, "<html></html>"));
     for (const QString& caminho : {QString("/sumiu.jpg"), QString("/pagina.jpg")}) {
         SCOPED_TRACE(caminho.toStdString());
         dialogos.Limpar();
@@ -236,20 +243,18 @@ TEST_F(TelaQrCodeTest, APhotoThatCannotBeLoadedStopsTheWindow)
 
 TEST_F(TelaQrCodeTest, AFirstCheckWithoutAUsableAnswerClosesTheWindow)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         std::function<void()> preparar;
         QString caixa;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"unknown state", [&] { EstadoDaConta("refused"); }, ""},
-        {"no answer", [&] { gateway.Responder("GET", Estado, FakeGateway::FecharConexao()); },
+        {"no answer", [&] { gateway.Responder("GET", Estado, TFakeGateway::FecharConexao()); },
          "Verifique sua conexão com a Internet!"},
-        {"account unreadable",
-         [&] { db.ContaIlegivel("numero_zap esta bloqueada"); },
-         "numero_zap esta bloqueada"},
+        {"account unreadable", [&] { db.ContaIlegivel("numero_zap esta bloqueada"); }, "numero_zap esta bloqueada"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         dialogos.Limpar();
         caso.preparar();
@@ -270,7 +275,7 @@ TEST_F(TelaQrCodeTest, ThePollReportsALostConnectionOnceAndGoesOn)
     auto tela = Abrir();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QrCodeVisivel(*tela); }, 5000));
 
-    gateway.Responder("GET", Estado, FakeGateway::FecharConexao());
+    gateway.Responder("GET", Estado, TFakeGateway::FecharConexao());
     const qsizetype antes = Checagens();
     QTest::qWait(3500);
     EXPECT_GE(Checagens() - antes, 3);
@@ -285,9 +290,9 @@ TEST_F(TelaQrCodeTest, ThePollReportsALostConnectionOnceAndGoesOn)
 TEST_F(TelaQrCodeTest, TwoQuickClicksLogOutOnce)
 {
     Vinculada();
-    gateway.Responder("DELETE", Logout, [](const FakeGateway::Requisicao&) {
+    gateway.Responder("DELETE", Logout, [](const TFakeGateway::TRequisicao&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return FakeGateway::Json(200, R"({"status":"SUCCESS"})");
+        return TFakeGateway::Json(200, R"({"status":"SUCCESS"})");
     });
     auto tela = Abrir();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tela->ui->BotaoDesconectar->isVisible(); }, 5000));
@@ -304,7 +309,7 @@ TEST_F(TelaQrCodeTest, TwoQuickClicksLogOutOnce)
 TEST_F(TelaQrCodeTest, ALogoutWithoutAnAnswerIsNotReportedAsDone)
 {
     Vinculada();
-    gateway.Responder("DELETE", Logout, FakeGateway::FecharConexao());
+    gateway.Responder("DELETE", Logout, TFakeGateway::FecharConexao());
     auto tela = Abrir();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tela->ui->BotaoDesconectar->isVisible(); }, 5000));
 
@@ -316,7 +321,7 @@ TEST_F(TelaQrCodeTest, ALogoutWithoutAnAnswerIsNotReportedAsDone)
     EXPECT_EQ(tela->windowTitle(), "Você está Conectado");
     EXPECT_EQ(tela->ui->BotaoDesconectar->text(), "Desconectar") << "the operator may try again";
 
-    gateway.Responder("DELETE", Logout, FakeGateway::Json(200, "{}"));
+    gateway.Responder("DELETE", Logout, TFakeGateway::Json(200, "{}"));
     tela->ui->BotaoDesconectar->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 5000));
     EXPECT_EQ(dialogos.Textos().last(), "Você foi desconectado!");
@@ -341,10 +346,10 @@ TEST_F(TelaQrCodeTest, ClosingWhileTheTaskIsInARequestWaitsOnlyBriefly)
     auto tela = Abrir();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QrCodeVisivel(*tela); }, 5000));
     std::atomic<bool> dentro{false};
-    gateway.Responder("GET", Estado, [&](const FakeGateway::Requisicao&) {
+    gateway.Responder("GET", Estado, [&](const TFakeGateway::TRequisicao&) {
         dentro = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-        return FakeGateway::Json(200, EstadoJson("open"));
+        return TFakeGateway::Json(200, EstadoJson("open"));
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return dentro.load(); }, 3000));
 

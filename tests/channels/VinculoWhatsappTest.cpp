@@ -14,19 +14,19 @@ namespace {
 const QString Instancia = "556299990000-1234";
 const QString Estado = "/instance/connectionState/" + Instancia;
 
-QByteArray EstadoJson(const char* estado)
+QByteArray EstadoJson(const char* AEstado)
 {
-    return QByteArray(R"({"instance":{"instanceName":"x","state":")") + estado + "\"}}";
+    return QByteArray(R"({"instance":{"instanceName":"x","state":")") + AEstado + "\"}}";
 }
 
-QByteArray Imagem(const char* formato, QColor cor = Qt::red)
+QByteArray Imagem(const char* AFormato, QColor ACor = Qt::red)
 {
     QImage imagem(8, 6, QImage::Format_RGB32);
-    imagem.fill(cor);
+    imagem.fill(ACor);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    imagem.save(&buffer, formato);
+    imagem.save(&buffer, AFormato);
     return bytes;
 }
 
@@ -34,43 +34,43 @@ class VinculoWhatsappTest : public ::testing::Test {
 protected:
     void SetUp() override { db.Executar("insert into numero_zap values ('62999990000', '1234')"); }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
 };
 
 } // namespace
 
 TEST_F(VinculoWhatsappTest, CheckInstanceNamesTheStateOfTheAccount)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
-        FakeGateway::Resposta estado;
-        std::optional<FakeGateway::Resposta> foto;
+        TFakeGateway::TResposta estado;
+        std::optional<TFakeGateway::TResposta> foto;
         QString resultado;
     };
-    const QList<Caso> casos = {
-        {"open with a photo", FakeGateway::Json(200, EstadoJson("open")),
-         FakeGateway::Json(200, R"({"wuid":"x","profilePictureUrl":"https://pps.example/foto.jpg"})"),
+    const QList<TCaso> casos = {
+        {"open with a photo", TFakeGateway::Json(200, EstadoJson("open")),
+         TFakeGateway::Json(200, R"({"wuid":"x","profilePictureUrl":"https://pps.example/foto.jpg"})"),
          "https://pps.example/foto.jpg"},
-        {"open, photo null", FakeGateway::Json(200, EstadoJson("open")),
-         FakeGateway::Json(200, R"({"profilePictureUrl":null})"), "Sem Foto de Perfil"},
-        {"open, photo empty, answered 404", FakeGateway::Json(200, EstadoJson("open")),
-         FakeGateway::Json(404, R"({"profilePictureUrl":""})"), "Sem Foto de Perfil"},
-        {"open, photo member missing", FakeGateway::Json(200, EstadoJson("open")),
-         FakeGateway::Json(200, R"({"wuid":"x"})"), ""},
-        {"open, photo request unanswered", FakeGateway::Json(200, EstadoJson("open")),
-         FakeGateway::FecharConexao(), ""},
-        {"close", FakeGateway::Json(200, EstadoJson("close")), std::nullopt, "show_qr_code"},
-        {"connecting", FakeGateway::Json(200, EstadoJson("connecting")), std::nullopt, "show_qr_code"},
-        {"unknown state", FakeGateway::Json(200, EstadoJson("refused")), std::nullopt, ""},
-        {"instance unknown to the gateway", FakeGateway::Json(404, R"({"error":"Not Found"})"), std::nullopt,
+        {"open, photo null", TFakeGateway::Json(200, EstadoJson("open")),
+         TFakeGateway::Json(200, R"({"profilePictureUrl":null})"), "Sem Foto de Perfil"},
+        {"open, photo empty, answered 404", TFakeGateway::Json(200, EstadoJson("open")),
+         TFakeGateway::Json(404, R"({"profilePictureUrl":""})"), "Sem Foto de Perfil"},
+        {"open, photo member missing", TFakeGateway::Json(200, EstadoJson("open")),
+         TFakeGateway::Json(200, R"({"wuid":"x"})"), ""},
+        {"open, photo request unanswered", TFakeGateway::Json(200, EstadoJson("open")), TFakeGateway::FecharConexao(),
+         ""},
+        {"close", TFakeGateway::Json(200, EstadoJson("close")), std::nullopt, "show_qr_code"},
+        {"connecting", TFakeGateway::Json(200, EstadoJson("connecting")), std::nullopt, "show_qr_code"},
+        {"unknown state", TFakeGateway::Json(200, EstadoJson("refused")), std::nullopt, ""},
+        {"instance unknown to the gateway", TFakeGateway::Json(404, R"({"error":"Not Found"})"), std::nullopt,
          "criar_sessao"},
-        {"state answered 500", FakeGateway::Json(500, "oops"), std::nullopt, "criar_sessao"},
-        {"answer not JSON", FakeGateway::Json(200, "<html>"), std::nullopt, ""},
-        {"state member missing", FakeGateway::Json(200, R"({"instance":{}})"), std::nullopt, ""},
+        {"state answered 500", TFakeGateway::Json(500, "oops"), std::nullopt, "criar_sessao"},
+        {"answer not JSON", TFakeGateway::Json(200, "<html>"), std::nullopt, ""},
+        {"state member missing", TFakeGateway::Json(200, R"({"instance":{}})"), std::nullopt, ""},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         gateway.Responder("GET", Estado, caso.estado);
         if (caso.foto)
@@ -93,7 +93,7 @@ TEST_F(VinculoWhatsappTest, CheckInstanceReportsAFailureAsWhatItIs)
     // No answer at all.
     QString semServidor;
     {
-        FakeGateway fechado;
+        TFakeGateway fechado;
         semServidor = fechado.Url();
     }
     GUrlDaApi = semServidor;
@@ -106,21 +106,22 @@ TEST_F(VinculoWhatsappTest, CheckInstanceReportsAFailureAsWhatItIs)
     db.ContaIlegivel("numero_zap esta bloqueada");
     EXPECT_EQ(CheckInstance(), "");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
-    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("numero_zap esta bloqueada")) << dialogos.Caixas()[0].texto.toStdString();
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
+    EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("numero_zap esta bloqueada"))
+        << dialogos.Caixas()[0].texto.toStdString();
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 
     // The same failure without a box, for callers that report it their own way.
     dialogos.Limpar();
     const TEstadoDaInstancia estado = ConsultarInstancia();
-    EXPECT_EQ(estado.Falhou, TEstadoDaInstancia::Falha::Conta);
+    EXPECT_EQ(estado.Falhou, TEstadoDaInstancia::TFalha::Conta);
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
 TEST_F(VinculoWhatsappTest, WithoutAnAccountTheInstanceIsAHyphen)
 {
     db.Executar("delete from numero_zap");
-    gateway.Responder("GET", "/instance/connectionState/-", FakeGateway::Json(404, "{}"));
+    gateway.Responder("GET", "/instance/connectionState/-", TFakeGateway::Json(404, "{}"));
     EXPECT_EQ(CheckInstance(), "criar_sessao");
     ASSERT_EQ(gateway.Requisicoes().size(), 1);
     EXPECT_EQ(gateway.Requisicoes()[0].Caminho, "/instance/connectionState/-");
@@ -128,37 +129,69 @@ TEST_F(VinculoWhatsappTest, WithoutAnAccountTheInstanceIsAHyphen)
 
 TEST_F(VinculoWhatsappTest, GenerateQrCodeCreatesOrConnectsTheInstance)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         QString acao;
-        std::optional<FakeGateway::Resposta> criar;
-        std::optional<FakeGateway::Resposta> conectar;
+        std::optional<TFakeGateway::TResposta> criar;
+        std::optional<TFakeGateway::TResposta> conectar;
         QString qrCode;
         QStringList caminhos;
     };
     const QString criar = "/instance/create";
     const QString conectar = "/instance/connect/" + Instancia;
-    const QList<Caso> casos = {
-        {"created", "criar_sessao", FakeGateway::Json(201, R"({"qrcode":{"base64":"data:image/png;base64,QUJD"}})"),
-         std::nullopt, "QUJD", {criar}},
-        {"created, no comma", "criar_sessao", FakeGateway::Json(201, R"({"qrcode":{"base64":"QUJD"}})"),
-         std::nullopt, "QUJD", {criar}},
-        {"created, cut at the first comma only", "criar_sessao",
-         FakeGateway::Json(201, R"({"qrcode":{"base64":"a,QUJD,RUY="}})"), std::nullopt, "QUJD,RUY=", {criar}},
-        {"exists already: the connect request's code", "criar_sessao", FakeGateway::Json(200, "{}"),
-         FakeGateway::Json(200, R"({"base64":"data:image/png;base64,WFla"})"), "WFla", {criar, conectar}},
-        {"create refused", "criar_sessao", FakeGateway::Json(403, R"({"qrcode":{"base64":"x,QUJD"}})"),
-         std::nullopt, "", {criar}},
-        {"create unanswered", "criar_sessao", FakeGateway::FecharConexao(), std::nullopt, "", {criar}},
-        {"connect", "show_qr_code", std::nullopt, FakeGateway::Json(200, R"({"base64":"x,WFla"})"), "WFla",
+    const QList<TCaso> casos = {
+        {"created",
+         "criar_sessao",
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":"data:image/png;base64,QUJD"}})"),
+         std::nullopt,
+         "QUJD",
+         {criar}},
+        {"created, no comma",
+         "criar_sessao",
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":"QUJD"}})"),
+         std::nullopt,
+         "QUJD",
+         {criar}},
+        {"created, cut at the first comma only",
+         "criar_sessao",
+         TFakeGateway::Json(201, R"({"qrcode":{"base64":"a,QUJD,RUY="}})"),
+         std::nullopt,
+         "QUJD,RUY=",
+         {criar}},
+        {"exists already: the connect request's code",
+         "criar_sessao",
+         TFakeGateway::Json(200, "{}"),
+         TFakeGateway::Json(200, R"({"base64":"data:image/png;base64,WFla"})"),
+         "WFla",
+         {criar, conectar}},
+        {"create refused",
+         "criar_sessao",
+         TFakeGateway::Json(403, R"({"qrcode":{"base64":"x,QUJD"}})"),
+         std::nullopt,
+         "",
+         {criar}},
+        {"create unanswered", "criar_sessao", TFakeGateway::FecharConexao(), std::nullopt, "", {criar}},
+        {"connect",
+         "show_qr_code",
+         std::nullopt,
+         TFakeGateway::Json(200, R"({"base64":"x,WFla"})"),
+         "WFla",
          {conectar}},
-        {"connect refused", "show_qr_code", std::nullopt, FakeGateway::Json(404, R"({"base64":"x,WFla"})"), "",
+        {"connect refused",
+         "show_qr_code",
+         std::nullopt,
+         TFakeGateway::Json(404, R"({"base64":"x,WFla"})"),
+         "",
          {conectar}},
-        {"connect without the member", "show_qr_code", std::nullopt, FakeGateway::Json(200, R"({"code":"x"})"),
-         "", {conectar}},
+        {"connect without the member",
+         "show_qr_code",
+         std::nullopt,
+         TFakeGateway::Json(200, R"({"code":"x"})"),
+         "",
+         {conectar}},
         {"any other action", "open", std::nullopt, std::nullopt, "", {}},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         if (caso.criar)
             gateway.Responder("POST", criar, *caso.criar);
@@ -181,17 +214,17 @@ TEST_F(VinculoWhatsappTest, GenerateQrCodeCreatesOrConnectsTheInstance)
 TEST_F(VinculoWhatsappTest, GenerateQrCodeRaisesWhenTheAccountCannotBeRead)
 {
     db.ContaIlegivel("numero_zap esta bloqueada");
-    EXPECT_THROW(GenerateQrCode("show_qr_code"), ErroBanco);
+    EXPECT_THROW(GenerateQrCode("show_qr_code"), TErroBanco);
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 }
 
-TEST(FotoDePerfil, AnyImageFormatQtReadsIsDownloadedOverVerifiedHttps)
+TEST(BaixarFotoDePerfil, AnyImageFormatQtReadsIsDownloadedOverVerifiedHttps)
 {
-    GatewayDeTeste cdn(FakeGateway::Protocolo::Https);
+    TGatewayDeTeste cdn(TFakeGateway::TProtocolo::Https);
     DefinirArquivoDeCertificados(cdn.ArquivoDoCertificado());
     for (const char* formato : {"JPG", "PNG", "BMP"}) {
         SCOPED_TRACE(formato);
-        cdn.Responder("GET", "/foto", FakeGateway::Json(200, Imagem(formato, Qt::blue)));
+        cdn.Responder("GET", "/foto", TFakeGateway::Json(200, Imagem(formato, Qt::blue)));
         const QImage foto = BaixarFotoDePerfil(cdn.Url() + "/foto");
         EXPECT_EQ(foto.size(), QSize(8, 6));
         EXPECT_GT(QColor(foto.pixel(4, 3)).blue(), 200);
@@ -200,29 +233,29 @@ TEST(FotoDePerfil, AnyImageFormatQtReadsIsDownloadedOverVerifiedHttps)
     DefinirArquivoDeCertificados(QString());
 }
 
-TEST(FotoDePerfil, AFailedDownloadRaisesItsReason)
+TEST(BaixarFotoDePerfil, AFailedDownloadRaisesItsReason)
 {
-    GatewayDeTeste cdn(FakeGateway::Protocolo::Https);
-    cdn.Responder("GET", "/foto", FakeGateway::Json(200, Imagem("PNG")));
-    cdn.Responder("GET", "/sumiu", FakeGateway::Json(404, Imagem("PNG")));
-    cdn.Responder("GET", "/texto", FakeGateway::Json(200, "<html>not a picture</html>"));
+    TGatewayDeTeste cdn(TFakeGateway::TProtocolo::Https);
+    cdn.Responder("GET", "/foto", TFakeGateway::Json(200, Imagem("PNG")));
+    cdn.Responder("GET", "/sumiu", TFakeGateway::Json(404, Imagem("PNG")));
+    cdn.Responder("GET", "/texto", TFakeGateway::Json(200, "<html>not a picture</html>"));
 
     // A certificate nobody vouches for is refused.
     DefinirArquivoDeCertificados(QString());
-    EXPECT_THROW(BaixarFotoDePerfil(cdn.Url() + "/foto"), ErroHttp);
+    EXPECT_THROW(BaixarFotoDePerfil(cdn.Url() + "/foto"), TErroHttp);
 
     DefinirArquivoDeCertificados(cdn.ArquivoDoCertificado());
-    struct Caso {
+    struct TCaso {
         QString endereco;
         QString motivo;
     };
-    for (const Caso& caso : {Caso{cdn.Url() + "/sumiu", "HTTP 404"}, Caso{cdn.Url() + "/texto", "não é uma imagem"},
-                             Caso{"file:///etc/passwd", ""}}) {
+    for (const TCaso& caso : {TCaso{cdn.Url() + "/sumiu", "HTTP 404"}, TCaso{cdn.Url() + "/texto", "não é uma imagem"},
+                              TCaso{"file:///etc/passwd", ""}}) {
         SCOPED_TRACE(caso.endereco.toStdString());
         try {
             BaixarFotoDePerfil(caso.endereco);
             ADD_FAILURE() << "no error raised";
-        } catch (const Erro& e) {
+        } catch (const TErro& e) {
             EXPECT_FALSE(e.Texto().isEmpty());
             EXPECT_TRUE(e.Texto().contains(caso.motivo)) << e.Texto().toStdString();
         }

@@ -6,7 +6,8 @@
 
 TEST(AtrasoDeEnvio, HalfRoundsTiesToEven)
 {
-    const std::pair<int, int> casos[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {5, 2}, {7, 4}, {9, 4}, {10, 5}, {11, 6}, {29, 14}};
+    const std::pair<int, int> casos[] = {{0, 0}, {1, 0}, {2, 1},  {3, 2},  {5, 2},
+                                         {7, 4}, {9, 4}, {10, 5}, {11, 6}, {29, 14}};
     for (auto [segundos, metade] : casos)
         EXPECT_EQ(MetadeDoAtraso(segundos), metade) << segundos;
 }
@@ -19,11 +20,9 @@ TEST(AtrasoDeEnvio, DrawsCoverTheRangeAndNothingElse)
         int menor;
         int maior;
     } casos[] = {
-        {"10", "10", 10, 10},
-        {"0", "1", 0, 1},
-        {"10", "20", 10, 20},
-        {"11", "10", 11, 11},  // reversed by one: the start itself
-        {"30", "10", 11, 29},  // reversed: strictly between the two
+        {"10", "10", 10, 10}, {"0", "1", 0, 1},
+        {"10", "20", 10, 20}, {"11", "10", 11, 11}, // reversed by one: the start itself
+        {"30", "10", 11, 29},                       // reversed: strictly between the two
     };
     SemearGeradorDeAtraso(7);
     for (const auto& caso : casos) {
@@ -53,6 +52,6 @@ TEST(AtrasoDeEnvio, SeedMakesDrawsRepeatable)
 
 TEST(AtrasoDeEnvio, RangeThatIsNotANumberIsAConversionError)
 {
-    EXPECT_THROW(SortearAtraso(QString(), QString()), ErroConversao);
-    EXPECT_THROW(SortearAtraso(QStringLiteral("5"), QStringLiteral("dez")), ErroConversao);
+    EXPECT_THROW(SortearAtraso(QString(), QString()), TErroConversao);
+    EXPECT_THROW(SortearAtraso(QStringLiteral("5"), QStringLiteral("dez")), TErroConversao);
 }

@@ -1,5 +1,5 @@
-#include "ui_TelaCobrancaParcialAVencer.h"
 #include "TelaCobranca.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/AtualizacaoDosPaineis.h"
@@ -19,30 +19,30 @@ const QString kTituloAviso = QStringLiteral("Acesse o Painel de Mensagens!");
 const QString kTextoAviso = QStringLiteral(
     "Acesse o Painel de mensagens e inicie o Serviço de envio\r\ntanto dos e-mails, quanto das mensagens do Whatsapp!");
 
-class Enfileiramento : public TelaCobranca {
+class QueuingTest : public TelaCobrancaTest {
 protected:
-    Enfileiramento()
+    QueuingTest()
     {
         RegistrarAtualizacaoDosPaineis([this] { ++atualizacoes; });
         SemearGeradorDeAtraso(1234);
     }
-    ~Enfileiramento() override { RegistrarAtualizacaoDosPaineis({}); }
+    ~QueuingTest() override { RegistrarAtualizacaoDosPaineis({}); }
 
-    void Delay(const QString& inicio, const QString& fim)
+    void Delay(const QString& AInicio, const QString& AFim)
     {
         db.Executar(QStringLiteral("delete from delay_de_envio_zap"));
-        db.Executar(QStringLiteral("insert into delay_de_envio_zap values ('%1', '%2')").arg(inicio, fim));
+        db.Executar(QStringLiteral("insert into delay_de_envio_zap values ('%1', '%2')").arg(AInicio, AFim));
     }
 
     void FazerCobranca() { tela.ui->BotaoFazerCobranca->click(); }
 
     // The rows of a queue as "codcli|cobranca|enviado|n_documento|tipo[|tempo|tempo_mensagem_base]", by id.
-    QStringList Fila(const QString& tabela)
+    QStringList Fila(const QString& ATabela)
     {
-        const bool zap = tabela == QLatin1String("mensagens_zap");
+        const bool zap = ATabela == QLatin1String("mensagens_zap");
         const TResultado r = db.Conexao().QryResult(
             QStringLiteral("select codcli, cobranca, enviado, n_documento, tipo_da_cobranca%1 from %2 order by id")
-                .arg(zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), tabela));
+                .arg(zap ? QStringLiteral(", tempo, tempo_mensagem_base") : QString(), ATabela));
         QStringList linhas;
         for (const QStringList& l : r.Linhas())
             linhas << l.join(QLatin1Char('|'));
@@ -53,8 +53,8 @@ protected:
 
     QStringList Tempos()
     {
-        const TResultado r =
-            db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base from mensagens_zap order by id"));
+        const TResultado r = db.Conexao().QryResult(
+            QStringLiteral("select tempo, tempo_mensagem_base from mensagens_zap order by id"));
         QStringList t;
         for (const QStringList& l : r.Linhas())
             t << l.join(QLatin1Char('/'));
@@ -64,8 +64,8 @@ protected:
     bool AvisoMostrado()
     {
         for (const auto& c : dialogos.Caixas())
-            if (c.tipo == DialogosRoteirizados::Tipo::Aviso && c.titulo == kTituloAviso && c.texto == kTextoAviso
-                && c.icone == TipoDialogo::Aviso)
+            if (c.tipo == TDialogosRoteirizados::TTipo::Aviso && c.titulo == kTituloAviso && c.texto == kTextoAviso &&
+                c.icone == TTipoDialogo::Aviso)
                 return true;
         return false;
     }
@@ -75,7 +75,7 @@ protected:
 
 } // namespace
 
-TEST_F(Enfileiramento, TitlesDueBeforeTodayAreQueuedAsInvalidDate)
+TEST_F(QueuingTest, TitlesDueBeforeTodayAreQueuedAsInvalidDate)
 {
     Delay(QStringLiteral("10"), QStringLiteral("10"));
     NovoTitulo(QStringLiteral("7001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), -1, 1);
@@ -101,28 +101,25 @@ TEST_F(Enfileiramento, TitlesDueBeforeTodayAreQueuedAsInvalidDate)
     EXPECT_EQ(atualizacoes, 1);
 }
 
-TEST_F(Enfileiramento, DelayIsHalfTheDrawRoundedToEven)
+TEST_F(QueuingTest, DelayIsHalfTheDrawRoundedToEven)
 {
     const struct {
         const char* inicio;
         const char* fim;
         std::set<int> metades;
     } casos[] = {
-        {"10", "10", {5}},
-        {"5", "5", {2}},
-        {"7", "7", {4}},
-        {"0", "1", {0}},
-        {"11", "10", {6}},
-        {"30", "10", {6, 7, 8, 9, 10, 11, 12, 13, 14}},  // t from 11 to 29
+        {"10", "10", {5}}, {"5", "5", {2}},   {"7", "7", {4}},
+        {"0", "1", {0}},   {"11", "10", {6}}, {"30", "10", {6, 7, 8, 9, 10, 11, 12, 13, 14}}, // t from 11 to 29
     };
     for (const auto& caso : casos) {
         db.Executar(QStringLiteral("delete from mensagens_zap"));
         Delay(QString::fromLatin1(caso.inicio), QString::fromLatin1(caso.fim));
-        tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("1002"), {}, {}, {}});
+        tela.AdicionarLinha(
+            {QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("1002"), {}, {}, {}});
         Marcar({QStringLiteral("1002")});
         FazerCobranca();
-        const TResultado r =
-            db.Conexao().QryResult(QStringLiteral("select tempo, tempo_mensagem_base, enviado from mensagens_zap"));
+        const TResultado r = db.Conexao().QryResult(
+            QStringLiteral("select tempo, tempo_mensagem_base, enviado from mensagens_zap"));
         ASSERT_EQ(r.RecordCount(), 1) << caso.inicio << "-" << caso.fim;
         const int tempo = r.FieldByName(QStringLiteral("TEMPO")).toInt();
         EXPECT_EQ(r.FieldByName(QStringLiteral("TEMPO_MENSAGEM_BASE")).toInt(), tempo);
@@ -131,14 +128,15 @@ TEST_F(Enfileiramento, DelayIsHalfTheDrawRoundedToEven)
     }
 }
 
-TEST_F(Enfileiramento, TitlesQueuedTogetherGetIndependentDelays)
+TEST_F(QueuingTest, TitlesQueuedTogetherGetIndependentDelays)
 {
     Delay(QStringLiteral("0"), QStringLiteral("1000"));
     for (int parcela = 1; parcela <= 8; ++parcela)
         NovoTitulo(QStringLiteral("8001"), 1, QStringLiteral("MARIA DA SILVA SANTOS"), parcela, parcela);
     const auto enfileirar = [&] {
         db.Executar(QStringLiteral("delete from mensagens_zap"));
-        tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("8001"), {}, {}, {}});
+        tela.AdicionarLinha(
+            {QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS"), QStringLiteral("8001"), {}, {}, {}});
         Marcar({QStringLiteral("8001")});
         FazerCobranca();
         return Tempos();
@@ -158,20 +156,20 @@ TEST_F(Enfileiramento, TitlesQueuedTogetherGetIndependentDelays)
 // the delays drawn, in the order drawn, are those of a press that read each
 // ticked row's titles with a statement of its own, whatever indexes the ERP
 // keeps on its titles.
-TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByName)
+TEST_F(QueuingTest, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByName)
 {
     Delay(QStringLiteral("0"), QStringLiteral("1000"));
-    const auto titulo = [&](const char* numero, int codcli, const QString& nome, int vencimento, int parcela,
-                            int valor, const char* status = "A") {
+    const auto titulo = [&](const char* ANumero, int ACodcli, const QString& ANome, int AVencimento, int AParcela,
+                            int AValor, const char* AStatus = "A") {
         db.Executar(QStringLiteral("insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
                                    "values (%1, %2, %3, CURRENT_DATE + %4, %5, %6, 4, '%7')")
-                        .arg(QuotedStr(QString::fromUtf8(numero)))
-                        .arg(codcli)
-                        .arg(QuotedStr(nome))
-                        .arg(vencimento)
-                        .arg(valor)
-                        .arg(parcela)
-                        .arg(QString::fromLatin1(status)));
+                        .arg(QuotedStr(QString::fromUtf8(ANumero)))
+                        .arg(ACodcli)
+                        .arg(QuotedStr(ANome))
+                        .arg(AVencimento)
+                        .arg(AValor)
+                        .arg(AParcela)
+                        .arg(QString::fromLatin1(AStatus)));
     };
     const QString maria = QStringLiteral("MARIA DA SILVA SANTOS");
     titulo("7001", 1, maria, 20, 3, 20);
@@ -196,7 +194,7 @@ TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenBy
     // codcli, days to the due date, document, then tempo and
     // tempo_mensagem_base as the seeded generator drew them.
     const QList<std::tuple<int, int, const char*, const char*>> esperados = {
-        {2, 9, "7001", "|96|96"},   {1, -2, "7001", "|0|0"},    {1, 0, "7001", "|249|249"},
+        {2, 9, "7001", "|96|96"},    {1, -2, "7001", "|0|0"},     {1, 0, "7001", "|249|249"},
         {1, 20, "7001", "|311|311"}, {3, 3, "3001", "|409|409"},  {2, 5, "2001", "|219|219"},
         {2, 35, "2001", "|306|306"}, {4, 12, "7003", "|393|393"}, {4, 6, "7003", "|386|386"},
         {3, 3, "3001", "|390|390"},  {5, 8, "O'9", "|430|430"},
@@ -223,7 +221,8 @@ TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenBy
         db.Executar(QStringLiteral("delete from mensagens_zap"));
         db.Executar(QStringLiteral("delete from mensagens_email"));
         for (const auto& l : linhas) {
-            tela.AdicionarLinha({QString::fromLatin1(l.codcli), QStringLiteral("X"), QString::fromUtf8(l.documento), {}, {}, {}});
+            tela.AdicionarLinha(
+                {QString::fromLatin1(l.codcli), QStringLiteral("X"), QString::fromUtf8(l.documento), {}, {}, {}});
             if (l.marcada)
                 Lista()->topLevelItem(Lista()->topLevelItemCount() - 1)->setCheckState(0, Qt::Checked);
         }
@@ -237,7 +236,7 @@ TEST_F(Enfileiramento, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenBy
 
 // More ticked documents than one statement reads: every title of each, in
 // list order, the documents listed from the last to the first.
-TEST_F(Enfileiramento, ManyTickedDocumentsAreAllQueuedInListOrder)
+TEST_F(QueuingTest, ManyTickedDocumentsAreAllQueuedInListOrder)
 {
     Delay(QStringLiteral("10"), QStringLiteral("10"));
     constexpr int documentos = 450;
@@ -262,7 +261,7 @@ TEST_F(Enfileiramento, ManyTickedDocumentsAreAllQueuedInListOrder)
     EXPECT_TRUE(AvisoMostrado());
 }
 
-TEST_F(Enfileiramento, OnlyTickedRowsAreQueuedAndTheListEmpties)
+TEST_F(QueuingTest, OnlyTickedRowsAreQueuedAndTheListEmpties)
 {
     IncluirTodos(-30, 60);
     Marcar({QStringLiteral("6001"), QStringLiteral("3001")});
@@ -270,13 +269,13 @@ TEST_F(Enfileiramento, OnlyTickedRowsAreQueuedAndTheListEmpties)
     QStringList documentos;
     for (const QString& linha : Email())
         documentos << linha.section(QLatin1Char('|'), 3, 3);
-    EXPECT_EQ(documentos, (QStringList{"6001", "3001"}));  // list order
+    EXPECT_EQ(documentos, (QStringList{"6001", "3001"})); // list order
     EXPECT_EQ(Zap().size(), 2);
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
     EXPECT_TRUE(AvisoMostrado());
 }
 
-TEST_F(Enfileiramento, PaidInstallmentsAreNotQueued)
+TEST_F(QueuingTest, PaidInstallmentsAreNotQueued)
 {
     NovoTitulo(QStringLiteral("2001"), 2, QStringLiteral("JOÃO D''ÁVILA CONCEIÇÃO"), 10, 3, QStringLiteral("P"));
     IncluirTodos(0, 10);
@@ -289,7 +288,7 @@ TEST_F(Enfileiramento, PaidInstallmentsAreNotQueued)
               QStringLiteral("0"));
 }
 
-TEST_F(Enfileiramento, OnlyTheRowsOwnCustomerIsQueued)
+TEST_F(QueuingTest, OnlyTheRowsOwnCustomerIsQueued)
 {
     NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
     IncluirTodos(0, 1);
@@ -299,7 +298,7 @@ TEST_F(Enfileiramento, OnlyTheRowsOwnCustomerIsQueued)
     EXPECT_EQ(Email(), QStringList{QStringLiteral("4|%1|False|1002|uma_por_vez").arg(Dia(1))});
 }
 
-TEST_F(Enfileiramento, CustomerPutOnDoNotChargeAfterListingIsNotQueued)
+TEST_F(QueuingTest, CustomerPutOnDoNotChargeAfterListingIsNotQueued)
 {
     IncluirTodos(-30, 60);
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (6)"));
@@ -309,27 +308,27 @@ TEST_F(Enfileiramento, CustomerPutOnDoNotChargeAfterListingIsNotQueued)
     EXPECT_TRUE(AvisoMostrado());
 }
 
-TEST_F(Enfileiramento, NothingTickedAsksForTicks)
+TEST_F(QueuingTest, NothingTickedAsksForTicks)
 {
     FazerCobranca();
     IncluirTodos(-30, 60);
     FazerCobranca();
     const QString guarda = QStringLiteral("Selecione com ☑ os Clientes antes de fazer a cobrança!");
     EXPECT_EQ(dialogos.Textos(), (QStringList{guarda, guarda}));
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Mensagem);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Mensagem);
     EXPECT_TRUE(Zap().isEmpty());
     EXPECT_EQ(Lista()->topLevelItemCount(), 6);
     EXPECT_EQ(atualizacoes, 0);
 }
 
-TEST_F(Enfileiramento, QuotesInListTextsCannotChangeTheStatements)
+TEST_F(QueuingTest, QuotesInListTextsCannotChangeTheStatements)
 {
     tela.AdicionarLinha({QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("1002' or '1' = '1"), {}, {}, {}});
     Marcar({QStringLiteral("1002' or '1' = '1")});
     FazerCobranca();
     EXPECT_TRUE(Zap().isEmpty());
     EXPECT_TRUE(Email().isEmpty());
-    EXPECT_TRUE(AvisoMostrado());  // a document without titles still ends normally
+    EXPECT_TRUE(AvisoMostrado()); // a document without titles still ends normally
 
     // A quote in a stored document number goes into the rows unchanged.
     dialogos.Limpar();
@@ -340,7 +339,7 @@ TEST_F(Enfileiramento, QuotesInListTextsCannotChangeTheStatements)
     EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|False|O'1|uma_por_vez").arg(Dia(2))});
 }
 
-TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest)
+TEST_F(QueuingTest, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheRest)
 {
     // 1001 is overdue and needs no delay; 2001 has two titles, due in 5 and
     // in 35 days; 3001 is due in 3 days.
@@ -350,8 +349,7 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
         std::function<void()> consertar;
         QString erro;
     } casos[] = {
-        {"no delay range for the second row",
-         [&] { db.Executar(QStringLiteral("delete from delay_de_envio_zap")); },
+        {"no delay range for the second row", [&] { db.Executar(QStringLiteral("delete from delay_de_envio_zap")); },
          [&] { Delay(QStringLiteral("10"), QStringLiteral("10")); },
          QStringLiteral("'' não é um valor inteiro válido")},
         // The second title's e-mail row fails after its WhatsApp row and the
@@ -362,12 +360,11 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
                                         "if (new.cobranca = '%1') then new.codcli = 1 / 0; end")
                              .arg(Dia(35)));
          },
-         [&] { db.Executar(QStringLiteral("drop trigger falhar")); },
-         QStringLiteral("divide by zero")},
+         [&] { db.Executar(QStringLiteral("drop trigger falhar")); }, QStringLiteral("divide by zero")},
     };
-    const auto titulos = [](const QStringList& fila) {
+    const auto titulos = [](const QStringList& AFila) {
         QStringList t;
-        for (const QString& linha : fila)
+        for (const QString& linha : AFila)
             t << linha.section(QLatin1Char('|'), 1, 1) + QLatin1Char('/') + linha.section(QLatin1Char('|'), 3, 3);
         std::sort(t.begin(), t.end());
         return t;
@@ -381,7 +378,8 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
         Delay(QStringLiteral("10"), QStringLiteral("10"));
         caso.quebrar();
         for (const auto& [codcli, documento] : {std::pair{"1", "1001"}, std::pair{"2", "2001"}, std::pair{"3", "3001"}})
-            tela.AdicionarLinha({QString::fromLatin1(codcli), QStringLiteral("X"), QString::fromLatin1(documento), {}, {}, {}});
+            tela.AdicionarLinha(
+                {QString::fromLatin1(codcli), QStringLiteral("X"), QString::fromLatin1(documento), {}, {}, {}});
         Marcar({QStringLiteral("1001"), QStringLiteral("2001"), QStringLiteral("3001")});
         FazerCobranca();
 
@@ -390,10 +388,11 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
         EXPECT_EQ(Zap(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez|0|0").arg(Dia(-10))});
         EXPECT_EQ(Email(), QStringList{QStringLiteral("1|%1|Data Invalida|1001|uma_por_vez").arg(Dia(-10))});
         ASSERT_EQ(dialogos.Caixas().size(), 1);
-        EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+        EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
         const QString texto = dialogos.Caixas()[0].texto;
         EXPECT_TRUE(texto.contains(caso.erro, Qt::CaseInsensitive)) << texto.toStdString();
-        EXPECT_TRUE(texto.endsWith(QStringLiteral("\r\n\r\n1 título foi enfileirado antes do erro e desmarcado na lista.")))
+        EXPECT_TRUE(
+            texto.endsWith(QStringLiteral("\r\n\r\n1 título foi enfileirado antes do erro e desmarcado na lista.")))
             << texto.toStdString();
         EXPECT_EQ(Documentos(), (QStringList{"1001", "2001", "3001"}));
         EXPECT_EQ(Linha(QStringLiteral("1001"))->checkState(0), Qt::Unchecked);
@@ -405,8 +404,9 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
         caso.consertar();
         dialogos.Limpar();
         FazerCobranca();
-        const QStringList esperados = titulos({QStringLiteral("|%1||1001").arg(Dia(-10)), QStringLiteral("|%1||2001").arg(Dia(5)),
-                                               QStringLiteral("|%1||2001").arg(Dia(35)), QStringLiteral("|%1||3001").arg(Dia(3))});
+        const QStringList esperados = titulos(
+            {QStringLiteral("|%1||1001").arg(Dia(-10)), QStringLiteral("|%1||2001").arg(Dia(5)),
+             QStringLiteral("|%1||2001").arg(Dia(35)), QStringLiteral("|%1||3001").arg(Dia(3))});
         EXPECT_EQ(titulos(Zap()), esperados);
         EXPECT_EQ(titulos(Email()), esperados);
         EXPECT_TRUE(AvisoMostrado());
@@ -415,7 +415,7 @@ TEST_F(Enfileiramento, ErrorPartWayUnticksWhatWasQueuedAndASecondPressQueuesTheR
     }
 }
 
-TEST_F(Enfileiramento, ErrorBeforeAnyTitleSaysNoneWasQueued)
+TEST_F(QueuingTest, ErrorBeforeAnyTitleSaysNoneWasQueued)
 {
     db.Executar(QStringLiteral("delete from delay_de_envio_zap"));
     IncluirTodos(0, 0);
@@ -427,26 +427,27 @@ TEST_F(Enfileiramento, ErrorBeforeAnyTitleSaysNoneWasQueued)
     EXPECT_TRUE(Zap().isEmpty());
 }
 
-TEST_F(Enfileiramento, OnlyTheFirstCellCanBeEditedAndTheQueuingReadsNoCell)
+TEST_F(QueuingTest, OnlyTheFirstCellCanBeEditedAndTheQueuingReadsNoCell)
 {
     IncluirTodos(0, 0);
     QTreeWidgetItem* item = Linha(QStringLiteral("1002"));
     ASSERT_NE(item, nullptr);
     // Double-clicks each cell and types over it, as an operator would.
-    const auto editar = [&](int coluna, const QString& texto) {
+    const auto editar = [&](int AColuna, const QString& ATexto) {
         Lista()->scrollToItem(item);
-        const QRect celula = Lista()->visualRect(Lista()->model()->index(0, coluna));
+        const QRect celula = Lista()->visualRect(Lista()->model()->index(0, AColuna));
         const QPoint ponto = celula.center() + QPoint(celula.width() / 4, 0);
         QTest::mouseClick(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         QTest::mouseDClick(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         QTest::mouseRelease(Lista()->viewport(), Qt::LeftButton, {}, ponto);
         const QList<QLineEdit*> editores = Lista()->viewport()->findChildren<QLineEdit*>();
-        const auto aberto = std::find_if(editores.begin(), editores.end(), [](QLineEdit* e) { return e->isVisible(); });
+        const auto aberto = std::find_if(editores.begin(), editores.end(),
+                                         [](QLineEdit* AE) { return AE->isVisible(); });
         if (aberto == editores.end())
             return false;
         QLineEdit* editor = *aberto;
         editor->selectAll();
-        QTest::keyClicks(editor, texto);
+        QTest::keyClicks(editor, ATexto);
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits on the next pass of the event loop.
         QCoreApplication::processEvents();

@@ -1,6 +1,6 @@
+#include "TelaCobranca.h"
 #include "ui_TelaAdicionarClientes.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
-#include "TelaCobranca.h"
 
 #include "collection/TelaAdicionarClientes.h"
 #include "platform/Caminhos.h"
@@ -14,30 +14,30 @@ namespace {
 
 const QString kJaAdicionado = QStringLiteral("Você já adicionou este cliente!");
 
-class BuscaDeClientes : public TelaCobranca {
+class CustomerSearchTest : public TelaCobrancaTest {
 protected:
-    BuscaDeClientes() { Periodo(-30, 60); }
+    CustomerSearchTest() { Periodo(-30, 60); }
 
     // An active customer with one open title due tomorrow.
-    void ClienteComTitulo(int codcli, const QString& nome, const QString& numero)
+    void ClienteComTitulo(int ACodcli, const QString& ANome, const QString& ANumero)
     {
         db.Executar(QStringLiteral("insert into clientes (id, nomcli, telcel, email, cpf_cnpj, situacao) "
                                    "values (%1, %2, '62911112222', 'x@example.com', '000.000.000-%1', '1')")
-                        .arg(codcli)
-                        .arg(QuotedStr(nome)));
+                        .arg(ACodcli)
+                        .arg(QuotedStr(ANome)));
         db.Executar(QStringLiteral("insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
                                    "values (%1, %2, %3, CURRENT_DATE + 1, 10, 1, 1, 'A')")
-                        .arg(QuotedStr(numero))
-                        .arg(codcli)
-                        .arg(QuotedStr(nome)));
+                        .arg(QuotedStr(ANumero))
+                        .arg(ACodcli)
+                        .arg(QuotedStr(ANome)));
     }
 
     // The dialog as the collection screen opens it: the name typed, shown,
     // and Enter released in the search edit.
-    void Abrir(const QString& nome)
+    void Abrir(const QString& ANome)
     {
         busca = std::make_unique<TfrmTelaAdicionarClientes>(tela);
-        busca->ui->Buscar->setText(nome);
+        busca->ui->Buscar->setText(ANome);
         busca->show();
         QApplication::setActiveWindow(busca.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(busca.get()));
@@ -49,18 +49,18 @@ protected:
     QTreeWidget* Resultados() { return busca->ui->ListaClientes; }
     QTreeWidget* Escolhidos() { return busca->ui->ClientesParaCobrar; }
 
-    static QStringList Coluna(QTreeWidget* lista, int coluna)
+    static QStringList Coluna(QTreeWidget* ALista, int AColuna)
     {
         QStringList textos;
-        for (int i = 0; i < lista->topLevelItemCount(); ++i)
-            textos << lista->topLevelItem(i)->text(coluna);
+        for (int i = 0; i < ALista->topLevelItemCount(); ++i)
+            textos << ALista->topLevelItem(i)->text(AColuna);
         return textos;
     }
 
     // Selects a result row and presses Enter on it.
-    void Escolher(int linha)
+    void Escolher(int ALinha)
     {
-        Resultados()->setCurrentItem(Resultados()->topLevelItem(linha));
+        Resultados()->setCurrentItem(Resultados()->topLevelItem(ALinha));
         QTest::keyClick(Resultados(), Qt::Key_Return);
     }
 
@@ -71,7 +71,7 @@ protected:
 
 // --- the search text -------------------------------------------------------------
 
-TEST_F(BuscaDeClientes, NamePrefixIsTakenLiterally)
+TEST_F(CustomerSearchTest, NamePrefixIsTakenLiterally)
 {
     ClienteComTitulo(10, QStringLiteral("100% ALGODÃO MODAS"), QStringLiteral("7001"));
     ClienteComTitulo(11, QStringLiteral("1000 PARAFUSOS"), QStringLiteral("7002"));
@@ -113,7 +113,7 @@ TEST_F(BuscaDeClientes, NamePrefixIsTakenLiterally)
     }
 }
 
-TEST_F(BuscaDeClientes, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTitles)
+TEST_F(CustomerSearchTest, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTitles)
 {
     tela.ui->BotaoAddAllClients->click();
     const QStringList todos = Documentos();
@@ -128,11 +128,11 @@ TEST_F(BuscaDeClientes, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTitle
     esperados.removeAll(QStringLiteral("2001"));
     esperados.removeAll(QStringLiteral("6001"));
     EXPECT_EQ(Coluna(Resultados(), 2), esperados);
-    EXPECT_EQ(Coluna(Resultados(), 1),
-              (QStringList{"ANA PAULA DOS REIS", "MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
+    EXPECT_EQ(Coluna(Resultados(), 1), (QStringList{"ANA PAULA DOS REIS", "MARIA DA SILVA SANTOS",
+                                                    "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
 }
 
-TEST_F(BuscaDeClientes, SearchKeepsTheScreensFilters)
+TEST_F(CustomerSearchTest, SearchKeepsTheScreensFilters)
 {
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (1)"));
     QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
@@ -146,7 +146,7 @@ TEST_F(BuscaDeClientes, SearchKeepsTheScreensFilters)
     EXPECT_EQ(Coluna(Resultados(), 2), QStringList{"4001"});
 }
 
-TEST_F(BuscaDeClientes, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty)
+TEST_F(CustomerSearchTest, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty)
 {
     Abrir(QStringLiteral("MARIA"));
     ASSERT_EQ(Resultados()->topLevelItemCount(), 2);
@@ -154,14 +154,14 @@ TEST_F(BuscaDeClientes, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty)
     busca->ui->Buscar->setFocus();
     Buscar();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_EQ(Resultados()->topLevelItemCount(), 0);
     EXPECT_TRUE(busca->isVisible());
 }
 
 // --- results and choosing ---------------------------------------------------------
 
-TEST_F(BuscaDeClientes, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
+TEST_F(CustomerSearchTest, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
 {
     Abrir(QStringLiteral("CARLOS"));
     ASSERT_EQ(Resultados()->topLevelItemCount(), 1);
@@ -176,7 +176,7 @@ TEST_F(BuscaDeClientes, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
     const QTreeWidgetItem* escolhido = Escolhidos()->topLevelItem(0);
     EXPECT_EQ(escolhido->text(3), QStringLiteral("6295554444;62 95554444"));
     EXPECT_EQ(escolhido->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(Resultados()->topLevelItemCount(), 1);  // the hit stays
+    EXPECT_EQ(Resultados()->topLevelItemCount(), 1); // the hit stays
     EXPECT_FALSE(busca->isHidden());                 // Enter did not press "Salvar"
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
 
@@ -187,7 +187,7 @@ TEST_F(BuscaDeClientes, HitsShowTheTitleCellsAndEnterChoosesTheFirstAtOnce)
     EXPECT_EQ(Escolhidos()->topLevelItemCount(), 1);
 }
 
-TEST_F(BuscaDeClientes, TwoCustomersSharingADocumentAreBothOfferedButOnlyOneIsChosen)
+TEST_F(CustomerSearchTest, TwoCustomersSharingADocumentAreBothOfferedButOnlyOneIsChosen)
 {
     NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
     Abrir(QString());
@@ -203,7 +203,7 @@ TEST_F(BuscaDeClientes, TwoCustomersSharingADocumentAreBothOfferedButOnlyOneIsCh
     EXPECT_EQ(Coluna(Escolhidos(), 0), QStringList{"4"});
 }
 
-TEST_F(BuscaDeClientes, TypingInTheResultsStartsANewSearchText)
+TEST_F(CustomerSearchTest, TypingInTheResultsStartsANewSearchText)
 {
     Abrir(QStringLiteral("MARIA"));
     ASSERT_TRUE(Resultados()->hasFocus());
@@ -233,7 +233,7 @@ TEST_F(BuscaDeClientes, TypingInTheResultsStartsANewSearchText)
     EXPECT_TRUE(busca->ui->Buscar->hasFocus());
 }
 
-TEST_F(BuscaDeClientes, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
+TEST_F(CustomerSearchTest, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
 {
     Abrir(QStringLiteral("MARIA"));
     Escolher(0);
@@ -257,7 +257,7 @@ TEST_F(BuscaDeClientes, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
 
 // --- saving into the collection list ----------------------------------------------
 
-TEST_F(BuscaDeClientes, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
+TEST_F(CustomerSearchTest, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
 {
     tela.AdicionarLinha({QStringLiteral("3"), QStringLiteral("PEDRO SEM CONTATO"), QStringLiteral("3001"), {}, {}, {}});
     Abrir(QStringLiteral("JOÃO"));
@@ -265,7 +265,7 @@ TEST_F(BuscaDeClientes, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
     busca->ui->Buscar->setText(QStringLiteral("CARLOS"));
     Buscar();
     Escolher(0);
-    Escolhidos()->topLevelItem(1)->setCheckState(0, Qt::Checked);  // ticked or not, both go
+    Escolhidos()->topLevelItem(1)->setCheckState(0, Qt::Checked); // ticked or not, both go
 
     busca->ui->BotaoAdicionarClientes->click();
     EXPECT_EQ(busca->result(), QDialog::Accepted);
@@ -286,7 +286,7 @@ TEST_F(BuscaDeClientes, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
     EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from mensagens_email")), QStringLiteral("3"));
 }
 
-TEST_F(BuscaDeClientes, SalvarWithNothingChosenSaysSoAndCloses)
+TEST_F(CustomerSearchTest, SalvarWithNothingChosenSaysSoAndCloses)
 {
     for (bool atalho : {false, true}) {
         SCOPED_TRACE(atalho ? "Ctrl+S" : "Salvar");
@@ -302,7 +302,7 @@ TEST_F(BuscaDeClientes, SalvarWithNothingChosenSaysSoAndCloses)
     }
 }
 
-TEST_F(BuscaDeClientes, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
+TEST_F(CustomerSearchTest, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
 {
     Abrir(QStringLiteral("MARIA"));
     Escolher(0);
@@ -320,14 +320,14 @@ TEST_F(BuscaDeClientes, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
 
 // --- opened by the collection screen ----------------------------------------------
 
-TEST_F(BuscaDeClientes, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtOnce)
+TEST_F(CustomerSearchTest, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtOnce)
 {
     tela.ui->FindClients->setFocus();
     QTest::keyClicks(tela.ui->FindClients, QStringLiteral("carlos"));
     for (bool pelaTecla : {false, true}) {
         SCOPED_TRACE(pelaTecla ? "Enter in the name edit" : "search button");
         QStringList vistos;
-        QTimer dentroDoDialogo;  // acts from inside the dialog's modal loop
+        QTimer dentroDoDialogo; // acts from inside the dialog's modal loop
         dentroDoDialogo.setInterval(5);
         QObject::connect(&dentroDoDialogo, &QTimer::timeout, [&] {
             auto* dialogo = qobject_cast<TfrmTelaAdicionarClientes*>(QApplication::activeModalWidget());

@@ -5,62 +5,62 @@
 #include "platform/FormatoBrasileiro.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
-// The test sources include ui_TelaCobrancaParcialAVencer.h before this header
-// (the form is generated for the sources that name it).
+// Generated for the test sources, which name the form too.
+#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include <QDate>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-class TelaCobranca : public ::testing::Test {
+class TelaCobrancaTest : public ::testing::Test {
 protected:
-    TelaCobranca()
+    TelaCobrancaTest()
     {
         tela.show();
         QApplication::setActiveWindow(&tela);
         (void)QTest::qWaitForWindowActive(&tela);
     }
 
-    static QString Dia(int deslocamento) { return FormatarData(QDate::currentDate().addDays(deslocamento)); }
+    static QString Dia(int ADeslocamento) { return FormatarData(QDate::currentDate().addDays(ADeslocamento)); }
 
     QTreeWidget* Lista() { return tela.ui->CobrarClientes; }
 
-    void Periodo(int de, int ate)
+    void Periodo(int ADe, int AAte)
     {
-        tela.ui->Vencimento1->setText(Dia(de));
-        tela.ui->Vencimento2->setText(Dia(ate));
+        tela.ui->Vencimento1->setText(Dia(ADe));
+        tela.ui->Vencimento2->setText(Dia(AAte));
     }
 
     // "Incluir Clientes dentro do Prazo" over the given period.
-    void IncluirTodos(int de, int ate)
+    void IncluirTodos(int ADe, int AAte)
     {
-        Periodo(de, ate);
+        Periodo(ADe, AAte);
         tela.ui->BotaoAddAllClients->click();
     }
 
     // One column of every row, in list order.
-    QStringList Coluna(int coluna)
+    QStringList Coluna(int AColuna)
     {
         QStringList textos;
         for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
-            textos << Lista()->topLevelItem(i)->text(coluna);
+            textos << Lista()->topLevelItem(i)->text(AColuna);
         return textos;
     }
 
     QStringList Documentos() { return Coluna(2); }
 
-    QTreeWidgetItem* Linha(const QString& documento)
+    QTreeWidgetItem* Linha(const QString& ADocumento)
     {
         for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
-            if (Lista()->topLevelItem(i)->text(2) == documento)
+            if (Lista()->topLevelItem(i)->text(2) == ADocumento)
                 return Lista()->topLevelItem(i);
         return nullptr;
     }
 
-    void Marcar(const QStringList& documentos)
+    void Marcar(const QStringList& ADocumentos)
     {
-        for (const QString& d : documentos) {
+        for (const QString& d : ADocumentos) {
             QTreeWidgetItem* item = Linha(d);
             ASSERT_NE(item, nullptr) << d.toStdString();
             item->setCheckState(0, Qt::Checked);
@@ -68,20 +68,20 @@ protected:
     }
 
     // A title of the given customer, due the given number of days from today.
-    void NovoTitulo(const QString& numero, int codcli, const QString& nome, int vencimento, int parcela,
-                    const QString& status = QStringLiteral("A"))
+    void NovoTitulo(const QString& ANumero, int ACodcli, const QString& ANome, int AVencimento, int AParcela,
+                    const QString& AStatus = QStringLiteral("A"))
     {
         db.Executar(QStringLiteral("insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
                                    "values ('%1', %2, '%3', CURRENT_DATE + %4, 10, %5, 3, '%6')")
-                        .arg(numero)
-                        .arg(codcli)
-                        .arg(nome)
-                        .arg(vencimento)
-                        .arg(parcela)
-                        .arg(status));
+                        .arg(ANumero)
+                        .arg(ACodcli)
+                        .arg(ANome)
+                        .arg(AVencimento)
+                        .arg(AParcela)
+                        .arg(AStatus));
     }
 
-    BancoDeTeste db;
-    DialogosRoteirizados dialogos;
+    TBancoDeTeste db;
+    TDialogosRoteirizados dialogos;
     TfrmTelaCobrancaParcialAVencer tela;
 };

@@ -1,28 +1,29 @@
-#include "ui_TelaCobrancaParcialAVencer.h"
 #include "TelaCobranca.h"
+#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/BalaoDeDica.h"
 #include "platform/Caminhos.h"
 #include "support/ImpressaoQt.h"
 
-#include <QFile>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 
 namespace {
 
-const QString kInicioMaiorQueFim = QStringLiteral("A data de início é maior que a data de término.\r\nCorrija e tente novamente.");
+const QString kInicioMaiorQueFim = QStringLiteral(
+    "A data de início é maior que a data de término.\r\nCorrija e tente novamente.");
 
-QColor CorDoTexto(const QLineEdit* edit)
+QColor CorDoTexto(const QLineEdit* AEdit)
 {
-    return edit->palette().color(QPalette::Text);
+    return AEdit->palette().color(QPalette::Text);
 }
 
 } // namespace
 
 // --- add-all over the fixture --------------------------------------------------
 
-TEST_F(TelaCobranca, AddAllListsOpenTitlesOfActiveCustomersByName)
+TEST_F(TelaCobrancaTest, AddAllListsOpenTitlesOfActiveCustomersByName)
 {
     IncluirTodos(-30, 60);
     // 4002 is paid, 5001 belongs to an inactive customer; Carlos has no
@@ -45,24 +46,25 @@ TEST_F(TelaCobranca, AddAllListsOpenTitlesOfActiveCustomersByName)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(TelaCobranca, ControlCharactersInNamesAreShownAsBlanks)
+TEST_F(TelaCobrancaTest, ControlCharactersInNamesAreShownAsBlanks)
 {
-    db.Executar(QStringLiteral("update np set nomcli = 'PEDRO' || ascii_char(10) || 'SEM' || ascii_char(7) || 'CONTATO' "
-                               "where numero = '3001'"));
+    db.Executar(
+        QStringLiteral("update np set nomcli = 'PEDRO' || ascii_char(10) || 'SEM' || ascii_char(7) || 'CONTATO' "
+                       "where numero = '3001'"));
     IncluirTodos(3, 3);
     EXPECT_EQ(Coluna(1), QStringList{"PEDRO SEM CONTATO"});
 }
 
-TEST_F(TelaCobranca, AddAllKeepsOnlyThePeriod)
+TEST_F(TelaCobrancaTest, AddAllKeepsOnlyThePeriod)
 {
     IncluirTodos(1, 3);
     EXPECT_EQ(Documentos(), (QStringList{"4001", "6001", "3001"}));
-    IncluirTodos(3, 1);  // start after end: nothing, and no message
+    IncluirTodos(3, 1); // start after end: nothing, and no message
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(TelaCobranca, AddAllWithEmptyEditsTakesToday)
+TEST_F(TelaCobrancaTest, AddAllWithEmptyEditsTakesToday)
 {
     tela.ui->BotaoAddAllClients->click();
     EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
@@ -70,14 +72,17 @@ TEST_F(TelaCobranca, AddAllWithEmptyEditsTakesToday)
     EXPECT_EQ(Documentos(), QStringList{"1002"});
 }
 
-TEST_F(TelaCobranca, ListFileRestrictsCustomersWhateverItsLength)
+TEST_F(TelaCobrancaTest, ListFileRestrictsCustomersWhateverItsLength)
 {
     const QList<QByteArray> listados = {"111.222.333-44", " 123.456.789-09 ", "x') or 1=1 --"};
     // The same entries among thousands that match nobody, one of them at the
     // start of the second 1,500 and one last of 10,000.
     QList<QByteArray> longa;
     for (int i = 0; i < 10000; ++i)
-        longa << QStringLiteral("000.%1.000-%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 100, 2, 10, QLatin1Char('0')).toLatin1();
+        longa << QStringLiteral("000.%1.000-%2")
+                     .arg(i, 3, 10, QLatin1Char('0'))
+                     .arg(i % 100, 2, 10, QLatin1Char('0'))
+                     .toLatin1();
     longa[0] = listados[0];
     longa[1500] = listados[1];
     longa[9999] = listados[2];
@@ -94,7 +99,7 @@ TEST_F(TelaCobranca, ListFileRestrictsCustomersWhateverItsLength)
     }
 }
 
-TEST_F(TelaCobranca, DoNotChargeCustomersAreLeftOut)
+TEST_F(TelaCobrancaTest, DoNotChargeCustomersAreLeftOut)
 {
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (4)"));
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (6)"));
@@ -104,7 +109,7 @@ TEST_F(TelaCobranca, DoNotChargeCustomersAreLeftOut)
     EXPECT_EQ(Lista()->topLevelItemCount(), 4);
 }
 
-TEST_F(TelaCobranca, SharedDocumentNumberShowsOnceForTheFirstName)
+TEST_F(TelaCobrancaTest, SharedDocumentNumberShowsOnceForTheFirstName)
 {
     NovoTitulo(QStringLiteral("1002"), 4, QStringLiteral("ANA PAULA DOS REIS"), 1, 1);
     IncluirTodos(-30, 60);
@@ -112,26 +117,26 @@ TEST_F(TelaCobranca, SharedDocumentNumberShowsOnceForTheFirstName)
     EXPECT_EQ(Linha(QStringLiteral("1002"))->text(0), QStringLiteral("4"));
 }
 
-TEST_F(TelaCobranca, AddAllReplacesEarlierRows)
+TEST_F(TelaCobrancaTest, AddAllReplacesEarlierRows)
 {
     tela.AdicionarLinha({QStringLiteral("9"), QStringLiteral("DE OUTRA BUSCA"), QStringLiteral("9999"), {}, {}, {}});
     IncluirTodos(0, 0);
     EXPECT_EQ(Documentos(), QStringList{"1002"});
 }
 
-TEST_F(TelaCobranca, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpty)
+TEST_F(TelaCobrancaTest, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpty)
 {
     tela.AdicionarLinha({QStringLiteral("9"), QStringLiteral("X"), QStringLiteral("9999"), {}, {}, {}});
     tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
     tela.ui->Vencimento2->setText(Dia(0));
     tela.ui->BotaoAddAllClients->click();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains(QStringLiteral("31/02/2024")));
     EXPECT_EQ(Lista()->topLevelItemCount(), 0);
 }
 
-TEST_F(TelaCobranca, AddAllPutsTheCursorOnTheFirstRow)
+TEST_F(TelaCobrancaTest, AddAllPutsTheCursorOnTheFirstRow)
 {
     IncluirTodos(-30, 60);
     EXPECT_TRUE(Lista()->hasFocus());
@@ -145,7 +150,7 @@ TEST_F(TelaCobranca, AddAllPutsTheCursorOnTheFirstRow)
 
 // --- the date edits -------------------------------------------------------------
 
-TEST_F(TelaCobranca, EmptyStartBecomesTodayAndMovesOn)
+TEST_F(TelaCobrancaTest, EmptyStartBecomesTodayAndMovesOn)
 {
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Down}) {
         tela.ui->Vencimento1->clear();
@@ -157,7 +162,7 @@ TEST_F(TelaCobranca, EmptyStartBecomesTodayAndMovesOn)
     }
 }
 
-TEST_F(TelaCobranca, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
+TEST_F(TelaCobrancaTest, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
 {
     tela.ui->Vencimento1->setFocus();
     tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
@@ -178,7 +183,7 @@ TEST_F(TelaCobranca, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
     EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
 }
 
-TEST_F(TelaCobranca, PartlyTypedDateIsInvalid)
+TEST_F(TelaCobrancaTest, PartlyTypedDateIsInvalid)
 {
     tela.ui->Vencimento2->setFocus();
     tela.ui->Vencimento2->setText(QStringLiteral("12"));
@@ -189,18 +194,15 @@ TEST_F(TelaCobranca, PartlyTypedDateIsInvalid)
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
-TEST_F(TelaCobranca, EnterInTheEndEditChecksThePeriod)
+TEST_F(TelaCobrancaTest, EnterInTheEndEditChecksThePeriod)
 {
     const struct {
         QString inicio;
         QString fim;
         bool aceito;
     } casos[] = {
-        {Dia(0), Dia(5), true},
-        {Dia(3), Dia(3), true},
-        {Dia(0), QString(), true},  // an empty end is today
-        {Dia(5), Dia(0), false},
-        {QString(), Dia(5), false},  // an empty start is not a date here
+        {Dia(0), Dia(5), true},  {Dia(3), Dia(3), true},     {Dia(0), QString(), true}, // an empty end is today
+        {Dia(5), Dia(0), false}, {QString(), Dia(5), false}, // an empty start is not a date here
     };
     for (const auto& caso : casos) {
         dialogos.Limpar();
@@ -219,7 +221,7 @@ TEST_F(TelaCobranca, EnterInTheEndEditChecksThePeriod)
     }
 }
 
-TEST_F(TelaCobranca, UpInTheEndEditGoesBackWhenItPasses)
+TEST_F(TelaCobrancaTest, UpInTheEndEditGoesBackWhenItPasses)
 {
     tela.ui->Vencimento2->setFocus();
     QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Up);
@@ -233,7 +235,7 @@ TEST_F(TelaCobranca, UpInTheEndEditGoesBackWhenItPasses)
     EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
 }
 
-TEST_F(TelaCobranca, SearchButtonChecksThePeriodFirst)
+TEST_F(TelaCobrancaTest, SearchButtonChecksThePeriodFirst)
 {
     tela.ui->BotaoAdicionarClientes->click();
     EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
@@ -243,18 +245,18 @@ TEST_F(TelaCobranca, SearchButtonChecksThePeriodFirst)
     Periodo(5, 0);
     tela.ui->FindClients->setFocus();
     QTest::keyClick(tela.ui->FindClients, Qt::Key_Return);
-    EXPECT_EQ(dialogos.Textos(),
-              QStringList{QStringLiteral("Existe uma inconsistência no período informado.\r\nCorrija e tente novamente.")});
+    EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral(
+                                     "Existe uma inconsistência no período informado.\r\nCorrija e tente novamente.")});
 }
 
-TEST_F(TelaCobranca, NameSearchIsUpperCase)
+TEST_F(TelaCobrancaTest, NameSearchIsUpperCase)
 {
     tela.ui->FindClients->setFocus();
     QTest::keyClicks(tela.ui->FindClients, QStringLiteral("maria"));
     EXPECT_EQ(tela.ui->FindClients->text(), QStringLiteral("MARIA"));
 }
 
-TEST_F(TelaCobranca, FocusOnTheStartEditLeavesNoRowSelected)
+TEST_F(TelaCobrancaTest, FocusOnTheStartEditLeavesNoRowSelected)
 {
     IncluirTodos(-30, 60);
     ASSERT_FALSE(Lista()->selectedItems().isEmpty());
@@ -264,19 +266,19 @@ TEST_F(TelaCobranca, FocusOnTheStartEditLeavesNoRowSelected)
 
 // --- removing and ticking -------------------------------------------------------
 
-TEST_F(TelaCobranca, RemovalMessagesFollowTheListState)
+TEST_F(TelaCobrancaTest, RemovalMessagesFollowTheListState)
 {
-    using Acao = std::function<void()>;
-    const Acao botao = [&] { tela.ui->BotaoDeletarClientes->click(); };
-    const Acao tecla = [&] { QTest::keyClick(Lista(), Qt::Key_Delete); };
-    const Acao menuMarcados = [&] { tela.ExcluirMarcados1->trigger(); };
-    const Acao menuTodos = [&] { tela.ExcluirTodos1->trigger(); };
+    using TAcao = std::function<void()>;
+    const TAcao botao = [&] { tela.ui->BotaoDeletarClientes->click(); };
+    const TAcao tecla = [&] { QTest::keyClick(Lista(), Qt::Key_Delete); };
+    const TAcao menuMarcados = [&] { tela.ExcluirMarcados1->trigger(); };
+    const TAcao menuTodos = [&] { tela.ExcluirTodos1->trigger(); };
     const struct {
         const char* nome;
-        Acao acao;
-        int linhas;       // rows in the list before the action
-        bool marcar;      // tick the second and fourth rows
-        const char* mensagem;  // nullptr: none
+        TAcao acao;
+        int linhas;           // rows in the list before the action
+        bool marcar;          // tick the second and fourth rows
+        const char* mensagem; // nullptr: none
         int restam;
     } casos[] = {
         {"button, empty", botao, 0, false, "Não há Clientes para Deletar.", 0},
@@ -307,7 +309,7 @@ TEST_F(TelaCobranca, RemovalMessagesFollowTheListState)
     }
 }
 
-TEST_F(TelaCobranca, MenuTicksAndUnticksEveryRow)
+TEST_F(TelaCobrancaTest, MenuTicksAndUnticksEveryRow)
 {
     IncluirTodos(-30, 60);
     tela.MarcarTodos1->trigger();
@@ -319,7 +321,7 @@ TEST_F(TelaCobranca, MenuTicksAndUnticksEveryRow)
     EXPECT_EQ(tela.Options->actions().size(), 4);
 }
 
-TEST_F(TelaCobranca, EscapeFromAnyControlShowsTheHomeScreen)
+TEST_F(TelaCobrancaTest, EscapeFromAnyControlShowsTheHomeScreen)
 {
     int vezes = 0;
     tela.MostrarInicio = [&] { ++vezes; };
@@ -329,13 +331,14 @@ TEST_F(TelaCobranca, EscapeFromAnyControlShowsTheHomeScreen)
     EXPECT_EQ(vezes, 4);
 }
 
-TEST_F(TelaCobranca, EscapeClosesAnOpenMenuBeforeLeavingTheScreen)
+TEST_F(TelaCobrancaTest, EscapeClosesAnOpenMenuBeforeLeavingTheScreen)
 {
     int vezes = 0;
     tela.MostrarInicio = [&] { ++vezes; };
     IncluirTodos(-30, 60);
     // The list's menu, opened as a right click opens it.
-    QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(20, 10), Lista()->viewport()->mapToGlobal(QPoint(20, 10)));
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(20, 10),
+                             Lista()->viewport()->mapToGlobal(QPoint(20, 10)));
     QApplication::sendEvent(Lista()->viewport(), &pedido);
     QWidget* menu = QApplication::activePopupWidget();
     ASSERT_EQ(menu, tela.Options);

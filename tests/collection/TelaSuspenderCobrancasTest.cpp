@@ -1,8 +1,8 @@
+#include "TelaCobranca.h"
 #include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "ui_TelaAdicionarClientes.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 #include "ui_TelaSuspenderCobrancas.h"
-#include "TelaCobranca.h"
 
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "collection/TelaAdicionarClientes.h"
@@ -20,9 +20,9 @@ const QString kJaCadastrado = QStringLiteral("Este Cliente já está cadastrado 
 
 using TNaoCobrar = TfrmTelaAdicionarClienteQueNaoSeraCobrado;
 
-class SuspenderCobrancas : public TelaCobranca {
+class SuspenderCobrancasTest : public TelaCobrancaTest {
 protected:
-    SuspenderCobrancas()
+    SuspenderCobrancasTest()
     {
         janela.show();
         QApplication::setActiveWindow(&janela);
@@ -30,40 +30,40 @@ protected:
     }
 
     // Presses a button of the list window that opens "Não Cobrar"; once the
-    // dialog runs its modal loop, `passos` act on it and Esc closes it.
-    void NoDialogo(QAbstractButton* botao, const std::function<void(TNaoCobrar&)>& passos)
+    // dialog runs its modal loop, `APassos` act on it and Esc closes it.
+    void NoDialogo(QAbstractButton* ABotao, const std::function<void(TNaoCobrar&)>& APassos)
     {
         bool aberto = false;
-        QTimer quandoAbrir;  // dies with this call, so it never fires after it
+        QTimer quandoAbrir; // dies with this call, so it never fires after it
         quandoAbrir.setSingleShot(true);
         QObject::connect(&quandoAbrir, &QTimer::timeout, [&] {
             TNaoCobrar* dialogo = frmTelaAdicionarClienteQueNaoSeraCobrado;
             if (!dialogo || !dialogo->isVisible())
                 return;
             aberto = true;
-            passos(*dialogo);
+            APassos(*dialogo);
             QTest::keyClick(dialogo->ui->CodCli, Qt::Key_Escape);
             if (dialogo->isVisible())
                 dialogo->reject();
         });
         quandoAbrir.start(0);
-        botao->click();
+        ABotao->click();
         EXPECT_TRUE(aberto);
         EXPECT_EQ(frmTelaAdicionarClienteQueNaoSeraCobrado, nullptr);
     }
 
     // Types a code the way the operator does and saves it with Enter.
-    static void Salvar(TNaoCobrar& dialogo, const QString& codigo)
+    static void Salvar(TNaoCobrar& ADialogo, const QString& ACodigo)
     {
-        QTest::keyClicks(dialogo.ui->CodCli, codigo);
-        QTest::keyClick(dialogo.ui->CodCli, Qt::Key_Return);
+        QTest::keyClicks(ADialogo.ui->CodCli, ACodigo);
+        QTest::keyClick(ADialogo.ui->CodCli, Qt::Key_Return);
     }
 
-    void Adicionar(const QStringList& codigos)
+    void Adicionar(const QStringList& ACodigos)
     {
-        NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& d) {
-            for (const QString& codigo : codigos)
-                Salvar(d, codigo);
+        NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& AD) {
+            for (const QString& codigo : ACodigos)
+                Salvar(AD, codigo);
         });
     }
 
@@ -78,32 +78,35 @@ protected:
         return linhas;
     }
 
-    void MarcarEntradas(const QStringList& codigos)
+    void MarcarEntradas(const QStringList& ACodigos)
     {
         for (int i = 0; i < Entradas()->topLevelItemCount(); ++i)
-            if (codigos.contains(Entradas()->topLevelItem(i)->text(1)))
+            if (ACodigos.contains(Entradas()->topLevelItem(i)->text(1)))
                 Entradas()->topLevelItem(i)->setCheckState(0, Qt::Checked);
     }
 
     // The stored codes, by id.
-    QString Codigos() { return db.Valor(QStringLiteral("select list(codcli, ' ') from (select codcli from nao_cobrar order by id)")); }
+    QString Codigos()
+    {
+        return db.Valor(QStringLiteral("select list(codcli, ' ') from (select codcli from nao_cobrar order by id)"));
+    }
 
     TfrmTelaSuspenderCobranca janela;
 };
 
 } // namespace
 
-TEST_F(SuspenderCobrancas, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore)
+TEST_F(SuspenderCobrancasTest, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore)
 {
-    NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& d) {
-        EXPECT_FALSE(d.ui->TextEditando->isVisible());
-        Salvar(d, QStringLiteral("4"));
-        EXPECT_EQ(d.ui->CodCli->text(), QString());
-        QTest::keyClicks(d.ui->CodCli, QStringLiteral("6"));
-        d.ui->BotaoSalvar->click();
-        Salvar(d, QStringLiteral("04"));  // the same customer
-        Salvar(d, QStringLiteral("99"));  // no such customer: stored all the same
-        EXPECT_TRUE(d.isVisible());
+    NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& AD) {
+        EXPECT_FALSE(AD.ui->TextEditando->isVisible());
+        Salvar(AD, QStringLiteral("4"));
+        EXPECT_EQ(AD.ui->CodCli->text(), QString());
+        QTest::keyClicks(AD.ui->CodCli, QStringLiteral("6"));
+        AD.ui->BotaoSalvar->click();
+        Salvar(AD, QStringLiteral("04")); // the same customer
+        Salvar(AD, QStringLiteral("99")); // no such customer: stored all the same
+        EXPECT_TRUE(AD.isVisible());
     });
     EXPECT_EQ(dialogos.Textos(), (QStringList{kAplicadas, kAplicadas, kJaCadastrado, kAplicadas}));
     EXPECT_EQ(Codigos(), QStringLiteral("4 6 99"));
@@ -112,7 +115,7 @@ TEST_F(SuspenderCobrancas, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore
         EXPECT_EQ(Entradas()->topLevelItem(i)->checkState(0), Qt::Unchecked);
 }
 
-TEST_F(SuspenderCobrancas, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
+TEST_F(SuspenderCobrancasTest, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
 {
     Adicionar({QStringLiteral("5")});
     dialogos.Limpar();
@@ -120,16 +123,16 @@ TEST_F(SuspenderCobrancas, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
                                    static_cast<QAbstractButton*>(janela.ui->BotaoEditar)}) {
         SCOPED_TRACE(botao->text().toStdString());
         MarcarEntradas({QStringLiteral("5")});
-        NoDialogo(botao, [&](TNaoCobrar& d) {
-            d.ui->CodCli->clear();
-            QTest::keyClicks(d.ui->CodCli, QStringLiteral("1a'2 -3;"));
-            EXPECT_EQ(d.ui->CodCli->text(), QStringLiteral("123"));
-            d.ui->CodCli->clear();
-            QTest::keyClicks(d.ui->CodCli, QStringLiteral("12345678901"));
-            EXPECT_EQ(d.ui->CodCli->text(), QStringLiteral("123456789"));
-            d.ui->CodCli->clear();
-            QTest::keyClick(d.ui->CodCli, Qt::Key_Return);
-            EXPECT_TRUE(d.isVisible());
+        NoDialogo(botao, [&](TNaoCobrar& AD) {
+            AD.ui->CodCli->clear();
+            QTest::keyClicks(AD.ui->CodCli, QStringLiteral("1a'2 -3;"));
+            EXPECT_EQ(AD.ui->CodCli->text(), QStringLiteral("123"));
+            AD.ui->CodCli->clear();
+            QTest::keyClicks(AD.ui->CodCli, QStringLiteral("12345678901"));
+            EXPECT_EQ(AD.ui->CodCli->text(), QStringLiteral("123456789"));
+            AD.ui->CodCli->clear();
+            QTest::keyClick(AD.ui->CodCli, Qt::Key_Return);
+            EXPECT_TRUE(AD.isVisible());
         });
         EXPECT_EQ(dialogos.Textos(), QStringList{"Nenhum id foi inserido!"});
         EXPECT_EQ(Codigos(), QStringLiteral("5"));
@@ -137,7 +140,7 @@ TEST_F(SuspenderCobrancas, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
     }
 }
 
-TEST_F(SuspenderCobrancas, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)
+TEST_F(SuspenderCobrancasTest, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
     dialogos.Limpar();
@@ -146,36 +149,36 @@ TEST_F(SuspenderCobrancas, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)
     dialogos.Limpar();
 
     MarcarEntradas({QStringLiteral("6"), QStringLiteral("1")});
-    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& d) {
-        EXPECT_TRUE(d.ui->TextEditando->isVisible());
-        EXPECT_EQ(d.ui->TextEditando->text(), QStringLiteral("Editando: 6"));
-        EXPECT_EQ(d.ui->CodCli->text(), QStringLiteral("6"));
-        EXPECT_EQ(d.Action, QStringLiteral("editar"));
-        d.ui->CodCli->clear();
-        Salvar(d, QStringLiteral("2"));
-        EXPECT_EQ(d.ui->CodCli->text(), QString());
-        Salvar(d, QStringLiteral("3"));  // the same entry again
+    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
+        EXPECT_TRUE(AD.ui->TextEditando->isVisible());
+        EXPECT_EQ(AD.ui->TextEditando->text(), QStringLiteral("Editando: 6"));
+        EXPECT_EQ(AD.ui->CodCli->text(), QStringLiteral("6"));
+        EXPECT_EQ(AD.Action, QStringLiteral("editar"));
+        AD.ui->CodCli->clear();
+        Salvar(AD, QStringLiteral("2"));
+        EXPECT_EQ(AD.ui->CodCli->text(), QString());
+        Salvar(AD, QStringLiteral("3")); // the same entry again
     });
     EXPECT_EQ(dialogos.Textos(), (QStringList{kAplicadas, kAplicadas}));
     EXPECT_EQ(Codigos(), QStringLiteral("4 3 1"));
     EXPECT_EQ(Mostradas(), (QStringList{"4 ANA PAULA DOS REIS", "3 PEDRO SEM CONTATO", "1 MARIA DA SILVA SANTOS"}));
 }
 
-TEST_F(SuspenderCobrancas, EditingToACodeAnotherEntryHasIsRefused)
+TEST_F(SuspenderCobrancasTest, EditingToACodeAnotherEntryHasIsRefused)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6")});
     dialogos.Limpar();
     MarcarEntradas({QStringLiteral("4")});
-    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& d) {
-        d.ui->CodCli->clear();
-        Salvar(d, QStringLiteral("6"));
-        Salvar(d, QStringLiteral("4"));  // its own code is no duplicate
+    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
+        AD.ui->CodCli->clear();
+        Salvar(AD, QStringLiteral("6"));
+        Salvar(AD, QStringLiteral("4")); // its own code is no duplicate
     });
     EXPECT_EQ(dialogos.Textos(), (QStringList{kJaCadastrado, kAplicadas}));
     EXPECT_EQ(Codigos(), QStringLiteral("4 6"));
 }
 
-TEST_F(SuspenderCobrancas, RemovingDeletesEveryCheckedEntryWithOneMessage)
+TEST_F(SuspenderCobrancasTest, RemovingDeletesEveryCheckedEntryWithOneMessage)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
     dialogos.Limpar();
@@ -190,7 +193,7 @@ TEST_F(SuspenderCobrancas, RemovingDeletesEveryCheckedEntryWithOneMessage)
     EXPECT_EQ(Mostradas(), QStringList{"6 CARLOS O'NEIL"});
 }
 
-TEST_F(SuspenderCobrancas, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved)
+TEST_F(SuspenderCobrancasTest, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved)
 {
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (3)"));
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (4)"));
@@ -201,10 +204,10 @@ TEST_F(SuspenderCobrancas, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved
     EXPECT_EQ(Mostradas(), (QStringList{"3 ", "4 ANA PAULA DOS REIS", "77 "}));
 
     MarcarEntradas({QStringLiteral("3")});
-    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& d) {
-        EXPECT_EQ(d.ui->TextEditando->text(), QStringLiteral("Editando: 3"));
-        d.ui->CodCli->clear();
-        Salvar(d, QStringLiteral("1"));
+    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
+        EXPECT_EQ(AD.ui->TextEditando->text(), QStringLiteral("Editando: 3"));
+        AD.ui->CodCli->clear();
+        Salvar(AD, QStringLiteral("1"));
     });
     EXPECT_EQ(Mostradas(), (QStringList{"1 MARIA DA SILVA SANTOS", "4 ANA PAULA DOS REIS", "77 "}));
 
@@ -214,7 +217,7 @@ TEST_F(SuspenderCobrancas, EntryOfACustomerGoneFromClientesCanBeEditedAndRemoved
     EXPECT_EQ(Mostradas(), (QStringList{"1 MARIA DA SILVA SANTOS", "4 ANA PAULA DOS REIS"}));
 }
 
-TEST_F(SuspenderCobrancas, PopupMenuChecksAndUnchecksEveryRowAndEscCloses)
+TEST_F(SuspenderCobrancasTest, PopupMenuChecksAndUnchecksEveryRowAndEscCloses)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6")});
     janela.MarcarTodos1->trigger();
@@ -232,7 +235,7 @@ TEST_F(SuspenderCobrancas, PopupMenuChecksAndUnchecksEveryRowAndEscCloses)
 // A customer put on the list through these windows is neither listed, nor
 // found by the search, nor queued from a row listed before; removed again,
 // it is offered again.
-TEST_F(SuspenderCobrancas, ListedCustomerIsRefusedByTheCollectionEndToEnd)
+TEST_F(SuspenderCobrancasTest, ListedCustomerIsRefusedByTheCollectionEndToEnd)
 {
     IncluirTodos(-30, 60);
     ASSERT_TRUE(Documentos().contains(QStringLiteral("6001")));

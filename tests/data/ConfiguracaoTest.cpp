@@ -15,7 +15,7 @@
 
 namespace {
 
-class Configuracao : public ::testing::Test {
+class ConfiguracaoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -24,54 +24,54 @@ protected:
     }
     void TearDown() override { frmTelaConexao = nullptr; }
 
-    DadosArqIni Exemplo(int tipo) const
+    DadosArqIni Exemplo(int ATipo) const
     {
         DadosArqIni d;
         d.CaminhoBancoDeDados = QStringLiteral("C:\\ERP\\Dados\\EMPRESA.FDB");
-        d.TipoDeConexao = tipo;
-        d.Servidor = tipo ? QStringLiteral("192.168.0.10") : QString();
-        d.Porta = tipo ? QStringLiteral("3050") : QString();
+        d.TipoDeConexao = ATipo;
+        d.Servidor = ATipo ? QStringLiteral("192.168.0.10") : QString();
+        d.Porta = ATipo ? QStringLiteral("3050") : QString();
         d.Usuario = QStringLiteral("SYSDBA");
         d.Senha = QStringLiteral("sênhà€'\"");
         return d;
     }
 
-    QString Chave(const QString& nome) const
+    QString Chave(const QString& ANome) const
     {
-        return TArquivoIni(CaminhoArquivoIni()).ReadString(QStringLiteral("Software"), nome, QStringLiteral("-"));
+        return TArquivoIni(CaminhoArquivoIni()).ReadString(QStringLiteral("Software"), ANome, QStringLiteral("-"));
     }
 
-    void Gravar(const QString& conteudo) const
+    void Gravar(const QString& AConteudo) const
     {
         QFile f(CaminhoArquivoIni());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(conteudo.toUtf8());
+        f.write(AConteudo.toUtf8());
     }
 
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
 };
 
-void ExpectIguais(const DadosArqIni& a, const DadosArqIni& b)
+void ExpectIguais(const DadosArqIni& AA, const DadosArqIni& AB)
 {
-    EXPECT_EQ(a.CaminhoBancoDeDados, b.CaminhoBancoDeDados);
-    EXPECT_EQ(a.TipoDeConexao, b.TipoDeConexao);
-    EXPECT_EQ(a.Servidor, b.Servidor);
-    EXPECT_EQ(a.Porta, b.Porta);
-    EXPECT_EQ(a.Usuario, b.Usuario);
-    EXPECT_EQ(a.Senha, b.Senha);
+    EXPECT_EQ(AA.CaminhoBancoDeDados, AB.CaminhoBancoDeDados);
+    EXPECT_EQ(AA.TipoDeConexao, AB.TipoDeConexao);
+    EXPECT_EQ(AA.Servidor, AB.Servidor);
+    EXPECT_EQ(AA.Porta, AB.Porta);
+    EXPECT_EQ(AA.Usuario, AB.Usuario);
+    EXPECT_EQ(AA.Senha, AB.Senha);
 }
 
 } // namespace
 
-TEST_F(Configuracao, NoFileMeansNoDatabase)
+TEST_F(ConfiguracaoTest, NoFileMeansNoDatabase)
 {
     const DadosArqIni d = GetDadosArqIni();
     EXPECT_TRUE(d.CaminhoBancoDeDados.isEmpty());
     EXPECT_EQ(d.TipoDeConexao, 0);
 }
 
-TEST_F(Configuracao, RoundTripOfEveryType)
+TEST_F(ConfiguracaoTest, RoundTripOfEveryType)
 {
     for (int tipo : {0, 1, 2}) {
         SetDadosArqIni(Exemplo(tipo));
@@ -85,7 +85,7 @@ TEST_F(Configuracao, RoundTripOfEveryType)
     EXPECT_EQ(Chave(QStringLiteral("Porta")), QString());
 }
 
-TEST_F(Configuracao, TwoSavesWriteDifferentCipherTextsThatReadBackEqual)
+TEST_F(ConfiguracaoTest, TwoSavesWriteDifferentCipherTextsThatReadBackEqual)
 {
     SetDadosArqIni(Exemplo(1));
     const QString primeiro = Chave(QStringLiteral("Senha"));
@@ -94,13 +94,13 @@ TEST_F(Configuracao, TwoSavesWriteDifferentCipherTextsThatReadBackEqual)
     ExpectIguais(GetDadosArqIni(), Exemplo(1));
 }
 
-TEST_F(Configuracao, DatabaseKeyEqualToNullKeyMeansNoDatabase)
+TEST_F(ConfiguracaoTest, DatabaseKeyEqualToNullKeyMeansNoDatabase)
 {
     Gravar(QStringLiteral("[Software]\r\nDatabase=NullKey\r\nTipoDeConexao=abc\r\n"));
     EXPECT_TRUE(GetDadosArqIni().CaminhoBancoDeDados.isEmpty());
 }
 
-TEST_F(Configuracao, GarbledFilesAreErrorsWithAText)
+TEST_F(ConfiguracaoTest, GarbledFilesAreErrorsWithAText)
 {
     SetDadosArqIni(Exemplo(1));
     QFile f(CaminhoArquivoIni());
@@ -122,18 +122,18 @@ TEST_F(Configuracao, GarbledFilesAreErrorsWithAText)
         try {
             GetDadosArqIni();
             ADD_FAILURE() << c.caso << ": expected an error";
-        } catch (const Erro& e) {
+        } catch (const TErro& e) {
             EXPECT_FALSE(e.Texto().isEmpty()) << c.caso;
         }
     }
 }
 
-TEST_F(Configuracao, SettingsApplyToTheConnectionParameters)
+TEST_F(ConfiguracaoTest, SettingsApplyToTheConnectionParameters)
 {
-    const auto contar = [&](const QString& nome) {
+    const auto contar = [&](const QString& ANome) {
         int n = 0;
         for (const QString& p : m_conexao.Banco.Params())
-            n += p.startsWith(nome + QLatin1Char('='));
+            n += p.startsWith(ANome + QLatin1Char('='));
         return n;
     };
     SetDadosArqIni(Exemplo(1));
@@ -157,7 +157,7 @@ TEST_F(Configuracao, SettingsApplyToTheConnectionParameters)
     EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("CharacterSet")), QStringLiteral("WIN1252"));
 }
 
-TEST_F(Configuracao, DialogTypeRule)
+TEST_F(ConfiguracaoTest, DialogTypeRule)
 {
     TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
     auto& ui = *dialogo.ui;
@@ -177,11 +177,11 @@ TEST_F(Configuracao, DialogTypeRule)
     EXPECT_EQ(ui.Porta->text(), QString());
 }
 
-TEST_F(Configuracao, DialogShowsTheFileAndSavesWithCtrlS)
+TEST_F(ConfiguracaoTest, DialogShowsTheFileAndSavesWithCtrlS)
 {
     SetDadosArqIni(Exemplo(1));
     QString salvo;
-    TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString& c) { salvo = c; });
+    TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString& AC) { salvo = AC; });
     dialogo.show();
     auto& ui = *dialogo.ui;
     EXPECT_EQ(ui.TipoDeConexao->currentIndex(), 1);
@@ -198,9 +198,9 @@ TEST_F(Configuracao, DialogShowsTheFileAndSavesWithCtrlS)
     EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Database")), QStringLiteral("/dados/novo.fdb"));
 }
 
-TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
+TEST_F(ConfiguracaoTest, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
 {
-    DialogosRoteirizados caixas;
+    TDialogosRoteirizados caixas;
     bool salvou = false;
     TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
     dialogo.show();
@@ -208,8 +208,8 @@ TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
     ui.CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
     ui.Usuario->setText(QStringLiteral("SYSDBA"));
     ui.BotaoSalvar->click();
-    ASSERT_EQ(caixas.Textos(),
-              QStringList{QStringLiteral("Preencha os corretamente campos do Local do Banco de dados, Usuário e Senha!")});
+    ASSERT_EQ(caixas.Textos(), QStringList{QStringLiteral(
+                                   "Preencha os corretamente campos do Local do Banco de dados, Usuário e Senha!")});
     EXPECT_FALSE(salvou);
     EXPECT_FALSE(QFile::exists(CaminhoArquivoIni()));
     EXPECT_TRUE(dialogo.isVisible());
@@ -221,9 +221,9 @@ TEST_F(Configuracao, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
     EXPECT_FALSE(m_conexao.BancoIsConnected());
 }
 
-TEST_F(Configuracao, DialogFileChooser)
+TEST_F(ConfiguracaoTest, DialogFileChooser)
 {
-    DialogosRoteirizados caixas;
+    TDialogosRoteirizados caixas;
     TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
     dialogo.ui->CaminhoBancoDeDados->setText(QStringLiteral("/antes.fdb"));
     dialogo.BotaoSelecionarBancoDeDadosClick();
@@ -236,9 +236,9 @@ TEST_F(Configuracao, DialogFileChooser)
     EXPECT_EQ(caixas.Caixas()[0].texto, QStringLiteral("(*.fdb)"));
 }
 
-TEST_F(Configuracao, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
+TEST_F(ConfiguracaoTest, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
 {
-    DialogosRoteirizados caixas;
+    TDialogosRoteirizados caixas;
     DefinirPastaDoExecutavel(QStringLiteral("/proc/nao-gravavel"));
     bool salvou = false;
     TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
@@ -248,7 +248,7 @@ TEST_F(Configuracao, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlone)
     dialogo.ui->Senha->setText(QStringLiteral("x"));
     dialogo.ui->BotaoSalvar->click();
     ASSERT_EQ(caixas.Caixas().size(), 1);
-    EXPECT_EQ(caixas.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(caixas.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(caixas.Caixas()[0].texto.contains(QStringLiteral("CONFIG.ini")));
     EXPECT_FALSE(salvou) << "the button must not show a database that was never saved";
     EXPECT_FALSE(m_conexao.BancoIsConnected());

@@ -10,13 +10,13 @@ TEST(DmUtilsConvertNumber, GatewayFormByLengthAndThirdCharacter)
         const char* numero;
         const char* esperado;
     } casos[] = {
-        {"62987654321", "556287654321"},  // mobile: the 9 after the area code goes
-        {"62387654321", ""},              // 11 characters without that 9
-        {"6233334444", "556233334444"},   // 10 characters: whole text
+        {"62987654321", "556287654321"}, // mobile: the 9 after the area code goes
+        {"62387654321", ""},             // 11 characters without that 9
+        {"6233334444", "556233334444"},  // 10 characters: whole text
         {"629876543210", ""},
         {"123", ""},
         {"", ""},
-        {"62-8765432", "5562-8765432"},   // no digit check: the hyphen stays
+        {"62-8765432", "5562-8765432"}, // no digit check: the hyphen stays
         {"ab9cdefghij", "55abcdefghij"},
     };
     for (const auto& c : casos) {
@@ -31,7 +31,7 @@ TEST(DmUtilsConvertSegundosToMinutos, TwoDigitsEachAndMinutesPast59)
         int segundos;
         const char* esperado;
     } casos[] = {
-        {0, "00:00"}, {5, "00:05"}, {75, "01:15"}, {599, "09:59"}, {600, "10:00"},
+        {0, "00:00"},    {5, "00:05"},    {75, "01:15"},   {599, "09:59"},   {600, "10:00"},
         {3599, "59:59"}, {3600, "60:00"}, {3661, "61:01"}, {6000, "100:00"},
     };
     for (const auto& c : casos) {
@@ -112,18 +112,18 @@ TEST(DmUtilsGetNameFormated, FirstNameNextWordAndPreposition)
         {"ANA DOS REIS SOUZA", "ANA DOS REIS"},
         {"ANA DOS", "ANA DOS"},
         {"MARIA", "MARIA"},
-        {"Maria da Silva", "Maria da"},                  // prepositions count in upper case only
+        {"Maria da Silva", "Maria da"}, // prepositions count in upper case only
         {"JOÃO D'ÁVILA CONCEIÇÃO", "JOÃO D'ÁVILA"},
-        {"123 ANA DOS REIS SOUZA", "ANA DOS REIS"},      // leading customer code
+        {"123 ANA DOS REIS SOUZA", "ANA DOS REIS"}, // leading customer code
         {"123 ANA SILVA SANTOS", "ANA SILVA"},
         {"1.234 JOSE", "JOSE"},
         {"123 ANA", "ANA"},
         {"123", ""},
-        {"123ANA SILVA", "ANA SILVA"},                   // code glued to the name
+        {"123ANA SILVA", "ANA SILVA"}, // code glued to the name
         {"123-ANA SILVA", "-ANA SILVA"},
-        {"99999999999 ANA", "99999999999 ANA"},          // too large to be a code
-        {" MARIA SILVA SANTOS", "MARIA SILVA"},          // leading space: empty code word
-        {"MARIA  SILVA", "MARIA "},                      // double space: empty second word
+        {"99999999999 ANA", "99999999999 ANA"}, // too large to be a code
+        {" MARIA SILVA SANTOS", "MARIA SILVA"}, // leading space: empty code word
+        {"MARIA  SILVA", "MARIA "},             // double space: empty second word
         {"", ""},
     };
     for (const auto& c : casos) {

@@ -2,18 +2,18 @@
 #include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
 #include "platform/Erros.h"
-#include "support/ImpressaoQt.h"
 #include "support/EncaminhadorTcp.h"
+#include "support/ImpressaoQt.h"
 #include "support/ServidorFirebird.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-class ConexaoPeloServidor : public ::testing::Test {
+class ServerConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -28,78 +28,82 @@ protected:
         frmTelaConexao = nullptr;
     }
 
-    void Configurar(int tipo, const QString& servidor, const QString& senha, quint16 porta = 3050)
+    void Configurar(int ATipo, const QString& AServidor, const QString& ASenha, quint16 APorta = 3050)
     {
         DadosArqIni d;
         d.CaminhoBancoDeDados = m_servidor.NovoBanco();
-        d.TipoDeConexao = tipo;
-        d.Servidor = servidor;
-        d.Porta = QString::number(porta);
+        d.TipoDeConexao = ATipo;
+        d.Servidor = AServidor;
+        d.Porta = QString::number(APorta);
         d.Usuario = QStringLiteral("SYSDBA");
-        d.Senha = senha;
+        d.Senha = ASenha;
         SetDadosArqIni(d);
         SetarDadosNoBanco();
     }
 
-    ServidorFirebird m_servidor;
+    TServidorFirebird m_servidor;
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
 };
 
 } // namespace
 
-TEST_F(ConexaoPeloServidor, BothNetworkTypesReachTheDatabaseThroughTheServer)
+TEST_F(ServerConnectionTest, BothNetworkTypesReachTheDatabaseThroughTheServer)
 {
-    for (const auto& [tipo, servidor] : {std::pair{1, QStringLiteral("127.0.0.1")}, std::pair{2, QStringLiteral("localhost")}}) {
+    for (const auto& [tipo, servidor] :
+         {std::pair{1, QStringLiteral("127.0.0.1")}, std::pair{2, QStringLiteral("localhost")}}) {
         Configurar(tipo, servidor, m_servidor.SenhaSysdba());
         EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Server")), servidor);
-        EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select count(*) as n from clientes")).FieldByName(QStringLiteral("n")),
-                  QStringLiteral("6"));
+        EXPECT_EQ(
+            m_conexao.QryResult(QStringLiteral("select count(*) as n from clientes")).FieldByName(QStringLiteral("n")),
+            QStringLiteral("6"));
         m_conexao.ExecutarComando(QStringLiteral("update clientes set nomcli = 'Açaí € Ltda' where id = 3"));
         EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select nomcli from clientes where id = 3"))
                       .FieldByName(QStringLiteral("nomcli")),
                   QStringLiteral("Açaí € Ltda"));
         // The attachment really goes through the server, not the embedded engine.
-        EXPECT_EQ(m_conexao.QryResult(QStringLiteral("select mon$remote_protocol as p from mon$attachments "
-                                                     "where mon$attachment_id = current_connection"))
+        EXPECT_EQ(m_conexao
+                      .QryResult(QStringLiteral("select mon$remote_protocol as p from mon$attachments "
+                                                "where mon$attachment_id = current_connection"))
                       .FieldByName(QStringLiteral("p")),
                   QStringLiteral("TCPv4"));
     }
 }
 
-TEST_F(ConexaoPeloServidor, WrongPasswordGivesTheDriversText)
+TEST_F(ServerConnectionTest, WrongPasswordGivesTheDriversText)
 {
     Configurar(1, QStringLiteral("127.0.0.1"), QStringLiteral("senha-errada"));
     try {
         m_conexao.QryResult(QStringLiteral("select 1 from rdb$database"));
         FAIL() << "expected an error";
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("user name and password are not defined"))) << e.what();
     }
 }
 
-TEST_F(ConexaoPeloServidor, UnreachablePortIsAnErrorNotAHang)
+TEST_F(ServerConnectionTest, UnreachablePortIsAnErrorNotAHang)
 {
     Configurar(2, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba());
     m_conexao.Banco.SetParam(QStringLiteral("Port"), QStringLiteral("3"));
     EXPECT_TRUE(m_conexao.BancoIsConnected());
-    EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), ErroBanco);
+    EXPECT_THROW(m_conexao.QryResult(QStringLiteral("select 1 from rdb$database")), TErroBanco);
 }
 
-TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
+TEST_F(ServerConnectionTest, LostConnectionIsOpenedAgainByTheNextStatement)
 {
     // The server goes away under an open connection, as in a restart: every
     // forwarded connection is cut, new ones go through again.
-    EncaminhadorTcp rede(3050);
+    TEncaminhadorTcp rede(3050);
     Configurar(1, QStringLiteral("127.0.0.1"), m_servidor.SenhaSysdba(), rede.Porta());
     const auto contar = [&] {
-        return m_conexao.QryResult(QStringLiteral("select count(*) as n from mensagens_zap")).FieldByName(QStringLiteral("n"));
+        return m_conexao.QryResult(QStringLiteral("select count(*) as n from mensagens_zap"))
+            .FieldByName(QStringLiteral("n"));
     };
     const auto ler = [&] {
         int linhas = 0;
-        m_conexao.Banco.LerEmLotes(QStringLiteral("select id from clientes"), [&](TResultado&& lote) {
-            linhas += int(lote.RecordCount());
-            return BancoDeDados::TEntrega();
+        m_conexao.Banco.LerEmLotes(QStringLiteral("select id from clientes"), [&](TResultado&& ALote) {
+            linhas += int(ALote.RecordCount());
+            return TBancoDeDados::TEntrega();
         });
         return linhas;
     };
@@ -108,7 +112,8 @@ TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
         std::function<void()> comando;
     } usos[] = {
         {"select", [&] { EXPECT_EQ(contar(), QStringLiteral("0")); }},
-        {"command", [&] { m_conexao.ExecutarComando(QStringLiteral("update clientes set situacao = '1' where id = 1")); }},
+        {"command",
+         [&] { m_conexao.ExecutarComando(QStringLiteral("update clientes set situacao = '1' where id = 1")); }},
         {"read in batches", [&] { EXPECT_EQ(ler(), 6); }},
     };
     for (const auto& uso : usos) {
@@ -119,9 +124,9 @@ TEST_F(ConexaoPeloServidor, LostConnectionIsOpenedAgainByTheNextStatement)
         try {
             uso.comando();
             ADD_FAILURE() << "the lost connection went unnoticed";
-        } catch (const ErroBanco& e) {
-            EXPECT_TRUE(e.Texto().contains(QStringLiteral("Error reading data from the connection"))
-                        || e.Texto().contains(QStringLiteral("Error writing data to the connection")))
+        } catch (const TErroBanco& e) {
+            EXPECT_TRUE(e.Texto().contains(QStringLiteral("Error reading data from the connection")) ||
+                        e.Texto().contains(QStringLiteral("Error writing data to the connection")))
                 << e.what();
         }
         EXPECT_FALSE(m_conexao.Banco.Aberto());

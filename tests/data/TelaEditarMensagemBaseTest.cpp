@@ -15,11 +15,11 @@
 namespace {
 
 // Every text the panels' menus open: the table and the column.
-struct TextoBase {
+struct TTextoBase {
     const char* tabela;
     const char* coluna;
 };
-const TextoBase kTextos[] = {
+const TTextoBase kTextos[] = {
     {"mensagem_base_zap", "uma_por_vez"},
     {"mensagem_base_promissoria_zap", "mensagem"},
     {"mensagem_pesquisa", "pesquisa"},
@@ -39,36 +39,36 @@ protected:
     void SetUp() override { dtmUtils = &utils; }
     void TearDown() override { dtmUtils = nullptr; }
 
-    std::unique_ptr<TfrmTelaEditarMensagemBase> Abrir(const TextoBase& texto, TEnvioDoCanal envio = CanalParado())
+    std::unique_ptr<TfrmTelaEditarMensagemBase> Abrir(const TTextoBase& ATexto, TEnvioDoCanal AEnvio = CanalParado())
     {
-        auto tela = std::make_unique<TfrmTelaEditarMensagemBase>(std::move(envio));
-        tela->GTipoDaCobranca = texto.coluna;
-        tela->GTabela = texto.tabela;
+        auto tela = std::make_unique<TfrmTelaEditarMensagemBase>(std::move(AEnvio));
+        tela->GTipoDaCobranca = ATexto.coluna;
+        tela->GTabela = ATexto.tabela;
         tela->show();
         return tela;
     }
 
-    QString Guardado(const TextoBase& texto)
+    QString Guardado(const TTextoBase& ATexto)
     {
-        return db.Valor(QStringLiteral("select %1 from %2").arg(texto.coluna, texto.tabela));
+        return db.Valor(QStringLiteral("select %1 from %2").arg(ATexto.coluna, ATexto.tabela));
     }
-    void Guardar(const TextoBase& texto, const QString& valor)
+    void Guardar(const TTextoBase& ATexto, const QString& AValor)
     {
-        db.Executar(QStringLiteral("update %1 set %2 = '%3'").arg(texto.tabela, texto.coluna, valor));
-    }
-
-    static void Tecla(QWidget* alvo, int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QKeyEvent aperto(QEvent::KeyPress, tecla, mods);
-        QApplication::sendEvent(alvo, &aperto);
+        db.Executar(QStringLiteral("update %1 set %2 = '%3'").arg(ATexto.tabela, ATexto.coluna, AValor));
     }
 
-    BancoDeTeste db;
+    static void Tecla(QWidget* AAlvo, int ATecla, Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        QKeyEvent aperto(QEvent::KeyPress, ATecla, AMods);
+        QApplication::sendEvent(AAlvo, &aperto);
+    }
+
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
+    TDialogosRoteirizados dialogos;
 };
 
-TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
+TEST_F(TelaEditarMensagemBaseTest, LoadsEditsAndSavesEachTextOfTheMenus)
 {
     // Placeholders of every kind, quotes, accents and a no-break space go in
     // and come back exactly; each line is stored followed by CR LF.
@@ -79,7 +79,7 @@ TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
     const QString guardado = QString(novo).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     const QString todasZap = db.Valor("select todas_de_uma_vez from mensagem_base_zap");
     const QString todasEmail = db.Valor("select todas_de_uma_vez from mensagem_base_email");
-    for (const TextoBase& texto : kTextos) {
+    for (const TTextoBase& texto : kTextos) {
         SCOPED_TRACE(std::string(texto.tabela) + "." + texto.coluna);
         const QString antes = Guardado(texto);
         ASSERT_FALSE(antes.isEmpty());
@@ -105,11 +105,12 @@ TEST_F(TelaEditarMensagemBaseTest, CarregaEditaEGravaCadaTextoDosMenus)
     EXPECT_EQ(db.Valor("select todas_de_uma_vez from mensagem_base_email"), todasEmail);
 }
 
-TEST_F(TelaEditarMensagemBaseTest, OTextoGravadoEOQueOEnvioPreenche)
+TEST_F(TelaEditarMensagemBaseTest, TheSavedTextIsWhatTheSendFillsIn)
 {
-    const TextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
+    const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     auto tela = Abrir(boletoZap);
-    tela->ui->MensagemBase->setPlainText(QStringLiteral("Oi {nome_do_cliente}!\nVence {data_de_vencimento}: {linha_digitavel}"));
+    tela->ui->MensagemBase->setPlainText(
+        QStringLiteral("Oi {nome_do_cliente}!\nVence {data_de_vencimento}: {linha_digitavel}"));
     tela->ui->BotaoSalvarAlteracoes->click();
 
     db.Executar("insert into mensagens_zap (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
@@ -119,22 +120,22 @@ TEST_F(TelaEditarMensagemBaseTest, OTextoGravadoEOQueOEnvioPreenche)
               "Oi ANA D'ARC!\r\nVence 20/05/2031: 123\r\n");
 }
 
-TEST_F(TelaEditarMensagemBaseTest, CarregarEGravarSemMudarNadaEEstavel)
+TEST_F(TelaEditarMensagemBaseTest, LoadingAndSavingWithoutChangingAnythingIsStable)
 {
-    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
-    struct Caso {
+    const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    struct TCaso {
         const char* guardado;
         const char* mostrado;
         const char* regravado;
     };
-    const Caso casos[] = {
+    const TCaso casos[] = {
         {"a\r\nb\r\n", "a\nb", "a\r\nb\r\n"},
         {"a\r\n\r\nb\r\n\r\n", "a\n\nb\n", "a\r\n\r\nb\r\n\r\n"},
         {"a\nb\rc", "a\nb\nc", "a\r\nb\r\nc\r\n"},
         {"só uma linha", "só uma linha", "só uma linha\r\n"},
         {"", "", ""},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.guardado);
         Guardar(pesquisa, caso.guardado);
         for (int vez = 0; vez < 2; ++vez) {
@@ -146,9 +147,9 @@ TEST_F(TelaEditarMensagemBaseTest, CarregarEGravarSemMudarNadaEEstavel)
     }
 }
 
-TEST_F(TelaEditarMensagemBaseTest, AtivarDeNovoNaoJogaForaOQueFoiDigitado)
+TEST_F(TelaEditarMensagemBaseTest, ActivatingAgainDoesNotDiscardWhatWasTyped)
 {
-    const TextoBase promissoria{"mensagem_base_promissoria_email", "mensagem"};
+    const TTextoBase promissoria{"mensagem_base_promissoria_email", "mensagem"};
     auto tela = Abrir(promissoria);
     tela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
@@ -170,9 +171,9 @@ TEST_F(TelaEditarMensagemBaseTest, AtivarDeNovoNaoJogaForaOQueFoiDigitado)
     EXPECT_EQ(Guardado(promissoria), "digitado e ainda não gravado\r\n");
 }
 
-TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
+TEST_F(TelaEditarMensagemBaseTest, EscClosesWithoutSavingCtrlSSaves)
 {
-    const TextoBase boletoEmail{"mensagem_base_email", "uma_por_vez"};
+    const TTextoBase boletoEmail{"mensagem_base_email", "uma_por_vez"};
     const QString antes = Guardado(boletoEmail);
 
     auto tela = Abrir(boletoEmail);
@@ -194,9 +195,9 @@ TEST_F(TelaEditarMensagemBaseTest, EscFechaSemGravarCtrlSGrava)
     EXPECT_EQ(Guardado(boletoEmail), "MSG1=gravado com Ctrl+S\r\n");
 }
 
-TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGravado)
+TEST_F(TelaEditarMensagemBaseTest, DuringTheSecondOfWaitingNothingMoreIsTypedOrSaved)
 {
-    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     int paradas = 0, partidas = 0;
     auto tela = Abrir(pesquisa, {[] { return true; }, [&] { ++paradas; }, [&] { ++partidas; }});
     tela->ui->MensagemBase->setPlainText("primeira");
@@ -216,9 +217,9 @@ TEST_F(TelaEditarMensagemBaseTest, DuranteOSegundoDeEsperaNadaMaisEDigitadoNemGr
     EXPECT_EQ(tela->result(), QDialog::Accepted);
 }
 
-TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
+TEST_F(TelaEditarMensagemBaseTest, FailedSaveKeepsNothingNotEvenForTheSend)
 {
-    const TextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
+    const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     const QString antes = Guardado(boletoZap);
     int paradas = 0;
     auto tela = Abrir(boletoZap, {[] { return true; }, [&] { ++paradas; }, [] { ADD_FAILURE() << "send started"; }});
@@ -228,16 +229,16 @@ TEST_F(TelaEditarMensagemBaseTest, GravacaoQueFalhaNaoGuardaNemParaOEnvio)
     tela->ui->BotaoSalvarAlteracoes->click();
 
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(tela->isVisible());
     EXPECT_FALSE(tela->Esperar->isActive());
     EXPECT_EQ(paradas, 0);
     EXPECT_EQ(Guardado(boletoZap), antes);
 }
 
-TEST_F(TelaEditarMensagemBaseTest, TabelaSemSuaLinhaMostraVazioEGravaNada)
+TEST_F(TelaEditarMensagemBaseTest, TableWithoutItsRowShowsEmptyAndSavesNothing)
 {
-    const TextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
+    const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     db.Executar("delete from mensagem_pesquisa");
     auto tela = Abrir(pesquisa);
     EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), "");

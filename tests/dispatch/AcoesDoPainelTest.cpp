@@ -24,7 +24,7 @@ const QString Deletadas = "As Mensagens marcadas foram deletadas!";
 const QString Selecione = "Selecione os Clientes que deseja deletar com ☑.";
 
 // Both panels at rest, with scripted boxes.
-class AcoesDoPainelTest : public PaineisDeTeste {
+class PanelActionsTest : public TPaineisDeTeste {
 public:
     void Recarregar()
     {
@@ -32,24 +32,24 @@ public:
         Email().UpdateTelaMensagensEmail();
     }
 
-    QString Status(const QString& tabela, int id)
+    QString Status(const QString& ATabela, int AId)
     {
-        return db.Valor(QString("select enviado from %1 where id = %2").arg(tabela).arg(id));
+        return db.Valor(QString("select enviado from %1 where id = %2").arg(ATabela).arg(AId));
     }
     // The tab whose view shows id, and the view; none when no view does.
-    static QTreeWidget* VistaQueMostra(QTabWidget* abas, const QString& id)
+    static QTreeWidget* VistaQueMostra(QTabWidget* AAbas, const QString& AId)
     {
-        for (int a = 0; a < abas->count(); ++a) {
-            auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
-            if (Legendas(vista).contains(id))
+        for (int a = 0; a < AAbas->count(); ++a) {
+            auto* vista = AAbas->widget(a)->findChild<QTreeWidget*>();
+            if (Legendas(vista).contains(AId))
                 return vista;
         }
         return nullptr;
     }
-    DialogosRoteirizados dialogos;
+    TDialogosRoteirizados dialogos;
 };
 
-struct CasoDeExclusao {
+struct TCasoDeExclusao {
     QString enviado;
     QString depois;
     QString vistaDepois; // empty: shown nowhere
@@ -57,33 +57,33 @@ struct CasoDeExclusao {
 
 } // namespace
 
-TEST_F(AcoesDoPainelTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
+TEST_F(PanelActionsTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
 {
-    const QList<CasoDeExclusao> comuns = {
+    const QList<TCasoDeExclusao> comuns = {
         {"False", "Deletado", "ListaMensagensExcluidas"},
         {"True", "TrueDeletado", ""},
         {"Promissoria", "PromissoriaDeletado", ""},
         {"Data Invalida", "Data InvalidaDeletado", ""},
         {"Deletado", "DeletadoDeletado", ""},
     };
-    struct Canal {
+    struct TCanal {
         QString tabela;
         QString falha;
         TPainelDeMensagens* painel;
         QTabWidget* abas;
         std::function<void(int, const QString&)> fila;
     };
-    const QList<Canal> canais = {
+    const QList<TCanal> canais = {
         {"mensagens_zap", "Numero Invalido", &Zap(), Zap().ui->Abas,
-         [&](int id, const QString& enviado) { fila.Zap(id, 2, enviado); }},
+         [&](int AId, const QString& AEnviado) { fila.Zap(AId, 2, AEnviado); }},
         {"mensagens_email", "E-mail Invalido", &Email(), Email().ui->Abas,
-         [&](int id, const QString& enviado) { fila.Email(id, 2, enviado); }},
+         [&](int AId, const QString& AEnviado) { fila.Email(AId, 2, AEnviado); }},
     };
-    for (const Canal& canal : canais) {
-        QList<CasoDeExclusao> casos = comuns;
+    for (const TCanal& canal : canais) {
+        QList<TCasoDeExclusao> casos = comuns;
         casos.append({canal.falha, canal.falha + "Deletado", ""});
         for (int i = 0; i < casos.size(); ++i) {
-            const CasoDeExclusao& caso = casos[i];
+            const TCasoDeExclusao& caso = casos[i];
             SCOPED_TRACE((canal.tabela + " " + caso.enviado).toStdString());
             db.Executar("delete from " + canal.tabela);
             // A row of each status; only the one of this case is ticked.
@@ -114,7 +114,7 @@ TEST_F(AcoesDoPainelTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
     }
 }
 
-TEST_F(AcoesDoPainelTest, ARowIsNeverGivenDeletadoTwice)
+TEST_F(PanelActionsTest, ARowIsNeverGivenDeletadoTwice)
 {
     // Customer 4 has two phones: message 1 reached both, message 2 only the
     // first, so each is shown once per phone.
@@ -146,7 +146,7 @@ TEST_F(AcoesDoPainelTest, ARowIsNeverGivenDeletadoTwice)
     EXPECT_EQ(Status("mensagens_zap", 3), "DeletadoDeletado");
 }
 
-TEST_F(AcoesDoPainelTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsTold)
+TEST_F(PanelActionsTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsTold)
 {
     for (int id = 1; id <= 4; ++id)
         fila.Zap(id, 2, "False");
@@ -176,7 +176,7 @@ TEST_F(AcoesDoPainelTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIs
     EXPECT_EQ(Status("mensagens_zap", 4), "True");
 }
 
-TEST_F(AcoesDoPainelTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
+TEST_F(PanelActionsTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
 {
     fila.Zap(1, 2, "False");
     fila.Zap(2, 2, "True");
@@ -194,7 +194,7 @@ TEST_F(AcoesDoPainelTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
     EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"2"});
 }
 
-TEST_F(AcoesDoPainelTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
+TEST_F(PanelActionsTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
 {
     fila.Zap(1, 2, "True");
     Zap().updateTelaMensagensWhatsapp();
@@ -209,7 +209,7 @@ TEST_F(AcoesDoPainelTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
     EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
 }
 
-TEST_F(AcoesDoPainelTest, PreviewShowsEachChosenPendingRowsMessage)
+TEST_F(PanelActionsTest, PreviewShowsEachChosenPendingRowsMessage)
 {
     // Maria has a contact name for each phone; Pedro's title has no
     // typeable line (a promissory note) and no contact names.
@@ -231,16 +231,16 @@ TEST_F(AcoesDoPainelTest, PreviewShowsEachChosenPendingRowsMessage)
     Email().ui->BotaoVizualizarCobranca->click();
 
     const QString linha1001 = "75691432730100123456700000001018100000015000";
-    const QList<DialogosRoteirizados::Caixa> esperadas = {
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+    const QList<TDialogosRoteirizados::TCaixa> esperadas = {
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "Olá Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "Olá Escritório Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 1",
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 2", "Olá PEDRO SEM, sua promissória vence em 01/01/2030."},
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "MSG1=Olá MARIA DA SILVA,\r\nMSG2=Seu boleto vence em 01/01/2030.\r\nMSG3=Linha digitável: " + linha1001},
-        {DialogosRoteirizados::Tipo::Aviso, "Mensagem Nº: 2",
+        {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 2",
          "MSG1=Olá PEDRO SEM,\r\nMSG2=sua promissória vence em 01/01/2030."},
     };
     const auto caixas = dialogos.Caixas();
@@ -250,7 +250,7 @@ TEST_F(AcoesDoPainelTest, PreviewShowsEachChosenPendingRowsMessage)
         EXPECT_EQ(caixas[i].tipo, esperadas[i].tipo);
         EXPECT_EQ(caixas[i].titulo, esperadas[i].titulo);
         EXPECT_EQ(caixas[i].texto, esperadas[i].texto);
-        EXPECT_EQ(caixas[i].icone, TipoDialogo::Personalizado) << "no icon";
+        EXPECT_EQ(caixas[i].icone, TTipoDialogo::Personalizado) << "no icon";
     }
 
     // Pending rows, none chosen: nothing. No pending row: the message.
@@ -274,12 +274,12 @@ namespace {
 
 // Boxes that, while the first one is open, have the panel reloaded as a
 // send's step would.
-class CaixasComRecarga : public DialogosRoteirizados {
+class TCaixasComRecarga : public TDialogosRoteirizados {
 public:
     std::function<void()> aoAbrir;
-    void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) override
+    void Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo) override
     {
-        DialogosRoteirizados::Aviso(titulo, texto, tipo);
+        TDialogosRoteirizados::Aviso(ATitulo, ATexto, ATipo);
         if (auto acao = std::exchange(aoAbrir, nullptr))
             acao();
     }
@@ -287,9 +287,9 @@ public:
 
 } // namespace
 
-TEST_F(AcoesDoPainelTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringABox)
+TEST_F(PanelActionsTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringABox)
 {
-    CaixasComRecarga caixas;
+    TCaixasComRecarga caixas;
     fila.Email(1, 1, "False");
     fila.Email(2, 6, "False");
     Email().UpdateTelaMensagensEmail();
@@ -306,7 +306,7 @@ TEST_F(AcoesDoPainelTest, PreviewKeepsTheRowsChosenWhenTheViewIsReloadedDuringAB
     EXPECT_TRUE(caixas.Caixas()[1].texto.startsWith("MSG1=Olá CARLOS O'NEIL,"));
 }
 
-TEST_F(AcoesDoPainelTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
+TEST_F(PanelActionsTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
 {
     fila.Zap(1, 2, "False");
     fila.Zap(2, 2, "False");
@@ -314,11 +314,11 @@ TEST_F(AcoesDoPainelTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
     fila.Zap(4, 2, "True");
     fila.Email(1, 2, "False");
     Recarregar();
-    const auto marcados = [](QTreeWidget* vista) {
+    const auto marcados = [](QTreeWidget* AVista) {
         QStringList l;
-        for (int i = 0; i < vista->topLevelItemCount(); ++i)
-            if (vista->topLevelItem(i)->checkState(0) == Qt::Checked)
-                l << vista->topLevelItem(i)->text(0);
+        for (int i = 0; i < AVista->topLevelItemCount(); ++i)
+            if (AVista->topLevelItem(i)->checkState(0) == Qt::Checked)
+                l << AVista->topLevelItem(i)->text(0);
         return l;
     };
     Zap().ui->Abas->setCurrentIndex(1);
@@ -352,7 +352,7 @@ TEST_F(AcoesDoPainelTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
     }
 }
 
-TEST_F(AcoesDoPainelTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
+TEST_F(PanelActionsTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
 {
     for (int id = 1; id <= 3; ++id)
         fila.Zap(id, 2, "False");
@@ -378,7 +378,7 @@ TEST_F(AcoesDoPainelTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
     EXPECT_EQ(atual(), "2");
 }
 
-TEST_F(AcoesDoPainelTest, ClosingAPanelAtRestFreesIt)
+TEST_F(PanelActionsTest, ClosingAPanelAtRestFreesIt)
 {
     Zap().GClicouNoBotao = true;
     Email().GClicouNoBotao = true;
@@ -389,7 +389,7 @@ TEST_F(AcoesDoPainelTest, ClosingAPanelAtRestFreesIt)
     EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
 }
 
-TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
+TEST_F(PanelActionsTest, LayoutTakesTheFormsOwnSizes)
 {
     // The designed forms, as their descriptions make them.
     QWidget zapDesenhado, emailDesenhado;
@@ -397,8 +397,12 @@ TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
     Ui::TfrmTelaPainelDeMensagensEmail emailUi;
     zapUi.setupUi(&zapDesenhado);
     emailUi.setupUi(&emailDesenhado);
-    const auto margemAbaixo = [](QWidget* form, QWidget* abas) { return form->height() - abas->geometry().bottom(); };
-    const auto margemDireita = [](QWidget* form, QWidget* barra) { return form->width() - barra->geometry().right(); };
+    const auto margemAbaixo = [](QWidget* AForm, QWidget* AAbas) {
+        return AForm->height() - AAbas->geometry().bottom();
+    };
+    const auto margemDireita = [](QWidget* AForm, QWidget* ABarra) {
+        return AForm->width() - ABarra->geometry().right();
+    };
 
     for (const QSize tamanho : {QSize(1000, 600), QSize(700, 520)}) {
         SCOPED_TRACE(tamanho.width());
@@ -407,7 +411,8 @@ TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
         EXPECT_EQ(margemAbaixo(&Zap(), Zap().ui->Abas), margemAbaixo(&zapDesenhado, zapUi.Abas));
         EXPECT_EQ(margemAbaixo(&Email(), Email().ui->Abas), margemAbaixo(&emailDesenhado, emailUi.Abas));
         EXPECT_EQ(margemDireita(&Zap(), Zap().ui->ProgressBar), margemDireita(&zapDesenhado, zapUi.ProgressBar));
-        EXPECT_EQ(margemDireita(&Email(), Email().ui->ProgressBar), margemDireita(&emailDesenhado, emailUi.ProgressBar));
+        EXPECT_EQ(margemDireita(&Email(), Email().ui->ProgressBar),
+                  margemDireita(&emailDesenhado, emailUi.ProgressBar));
         EXPECT_EQ(Zap().ui->Abas->width(), tamanho.width());
 
         // The e-mail panel's extras, below its own distances.
@@ -420,7 +425,8 @@ TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
         EXPECT_NEAR(Email().ui->LabelTempoEmail->x(),
                     w / 2 - Email().ui->LabelTempoEmail->width() / 2 - Email().ui->Segundos->width() / 2, 1);
         EXPECT_GE(Email().ui->Segundos->x(), Email().ui->LabelTempoEmail->geometry().right());
-        EXPECT_NEAR(Email().ui->BotaoPersonalizarMensagemBase->x() + Email().ui->BotaoPersonalizarMensagemBase->width() / 2,
+        EXPECT_NEAR(Email().ui->BotaoPersonalizarMensagemBase->x() +
+                        Email().ui->BotaoPersonalizarMensagemBase->width() / 2,
                     w / 2, 1);
     }
     // At the designed size the tabs stand where the form has them.
@@ -429,17 +435,17 @@ TEST_F(AcoesDoPainelTest, LayoutTakesTheFormsOwnSizes)
     EXPECT_EQ(Zap().ui->ProgressBar->geometry(), zapUi.ProgressBar->geometry());
 }
 
-TEST_F(AcoesDoPainelTest, EnterInTheSecondsFieldStartsTheSendOnce)
+TEST_F(PanelActionsTest, EnterInTheSecondsFieldStartsTheSendOnce)
 {
     Email().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Email()));
-    struct Caso {
+    struct TCaso {
         QString segundos;
         QString caixa;
     };
-    for (const Caso& caso : {Caso{"5", "Envio dos E-mails finalizado!"},
-                             Caso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
-                                       "mais (por exemplo, 5)."}}) {
+    for (const TCaso& caso : {TCaso{"5", "Envio dos E-mails finalizado!"},
+                              TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
+                                         "mais (por exemplo, 5)."}}) {
         SCOPED_TRACE(caso.segundos.toStdString());
         dialogos.Limpar();
         Email().ui->Segundos->setText(caso.segundos);

@@ -13,8 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -24,7 +24,7 @@ namespace {
 // "CONFIG.ini", on one database of the Firebird server: two workstations.
 // Each runs as a process of its own (tests/dispatch/estacao) and presses its
 // panel's "Iniciar o Envio" once.
-class DuasEstacoesTest : public ::testing::Test {
+class TwoWorkstationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -47,9 +47,9 @@ protected:
     void TearDown() override { banco.Banco.Fechar(); }
 
     // The settings dialog's "Cliente / Rede Interna" and the e-mail template.
-    void Instalar(const QString& pasta)
+    void Instalar(const QString& APasta)
     {
-        DefinirPastaDoExecutavel(pasta);
+        DefinirPastaDoExecutavel(APasta);
         DadosArqIni dados;
         dados.CaminhoBancoDeDados = caminho;
         dados.TipoDeConexao = 1;
@@ -58,29 +58,36 @@ protected:
         dados.Usuario = "SYSDBA";
         dados.Senha = servidor.SenhaSysdba();
         SetDadosArqIni(dados);
-        QDir(pasta).mkpath("templates");
-        QFile::copy(MOLVARIN_RESOURCES_DIR "/templates/Email.html", pasta + "/templates/Email.html");
+        QDir(APasta).mkpath("templates");
+        QFile::copy(MOLVARIN_RESOURCES_DIR "/templates/Email.html", APasta + "/templates/Email.html");
     }
 
     // Pending rows: titles of customers 2 and 1 (one mobile phone each) and 1 again.
-    void Enfileirar(int tempo)
+    void Enfileirar(int ATempo)
     {
         const char* linhas[][2] = {{"2", "2001"}, {"1", "1002"}, {"1", "1001"}};
         int id = 0;
         for (const auto& [codcli, documento] : linhas) {
             ++id;
-            banco.ExecutarComando(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
-                                          "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %3, "
-                                          "'False', 'uma_por_vez', '%4')")
-                                      .arg(id).arg(codcli).arg(tempo).arg(documento));
-            banco.ExecutarComando(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
-                                          "n_documento) values (%1, %2, '01/01/2030', 'False', 'uma_por_vez', '%3')")
-                                      .arg(id).arg(codcli).arg(documento));
+            banco.ExecutarComando(
+                QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
+                        "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %3, "
+                        "'False', 'uma_por_vez', '%4')")
+                    .arg(id)
+                    .arg(codcli)
+                    .arg(ATempo)
+                    .arg(documento));
+            banco.ExecutarComando(
+                QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
+                        "n_documento) values (%1, %2, '01/01/2030', 'False', 'uma_por_vez', '%3')")
+                    .arg(id)
+                    .arg(codcli)
+                    .arg(documento));
         }
     }
 
-    std::unique_ptr<QProcess> Estacao(const QString& pasta, const QString& canal, int msPorSegundo, int segundosPorEmail,
-                                      const QString& largada = {})
+    std::unique_ptr<QProcess> Estacao(const QString& APasta, const QString& ACanal, int AMsPorSegundo,
+                                      int ASegundosPorEmail, const QString& ALargada = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -92,32 +99,32 @@ protected:
         ambiente.insert("MOLVARIN_CA_FILE", CertificadoDeTeste().Certificado);
         p->setProcessEnvironment(ambiente);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList argumentos{pasta, canal, QString::number(msPorSegundo), QString::number(segundosPorEmail)};
-        if (!largada.isEmpty())
-            argumentos << largada;
+        QStringList argumentos{APasta, ACanal, QString::number(AMsPorSegundo), QString::number(ASegundosPorEmail)};
+        if (!ALargada.isEmpty())
+            argumentos << ALargada;
         p->start(MOLVARIN_ESTACAO_DE_ENVIO, argumentos);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
     // What a workstation printed, once it has ended.
-    static QStringList Saida(QProcess& p)
+    static QStringList Saida(QProcess& AP)
     {
-        EXPECT_TRUE(p.waitForFinished(120000)) << "the workstation did not end";
-        EXPECT_EQ(p.exitCode(), 0);
-        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(AP.waitForFinished(120000)) << "the workstation did not end";
+        EXPECT_EQ(AP.exitCode(), 0);
+        return QString::fromUtf8(AP.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
-    static bool AguardarLinha(QProcess& p, const QString& linha, QStringList& lidas)
+    static bool AguardarLinha(QProcess& AP, const QString& ALinha, QStringList& ALidas)
     {
         return EsperarAte(
             [&] {
-                while (p.canReadLine())
-                    lidas << QString::fromUtf8(p.readLine()).trimmed();
-                return lidas.contains(linha);
+                while (AP.canReadLine())
+                    ALidas << QString::fromUtf8(AP.readLine()).trimmed();
+                return ALidas.contains(ALinha);
             },
-            "the workstation to print " + linha.toStdString(), std::chrono::seconds(60));
+            "the workstation to print " + ALinha.toStdString(), std::chrono::seconds(60));
     }
 
-    QString Valor(const QString& sql) { return banco.QryResult(sql).Linhas().value(0).value(0); }
+    QString Valor(const QString& ASql) { return banco.QryResult(ASql).Linhas().value(0).value(0); }
 
     // Boleto documents the gateway received, per phone.
     std::map<QString, int> BoletosPorTelefone()
@@ -130,14 +137,14 @@ protected:
     std::map<QString, int> EmailsPorDestinatario()
     {
         std::map<QString, int> r;
-        for (const MensagemRecebida& m : smtp.Recebidas())
+        for (const TMensagemRecebida& m : smtp.Recebidas())
             ++r[m.DestinatariosEnvelope.join(",")];
         return r;
     }
     // Every row of the queue once: the gateway's or the mail server's count.
-    void ConferirCadaLinhaUmaVez(const QString& canal)
+    void ConferirCadaLinhaUmaVez(const QString& ACanal)
     {
-        if (canal == "whatsapp") {
+        if (ACanal == "whatsapp") {
             const std::map<QString, int> esperado{{"551187654321", 2}, {"556299998888", 1}};
             EXPECT_EQ(BoletosPorTelefone(), esperado);
             EXPECT_EQ(gateway.Requisicoes("POST", "/message/sendText/.*").size(), 9) << "text, line and survey per row";
@@ -151,35 +158,35 @@ protected:
             EXPECT_EQ(Valor("select count(*) from mensagens_email where enviado = 'True'"), "3");
         }
     }
-    static QString Recusa(const QString& canal)
+    static QString Recusa(const QString& ACanal)
     {
         return QString("CAIXA Mensagem: Outro computador (ou outra cópia do programa) já está enviando %1 deste banco "
                        "de dados!|Este envio só poderá ser iniciado quando aquele terminar.")
-            .arg(canal == "whatsapp" ? "as mensagens do Whatsapp" : "os E-mails");
+            .arg(ACanal == "whatsapp" ? "as mensagens do Whatsapp" : "os E-mails");
     }
     // What the workstation that sends prints: the first WhatsApp message's
     // question (answered Cancel), then the end of the queue.
-    static QStringList Enviou(const QString& canal)
+    static QStringList Enviou(const QString& ACanal)
     {
-        if (canal == "whatsapp")
+        if (ACanal == "whatsapp")
             return {"INICIADO", "CAIXA Confirmar: Deseja enviar a Primeira mensagem sem esperar o tempo necessário?",
                     "CAIXA Mensagem: Envio das Mensagens via Whatsapp finalizado!", "FIM"};
         return {"INICIADO", "CAIXA Mensagem: Envio dos E-mails finalizado!", "FIM"};
     }
 
-    ServidorFirebird servidor;
+    TServidorFirebird servidor;
     QString caminho;
     TfrmTelaConexao banco;
     QTemporaryDir pastaA;
     QTemporaryDir pastaB;
     QTemporaryDir pastaDoTeste;
-    FakeGateway gateway;
-    ServidorSmtpDeTeste smtp;
+    TFakeGateway gateway;
+    TServidorSmtpDeTeste smtp;
 };
 
 } // namespace
 
-TEST_F(DuasEstacoesTest, BothPressStartTogetherAndEveryRowGoesOnce)
+TEST_F(TwoWorkstationsTest, BothPressStartTogetherAndEveryRowGoesOnce)
 {
     Enfileirar(1);
     for (const QString canal : {"whatsapp", "email"}) {
@@ -202,7 +209,7 @@ TEST_F(DuasEstacoesTest, BothPressStartTogetherAndEveryRowGoesOnce)
     }
 }
 
-TEST_F(DuasEstacoesTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
+TEST_F(TwoWorkstationsTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
 {
     // Each message waits 10 seconds, a quarter of a real second each: the
     // first goes well after the second workstation has come and gone.
@@ -212,7 +219,9 @@ TEST_F(DuasEstacoesTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
         auto a = Estacao(pastaA.path(), canal, 250, 10);
         QStringList lidasA;
         ASSERT_TRUE(AguardarLinha(*a, "INICIADO", lidasA)) << lidasA.join("\n").toStdString();
-        const auto segundosGuardados = [&] { return Valor("select sum(tempo + tempo_mensagem_base) from mensagens_zap"); };
+        const auto segundosGuardados = [&] {
+            return Valor("select sum(tempo + tempo_mensagem_base) from mensagens_zap");
+        };
         if (canal == "whatsapp") {
             ASSERT_TRUE(EsperarAte([&] { return segundosGuardados() != "30"; }, "the first second off the queue"));
         }
@@ -231,7 +240,7 @@ TEST_F(DuasEstacoesTest, StartWhileTheOtherCountsDownIsRefusedAndSendsNothing)
     }
 }
 
-TEST_F(DuasEstacoesTest, HolderKilledLeavesTheChannelToTheOther)
+TEST_F(TwoWorkstationsTest, HolderKilledLeavesTheChannelToTheOther)
 {
     // The holder would wait 6 or 10 real seconds before its first message.
     Enfileirar(3);

@@ -35,13 +35,13 @@ const QString FimEmail = "Envio dos E-mails finalizado!";
 // Both panels with their sends against the fake gateway and the test mail
 // server, the seconds counted by a virtual clock; the restart after a
 // delete waits its real second.
-class ExclusaoDuranteOEnvioTest : public PaineisDeTeste {
+class DeletionDuringTheSendTest : public TPaineisDeTeste {
 protected:
     void SetUp() override
     {
         // Before the panels: no first-message question in this program run.
         InstalarJanelaDoEnvio(&janela);
-        PaineisDeTeste::SetUp();
+        TPaineisDeTeste::SetUp();
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
         db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
                     "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
@@ -56,15 +56,15 @@ protected:
     }
     void TearDown() override
     {
-        PaineisDeTeste::TearDown();
+        TPaineisDeTeste::TearDown();
         QApplication::processEvents();
         DefinirServidorSmtp(servidorAnterior);
         InstalarJanelaDoEnvio(nullptr);
     }
 
-    QString Coluna(const QString& tabela, int id, const QString& coluna)
+    QString Coluna(const QString& ATabela, int AId, const QString& AColuna)
     {
-        return db.Valor(QString("select %1 from %2 where id = %3").arg(coluna, tabela).arg(id));
+        return db.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, ATabela).arg(AId));
     }
     // The phones that received a boleto, in order.
     QStringList EntregasZap()
@@ -74,42 +74,42 @@ protected:
             r << req.Json["number"].toString();
         return r;
     }
-    QStringList TextosZap(const QString& numero)
+    QStringList TextosZap(const QString& ANumero)
     {
         QStringList r;
         for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
-            if (req.Json["number"].toString() == numero)
+            if (req.Json["number"].toString() == ANumero)
                 r << req.Json["text"].toString();
         return r;
     }
     QStringList EntregasEmail()
     {
         QStringList r;
-        for (const MensagemRecebida& m : servidor.Recebidas())
+        for (const TMensagemRecebida& m : servidor.Recebidas())
             r << m.DestinatariosEnvelope.join(",");
         return r;
     }
     // Ticks the rows of a view and deletes them, from the tab that shows it.
-    static void Deletar(TPainelDeMensagens& painel, QTabWidget* abas, QTreeWidget* vista, const QStringList& ids)
+    static void Deletar(TPainelDeMensagens& APainel, QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)
     {
-        Marcar(abas, vista, ids);
-        painel.BotaoDeletarMensagensClick();
+        Marcar(AAbas, AVista, AIds);
+        APainel.BotaoDeletarMensagensClick();
     }
-    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
+    static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
 
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
-    JanelaDeTeste janela;
-    RelogioVirtual relogio;
-    ServidorSmtpDeTeste servidor;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
+    TJanelaDeTeste janela;
+    TRelogioVirtual relogio;
+    TServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
 };
 
 } // namespace
 
-TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndRestartsOneSecondLater)
+TEST_F(DeletionDuringTheSendTest, DeletingAPendingRowDuringTheCountdownStopsAndRestartsOneSecondLater)
 {
-    struct Canal {
+    struct TCanal {
         const char* nome;
         QString tabela;
         TPainelDeMensagens* painel;
@@ -122,15 +122,29 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
         QStringList entregaDaLinha2;
     };
     Email().ui->Segundos->setText("3");
-    const QList<Canal> canais = {
-        {"whatsapp", "mensagens_zap", &Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp,
-         Zap().ui->ListaMensagensExcluidas, FimZap, [&] { Zap().IniciarContadores(); }, [&] { return EntregasZap(); },
+    const QList<TCanal> canais = {
+        {"whatsapp",
+         "mensagens_zap",
+         &Zap(),
+         Zap().ui->Abas,
+         Zap().ui->ListaMensagensWhatsapp,
+         Zap().ui->ListaMensagensExcluidas,
+         FimZap,
+         [&] { Zap().IniciarContadores(); },
+         [&] { return EntregasZap(); },
          {"556295554444"}},
-        {"e-mail", "mensagens_email", &Email(), Email().ui->Abas, Email().ui->ListaMensagensEmail,
-         Email().ui->ListaMensagensExcluidas, FimEmail, [&] { Email().BotaoIniciarEnvioClick(); },
-         [&] { return EntregasEmail(); }, {"carlos@example.com"}},
+        {"e-mail",
+         "mensagens_email",
+         &Email(),
+         Email().ui->Abas,
+         Email().ui->ListaMensagensEmail,
+         Email().ui->ListaMensagensExcluidas,
+         FimEmail,
+         [&] { Email().BotaoIniciarEnvioClick(); },
+         [&] { return EntregasEmail(); },
+         {"carlos@example.com"}},
     };
-    for (const Canal& canal : canais) {
+    for (const TCanal& canal : canais) {
         SCOPED_TRACE(canal.nome);
         fila.Zap(1, 2, "False", 3, 0);
         fila.Zap(2, 6, "False", 1, 0);
@@ -146,16 +160,15 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
         // The stopped task ends at its check after second 1; second 2 is
         // the restarted task's, counting down row 2.
         qint64 reinicioAposMs = -1;
-        relogio.aCada = [&](int s) {
-            if (s == 2)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2)
                 reinicioAposMs = desdeAExclusao.elapsed();
-            if (s != 1)
+            if (AS != 1)
                 return;
             NaJanela([&] {
                 Deletar(*canal.painel, canal.abas, canal.pendentes, {"1"});
                 desdeAExclusao.start();
-                logoApos << Legendas(canal.pendentes).join(",")
-                         << QString::number(canal.painel->Esperar->isActive())
+                logoApos << Legendas(canal.pendentes).join(",") << QString::number(canal.painel->Esperar->isActive())
                          << QString::number(canal.painel->GClicouNoBotao);
             });
         };
@@ -178,14 +191,14 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeletingAPendingRowDuringTheCountdownStopsAndR
     }
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoesOnWithTheSecondsLeft)
+TEST_F(DeletionDuringTheSendTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoesOnWithTheSecondsLeft)
 {
     fila.Zap(1, 2, "True");
     fila.Zap(2, 6, "False", 3, 0);
     Zap().updateTelaMensagensWhatsapp();
     QStringList logoApos;
-    relogio.aCada = [&](int s) {
-        if (s == 1)
+    relogio.aCada = [&](int AS) {
+        if (AS == 1)
             NaJanela([&] {
                 Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"1"});
                 logoApos << Legendas(Zap().ui->ListaMensagensFinalizadas).join(",")
@@ -204,7 +217,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoe
     EXPECT_TRUE(Legendas(Zap().ui->ListaMensagensFinalizadas) == QStringList{"2"});
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
+TEST_F(DeletionDuringTheSendTest, DeleteRacingTheSendOfTheSameRow)
 {
     // While row 1's text is on its way to the customer, the operator
     // deletes it: it cannot be called back, so it is completed, recorded as
@@ -212,13 +225,13 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
     fila.Zap(1, 2, "False");
     Zap().updateTelaMensagensWhatsapp();
     QStringList statusNaExclusao;
-    gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao&) {
+    gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
         if (statusNaExclusao.isEmpty())
             NaJanela([&] {
                 Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"});
                 statusNaExclusao << Coluna("mensagens_zap", 1, "enviado");
             });
-        return FakeGateway::Json(201, R"({"key":{}})");
+        return TFakeGateway::Json(201, R"({"key":{}})");
     });
     Zap().IniciarContadores();
     ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }, "the end-of-queue box"));
@@ -235,7 +248,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, DeleteRacingTheSendOfTheSameRow)
     EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"1"});
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
+TEST_F(DeletionDuringTheSendTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
 {
     fila.Zap(1, 2, "False");
     fila.Zap(2, 2, "False");
@@ -252,7 +265,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
     EXPECT_EQ(Coluna("mensagens_zap", 2, "enviado"), "Deletado");
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneAndSendsNoMore)
+TEST_F(DeletionDuringTheSendTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneAndSendsNoMore)
 {
     // The gateway went away between the phones: phone 1 has its outcome,
     // phone 2 had its text only, and the row stays pending.
@@ -275,7 +288,7 @@ TEST_F(ExclusaoDuranteOEnvioTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneA
     EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "Deletado");
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, PreviewIsWhatTheSendSends)
+TEST_F(DeletionDuringTheSendTest, PreviewIsWhatTheSendSends)
 {
     // The customer has two phones and a title whose second installment the
     // row was queued for: its due date, line and amount.
@@ -316,13 +329,14 @@ TEST_F(ExclusaoDuranteOEnvioTest, PreviewIsWhatTheSendSends)
     EXPECT_TRUE(previa[0].startsWith("Olá João,"));
     EXPECT_TRUE(previa[1].startsWith("Olá JOÃO D'ÁVILA,"));
     // The e-mail carries the preview's lines in its template.
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
-    const QString html = SetarMensagensHtml(previa[2], GetTemplateHtml(QDir(db.Pasta()).filePath("templates/Email.html")));
+    const QString html = SetarMensagensHtml(previa[2],
+                                            GetTemplateHtml(QDir(db.Pasta()).filePath("templates/Email.html")));
     EXPECT_EQ(QString(recebidas[0].Partes[0].Texto).remove('\r'), QString(html).remove('\r'));
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
+TEST_F(DeletionDuringTheSendTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
 {
     // Embedded, as the main window holds it.
     QWidget janelaPrincipal;
@@ -335,8 +349,8 @@ TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
     std::atomic<bool> soltar{false};
     // The task holds still inside second 3 until released (or, should the
     // panel wait for it, for 3 s at most).
-    relogio.aCada = [&](int s) {
-        if (s == 3) {
+    relogio.aCada = [&](int AS) {
+        if (AS == 3) {
             dentro = true;
             QElapsedTimer parado;
             parado.start();
@@ -371,13 +385,13 @@ TEST_F(ExclusaoDuranteOEnvioTest, ClosingAPanelNeverFreesItWhileItsTaskRuns)
     EXPECT_FALSE(fecharEConferir());
 }
 
-TEST_F(ExclusaoDuranteOEnvioTest, TheOperatorActingBeforeTheRestartIsNotOverruled)
+TEST_F(DeletionDuringTheSendTest, TheOperatorActingBeforeTheRestartIsNotOverruled)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         bool parar; // else start
     };
-    for (const Caso& caso : {Caso{"Paralizar o Envio", true}, Caso{"Iniciar o Envio", false}}) {
+    for (const TCaso& caso : {TCaso{"Paralizar o Envio", true}, TCaso{"Iniciar o Envio", false}}) {
         SCOPED_TRACE(caso.nome);
         db.Executar("delete from mensagens_zap");
         fila.Zap(1, 2, "False", 3, 0);
@@ -386,8 +400,8 @@ TEST_F(ExclusaoDuranteOEnvioTest, TheOperatorActingBeforeTheRestartIsNotOverrule
         dialogos.Limpar();
         janela.encerramentos = 0;
         relogio.segundos = 0;
-        relogio.aCada = [&](int s) {
-            if (s == 1)
+        relogio.aCada = [&](int AS) {
+            if (AS == 1)
                 NaJanela([&] { Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"}); });
         };
         Zap().IniciarContadores();

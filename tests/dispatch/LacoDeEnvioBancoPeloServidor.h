@@ -8,13 +8,13 @@
 // The test's connection container pointed at a fresh copy of the fixture
 // database on the Firebird server, reached through a forwarder the test can
 // cut. Unavailable (with the reason) where the server cannot be reached.
-class BancoPeloServidor {
+class TBancoPeloServidor {
 public:
-    BancoPeloServidor()
+    TBancoPeloServidor()
     {
         if (!m_servidor.Disponivel())
             return;
-        m_rede = std::make_unique<EncaminhadorTcp>(3050);
+        m_rede = std::make_unique<TEncaminhadorTcp>(3050);
         m_conexao.Banco.SetParam(QStringLiteral("Database"), m_servidor.NovoBanco());
         m_conexao.Banco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
         m_conexao.Banco.SetParam(QStringLiteral("Port"), QString::number(m_rede->Porta()));
@@ -23,7 +23,7 @@ public:
         m_anterior = frmTelaConexao;
         frmTelaConexao = &m_conexao;
     }
-    ~BancoPeloServidor()
+    ~TBancoPeloServidor()
     {
         if (frmTelaConexao == &m_conexao)
             frmTelaConexao = m_anterior;
@@ -32,12 +32,12 @@ public:
 
     bool Disponivel() const { return m_servidor.Disponivel(); }
     QString Motivo() const { return m_servidor.Motivo(); }
-    EncaminhadorTcp& Rede() { return *m_rede; }
+    TEncaminhadorTcp& Rede() { return *m_rede; }
     TfrmTelaConexao& Conexao() { return m_conexao; }
 
 private:
-    ServidorFirebird m_servidor;
-    std::unique_ptr<EncaminhadorTcp> m_rede;
+    TServidorFirebird m_servidor;
+    std::unique_ptr<TEncaminhadorTcp> m_rede;
     TfrmTelaConexao m_conexao;
     TfrmTelaConexao* m_anterior = nullptr;
 };

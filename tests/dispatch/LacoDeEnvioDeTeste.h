@@ -18,7 +18,7 @@
 // it, in its form variable APainel. Each channel names its queue table and
 // says how its panel reloads and how its send starts.
 template <typename TPainel, TPainel*& APainel>
-class LacoDeEnvioDeTeste : public ::testing::Test {
+class TLacoDeEnvioDeTeste : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -54,16 +54,16 @@ protected:
     }
     void AguardarFim() { AguardarFimDoEnvio(APainel); }
 
-    QString Coluna(int id, const QString& coluna)
+    QString Coluna(int AId, const QString& AColuna)
     {
-        return db.Valor(QString("select %1 from %2 where id = %3").arg(coluna, TabelaDaFila()).arg(id));
+        return db.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, TabelaDaFila()).arg(AId));
     }
     // Runs fn on the main thread from the task's script.
-    static void NaJanela(const std::function<void()>& fn) { Sincronizar(fn); }
+    static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    RelogioVirtual relogio;
-    FilaDeTeste fila{db};
+    TDialogosRoteirizados dialogos;
+    TRelogioVirtual relogio;
+    TFilaDeTeste fila{db};
 };

@@ -23,7 +23,7 @@ const QString Fim = "Envio dos E-mails finalizado!";
 const QString JaIniciou = "Você já iniciou o Envio das Mensagens!";
 const QString ErroDeEnvio = "Erro ao Enviar E-mail: ";
 
-class LacoDeEnvioEmailTest : public LacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensEmail, frmTelaPainelDeMensagensEmail> {
+class LacoDeEnvioEmailTest : public TLacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensEmail, frmTelaPainelDeMensagensEmail> {
 protected:
     void SetUp() override
     {
@@ -36,11 +36,11 @@ protected:
         ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
         modelo.write("<p>{Msg1}</p>\n<p>{Msg3}</p>\n");
         modelo.close();
-        LacoDeEnvioDeTeste::SetUp();
+        TLacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
     {
-        LacoDeEnvioDeTeste::TearDown();
+        TLacoDeEnvioDeTeste::TearDown();
         DefinirServidorSmtp(servidorAnterior);
     }
     QString TabelaDaFila() const override { return "mensagens_email"; }
@@ -53,7 +53,7 @@ protected:
     QStringList Entregas()
     {
         QStringList r;
-        for (const MensagemRecebida& m : servidor.Recebidas())
+        for (const TMensagemRecebida& m : servidor.Recebidas())
             r << m.DestinatariosEnvelope.join(",");
         return r;
     }
@@ -63,7 +63,7 @@ protected:
                !Email().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
     }
 
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
 };
 
@@ -96,7 +96,7 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
                          "2|00:00 segundos|00:00 segundos|0",
                      }));
     // Each to its own customer, greeted by name, with its own document's boleto.
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 2);
     EXPECT_EQ(recebidas[0].DestinatariosEnvelope, (QStringList{"joao@example.com", "financeiro@example.com"}));
     EXPECT_EQ(recebidas[1].DestinatariosEnvelope, QStringList{"carlos@example.com"});
@@ -109,8 +109,7 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
         EXPECT_EQ(recebidas[i].Login, "cobranca@empresa.com.br");
         EXPECT_TRUE(recebidas[i].Tls);
         ASSERT_EQ(recebidas[i].Partes.size(), 2);
-        EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(saudacoes[i]))
-            << recebidas[i].Partes[0].Texto.toStdString();
+        EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(saudacoes[i])) << recebidas[i].Partes[0].Texto.toStdString();
         EXPECT_TRUE(recebidas[i].Partes[0].Texto.contains(linhas[i]));
         EXPECT_EQ(recebidas[i].Partes[1].NomeDoArquivo, pdfs[i]);
         EXPECT_TRUE(recebidas[i].Partes[1].Conteudo.startsWith("%PDF"));
@@ -136,15 +135,23 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
 
 TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
 {
-    struct Caso {
+    struct TCaso {
         QString texto;
-        int segundosEsperados;  // -1: refused
+        int segundosEsperados; // -1: refused
     };
-    const QList<Caso> casos = {
-        {"0", 1}, {" 3 ", 4}, {"-1", -1}, {"", -1}, {"abc", -1}, {"1,5", -1}, {"2.5", -1},
-        {"5s", -1}, {"1 from rdb$database; --", -1}, {"99999999999", -1},
+    const QList<TCaso> casos = {
+        {"0", 1},
+        {" 3 ", 4},
+        {"-1", -1},
+        {"", -1},
+        {"abc", -1},
+        {"1,5", -1},
+        {"2.5", -1},
+        {"5s", -1},
+        {"1 from rdb$database; --", -1},
+        {"99999999999", -1},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.texto.toStdString());
         db.Executar("delete from mensagens_email");
         fila.Email(1, 6, "False");
@@ -160,7 +167,7 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
         if (caso.segundosEsperados < 0) {
             ASSERT_EQ(dialogos.Textos().size(), 1);
             EXPECT_TRUE(dialogos.Textos().first().startsWith("O tempo para enviar cada E-mail deve ser um número "
-                                                              "inteiro de segundos"));
+                                                             "inteiro de segundos"));
             EXPECT_EQ(relogio.segundos, 0);
             EXPECT_EQ(Coluna(1, "enviado"), "False");
             EXPECT_EQ(Entregas().size(), antes);
@@ -197,10 +204,10 @@ TEST_F(LacoDeEnvioEmailTest, PromissoryNoteIsMarkedStampedAndNeverSent)
 // the queue goes on.
 TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
 {
-    ServidorSmtpDeTeste recusando({false, false, {"inativo@example.com"}});
+    TServidorSmtpDeTeste recusando({false, false, {"inativo@example.com"}});
     DefinirServidorSmtp(recusando.Endereco());
-    fila.Email(1, 4, "False", "4002");  // the customer's address is blank
-    fila.Email(2, 5, "False");  // the server refuses the address
+    fila.Email(1, 4, "False", "4002"); // the customer's address is blank
+    fila.Email(2, 5, "False");         // the server refuses the address
     fila.Email(3, 6, "False");
     Email().ui->Segundos->setText("0");
     Email().UpdateTelaMensagensEmail();
@@ -225,7 +232,7 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
 // is that e-mail's fault: its row fails and the queue goes on.
 TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoesOn)
 {
-    ServidorSmtpDeTeste recusando({false, false, {}, true});
+    TServidorSmtpDeTeste recusando({false, false, {}, true});
     DefinirServidorSmtp(recusando.Endereco());
     fila.Email(1, 2, "False");
     fila.Email(2, 6, "False");
@@ -249,31 +256,31 @@ TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoes
 // A wrong password or a server out of reach would fail every e-mail alike.
 TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
 {
-    struct Caso {
+    struct TCaso {
         const char* descricao;
-        OpcoesServidorSmtp opcoes;
+        TOpcoesServidorSmtp opcoes;
         bool noAr;
         QString trecho;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {"login refused", {false, true, {}}, true, "535"},
         {"STARTTLS refused", {true, false, {}}, true, "STARTTLS"},
         {"server down", {}, false, "onnect"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         db.Executar("delete from mensagens_email");
         fila.Email(1, 2, "False");
         fila.Email(2, 6, "False");
         Email().ui->Segundos->setText("1");
         Email().UpdateTelaMensagensEmail();
-        ServidorSmtpDeTeste falho(caso.opcoes);
+        TServidorSmtpDeTeste falho(caso.opcoes);
         DefinirServidorSmtp(falho.Endereco(true, caso.noAr));
         dialogos.Limpar();
         relogio.segundos = 0;
         // A loop that kept retrying would never end by itself.
-        relogio.aCada = [&](int s) {
-            if (s == 20)
+        relogio.aCada = [&](int AS) {
+            if (AS == 20)
                 NaJanela([&] { Email().BotaoCancelarEnvioClick(); });
         };
 
@@ -306,8 +313,8 @@ TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime
     fila.Email(1, 6, "False");
     Email().ui->Segundos->setText("3");
     Email().UpdateTelaMensagensEmail();
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] { Email().BotaoCancelarEnvioClick(); });
     };
     EnviarTudo();
@@ -332,8 +339,8 @@ TEST_F(LacoDeEnvioEmailTest, SecondStartIsRefused)
     Email().ui->Segundos->setText("2");
     Email().UpdateTelaMensagensEmail();
     int tarefas = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 1)
+    relogio.aCada = [&](int AS) {
+        if (AS == 1)
             NaJanela([&] {
                 Email().BotaoIniciarEnvioClick();
                 tarefas = Email().TarefasAtivas();
@@ -348,11 +355,11 @@ TEST_F(LacoDeEnvioEmailTest, SecondStartIsRefused)
 
 TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         bool peloTimer;
     };
-    for (const Caso& caso : {Caso{"restart at once", false}, Caso{"restart by the timer", true}}) {
+    for (const TCaso& caso : {TCaso{"restart at once", false}, TCaso{"restart by the timer", true}}) {
         SCOPED_TRACE(caso.nome);
         db.Executar("delete from mensagens_email");
         fila.Email(1, 2, "False");
@@ -362,8 +369,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         relogio.segundos = 0;
         int tarefasNoReinicio = -1;
         QStringList estados;
-        relogio.aCada = [&](int s) {
-            if (s == 2)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2)
                 NaJanela([&] {
                     Email().BotaoCancelarEnvioClick();
                     if (caso.peloTimer) {
@@ -374,7 +381,7 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
                     }
                 });
             // The stopped task's closing steps must leave the new run's flags alone.
-            if (s > 2)
+            if (AS > 2)
                 NaJanela([&] {
                     estados << QString("%1%2%3")
                                    .arg(int(GEnviandoEmail))
@@ -384,8 +391,9 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         };
         const int antes = Entregas().size();
         Email().BotaoIniciarEnvioClick();
-        EsperarAte([&] { return relogio.segundos >= 2 && Email().TarefasAtivas() == 0 && !Email().Esperar->isActive(); },
-                   "the restarted send to end");
+        EsperarAte(
+            [&] { return relogio.segundos >= 2 && Email().TarefasAtivas() == 0 && !Email().Esperar->isActive(); },
+            "the restarted send to end");
         AguardarFim();
 
         if (!caso.peloTimer) {
@@ -393,7 +401,8 @@ TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
         }
         EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
         EXPECT_EQ(estados, QStringList(8, "110"));
-        EXPECT_EQ(Entregas().mid(antes), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
+        EXPECT_EQ(Entregas().mid(antes),
+                  (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
         EXPECT_TRUE(EmRepouso());
     }
 }
@@ -404,14 +413,14 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
     fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("3");
     Email().UpdateTelaMensagensEmail();
-    GravacaoDaMensagemBase g;
+    TGravacaoDaMensagemBase g;
     int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] {
-                g = GravarMensagemBase(Email().OptionsMensagemBase, "OpcBoleto",
-                                       "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em {data_de_vencimento}",
-                                       GEnviandoEmail);
+                g = GravarMensagemBase(
+                    Email().OptionsMensagemBase, "OpcBoleto",
+                    "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em {data_de_vencimento}", GEnviandoEmail);
                 tarefasAposReinicio = Email().TarefasAtivas();
             });
     };
@@ -424,9 +433,10 @@ TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASeco
     // The interrupted e-mail waits its full time again.
     EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
     EXPECT_EQ(Entregas(), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 2);
-    EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains("<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
+    EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains(
+        "<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
         << recebidas[0].Partes[0].Texto.toStdString();
     EXPECT_TRUE(recebidas[1].Partes[0].Texto.contains("Prezado CARLOS O'NEIL, texto 'novo'"));
     EXPECT_TRUE(EmRepouso());
@@ -438,8 +448,8 @@ TEST_F(LacoDeEnvioEmailTest, RowDeletedDuringItsCountdownIsSkipped)
     fila.Email(2, 6, "False");
     Email().ui->Segundos->setText("4");
     Email().UpdateTelaMensagensEmail();
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             ExecutarComando("update mensagens_email set enviado = 'Deletado' where id = 1");
     };
     EnviarTudo();
@@ -467,14 +477,14 @@ TEST_F(LacoDeEnvioEmailTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
     db.Executar("drop table mensagem_base_email");
     EnviarTudo();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_EMAIL", Qt::CaseInsensitive));
     EXPECT_EQ(Coluna(1, "enviado"), "False");
     EXPECT_TRUE(EmRepouso());
 
     // A start whose own refresh fails leaves nothing looking busy either.
     db.Executar("alter table mensagens_email drop tentativa_de_envio");
-    EXPECT_THROW(Email().BotaoIniciarEnvioClick(), Erro);
+    EXPECT_THROW(Email().BotaoIniciarEnvioClick(), TErro);
     EXPECT_TRUE(EmRepouso());
     EXPECT_EQ(Email().TarefasAtivas(), 0);
 }
@@ -535,7 +545,7 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldNeverCoversItsCaption)
 TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
 {
     EncerrarPaineis();
-    BancoPeloServidor remoto;
+    TBancoPeloServidor remoto;
     if (!remoto.Disponivel())
         GTEST_SKIP() << remoto.Motivo().toStdString();
     TfrmTelaConexao& banco = remoto.Conexao();
@@ -545,15 +555,15 @@ TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWork
                           "values (1, 6, '01/01/2030', 'False', 'uma_por_vez', '6001')");
     AbrirPainel();
     Email().ui->Segundos->setText("3");
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             remoto.Rede().Interromper();
     };
     EnviarTudo();
 
     const auto caixas = dialogos.Caixas();
     ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(caixas.first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
     EXPECT_TRUE(EmRepouso());
     EXPECT_EQ(Email().TarefasAtivas(), 0);

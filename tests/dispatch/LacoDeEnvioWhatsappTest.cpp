@@ -28,18 +28,18 @@ const QString SemInternet = "Verifique sua conexão com a Internet!";
 const QString Instancia = "556299990000-1234";
 
 class LacoDeEnvioWhatsappTest
-    : public LacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensWhatsapp> {
+    : public TLacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensWhatsapp> {
 protected:
     void SetUp() override
     {
         InstalarJanelaDoEnvio(&janela);
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
         GatewayAceitaTudo(gateway);
-        LacoDeEnvioDeTeste::SetUp();
+        TLacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
     {
-        LacoDeEnvioDeTeste::TearDown();
+        TLacoDeEnvioDeTeste::TearDown();
         InstalarJanelaDoEnvio(nullptr);
     }
     QString TabelaDaFila() const override { return "mensagens_zap"; }
@@ -49,7 +49,7 @@ protected:
     TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
 
     // "tempo,tempo_mensagem_base" of a row.
-    QString Segundos(int id) { return Coluna(id, "tempo") + "," + Coluna(id, "tempo_mensagem_base"); }
+    QString Segundos(int AId) { return Coluna(AId, "tempo") + "," + Coluna(AId, "tempo_mensagem_base"); }
     // The phones that received a boleto, in order.
     QStringList Entregas()
     {
@@ -59,8 +59,8 @@ protected:
         return r;
     }
 
-    GatewayDeTeste gateway;
-    JanelaDeTeste janela;
+    TGatewayDeTeste gateway;
+    TJanelaDeTeste janela;
 };
 
 } // namespace
@@ -120,8 +120,8 @@ TEST_F(LacoDeEnvioWhatsappTest, StoppedOrKilledRunResumesWithTheSecondsLeft)
     AbrirPainel();
     fila.Zap(1, 2, "False", 4, 6);
     Zap().updateTelaMensagensWhatsapp();
-    relogio.aCada = [&](int s) {
-        if (s == 3)
+    relogio.aCada = [&](int AS) {
+        if (AS == 3)
             NaJanela([&] { Zap().BotaoCancelarEnvioClick(); });
     };
     EnviarTudo();
@@ -198,8 +198,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RowDeletedDuringItsCountdownIsSkipped)
     fila.Zap(1, 2, "False", 5, 0);
     fila.Zap(2, 6, "False", 1, 0);
     Zap().updateTelaMensagensWhatsapp();
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
     };
     EnviarTudo();
@@ -228,8 +228,8 @@ TEST_F(LacoDeEnvioWhatsappTest, SecondStartIsRefused)
     fila.Zap(1, 2, "False", 3, 0);
     Zap().updateTelaMensagensWhatsapp();
     int tarefas = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 1)
+    relogio.aCada = [&](int AS) {
+        if (AS == 1)
             NaJanela([&] {
                 Zap().IniciarContadores();
                 tarefas = Zap().TarefasAtivas();
@@ -244,11 +244,11 @@ TEST_F(LacoDeEnvioWhatsappTest, SecondStartIsRefused)
 
 TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
         bool peloTimer;
     };
-    for (const Caso& caso : {Caso{"restart at once", false}, Caso{"restart by the timer", true}}) {
+    for (const TCaso& caso : {TCaso{"restart at once", false}, TCaso{"restart by the timer", true}}) {
         SCOPED_TRACE(caso.nome);
         db.Executar("delete from mensagens_zap");
         fila.Zap(1, 2, "False", 6, 0);
@@ -258,8 +258,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
         relogio.segundos = 0;
         int tarefasNoReinicio = -1;
         QStringList estados;
-        relogio.aCada = [&](int s) {
-            if (s == 2)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2)
                 NaJanela([&] {
                     Zap().BotaoCancelarEnvioClick();
                     if (caso.peloTimer) {
@@ -270,7 +270,7 @@ TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
                     }
                 });
             // The stopped task's closing steps must leave the new run's flags alone.
-            if (s > 2)
+            if (AS > 2)
                 estados << QString("%1%2").arg(int(GEnviandoWhatsapp)).arg(int(Zap().GClicouNoBotao));
         };
         Zap().IniciarContadores();
@@ -296,10 +296,10 @@ TEST_F(LacoDeEnvioWhatsappTest, SurveySavedDuringTheSendStopsItAndRestartsItASec
     fila.Zap(2, 6, "False", 0, 0);
     Zap().updateTelaMensagensWhatsapp();
     const QString pesquisa = "Quer parar de receber? Responda 'NÃO'.";
-    GravacaoDaMensagemBase g;
+    TGravacaoDaMensagemBase g;
     int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] {
                 g = GravarMensagemBase(Zap().OptionsMensagemBase, "Pesquisa1", pesquisa, GEnviandoWhatsapp);
                 tarefasAposReinicio = Zap().TarefasAtivas();
@@ -328,10 +328,13 @@ TEST_F(LacoDeEnvioWhatsappTest, EditorClosedDuringTheWaitLeavesTheSendStopped)
     fila.Zap(1, 2, "False", 4, 0);
     Zap().updateTelaMensagensWhatsapp();
     const QString antes = db.Valor("select uma_por_vez from mensagem_base_zap");
-    GravacaoDaMensagemBase g;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
-            NaJanela([&] { g = GravarMensagemBase(Zap().OptionsMensagemBase, "OpcBoleto", "Olá {nome_do_cliente}", GEnviandoWhatsapp, true); });
+    TGravacaoDaMensagemBase g;
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
+            NaJanela([&] {
+                g = GravarMensagemBase(Zap().OptionsMensagemBase, "OpcBoleto", "Olá {nome_do_cliente}",
+                                       GEnviandoWhatsapp, true);
+            });
     };
     EnviarTudo();
     QTest::qWait(1300);
@@ -353,10 +356,10 @@ TEST_F(LacoDeEnvioWhatsappTest, EmailTextSavedDuringTheWhatsappSendLeavesItRunni
     frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
     fila.Zap(1, 2, "False", 4, 0);
     Zap().updateTelaMensagensWhatsapp();
-    GravacaoDaMensagemBase g;
+    TGravacaoDaMensagemBase g;
     int tarefas = -1;
-    relogio.aCada = [&](int s) {
-        if (s == 2)
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
             NaJanela([&] {
                 g = GravarMensagemBase(frmTelaPainelDeMensagensEmail->OptionsMensagemBase, "OpcBoleto", "MSG1=novo",
                                        GEnviandoEmail);
@@ -395,8 +398,8 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayOutOfReachDoesNotBurnTheQueue)
     // Gone during the send: the attempts' failure is not the number's.
     dialogos.Limpar();
     gateway.ResponderEmSequencia("GET", "/instance/connectionState/.*",
-                                 {FakeGateway::Json(200, "{}"), FakeGateway::FecharConexao()});
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::FecharConexao());
+                                 {TFakeGateway::Json(200, "{}"), TFakeGateway::FecharConexao()});
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::FecharConexao());
     EnviarTudo();
     EXPECT_EQ(dialogos.Textos(), QStringList{SemInternet});
     EXPECT_EQ(Coluna(1, "enviado"), "False");
@@ -410,7 +413,7 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayOutOfReachDoesNotBurnTheQueue)
 
 TEST_F(LacoDeEnvioWhatsappTest, NumberThatDoesNotExistStillFails)
 {
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(400, R"({"exists":false})"));
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(400, R"({"exists":false})"));
     fila.Zap(1, 2, "False");
     fila.Zap(2, 6, "False");
     Zap().updateTelaMensagensWhatsapp();
@@ -466,7 +469,7 @@ TEST_F(LacoDeEnvioWhatsappTest, FailingTaskShowsTheErrorAndStops)
     db.Executar("drop table mensagem_base_zap");
     EnviarTudo();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_ZAP", Qt::CaseInsensitive));
     EXPECT_FALSE(GEnviandoWhatsapp);
     EXPECT_FALSE(Zap().GClicouNoBotao);
@@ -475,7 +478,7 @@ TEST_F(LacoDeEnvioWhatsappTest, FailingTaskShowsTheErrorAndStops)
 
     // A start whose own refresh fails leaves nothing looking busy either.
     db.Executar("alter table mensagens_zap drop log_erro2");
-    EXPECT_THROW(Zap().IniciarContadores(), Erro);
+    EXPECT_THROW(Zap().IniciarContadores(), TErro);
     EXPECT_FALSE(Zap().GClicouNoBotao);
     EXPECT_EQ(Zap().TarefasAtivas(), 0);
 }
@@ -505,8 +508,8 @@ TEST_F(LacoDeEnvioWhatsappTest, RowIsTakenByItsIdWhenTheListIsOlderThanTheTable)
     Zap().updateTelaMensagensWhatsapp();
     // During row 1's countdown it leaves the queue and row 3 arrives, while
     // the list still shows rows 1 and 2.
-    relogio.aCada = [&](int s) {
-        if (s == 1) {
+    relogio.aCada = [&](int AS) {
+        if (AS == 1) {
             ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
             fila.Zap(3, 1, "False");
         }
@@ -527,16 +530,16 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     Zap().updateTelaMensagensWhatsapp();
     // The gateway answers for phone 1 and stops answering before phone 2.
     auto fora = std::make_shared<std::atomic<bool>>(false);
-    for (const char* caminho : {"/instance/connectionState/.*", "/chat/fetchProfile/.*", "/message/sendText/.*",
-                                "/message/sendMedia/.*"})
+    for (const char* caminho :
+         {"/instance/connectionState/.*", "/chat/fetchProfile/.*", "/message/sendText/.*", "/message/sendMedia/.*"})
         gateway.Responder(caminho == QString("/instance/connectionState/.*") ? "GET" : "POST", caminho,
-                          [fora](const FakeGateway::Requisicao& r) {
-                              if (*fora || r.Json["number"].toString() == "556277776666") {
+                          [fora](const TFakeGateway::TRequisicao& AR) {
+                              if (*fora || AR.Json["number"].toString() == "556277776666") {
                                   *fora = true;
-                                  return FakeGateway::FecharConexao();
+                                  return TFakeGateway::FecharConexao();
                               }
-                              return FakeGateway::Json(r.Caminho.startsWith("/message/") ? 201 : 200,
-                                                       R"({"instance":{"state":"open"}})");
+                              return TFakeGateway::Json(AR.Caminho.startsWith("/message/") ? 201 : 200,
+                                                        R"({"instance":{"state":"open"}})");
                           });
     EnviarTudo();
 
@@ -555,10 +558,11 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
 
     // The gateway is back: the next run sends to phone 2 only, then goes on.
     *fora = false;
-    gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-    gateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
-    gateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-    gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+    gateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
+    gateway.Responder("POST", "/message/sendMedia/.*", TFakeGateway::Json(201, R"({"key":{}})"));
+    gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(200, R"({"wuid":"x"})"));
+    gateway.Responder("GET", "/instance/connectionState/.*",
+                      TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
     const qsizetype antes = gateway.Requisicoes("POST", "/message/sendText/.*").size();
     EnviarTudo();
 
@@ -576,14 +580,14 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
 
 TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
-        bool duranteOEnvio;  // else during the countdown
+        bool duranteOEnvio; // else during the countdown
     };
-    for (const Caso& caso : {Caso{"during the countdown", false}, Caso{"while the text goes out", true}}) {
+    for (const TCaso& caso : {TCaso{"during the countdown", false}, TCaso{"while the text goes out", true}}) {
         SCOPED_TRACE(caso.nome);
         EncerrarPaineis();
-        BancoPeloServidor remoto;
+        TBancoPeloServidor remoto;
         if (!remoto.Disponivel())
             GTEST_SKIP() << remoto.Motivo().toStdString();
         TfrmTelaConexao& banco = remoto.Conexao();
@@ -594,20 +598,20 @@ TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartW
         AbrirPainel();
         dialogos.Limpar();
         relogio.segundos = 0;
-        relogio.aCada = [&](int s) {
-            if (s == 2 && !caso.duranteOEnvio)
+        relogio.aCada = [&](int AS) {
+            if (AS == 2 && !caso.duranteOEnvio)
                 remoto.Rede().Interromper();
         };
-        gateway.Responder("POST", "/message/sendText/.*", [&](const FakeGateway::Requisicao&) {
+        gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
             if (caso.duranteOEnvio)
                 remoto.Rede().Interromper();
-            return FakeGateway::Json(201, R"({"key":{}})");
+            return TFakeGateway::Json(201, R"({"key":{}})");
         });
         EnviarTudo();
 
         const auto caixas = dialogos.Caixas();
         ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
-        EXPECT_EQ(caixas.first().tipo, DialogosRoteirizados::Tipo::Erro);
+        EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
         EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
         // At rest: the next start is not refused.
         EXPECT_EQ(Zap().TarefasAtivas(), 0);
@@ -620,7 +624,7 @@ TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartW
         // The server is back: the next statement opens the connection again.
         remoto.Rede().Restaurar();
         dialogos.Limpar();
-        gateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
+        gateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
         relogio.aCada = nullptr;
         EnviarTudo();
         EXPECT_EQ(dialogos.Textos(), QStringList{Fim});

@@ -28,9 +28,9 @@ namespace {
 // Every step the loop asks of it is recorded, and so is any that does not
 // come on the main thread. AoPassar, when set, runs after each step and may
 // raise, as a failing panel step would.
-class PainelSemJanela : public IPainelDoLaco {
+class TPainelSemJanela : public IPainelDoLaco {
 public:
-    explicit PainelSemJanela(QString AFila) : m_fila(std::move(AFila)) {}
+    explicit TPainelSemJanela(QString AFila) : m_fila(std::move(AFila)) {}
 
     QString ProximoDaFila() const override
     {
@@ -90,8 +90,8 @@ private:
     }
     void LerPendentes()
     {
-        const TResultado r =
-            frmTelaConexao->QryResult(QString("select id from %1 where enviado = 'False' order by id").arg(m_fila));
+        const TResultado r = frmTelaConexao->QryResult(
+            QString("select id from %1 where enviado = 'False' order by id").arg(m_fila));
         m_pendentes.clear();
         for (const QStringList& linha : r.Linhas())
             m_pendentes << linha.value(0);
@@ -105,12 +105,12 @@ private:
 };
 
 // One channel's loop over its stand-in panel.
-struct Canal {
+struct TCanal {
     const char* nome;
     QString fila;
     // Queues row 1 for customer 6, with ASegundos of countdown.
     std::function<void(int ASegundos)> enfileirar;
-    std::function<std::unique_ptr<TLacoDeEnvio>(PainelSemJanela&)> criar;
+    std::function<std::unique_ptr<TLacoDeEnvio>(TPainelSemJanela&)> criar;
     // Starts the loop as "Iniciar o Envio" does, ASegundos per e-mail.
     std::function<void(TLacoDeEnvio&, int ASegundos)> iniciar;
     QString fim;
@@ -118,7 +118,7 @@ struct Canal {
     std::function<int()> entregas;
 };
 
-class LacoSemJanelaTest : public ::testing::Test {
+class SendLoopWithoutWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -144,19 +144,19 @@ protected:
         dtmUtils = nullptr;
     }
 
-    QList<Canal> Canais()
+    QList<TCanal> Canais()
     {
         return {
-            {"WhatsApp", "mensagens_zap", [this](int s) { fila.Zap(1, 6, "False", s - 1, 1); },
-             [this](PainelSemJanela& p) {
-                 return std::make_unique<TLacoDeEnvioWhatsapp>(p, p.Estado(), p.enviouFirstMessage);
+            {"WhatsApp", "mensagens_zap", [this](int AS) { fila.Zap(1, 6, "False", AS - 1, 1); },
+             [this](TPainelSemJanela& AP) {
+                 return std::make_unique<TLacoDeEnvioWhatsapp>(AP, AP.Estado(), AP.enviouFirstMessage);
              },
-             [](TLacoDeEnvio& l, int) { static_cast<TLacoDeEnvioWhatsapp&>(l).Iniciar(); },
+             [](TLacoDeEnvio& AL, int) { static_cast<TLacoDeEnvioWhatsapp&>(AL).Iniciar(); },
              "Envio das Mensagens via Whatsapp finalizado!",
              [this] { return int(gateway.Requisicoes("POST", "/message/sendMedia/.*").size()); }},
             {"e-mail", "mensagens_email", [this](int) { fila.Email(1, 6, "False"); },
-             [](PainelSemJanela& p) { return std::make_unique<TLacoDeEnvioEmail>(p, p.Estado()); },
-             [](TLacoDeEnvio& l, int s) { static_cast<TLacoDeEnvioEmail&>(l).Iniciar(s); },
+             [](TPainelSemJanela& AP) { return std::make_unique<TLacoDeEnvioEmail>(AP, AP.Estado()); },
+             [](TLacoDeEnvio& AL, int AS) { static_cast<TLacoDeEnvioEmail&>(AL).Iniciar(AS); },
              "Envio dos E-mails finalizado!", [this] { return int(servidor.Recebidas().size()); }},
         };
     }
@@ -167,20 +167,20 @@ protected:
         EsperarAte([&] { return ALaco.TarefasAtivas() == 0; }, "the loop's task to end");
         QApplication::processEvents();
     }
-    QString Coluna(const Canal& ACanal, const QString& AColuna)
+    QString Coluna(const TCanal& ACanal, const QString& AColuna)
     {
         return db.Valor(QString("select %1 from %2 where id = 1").arg(AColuna, ACanal.fila));
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
-    JanelaDeTeste janela;
-    RelogioVirtual relogio;
-    ServidorSmtpDeTeste servidor;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
+    TJanelaDeTeste janela;
+    TRelogioVirtual relogio;
+    TServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
-    FilaDeTeste fila{db};
+    TFilaDeTeste fila{db};
 };
 
 } // namespace
@@ -189,17 +189,17 @@ protected:
 // row's time, the queue's and one step of the bar: a WhatsApp row of b + t
 // seconds shows b + t down to 1 and advances the bar b + t + 1 times, an
 // e-mail of n seconds shows n down to 0 and advances it n + 1 times.
-TEST_F(LacoSemJanelaTest, EverySecondShowsItsCountdownOnTheMainThread)
+TEST_F(SendLoopWithoutWindowTest, EverySecondShowsItsCountdownOnTheMainThread)
 {
     const QMap<QString, QStringList> contagens = {
         {"WhatsApp",
          {"TempoTotal 2", "Barra", "Linha 1: 2", "TempoTotal 1", "Barra", "Linha 1: 1", "TempoTotal 0", "Barra"}},
         {"e-mail", {"Linha 1: 1", "TempoTotal 1", "Barra", "Linha 1: 0", "TempoTotal 0", "Barra"}},
     };
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         canal.enfileirar(2);
-        PainelSemJanela painel(canal.fila);
+        TPainelSemJanela painel(canal.fila);
         const std::unique_ptr<TLacoDeEnvio> laco = canal.criar(painel);
         relogio.segundos = 0;
         dialogos.Limpar();
@@ -228,16 +228,16 @@ TEST_F(LacoSemJanelaTest, EverySecondShowsItsCountdownOnTheMainThread)
 // Another program finished the row while it was being counted down (it is
 // no longer "False" and not "Deletado"): the rest of the countdown is
 // neither waited for nor stored, and the row is neither sent nor stamped.
-TEST_F(LacoSemJanelaTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNorSent)
+TEST_F(SendLoopWithoutWindowTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNorSent)
 {
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         canal.enfileirar(4);
-        PainelSemJanela painel(canal.fila);
+        TPainelSemJanela painel(canal.fila);
         const std::unique_ptr<TLacoDeEnvio> laco = canal.criar(painel);
         relogio.segundos = 0;
-        relogio.aCada = [&](int s) {
-            if (s == 1)
+        relogio.aCada = [&](int AS) {
+            if (AS == 1)
                 ExecutarComando("update " + canal.fila + " set enviado = 'True' where id = 1");
         };
 
@@ -263,23 +263,23 @@ TEST_F(LacoSemJanelaTest, RowFinishedElsewhereDuringItsCountdownIsNotWaitedForNo
 // A panel step that fails on the main thread ends the run as an error of
 // the task does: its box, then the panel at rest and the channel free, so
 // that the next start goes.
-TEST_F(LacoSemJanelaTest, FailingPanelStepShowsItsErrorAndLeavesTheLoopAtRest)
+TEST_F(SendLoopWithoutWindowTest, FailingPanelStepShowsItsErrorAndLeavesTheLoopAtRest)
 {
     fila.Zap(1, 6, "False");
     fila.Zap(2, 2, "False");
-    PainelSemJanela painel("mensagens_zap");
+    TPainelSemJanela painel("mensagens_zap");
     TLacoDeEnvioWhatsapp laco(painel, painel.Estado(), painel.enviouFirstMessage);
     bool falhar = true;
     painel.aoPassar = [&](const QString& APasso) {
         if (APasso == "AtualizarTela" && falhar)
-            throw Erro("a tela não pôde ser atualizada");
+            throw TErro("a tela não pôde ser atualizada");
     };
 
     laco.Iniciar();
     AguardarFim(laco);
 
     ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_EQ(dialogos.Caixas().first().texto, "a tela não pôde ser atualizada");
     EXPECT_EQ(painel.Passos().last(), "MostrarEmEnvio 0");
     EXPECT_EQ(painel.ForaDaThreadPrincipal(), QStringList{});

@@ -1,10 +1,10 @@
 #include "collection/AtualizacaoDosPaineis.h"
-#include "data/TelaEditarMensagemBase.h"
 #include "data/TelaConexao.h"
+#include "data/TelaEditarMensagemBase.h"
 #include "dispatch/PaineisAbertos.h"
+#include "dispatch/PainelDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "dispatch/PainelDeTeste.h"
 #include "platform/Erros.h"
 #include "platform/Tarefas.h"
 #include "support/Esperar.h"
@@ -23,33 +23,34 @@
 
 namespace {
 
-class PaineisTest : public PaineisDeTeste {
+class PanelsTest : public TPaineisDeTeste {
 public:
-    // Moves the mouse across the first column of the row at `linha` of the
+    // Moves the mouse across the first column of the row at `ALinha` of the
     // view on the active tab and returns the hints the view took on the way,
     // then the hint left after moving over the row's name.
-    static std::pair<QStringList, QString> Dicas(QTreeWidget* vista, int linha)
+    static std::pair<QStringList, QString> Dicas(QTreeWidget* AVista, int ALinha)
     {
-        const QRect r = vista->visualItemRect(vista->topLevelItem(linha));
+        const QRect r = AVista->visualItemRect(AVista->topLevelItem(ALinha));
         QStringList dicas;
-        const auto mover = [&](int x) {
-            QMouseEvent e(QEvent::MouseMove, QPointF(x, r.center().y()), vista->viewport()->mapToGlobal(QPointF(x, r.center().y())),
-                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(vista->viewport(), &e);
+        const auto mover = [&](int AX) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(AX, r.center().y()),
+                          AVista->viewport()->mapToGlobal(QPointF(AX, r.center().y())), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(AVista->viewport(), &e);
         };
-        for (int x = 0; x < vista->header()->sectionSize(0); ++x) {
-            vista->setToolTip(QString());
+        for (int x = 0; x < AVista->header()->sectionSize(0); ++x) {
+            AVista->setToolTip(QString());
             mover(x);
-            if (!vista->toolTip().isEmpty() && !dicas.contains(vista->toolTip()))
-                dicas << vista->toolTip();
+            if (!AVista->toolTip().isEmpty() && !dicas.contains(AVista->toolTip()))
+                dicas << AVista->toolTip();
         }
-        vista->setToolTip("x");
-        mover(vista->header()->sectionViewportPosition(2) + 5);
-        return {dicas, vista->toolTip()};
+        AVista->setToolTip("x");
+        mover(AVista->header()->sectionViewportPosition(2) + 5);
+        return {dicas, AVista->toolTip()};
     }
 };
 
-struct CasoDeStatus {
+struct TCasoDeStatus {
     QString enviado;
     QString aba; // empty: shown nowhere
     QColor cor;
@@ -61,8 +62,9 @@ struct CasoDeStatus {
 const QString DicaPromissoria = "Esta \"cobrança\" é uma promissória e não um boleto.";
 const QString DicaData = "Data Inválida.\r\nA data de vencimento é menor que a data de hoje!";
 
-const QList<CasoDeStatus> Status = {
-    {"False", "AbaPendentes", QColor(), -1, "Esta mensagem ainda não foi Enviada.", "Este E-mail ainda não foi Enviado."},
+const QList<TCasoDeStatus> Status = {
+    {"False", "AbaPendentes", QColor(), -1, "Esta mensagem ainda não foi Enviada.",
+     "Este E-mail ainda não foi Enviado."},
     {"True", "AbaFinalizadas", QColor(0, 128, 0), 0, "Enviado com Sucesso!", "E-mail enviado com Sucesso!"},
     {"Data Invalida", "AbaFinalizadasComFalha", QColor(255, 0, 0), 1, DicaData, DicaData},
     {"Deletado", "AbaExcluidas", QColor(30, 144, 255), 2, "Mensagem Deletada.", "E-mail Deletado."},
@@ -74,11 +76,11 @@ const QList<CasoDeStatus> Status = {
 
 // Checks where each status row went: in its tab only, with colour, icon and hint.
 template <typename Painel>
-void ConferirStatus(Painel& painel, const QList<CasoDeStatus>& casos, bool zap)
+void ConferirStatus(Painel& APainel, const QList<TCasoDeStatus>& ACasos, bool AZap)
 {
-    QTabWidget* abas = painel.ui->Abas;
-    for (int i = 0; i < casos.size(); ++i) {
-        const CasoDeStatus& caso = casos[i];
+    QTabWidget* abas = APainel.ui->Abas;
+    for (int i = 0; i < ACasos.size(); ++i) {
+        const TCasoDeStatus& caso = ACasos[i];
         const QString id = QString::number(i + 1);
         SCOPED_TRACE(caso.enviado.toStdString());
         for (int a = 0; a < abas->count(); ++a) {
@@ -95,8 +97,8 @@ void ConferirStatus(Painel& painel, const QList<CasoDeStatus>& casos, bool zap)
             else
                 EXPECT_EQ(item->foreground(0).style(), Qt::NoBrush);
             abas->setCurrentIndex(a);
-            const auto [dicas, depois] = PaineisTest::Dicas(vista, linha);
-            EXPECT_EQ(dicas, QStringList{zap ? caso.dicaZap : caso.dicaEmail});
+            const auto [dicas, depois] = PanelsTest::Dicas(vista, linha);
+            EXPECT_EQ(dicas, QStringList{AZap ? caso.dicaZap : caso.dicaEmail});
             EXPECT_EQ(depois, "");
         }
     }
@@ -105,12 +107,12 @@ void ConferirStatus(Painel& painel, const QList<CasoDeStatus>& casos, bool zap)
 
 } // namespace
 
-TEST_F(PaineisTest, EachStatusLandsInItsTabWithColourIconAndHint)
+TEST_F(PanelsTest, EachStatusLandsInItsTabWithColourIconAndHint)
 {
-    QList<CasoDeStatus> zap = Status;
+    QList<TCasoDeStatus> zap = Status;
     zap.append({"Numero Invalido", "AbaFinalizadasComFalha", QColor(255, 140, 0), 3,
                 "Houve um erro ao Enviar esta Mensagem.", ""});
-    QList<CasoDeStatus> email = Status;
+    QList<TCasoDeStatus> email = Status;
     email.append({"E-mail Invalido", "AbaFinalizadasComFalha", QColor(255, 140, 0), 3, "",
                   "Houve um erro ao Enviar este E-mail."});
     // Customer 2 has one phone, so no row is split.
@@ -128,7 +130,7 @@ TEST_F(PaineisTest, EachStatusLandsInItsTabWithColourIconAndHint)
     EXPECT_EQ(Email().GPintarDePreto.Itens(), QStringList{"5"});
 }
 
-TEST_F(PaineisTest, MessageToTwoPhonesIsShownOncePerPhone)
+TEST_F(PanelsTest, MessageToTwoPhonesIsShownOncePerPhone)
 {
     // Customer 4 has two phones: 556288887777 and 556277776666.
     fila.Zap(1, 4, "True");
@@ -160,7 +162,7 @@ TEST_F(PaineisTest, MessageToTwoPhonesIsShownOncePerPhone)
     EXPECT_EQ(finalizadas->columnCount(), 6);
 }
 
-TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
+TEST_F(PanelsTest, WaitingTimesAndOrderOfPendingRows)
 {
     fila.Zap(7, 1, "False", 50, 25);
     fila.Zap(3, 1, "False", 0, 0);
@@ -189,12 +191,12 @@ TEST_F(PaineisTest, WaitingTimesAndOrderOfPendingRows)
     // A seconds field that is no whole number stops the reload with the
     // conversion error; what was made before it is still shown.
     Email().ui->Segundos->setText("5s");
-    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), ErroConversao);
+    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroConversao);
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
     EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
 }
 
-TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
+TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
 {
     // 700 rows per queue, far more than one batch of the read, with the
     // statuses taking turns; customer 2 has a single phone.
@@ -202,33 +204,34 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
                             "where i < 700) select i from n)";
     const QString status = "case mod(i, 5) when 0 then 'False' when 1 then 'True' when 2 then 'Data Invalida' "
                            "when 3 then 'Deletado' else 'Promissoria' end";
-    db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
-                        "tipo_da_cobranca, n_documento) select i, 2, '01/01/2030', 1, 1, %1, 'uma_por_vez', '2001' from %2")
-                    .arg(status, numeros));
+    db.Executar(
+        QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
+                "tipo_da_cobranca, n_documento) select i, 2, '01/01/2030', 1, 1, %1, 'uma_por_vez', '2001' from %2")
+            .arg(status, numeros));
     db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                         "select i, 2, '01/01/2030', %1, 'uma_por_vez', '2001' from %2")
                     .arg(status, numeros));
-    const auto ids = [](int resto, bool crescente) {
+    const auto ids = [](int AResto, bool ACrescente) {
         QStringList l;
         for (int i = 1; i <= 700; ++i)
-            if (i % 5 == resto)
-                crescente ? l.append(QString::number(i)) : l.prepend(QString::number(i));
+            if (i % 5 == AResto)
+                ACrescente ? l.append(QString::number(i)) : l.prepend(QString::number(i));
         return l;
     };
-    const auto intercalar = [](const QStringList& a, const QStringList& b) {
-        QStringList l = a + b;
-        std::sort(l.begin(), l.end(), [](const QString& x, const QString& y) { return x.toInt() > y.toInt(); });
+    const auto intercalar = [](const QStringList& AA, const QStringList& AB) {
+        QStringList l = AA + AB;
+        std::sort(l.begin(), l.end(), [](const QString& AX, const QString& AY) { return AX.toInt() > AY.toInt(); });
         return l;
     };
-    const auto conferir = [&](const auto& ui, QTreeWidget* pendentes) {
-        EXPECT_EQ(Legendas(pendentes), ids(0, true));
-        EXPECT_EQ(Legendas(ui->ListaMensagensFinalizadas), ids(1, false));
-        EXPECT_EQ(Legendas(ui->ListaMensagensExcluidas), ids(3, false));
-        EXPECT_EQ(Legendas(ui->ListaMensagensFinalizadasComFalha), intercalar(ids(2, false), ids(4, false)));
+    const auto conferir = [&](const auto& AUi, QTreeWidget* APendentes) {
+        EXPECT_EQ(Legendas(APendentes), ids(0, true));
+        EXPECT_EQ(Legendas(AUi->ListaMensagensFinalizadas), ids(1, false));
+        EXPECT_EQ(Legendas(AUi->ListaMensagensExcluidas), ids(3, false));
+        EXPECT_EQ(Legendas(AUi->ListaMensagensFinalizadasComFalha), intercalar(ids(2, false), ids(4, false)));
         // 699 is a promissory note, 697 had an invalid date.
-        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(ui->ListaMensagensFinalizadasComFalha->topLevelItem(0)), 4);
-        EXPECT_EQ(ui->ListaMensagensFinalizadasComFalha->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
-        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(pendentes->topLevelItem(139)), -1);
+        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(AUi->ListaMensagensFinalizadasComFalha->topLevelItem(0)), 4);
+        EXPECT_EQ(AUi->ListaMensagensFinalizadasComFalha->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(APendentes->topLevelItem(139)), -1);
     };
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
@@ -243,8 +246,8 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     // keeps a row of the last reload and the counter keeps no count.
     const QString caminho = db.Conexao().Banco.Param("Database");
     db.Conexao().Banco.SetParam("Database", caminho + ".nao-existe");
-    EXPECT_THROW(Zap().updateTelaMensagensWhatsapp(), ErroBanco);
-    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), ErroBanco);
+    EXPECT_THROW(Zap().updateTelaMensagensWhatsapp(), TErroBanco);
+    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroBanco);
     for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
         for (int a = 0; a < abas->count(); ++a)
             EXPECT_EQ(abas->widget(a)->findChild<QTreeWidget*>()->topLevelItemCount(), 0);
@@ -255,10 +258,11 @@ TEST_F(PaineisTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
 }
 
-TEST_F(PaineisTest, ControlCharactersInNamesAreShownAsBlanks)
+TEST_F(PanelsTest, ControlCharactersInNamesAreShownAsBlanks)
 {
-    db.Executar("update clientes set nomcli = 'MARIA' || ascii_char(13) || ascii_char(10) || 'DA SILVA' || ascii_char(7) "
-                "where id = 1");
+    db.Executar(
+        "update clientes set nomcli = 'MARIA' || ascii_char(13) || ascii_char(10) || 'DA SILVA' || ascii_char(7) "
+        "where id = 1");
     fila.Zap(1, 1, "False");
     fila.Email(1, 1, "True");
     Zap().updateTelaMensagensWhatsapp();
@@ -269,7 +273,7 @@ TEST_F(PaineisTest, ControlCharactersInNamesAreShownAsBlanks)
     EXPECT_EQ(db.Valor("select nomcli from clientes where id = 1"), "MARIA\r\nDA SILVA\a");
 }
 
-TEST_F(PaineisTest, EveryCellFitsItsColumn)
+TEST_F(PanelsTest, EveryCellFitsItsColumn)
 {
     // Several batches of the read; the widest texts come late and in the
     // middle, among many as long or longer in characters but narrower.
@@ -277,16 +281,19 @@ TEST_F(PaineisTest, EveryCellFitsItsColumn)
                             "where i < 600) select i from n)";
     db.Executar(QString("insert into clientes (id, nomcli, telcel, situacao) select 5000 + i, "
                         "case when i = 431 then 'WWWWWWWWWWWWWWWWWWWW' else 'iiiiiiiiiiiiiiiiiiiiiiiiiiiiii' end, "
-                        "'62999990000', '1' from %1").arg(numeros));
+                        "'62999990000', '1' from %1")
+                    .arg(numeros));
     db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                         "tipo_da_cobranca, n_documento, log_erro, status_telcel1) select i, 5000 + i, '01/01/2030', "
                         "mod(i, 7) * 600, 1, case mod(i, 3) when 0 then 'False' when 1 then 'Numero Invalido' else "
                         "'True' end, 'uma_por_vez', '1', case when i = 97 then 'MMMMMMMMMMMMMMMMMMMMMMMMM' else "
                         "'lllllllllllllllllllllllllllllllllll' end, case mod(i, 3) when 1 then 'Falha' else "
-                        "'Sucesso' end from %1").arg(numeros));
+                        "'Sucesso' end from %1")
+                    .arg(numeros));
     db.Executar(QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                         "select i, 5000 + i, '01/01/2030', case mod(i, 3) when 0 then 'False' else 'True' end, "
-                        "'uma_por_vez', '1' from %1").arg(numeros));
+                        "'uma_por_vez', '1' from %1")
+                    .arg(numeros));
 
     // Also once the views' font has grown, over the same texts.
     for (const int pontos : {0, 14}) {
@@ -315,7 +322,7 @@ TEST_F(PaineisTest, EveryCellFitsItsColumn)
     }
 }
 
-TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
+TEST_F(PanelsTest, RowsCanBeTickedAndTheirTimeRewritten)
 {
     fila.Zap(1, 2, "False", 10, 5);
     fila.Zap(2, 2, "True");
@@ -339,22 +346,22 @@ TEST_F(PaineisTest, RowsCanBeTickedAndTheirTimeRewritten)
     EXPECT_EQ(mudancas, 2);
 }
 
-TEST_F(PaineisTest, CounterText)
+TEST_F(PanelsTest, CounterText)
 {
-    struct Caso {
+    struct TCaso {
         int enviadas;
         int pendentes;
         QString zap;
         QString email;
     };
-    const QList<Caso> casos = {
+    const QList<TCaso> casos = {
         {0, 0, "Envios Concluídos!", "Envios Concluídos!"},
         {0, 1, "0 de 1 envio concluído", "0 de 1 envio pendente"},
         {1, 0, "1 de 1 envio concluído", "1 de 1 envio pendente"},
         {2, 3, "2 de 5 envios concluídos", "2 de 5 envios concluídos"},
         {3, 0, "Envios Concluídos!", "Envios Concluídos!"},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.zap.toStdString());
         db.Executar("delete from mensagens_zap");
         db.Executar("delete from mensagens_email");
@@ -373,7 +380,7 @@ TEST_F(PaineisTest, CounterText)
     }
 }
 
-TEST_F(PaineisTest, ProgressBarTakesThePendingSeconds)
+TEST_F(PanelsTest, ProgressBarTakesThePendingSeconds)
 {
     QProgressBar* barra = Zap().ui->ProgressBar;
     Zap().UpdateTamanhoProgressBar();
@@ -402,7 +409,7 @@ TEST_F(PaineisTest, ProgressBarTakesThePendingSeconds)
     EXPECT_EQ(barra->value(), 22);
 }
 
-TEST_F(PaineisTest, RefreshWhileABackgroundTaskReadsTheSameTables)
+TEST_F(PanelsTest, RefreshWhileABackgroundTaskReadsTheSameTables)
 {
     for (int i = 1; i <= 40; ++i)
         fila.Zap(i, 2, i % 3 ? "False" : "True", 30, 10);
@@ -438,7 +445,7 @@ TEST_F(PaineisTest, RefreshWhileABackgroundTaskReadsTheSameTables)
     EXPECT_GT(leituras, 0);
 }
 
-TEST_F(PaineisTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
+TEST_F(PanelsTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
 {
     Zap().GMensagensEnviadas = 4;
     Zap().GClicouNoBotao = true;
@@ -463,7 +470,7 @@ TEST_F(PaineisTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
     EncerrarPaineis();
 }
 
-TEST_F(PaineisTest, MeuContainsComparesWholeCaptions)
+TEST_F(PanelsTest, MeuContainsComparesWholeCaptions)
 {
     QTreeWidget lista;
     EXPECT_FALSE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "12"));
@@ -485,7 +492,7 @@ TEST(ListaDeCores, IdsAreTheTextsAdded)
     const struct {
         const char* id;
         bool tem;
-    } casos[] = {{"12", true},  {"007", true}, {"7", false},  {"-3", true}, {"abc", true},
+    } casos[] = {{"12", true},    {"007", true},  {"7", false},   {"-3", true}, {"abc", true},
                  {"0012", false}, {"+12", false}, {"12 ", false}, {"", false},  {"120", false}};
     for (const auto& caso : casos)
         EXPECT_EQ(lista.Contains(QString::fromLatin1(caso.id)), caso.tem) << caso.id;
@@ -499,7 +506,7 @@ TEST(ListaDeCores, IdsAreTheTextsAdded)
 // panels' statements give for a message of that code: each message is still
 // shown once in each view it belongs to, and the ids that follow in the
 // statement still find their places.
-TEST_F(PaineisTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
+TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
 {
     const QString pk = db.Valor("select rdb$constraint_name from rdb$relation_constraints "
                                 "where rdb$relation_name = 'CLIENTES' and rdb$constraint_type = 'PRIMARY KEY'")
@@ -507,9 +514,9 @@ TEST_F(PaineisTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
     db.Executar(QString("alter table clientes drop constraint %1").arg(pk));
     db.Executar("insert into clientes (id, nomcli, telcel, email, situacao) "
                 "values (2, 'OUTRO JOAO', '62911112222', 'outro@example.com', '1')");
-    for (const auto& [id, codcli, enviado] : {std::tuple{6, 1, "False"}, std::tuple{5, 2, "False"},
-                                              std::tuple{4, 2, "True"}, std::tuple{3, 1, "True"},
-                                              std::tuple{2, 2, "Deletado"}, std::tuple{1, 3, "False"}}) {
+    for (const auto& [id, codcli, enviado] :
+         {std::tuple{6, 1, "False"}, std::tuple{5, 2, "False"}, std::tuple{4, 2, "True"}, std::tuple{3, 1, "True"},
+          std::tuple{2, 2, "Deletado"}, std::tuple{1, 3, "False"}}) {
         fila.Zap(id, codcli, enviado);
         fila.Email(id, codcli, enviado);
     }
@@ -532,9 +539,10 @@ TEST_F(PaineisTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
     }
 }
 
-TEST_F(PaineisTest, GreetingNamesFallBackToTheCustomerName)
+TEST_F(PanelsTest, GreetingNamesFallBackToTheCustomerName)
 {
-    db.Executar("update clientes set telcel_contato = '  ' || ASCII_CHAR(9), telcel2_contato = ' Fulano ' where id = 3");
+    db.Executar(
+        "update clientes set telcel_contato = '  ' || ASCII_CHAR(9), telcel2_contato = ' Fulano ' where id = 3");
     EXPECT_EQ(Zap().GetNomesDosContatos("3"), (QStringList{"PEDRO SEM CONTATO", " Fulano "}));
     EXPECT_EQ(Zap().GetNomesDosContatos("1"), (QStringList{"Maria", "Escritório Maria"}));
     EXPECT_EQ(Zap().GetNomesDosContatos("2"), (QStringList{"João", "JOÃO D'ÁVILA CONCEIÇÃO"}));
@@ -542,10 +550,10 @@ TEST_F(PaineisTest, GreetingNamesFallBackToTheCustomerName)
     EXPECT_EQ(Zap().GetNomesDosContatos("1 or 1=1"), QStringList{});
 }
 
-TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
+TEST_F(PanelsTest, LayoutFollowsThePanelsWidth)
 {
     Zap().resize(1000, 600);
-    const auto centro = [](QWidget* w) { return w->x() + w->width() / 2; };
+    const auto centro = [](QWidget* AW) { return AW->x() + AW->width() / 2; };
     EXPECT_NEAR(centro(Zap().ui->BotaoDeletarMensagens), 200, 1);
     EXPECT_NEAR(centro(Zap().ui->BotaoVizualizarCobranca), 400, 1);
     EXPECT_NEAR(centro(Zap().ui->BotaoIniciarEnvio), 600, 1);
@@ -558,9 +566,9 @@ TEST_F(PaineisTest, LayoutFollowsThePanelsWidth)
     EXPECT_EQ(Zap().ui->BotaoPersonalizarMensagemBase->y(), h + 186);
 }
 
-TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
+TEST_F(PanelsTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
 {
-    struct Item {
+    struct TItem {
         const char* nome;
         const char* legenda;
         bool visivel;
@@ -568,24 +576,28 @@ TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
         const char* coluna;
         const char* tabela;
     };
-    struct Painel {
+    struct TPainel {
         TPainelDeMensagens* painel;
         QPushButton* botao;
         const char* canal;
-        QList<Item> itens;
+        QList<TItem> itens;
     };
-    const QList<Painel> paineis = {
-        {&Zap(), Zap().ui->BotaoPersonalizarMensagemBase, "Whatsapp",
+    const QList<TPainel> paineis = {
+        {&Zap(),
+         Zap().ui->BotaoPersonalizarMensagemBase,
+         "Whatsapp",
          {{"OpcWppTodasDeUmavez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_zap"},
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_zap"},
           {"OpcWppPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_zap"},
           {"Pesquisa1", "Pesquisa", true, false, "pesquisa", "mensagem_pesquisa"}}},
-        {&Email(), Email().ui->BotaoPersonalizarMensagemBase, "E-Mail",
+        {&Email(),
+         Email().ui->BotaoPersonalizarMensagemBase,
+         "E-Mail",
          {{"OpcEmailTodasDeUmaVez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_email"},
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_email"},
           {"OpcEmailPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_email"}}},
     };
-    for (const Painel& p : paineis) {
+    for (const TPainel& p : paineis) {
         SCOPED_TRACE(p.canal);
         QMenu* menu = p.painel->OptionsMensagemBase;
         p.botao->click();
@@ -599,7 +611,7 @@ TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
         EXPECT_EQ(canal->title(), p.canal);
         ASSERT_EQ(canal->actions().size(), p.itens.size());
         for (int i = 0; i < p.itens.size(); ++i) {
-            const Item& item = p.itens[i];
+            const TItem& item = p.itens[i];
             SCOPED_TRACE(item.legenda);
             QAction* acao = canal->actions()[i];
             EXPECT_EQ(acao->objectName(), item.nome);
@@ -611,8 +623,8 @@ TEST_F(PaineisTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
             QStringList visto;
             QTimer::singleShot(0, [&] {
                 TfrmTelaEditarMensagemBase* editor = frmTelaEditarMensagemBase;
-                visto << editor->GTabela << editor->GTipoDaCobranca << editor->findChild<QPlainTextEdit*>()->toPlainText()
-                      << QString::number(editor->isModal());
+                visto << editor->GTabela << editor->GTipoDaCobranca
+                      << editor->findChild<QPlainTextEdit*>()->toPlainText() << QString::number(editor->isModal());
                 editor->reject();
             });
             acao->trigger();

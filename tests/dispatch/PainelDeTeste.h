@@ -26,7 +26,7 @@
 
 // The main window as the WhatsApp loop sees it: its first-send flag, its
 // questions and the application's end, recorded.
-class JanelaDeTeste : public IJanelaDoEnvio {
+class TJanelaDeTeste : public IJanelaDoEnvio {
 public:
     bool GetPrimeiroEnvio() const override { return primeiroEnvio; }
     void SetPrimeiroEnvio(bool AValor) override { primeiroEnvio = AValor; }
@@ -58,49 +58,55 @@ void AguardarFimDoEnvio(TPainel* const& APainel, std::source_location ALocal = s
 }
 
 // Queue rows for the panel tests, written straight into the fixture database.
-struct FilaDeTeste {
-    BancoDeTeste& db;
+struct TFilaDeTeste {
+    TBancoDeTeste& db;
 
-    void Zap(int id, int codcli, const QString& enviado, int tempo = 0, int base = 0)
+    void Zap(int AId, int ACodcli, const QString& AEnviado, int ATempo = 0, int ABase = 0)
     {
         db.Executar(QStringLiteral("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
                                    "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %4, "
                                    "'%5', 'uma_por_vez', '%6')")
-                        .arg(id).arg(codcli).arg(tempo).arg(base).arg(enviado, Documento(codcli)));
+                        .arg(AId)
+                        .arg(ACodcli)
+                        .arg(ATempo)
+                        .arg(ABase)
+                        .arg(AEnviado, Documento(ACodcli)));
     }
-    void Email(int id, int codcli, const QString& enviado, const QString& documento = {})
+    void Email(int AId, int ACodcli, const QString& AEnviado, const QString& ADocumento = {})
     {
         db.Executar(QStringLiteral("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
                                    "n_documento) values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
-                        .arg(id).arg(codcli).arg(enviado, documento.isEmpty() ? Documento(codcli) : documento));
+                        .arg(AId)
+                        .arg(ACodcli)
+                        .arg(AEnviado, ADocumento.isEmpty() ? Documento(ACodcli) : ADocumento));
     }
-    static QString Documento(int codcli) { return QString::number(codcli * 1000 + 1); }
+    static QString Documento(int ACodcli) { return QString::number(ACodcli * 1000 + 1); }
 };
 
 // The captions of a view, top to bottom.
-inline QStringList Legendas(const QTreeWidget* vista)
+inline QStringList Legendas(const QTreeWidget* AVista)
 {
     QStringList l;
-    for (int i = 0; i < vista->topLevelItemCount(); ++i)
-        l << vista->topLevelItem(i)->text(0);
+    for (int i = 0; i < AVista->topLevelItemCount(); ++i)
+        l << AVista->topLevelItem(i)->text(0);
     return l;
 }
 
 // What the operator saw of one save in the base-message editor.
-struct GravacaoDaMensagemBase {
-    bool EnviandoAposSalvar = false;  // the channel's sending flag right after the save
-    bool AbertoAposSalvar = false;    // the editor still open, waiting to restart
-    qint64 Milissegundos = 0;         // from the save to the editor's close
+struct TGravacaoDaMensagemBase {
+    bool EnviandoAposSalvar = false; // the channel's sending flag right after the save
+    bool AbertoAposSalvar = false;   // the editor still open, waiting to restart
+    qint64 Milissegundos = 0;        // from the save to the editor's close
 };
 
 // On the main thread: picks the item AItem of a panel's base-message menu,
 // types ATexto into the editor it opens and presses "Salvar Alterações";
 // with AFecharNaEspera, presses Esc right after. Returns once the editor has
 // closed and been freed.
-inline GravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem, const QString& ATexto,
-                                                 const std::atomic<bool>& AEnviando, bool AFecharNaEspera = false)
+inline TGravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem, const QString& ATexto,
+                                                  const std::atomic<bool>& AEnviando, bool AFecharNaEspera = false)
 {
-    GravacaoDaMensagemBase g;
+    TGravacaoDaMensagemBase g;
     QElapsedTimer relogio;
     QTimer::singleShot(0, [&] {
         TfrmTelaEditarMensagemBase* editor = frmTelaEditarMensagemBase;
@@ -122,7 +128,7 @@ inline GravacaoDaMensagemBase GravarMensagemBase(QMenu* AMenu, const char* AItem
 }
 
 // Both panels open over the fixture database, as the main window embeds them.
-class PaineisDeTeste : public ::testing::Test {
+class TPaineisDeTeste : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -142,20 +148,23 @@ protected:
 
     TfrmTelaPainelDeMensagensWhatsapp& Zap() { return *frmTelaPainelDeMensagensWhatsapp; }
     TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
-    static QList<TPainelDeMensagens*> Paineis() { return {frmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensEmail}; }
-
-    // Shows the tab of a view and ticks its rows with the given ids.
-    static void Marcar(QTabWidget* abas, QTreeWidget* vista, const QStringList& ids)
+    static QList<TPainelDeMensagens*> Paineis()
     {
-        for (int a = 0; a < abas->count(); ++a)
-            if (abas->widget(a)->isAncestorOf(vista))
-                abas->setCurrentIndex(a);
-        for (int i = 0; i < vista->topLevelItemCount(); ++i)
-            if (ids.contains(vista->topLevelItem(i)->text(0)))
-                vista->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        return {frmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensEmail};
     }
 
-    BancoDeTeste db;
+    // Shows the tab of a view and ticks its rows with the given ids.
+    static void Marcar(QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)
+    {
+        for (int a = 0; a < AAbas->count(); ++a)
+            if (AAbas->widget(a)->isAncestorOf(AVista))
+                AAbas->setCurrentIndex(a);
+        for (int i = 0; i < AVista->topLevelItemCount(); ++i)
+            if (AIds.contains(AVista->topLevelItem(i)->text(0)))
+                AVista->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+
+    TBancoDeTeste db;
     TdtmUtils utils;
-    FilaDeTeste fila{db};
+    TFilaDeTeste fila{db};
 };

@@ -2,8 +2,8 @@
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
-#include "dispatch/PainelDeTeste.h"
 #include "dispatch/PaineisAbertos.h"
+#include "dispatch/PainelDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "fakes/ServidorSmtpDeTeste.h"
@@ -30,7 +30,7 @@
 namespace {
 
 // The first WhatsApp message waits its countdown like the others.
-class JanelaSemPergunta : public IJanelaDoEnvio {
+class TJanelaSemPergunta : public IJanelaDoEnvio {
 public:
     bool GetPrimeiroEnvio() const override { return false; }
     void SetPrimeiroEnvio(bool) override {}
@@ -39,7 +39,7 @@ public:
 };
 
 // One send channel as these tests drive it.
-struct Canal {
+struct TCanal {
     const char* nome;
     QString tabela;
     // Names the lock file.
@@ -58,7 +58,7 @@ struct Canal {
 
 // This computer runs the panels on a database of the Firebird server;
 // another computer reaches the same database on a connection of its own.
-class ReservaDoCanalTest : public ::testing::Test {
+class ChannelReservationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -93,7 +93,7 @@ protected:
     }
 
     TfrmTelaConexao& Banco() { return remoto.Conexao(); }
-    QString Valor(const QString& sql) { return Banco().QryResult(sql).Linhas().value(0).value(0); }
+    QString Valor(const QString& ASql) { return Banco().QryResult(ASql).Linhas().value(0).value(0); }
 
     TfrmTelaPainelDeMensagensWhatsapp& Zap()
     {
@@ -114,18 +114,18 @@ protected:
         return *frmTelaPainelDeMensagensEmail;
     }
 
-    QList<Canal> Canais()
+    QList<TCanal> Canais()
     {
         return {
             {"WhatsApp", "numero_zap", "whatsapp",
              "Outro computador (ou outra cópia do programa) já está enviando as mensagens do Whatsapp deste banco de "
              "dados!\r\nEste envio só poderá ser iniciado quando aquele terminar.",
              "select enviado || ' ' || tempo || ' ' || tempo_mensagem_base from mensagens_zap where id = 1",
-             [this](int s) {
+             [this](int AS) {
                  Banco().ExecutarComando(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, "
                                                  "tempo_mensagem_base, enviado, tipo_da_cobranca, n_documento) values "
                                                  "(1, 2, '01/01/2030', %1, 0, 'False', 'uma_por_vez', '2001')")
-                                             .arg(s));
+                                             .arg(AS));
                  Zap().updateTelaMensagensWhatsapp();
              },
              [this] { Zap().IniciarContadores(); }, [this] { Zap().BotaoCancelarEnvioClick(); },
@@ -135,11 +135,11 @@ protected:
              "Outro computador (ou outra cópia do programa) já está enviando os E-mails deste banco de dados!\r\n"
              "Este envio só poderá ser iniciado quando aquele terminar.",
              "select enviado || ' ' || coalesce(tentativa_de_envio, '-') from mensagens_email where id = 1",
-             [this](int s) {
+             [this](int AS) {
                  Banco().ExecutarComando("insert into mensagens_email (id, codcli, cobranca, enviado, "
                                          "tipo_da_cobranca, n_documento) values (1, 2, '01/01/2030', 'False', "
                                          "'uma_por_vez', '2001')");
-                 Email().ui->Segundos->setText(QString::number(s));
+                 Email().ui->Segundos->setText(QString::number(AS));
                  Email().UpdateTelaMensagensEmail();
              },
              [this] { Email().BotaoIniciarEnvioClick(); }, [this] { Email().BotaoCancelarEnvioClick(); },
@@ -147,38 +147,38 @@ protected:
         };
     }
 
-    void AguardarContagem(int segundos, std::source_location ALocal = std::source_location::current())
+    void AguardarContagem(int ASegundos, std::source_location ALocal = std::source_location::current())
     {
-        const int alvo = relogio.segundos + segundos;
+        const int alvo = relogio.segundos + ASegundos;
         EsperarAte([&] { return relogio.segundos >= alvo; }, "the countdown's seconds", PrazoDeEspera, ALocal);
     }
-    void AguardarFim(const Canal& canal, std::source_location ALocal = std::source_location::current())
+    void AguardarFim(const TCanal& ACanal, std::source_location ALocal = std::source_location::current())
     {
-        const auto parado = [&] { return canal.tarefas() == 0; };
+        const auto parado = [&] { return ACanal.tarefas() == 0; };
         if (!EsperarAte(parado, "the loop to end by itself", std::chrono::seconds(30), ALocal)) {
-            canal.parar();
+            ACanal.parar();
             EsperarAte(parado, "the loop to stop once told to", PrazoDeEspera, ALocal);
         }
         QApplication::processEvents();
     }
 
-    BancoPeloServidor remoto;
-    BancoDeDados outro;
+    TBancoPeloServidor remoto;
+    TBancoDeDados outro;
     QTemporaryDir pasta;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
-    ServidorSmtpDeTeste smtp;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
+    TServidorSmtpDeTeste smtp;
     TServidorSmtp servidorAnterior;
-    JanelaSemPergunta janela;
-    RelogioVirtual relogio;
+    TJanelaSemPergunta janela;
+    TRelogioVirtual relogio;
 };
 
 } // namespace
 
-TEST_F(ReservaDoCanalTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped)
+TEST_F(ChannelReservationTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped)
 {
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         canal.enfileirar(100000);
         ASSERT_TRUE(ReservaLivre(outro, canal.tabela));
@@ -202,9 +202,9 @@ TEST_F(ReservaDoCanalTest, LoopHoldsItsAccountTableFromItsStartUntilItHasStopped
     }
 }
 
-TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing)
+TEST_F(ChannelReservationTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing)
 {
-    for (const Canal& canal : Canais()) {
+    for (const TCanal& canal : Canais()) {
         SCOPED_TRACE(canal.nome);
         dialogos.Limpar();
         canal.enfileirar(3);
@@ -222,7 +222,8 @@ TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing
         EXPECT_EQ(canal.entregas(), 0);
         EXPECT_EQ(Valor(canal.consultaDaLinha), intacta) << "nothing written";
         EXPECT_FALSE(GEnviandoWhatsapp || GEnviandoEmail);
-        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.arquivo))) << "the lock file is not left behind";
+        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.arquivo)))
+            << "the lock file is not left behind";
 
         // That send has ended: this one goes, once.
         dialogos.Limpar();
@@ -236,9 +237,9 @@ TEST_F(ReservaDoCanalTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNothing
     }
 }
 
-TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersReservation)
+TEST_F(ChannelReservationTest, AccountSavedDuringTheSendGoesThroughThisComputersReservation)
 {
-    const Canal whatsapp = Canais().first();
+    const TCanal whatsapp = Canais().first();
     whatsapp.enfileirar(100000);
     whatsapp.iniciar();
     AguardarContagem(1);
@@ -255,8 +256,9 @@ TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersRese
     EXPECT_LT(tempo.elapsed(), 2000);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_TRUE(dialogos.Textos().isEmpty()) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(outro.Consultar("select numero_de_telefone || '/' || senha as conta from numero_zap").FieldByName("CONTA"),
-              "62911112222/777");
+    EXPECT_EQ(
+        outro.Consultar("select numero_de_telefone || '/' || senha as conta from numero_zap").FieldByName("CONTA"),
+        "62911112222/777");
     EXPECT_FALSE(ReservaLivre(outro, "numero_zap"));
     EXPECT_EQ(Zap().TarefasAtivas(), 1) << "the loop goes on";
     whatsapp.parar();
@@ -272,15 +274,15 @@ TEST_F(ReservaDoCanalTest, AccountSavedDuringTheSendGoesThroughThisComputersRese
     outraTela.ui->BotaoSalvar->click();
     EXPECT_LT(tempo.elapsed(), 2000);
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Textos().first().startsWith("Estes dados estão reservados por um envio de mensagens"));
     EXPECT_TRUE(outraTela.isVisible());
     EXPECT_EQ(Valor("select senha from numero_zap"), "777");
 }
 
-TEST_F(ReservaDoCanalTest, LoopWhoseReservationTheServerDroppedStopsBeforeSending)
+TEST_F(ChannelReservationTest, LoopWhoseReservationTheServerDroppedStopsBeforeSending)
 {
-    const Canal whatsapp = Canais().first();
+    const TCanal whatsapp = Canais().first();
     whatsapp.enfileirar(100000);
     whatsapp.iniciar();
     AguardarContagem(1);
@@ -294,7 +296,7 @@ TEST_F(ReservaDoCanalTest, LoopWhoseReservationTheServerDroppedStopsBeforeSendin
     AguardarFim(whatsapp);
 
     ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(dialogos.Caixas().first().tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_EQ(dialogos.Textos().first(),
               "A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma mensagem saia duas "
               "vezes, o programa parou de enviar as mensagens do Whatsapp.\r\nInicie o envio novamente.");

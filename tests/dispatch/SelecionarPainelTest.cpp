@@ -35,9 +35,9 @@ QColor Cor(const QLabel* ALabel)
 }
 
 // Acts on the chooser from inside its modal loop, once it is open.
-class NoSeletor {
+class TNoSeletor {
 public:
-    explicit NoSeletor(std::function<void(TfrmTelaSelecionarPainelDeMensagens&)> AAcao) : m_acao(std::move(AAcao))
+    explicit TNoSeletor(std::function<void(TfrmTelaSelecionarPainelDeMensagens&)> AAcao) : m_acao(std::move(AAcao))
     {
         m_relogio.setInterval(5);
         QObject::connect(&m_relogio, &QTimer::timeout, [this] {
@@ -63,9 +63,10 @@ protected:
     {
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        gateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+        gateway.Responder("GET", "/instance/connectionState/.*",
+                          TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
         gateway.Responder("POST", "/chat/fetchProfilePictureUrl/.*",
-                          FakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
+                          TFakeGateway::Json(200, R"({"profilePictureUrl":"https://pps.example/f.jpg"})"));
         DadosArqIni d;
         d.CaminhoBancoDeDados = db.Caminho();
         d.Usuario = "SYSDBA";
@@ -99,18 +100,18 @@ protected:
         ui.BotaoFazerCobranca->click();
     }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
     std::unique_ptr<TfrmTelaProvaFinal> janela;
 };
 
 // The openers as the chooser calls them, recorded.
-class AbridorDeTeste : public IAbridorDePaineis {
+class TAbridorDeTeste : public IAbridorDePaineis {
 public:
-    AbridorDeTeste() { InstalarAbridorDePaineis(this); }
-    ~AbridorDeTeste() override { InstalarAbridorDePaineis(nullptr); }
+    TAbridorDeTeste() { InstalarAbridorDePaineis(this); }
+    ~TAbridorDeTeste() override { InstalarAbridorDePaineis(nullptr); }
     void PainelDeMensagemWpClick() override { chamadas << "Whatsapp"; }
     void PainelDeMensagemEmaiClick() override { chamadas << "E-mail"; }
     QStringList chamadas;
@@ -120,36 +121,39 @@ public:
 
 TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
 {
-    struct Caso {
+    struct TCaso {
         const char* botao;
         std::function<QToolButton*(TfrmTelaSelecionarPainelDeMensagens&)> escolher;
         std::function<QWidget*()> painel;
         std::function<QTreeWidget*()> pendentes;
     };
-    const QList<Caso> casos = {
-        {"Whatsapp", [](auto& s) { return s.ui->SpeedButton1; },
+    const QList<TCaso> casos = {
+        {"Whatsapp", [](auto& AS) { return AS.ui->SpeedButton1; },
          [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensWhatsapp); },
          [] { return frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp; }},
-        {"E-mail", [](auto& s) { return s.ui->SpeedButton2; },
+        {"E-mail", [](auto& AS) { return AS.ui->SpeedButton2; },
          [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensEmail); },
          [] { return frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail; }},
     };
     int fila = 0;
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.botao);
         dialogos.Limpar();
         QString titulo;
         bool animava = false;
         QWidget* telaAoFechar = nullptr;
-        NoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
-            titulo = seletor.windowTitle();
-            EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &seletor);
+        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& ASeletor) {
+            titulo = ASeletor.windowTitle();
+            EXPECT_EQ(frmTelaSelecionarPainelDeMensagens, &ASeletor);
             // The frame is being swept: the first asterisk took the first colour.
-            animava = EsperarAte([&] { return Cor(seletor.ui->Label1) == AzulCeuProfundo && seletor.ui->Label1->font().bold(); },
-                                 "the first asterisk coloured") &&
-                      seletor.AnimacoesEmCurso() > 0;
-            QObject::connect(&seletor, &QDialog::finished, [&] { telaAoFechar = TelaAtual(); });
-            caso.escolher(seletor)->click();
+            animava = EsperarAte(
+                          [&] {
+                              return Cor(ASeletor.ui->Label1) == AzulCeuProfundo && ASeletor.ui->Label1->font().bold();
+                          },
+                          "the first asterisk coloured") &&
+                      ASeletor.AnimacoesEmCurso() > 0;
+            QObject::connect(&ASeletor, &QDialog::finished, [&] { telaAoFechar = TelaAtual(); });
+            caso.escolher(ASeletor)->click();
         });
         Cobrar();
         ++fila;
@@ -172,24 +176,25 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
 
 TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLeavesNoTaskBehind)
 {
-    AbridorDeTeste abridor;
+    TAbridorDeTeste abridor;
     for (const bool peloEsc : {true, false}) {
         SCOPED_TRACE(peloEsc ? "Esc" : "close box");
         int tarefasAoFechar = -1;
         QList<QColor> coresAoFechar;
         QList<QColor> coresDepois;
-        NoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& seletor) {
+        TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& ASeletor) {
             // Well into the first sweep, a task asleep between two asterisks.
-            ASSERT_TRUE(EsperarAte([&] { return Cor(seletor.ui->Label3) == AzulCeuProfundo; }, "the third asterisk coloured"));
+            ASSERT_TRUE(EsperarAte([&] { return Cor(ASeletor.ui->Label3) == AzulCeuProfundo; },
+                                   "the third asterisk coloured"));
             if (peloEsc)
-                QTest::keyClick(&seletor, Qt::Key_Escape);
+                QTest::keyClick(&ASeletor, Qt::Key_Escape);
             else
-                seletor.close();
-            tarefasAoFechar = seletor.AnimacoesEmCurso();
-            for (const QLabel* l : seletor.findChildren<QLabel*>())
+                ASeletor.close();
+            tarefasAoFechar = ASeletor.AnimacoesEmCurso();
+            for (const QLabel* l : ASeletor.findChildren<QLabel*>())
                 coresAoFechar << Cor(l);
             QTest::qWait(120);
-            for (const QLabel* l : seletor.findChildren<QLabel*>())
+            for (const QLabel* l : ASeletor.findChildren<QLabel*>())
                 coresDepois << Cor(l);
         });
         Cobrar();
@@ -206,13 +211,13 @@ TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLe
 namespace {
 
 // Sleeps nothing; at a given step of the sweep, looks at the chooser.
-class PassosDaAnimacao : public IDormidor {
+class TPassosDaAnimacao : public IDormidor {
 public:
-    PassosDaAnimacao() { InstalarDormidor(this); }
-    ~PassosDaAnimacao() override { InstalarDormidor(nullptr); }
-    void Dormir(int milissegundos) override
+    TPassosDaAnimacao() { InstalarDormidor(this); }
+    ~TPassosDaAnimacao() override { InstalarDormidor(nullptr); }
+    void Dormir(int AMilissegundos) override
     {
-        EXPECT_EQ(milissegundos, TfrmTelaSelecionarPainelDeMensagens::PausaEntreAsteriscos);
+        EXPECT_EQ(AMilissegundos, TfrmTelaSelecionarPainelDeMensagens::PausaEntreAsteriscos);
         const int passo = ++passos;
         if (aCada)
             aCada(passo);
@@ -227,13 +232,14 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
 {
     TfrmTelaSelecionarPainelDeMensagens seletor;
     // The frame as designed, clockwise from the top left corner.
-    const QList<QPoint> cantos = {{75, 47}, {199, 47}, {199, 57}, {199, 115}, {190, 115}, {75, 115}, {75, 107}, {75, 57}};
+    const QList<QPoint> cantos = {{75, 47},   {199, 47}, {199, 57}, {199, 115},
+                                  {190, 115}, {75, 115}, {75, 107}, {75, 57}};
     const QList<int> quais = {1, 16, 17, 24, 25, 39, 40, 46};
     for (int i = 0; i < quais.size(); ++i)
         EXPECT_EQ(seletor.findChild<QLabel*>(QString("Label%1").arg(quais[i]))->pos(), cantos[i]) << quais[i];
     EXPECT_EQ(seletor.findChildren<QLabel*>(QRegularExpression("^Label\\d+$")).size(), 46);
 
-    PassosDaAnimacao passos;
+    TPassosDaAnimacao passos;
     QStringList vistos;
     const auto olhar = [&] {
         QStringList l;
@@ -243,9 +249,9 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
         }
         return l;
     };
-    passos.aCada = [&](int passo) {
+    passos.aCada = [&](int APasso) {
         // After a whole cycle, and after the first step of the next one.
-        if (passo == 4 * 46 || passo == 4 * 46 + 1 || passo == 47)
+        if (APasso == 4 * 46 || APasso == 4 * 46 + 1 || APasso == 47)
             Sincronizar([&] { vistos << olhar().join(","); });
     };
     seletor.show();
@@ -263,9 +269,9 @@ TEST(SelecionarPainel, TheFrameIsSweptClockwiseInFourColours)
 
 TEST_F(SelecionarPainelTest, EscFromAnyControlOfAPanelShowsTheHomeScreenAndTheSendGoesOn)
 {
-    RelogioVirtual relogio;
+    TRelogioVirtual relogio;
     relogio.atrasoRealMs = 5;
-    FilaDeTeste(db).Email(1, 6, "False");
+    TFilaDeTeste(db).Email(1, 6, "False");
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
     janela->PainelDeMensagemEmaiClick();

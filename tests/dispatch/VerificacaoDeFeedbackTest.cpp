@@ -18,8 +18,8 @@
 #include <QTest>
 #include <condition_variable>
 #include <gtest/gtest.h>
-#include <source_location>
 #include <mutex>
+#include <source_location>
 #include <thread>
 
 namespace {
@@ -56,9 +56,9 @@ QJsonObject Documento()
 // newest first as the gateway does, under what the customer wrote after it.
 QJsonArray Cobranca(QJsonArray ADepois = {})
 {
-    for (const QJsonObject& r : {Texto("Responda 0 para não receber mais."), Documento(),
-                                 Texto("75691.00000 00000.000000 00000.000000 1 00000000000000"),
-                                 Texto("Olá, sua parcela vence em breve.")})
+    for (const QJsonObject& r :
+         {Texto("Responda 0 para não receber mais."), Documento(),
+          Texto("75691.00000 00000.000000 00000.000000 1 00000000000000"), Texto("Olá, sua parcela vence em breve.")})
         ADepois.append(r);
     return ADepois;
 }
@@ -73,13 +73,12 @@ QJsonArray Juntar(QJsonArray ANovos, const QJsonArray& AAntigos)
 
 QByteArray Registros(const QJsonArray& ARegistros)
 {
-    return QJsonDocument(QJsonObject{
-                             {"messages", QJsonObject{{"total", ARegistros.size()}, {"records", ARegistros}}}})
+    return QJsonDocument(QJsonObject{{"messages", QJsonObject{{"total", ARegistros.size()}, {"records", ARegistros}}}})
         .toJson(QJsonDocument::Compact);
 }
 
 // Holds a gateway answer until the test lets it go.
-class Portao {
+class TPortao {
 public:
     void Esperar()
     {
@@ -99,14 +98,14 @@ private:
     bool m_liberado = false;
 };
 
-class VerificacaoDeFeedbackTest : public ::testing::Test {
+class FeedbackCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         dtmUtils = &utils;
         db.Executar("insert into numero_zap values ('62999990000', '1234')");
         gateway.Responder("POST", "/chat/findMessages/.*",
-                          [this](const FakeGateway::Requisicao& r) { return Conversa(r); });
+                          [this](const TFakeGateway::TRequisicao& AR) { return Conversa(AR); });
         AbrirTela();
     }
     void TearDown() override
@@ -126,44 +125,48 @@ protected:
     Ui::TfrmTelaFeedbackCobrancasWhatsapp& Ui() { return *Tela().ui; }
 
     // A WhatsApp row as the send loop leaves it.
-    void Enviada(int id, int codcli, const QString& quando = DiaNoBanco + " 14:05:09",
-                 const QString& enviado = "True", const QString& aceita = "null")
+    void Enviada(int AId, int ACodcli, const QString& AQuando = DiaNoBanco + " 14:05:09",
+                 const QString& AEnviado = "True", const QString& AAceita = "null")
     {
         db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                             "tipo_da_cobranca, n_documento, tentativa_de_envio, aceita_receber_cobrancas) values "
                             "(%1, %2, '20/05/2024', 0, 0, '%3', 'uma_por_vez', '%4', '%5', %6)")
-                        .arg(id).arg(codcli).arg(enviado).arg(codcli * 1000 + 1).arg(quando, aceita));
+                        .arg(AId)
+                        .arg(ACodcli)
+                        .arg(AEnviado)
+                        .arg(ACodcli * 1000 + 1)
+                        .arg(AQuando, AAceita));
     }
-    QString Resultado(int id)
+    QString Resultado(int AId)
     {
-        return db.Valor(QString("select aceita_receber_cobrancas from mensagens_zap where id = %1").arg(id));
+        return db.Valor(QString("select aceita_receber_cobrancas from mensagens_zap where id = %1").arg(AId));
     }
 
     // The chat the gateway gives for a phone (its find-messages answer).
     void Conversa(const QString& ATelefone, const QJsonArray& ARegistros)
     {
-        Conversa(ATelefone, FakeGateway::Json(200, Registros(ARegistros)));
+        Conversa(ATelefone, TFakeGateway::Json(200, Registros(ARegistros)));
     }
-    void Conversa(const QString& ATelefone, FakeGateway::Resposta AResposta)
+    void Conversa(const QString& ATelefone, TFakeGateway::TResposta AResposta)
     {
         std::lock_guard trava(m_mutex);
         m_conversas.insert(ATelefone, AResposta);
     }
     // The answer for that phone waits for the gate.
-    void Segurar(const QString& ATelefone, Portao& APortao)
+    void Segurar(const QString& ATelefone, TPortao& APortao)
     {
         std::lock_guard trava(m_mutex);
         m_portoes.insert(ATelefone, &APortao);
     }
-    static QString TelefoneDoCorpo(const FakeGateway::Requisicao& r)
+    static QString TelefoneDoCorpo(const TFakeGateway::TRequisicao& AR)
     {
-        return r.Json["where"]["key"]["remoteJid"].toString().section('@', 0, 0);
+        return AR.Json["where"]["key"]["remoteJid"].toString().section('@', 0, 0);
     }
-    FakeGateway::Resposta Conversa(const FakeGateway::Requisicao& r)
+    TFakeGateway::TResposta Conversa(const TFakeGateway::TRequisicao& AR)
     {
-        const QString telefone = TelefoneDoCorpo(r);
-        Portao* portao = nullptr;
-        FakeGateway::Resposta resposta = FakeGateway::Json(200, Registros({}));
+        const QString telefone = TelefoneDoCorpo(AR);
+        TPortao* portao = nullptr;
+        TFakeGateway::TResposta resposta = TFakeGateway::Json(200, Registros({}));
         {
             std::lock_guard trava(m_mutex);
             portao = m_portoes.value(telefone);
@@ -192,7 +195,8 @@ protected:
     // posted work (boxes shown without waiting) run.
     void AguardarFim(std::source_location ALocal = std::source_location::current())
     {
-        ASSERT_TRUE(EsperarAte([this] { return Tela().TarefasAtivas() == 0; }, "the run to end", PrazoDeEspera, ALocal));
+        ASSERT_TRUE(EsperarAte([this] { return Tela().TarefasAtivas() == 0; }, "the run to end", PrazoDeEspera,
+                               ALocal));
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
@@ -201,11 +205,11 @@ protected:
         Clicar(AData);
         AguardarFim();
     }
-    void ProcessarPor(int ms)
+    void ProcessarPor(int AMs)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms)
+        while (t.elapsed() < AMs)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QByteArray Log()
@@ -216,43 +220,44 @@ protected:
     }
     QString Memo() { return Ui().MemoLogs->toPlainText(); }
 
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
-    DialogosRoteirizados dialogos;
-    GatewayDeTeste gateway;
+    TDialogosRoteirizados dialogos;
+    TGatewayDeTeste gateway;
 
     std::mutex m_mutex;
-    QHash<QString, FakeGateway::Resposta> m_conversas;
-    QHash<QString, Portao*> m_portoes;
+    QHash<QString, TFakeGateway::TResposta> m_conversas;
+    QHash<QString, TPortao*> m_portoes;
 };
 
-QString LinhaSemResposta(const QString& codcli, const QString& tel)
+QString LinhaSemResposta(const QString& ACodcli, const QString& ATel)
 {
-    return QString("O cliente nº: |%1|  Telcel: %2 não respondeu a mensagem.").arg(codcli, tel);
+    return QString("O cliente nº: |%1|  Telcel: %2 não respondeu a mensagem.").arg(ACodcli, ATel);
 }
-QString LinhaInvalida(const QString& codcli, const QString& tel)
+QString LinhaInvalida(const QString& ACodcli, const QString& ATel)
 {
     return QString("O CLIENTE Nº: |%1|  TELCEL: |%2| DIGITOU UMA RESPOSTA INVÁLIDA, VERIFIQUE MANUALMENTE!")
-        .arg(codcli, tel);
+        .arg(ACodcli, ATel);
 }
-QString LinhaRecusou(const QString& codcli, const QString& tel)
+QString LinhaRecusou(const QString& ACodcli, const QString& ATel)
 {
-    return QString("O cliente nº: |%1|  TelCel: %2 NÃO deseja mais receber as mensagens de cobrança.").arg(codcli, tel);
+    return QString("O cliente nº: |%1|  TelCel: %2 NÃO deseja mais receber as mensagens de cobrança.")
+        .arg(ACodcli, ATel);
 }
 
 // --- classification ----------------------------------------------------------
 
-struct CasoDeConversa {
+struct TCasoDeConversa {
     const char* nome;
-    FakeGateway::Resposta resposta;
+    TFakeGateway::TResposta resposta;
     // Stored for the phone; empty: the phone stays without an outcome.
     QString resultado;
 };
 
-QList<CasoDeConversa> CasosDeConversa()
+QList<TCasoDeConversa> CasosDeConversa()
 {
-    const auto ok = [](const QJsonArray& registros) { return FakeGateway::Json(200, Registros(registros)); };
-    const auto bruto = [](const QByteArray& corpo) { return FakeGateway::Json(200, corpo); };
+    const auto ok = [](const QJsonArray& ARegistros) { return TFakeGateway::Json(200, Registros(ARegistros)); };
+    const auto bruto = [](const QByteArray& ACorpo) { return TFakeGateway::Json(200, ACorpo); };
     return {
         {"empty chat", ok({}), "SemResposta1"},
         {"no boleto in the chat", ok({Texto("0"), Texto("Bom dia")}), "SemResposta1"},
@@ -262,19 +267,20 @@ QList<CasoDeConversa> CasosDeConversa()
         {"reply 0 among blanks", ok(Cobranca({Texto("   0  ")})), "False1"},
         {"later messages do not count", ok(Cobranca({Texto("obrigado"), Texto(" 0")})), "False1"},
         {"the newest boleto counts", ok(Juntar(Cobranca({Texto("0")}), Cobranca({Texto("1")}))), "False1"},
-        {"status is not looked at", FakeGateway::Json(500, Registros(Cobranca({Texto("0")}))), "False1"},
+        {"status is not looked at", TFakeGateway::Json(500, Registros(Cobranca({Texto("0")}))), "False1"},
         {"letter O", ok(Cobranca({Texto("O")})), "RespostaInvalida1"},
         {"upper case word", ok(Cobranca({Texto("NÃO")})), "RespostaInvalida1"},
         {"two zeros", ok(Cobranca({Texto("00")})), "RespostaInvalida1"},
         {"0 and a line break", ok(Cobranca({Texto("0\n")})), "RespostaInvalida1"},
-        {"a null text", ok(Cobranca({QJsonObject{{"messageType", "conversation"},
-                                                 {"message", QJsonObject{{"conversation", QJsonValue()}}}}})),
+        {"a null text",
+         ok(Cobranca({QJsonObject{{"messageType", "conversation"},
+                                  {"message", QJsonObject{{"conversation", QJsonValue()}}}}})),
          "RespostaInvalida1"},
         {"an image", ok(Cobranca({DoTipo("imageMessage")})), "RespostaInvalida1"},
         {"a sticker", ok(Cobranca({DoTipo("stickerMessage")})), "RespostaInvalida1"},
         {"not JSON", bruto("<html>Bad Gateway</html>"), ""},
         {"a JSON array", bruto("[]"), ""},
-        {"no messages", FakeGateway::Json(404, R"({"error":"Not Found"})"), ""},
+        {"no messages", TFakeGateway::Json(404, R"({"error":"Not Found"})"), ""},
         {"no records", bruto(R"({"messages":{"total":0}})"), ""},
         {"records not a list", bruto(R"({"messages":{"records":{}}})"), ""},
         {"a record that is not an object", ok({QJsonValue("0"), Documento()}), ""},
@@ -285,14 +291,14 @@ QList<CasoDeConversa> CasosDeConversa()
 
 } // namespace
 
-TEST_F(VerificacaoDeFeedbackTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
+TEST_F(FeedbackCheckTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
 {
     const QHash<QString, QString> linhas = {{"SemResposta1", LinhaSemResposta("2", TelJoao)},
                                             {"RespostaInvalida1", LinhaInvalida("2", TelJoao)},
                                             {"False1", LinhaRecusou("2", TelJoao)}};
     Conversa(TelCarlos, Cobranca({Texto("0")}));
     int id = 0;
-    for (const CasoDeConversa& caso : CasosDeConversa()) {
+    for (const TCasoDeConversa& caso : CasosDeConversa()) {
         SCOPED_TRACE(caso.nome);
         // Each case on rows of a day of its own.
         const QDate dia = QDate(2024, 5, 1).addDays(id / 2);
@@ -311,7 +317,7 @@ TEST_F(VerificacaoDeFeedbackTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayA
     }
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithCrLf)
+TEST_F(FeedbackCheckTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithCrLf)
 {
     Enviada(1, 4);
     Enviada(2, 2);
@@ -331,7 +337,8 @@ TEST_F(VerificacaoDeFeedbackTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithC
                           LinhaInvalida("2", TelJoao) + "\n\n");
     EXPECT_EQ(Log(), QByteArray("O cliente n\xBA: |4|  Telcel: 556288887777 n\xE3o respondeu a mensagem.\r\n"
                                 "O cliente n\xBA: |4|  TelCel: 556277776666 N\xC3O deseja mais receber as "
-                                "mensagens de cobran\xE7" "a.\r\n"
+                                "mensagens de cobran\xE7"
+                                "a.\r\n"
                                 "\r\n"
                                 "O CLIENTE N\xBA: |2|  TELCEL: |556299998888| DIGITOU UMA RESPOSTA INV\xC1LIDA, "
                                 "VERIFIQUE MANUALMENTE!\r\n"
@@ -348,7 +355,7 @@ TEST_F(VerificacaoDeFeedbackTest, ChecksEachPhoneInRowOrderAndLogsInWin1252WithC
     EXPECT_EQ(Log(), QByteArray());
 }
 
-TEST_F(VerificacaoDeFeedbackTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
+TEST_F(FeedbackCheckTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
 {
     Enviada(1, 2);
     Enviada(2, 6, "2024-05-11 14:05:09");
@@ -366,7 +373,7 @@ TEST_F(VerificacaoDeFeedbackTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
         EXPECT_EQ(Resultado(id), esperados[id - 1]) << "row " << id;
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLogAlone)
+TEST_F(FeedbackCheckTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLogAlone)
 {
     Enviada(1, 2, DiaNoBanco + " 10:00:00", "True", "'False1'");
     Ui().MemoLogs->setPlainText("linha de antes");
@@ -385,14 +392,14 @@ TEST_F(VerificacaoDeFeedbackTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLo
     EXPECT_FALSE(Tela().GClicouNoBotao);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTheRest)
+TEST_F(FeedbackCheckTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTheRest)
 {
     Enviada(1, 4);
     Enviada(2, 2);
     Conversa(TelAna1, Cobranca());
     Conversa(TelAna2, Cobranca({Texto("0")}));
     Conversa(TelJoao, Cobranca({Texto("0")}));
-    Portao portao;
+    TPortao portao;
     Segurar(TelAna1, portao);
     Clicar();
     ASSERT_TRUE(EsperarAte([&] { return Consultados().size() == 1; }, "the first chat asked for"));
@@ -404,8 +411,8 @@ TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunT
     Clicar();
     EXPECT_TRUE(Tela().GPausarFeedback);
     EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Pausando...");
-    EXPECT_EQ(dialogos.Textos(), (QStringList{"Insira a data para buscar pelos logs!",
-                                              "Verificação de feedback será pausada em breve!"}));
+    EXPECT_EQ(dialogos.Textos(),
+              (QStringList{"Insira a data para buscar pelos logs!", "Verificação de feedback será pausada em breve!"}));
     portao.Liberar();
     AguardarFim();
 
@@ -428,13 +435,13 @@ TEST_F(VerificacaoDeFeedbackTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunT
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTakesUpTheRest)
+TEST_F(FeedbackCheckTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTakesUpTheRest)
 {
     Enviada(1, 2);
     Enviada(2, 6);
     Enviada(3, 4);
     Conversa(TelJoao, Cobranca({Texto("0")}));
-    Conversa(TelCarlos, FakeGateway::FecharConexao());
+    Conversa(TelCarlos, TFakeGateway::FecharConexao());
     Conversa(TelAna1, Cobranca({Texto("0")}));
     Conversa(TelAna2, Cobranca({DoTipo("audioMessage")}));
     Verificar();
@@ -446,9 +453,10 @@ TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheN
     EXPECT_EQ(Memo(), LinhaRecusou("2", TelJoao) + "\n");
     EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.startsWith("A verificação de feedback foi interrompida por uma falha:\r\n"));
-    EXPECT_GT(dialogos.Caixas()[0].texto.size(), QString("A verificação de feedback foi interrompida por uma falha:\r\n").size())
+    EXPECT_GT(dialogos.Caixas()[0].texto.size(),
+              QString("A verificação de feedback foi interrompida por uma falha:\r\n").size())
         << "the error is said";
     EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
 
@@ -460,7 +468,7 @@ TEST_F(VerificacaoDeFeedbackTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheN
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ASelectThatFailsIsReportedWithItsError)
+TEST_F(FeedbackCheckTest, ASelectThatFailsIsReportedWithItsError)
 {
     Enviada(1, 2);
     db.Executar("alter table mensagens_zap drop aceita_receber_cobrancas");
@@ -468,14 +476,14 @@ TEST_F(VerificacaoDeFeedbackTest, ASelectThatFailsIsReportedWithItsError)
 
     EXPECT_TRUE(Consultados().isEmpty());
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("ACEITA_RECEBER_COBRANCAS", Qt::CaseInsensitive))
         << dialogos.Caixas()[0].texto.toStdString();
     EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
     EXPECT_FALSE(Tela().GClicouNoBotao);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, AnEmptyOrPartlyTypedDateStartsNothing)
+TEST_F(FeedbackCheckTest, AnEmptyOrPartlyTypedDateStartsNothing)
 {
     Enviada(1, 2);
     Verificar("");
@@ -496,10 +504,10 @@ TEST_F(VerificacaoDeFeedbackTest, AnEmptyOrPartlyTypedDateStartsNothing)
     EXPECT_EQ(Tela().focusWidget(), Ui().BotaoVerificarFeedback);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ShowsTheWaitingAnimationWhileRunning)
+TEST_F(FeedbackCheckTest, ShowsTheWaitingAnimationWhileRunning)
 {
     Enviada(1, 2);
-    Portao portao;
+    TPortao portao;
     Segurar(TelJoao, portao);
     Clicar();
     QStringList vistos;
@@ -523,14 +531,14 @@ TEST_F(VerificacaoDeFeedbackTest, ShowsTheWaitingAnimationWhileRunning)
     EXPECT_EQ(texto->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheOutcomesAreKept)
+TEST_F(FeedbackCheckTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheOutcomesAreKept)
 {
     delete frmTelaFeedbackCobrancasWhatsapp;
     QFile::remove(QDir(db.Pasta()).filePath("LOG_FEEDBACK.txt"));
     ASSERT_TRUE(QDir(db.Pasta()).mkdir("LOG_FEEDBACK.txt"));
     AbrirTela();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("LOG_FEEDBACK.txt"));
     dialogos.Limpar();
 
@@ -544,16 +552,16 @@ TEST_F(VerificacaoDeFeedbackTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTh
     EXPECT_EQ(Memo(), LinhaSemResposta("4", TelAna1) + "\n" + LinhaSemResposta("4", TelAna2) + "\n\n" +
                           LinhaRecusou("2", TelJoao) + "\n");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas()[0].tipo, DialogosRoteirizados::Tipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("LOG_FEEDBACK.txt"));
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
 }
 
-TEST_F(VerificacaoDeFeedbackTest, ClosingTheScreenDuringARunPausesItAndWaitsForIt)
+TEST_F(FeedbackCheckTest, ClosingTheScreenDuringARunPausesItAndWaitsForIt)
 {
     Enviada(1, 2);
     Enviada(2, 6);
-    Portao portao;
+    TPortao portao;
     Segurar(TelJoao, portao);
     Conversa(TelJoao, Cobranca({Texto("0")}));
     Clicar();

@@ -3,38 +3,38 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <httplib.h>
 #include <atomic>
+#include <httplib.h>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 
-struct Regra {
+struct TRegra {
     QString metodo;
     QRegularExpression caminho;
-    std::function<FakeGateway::Resposta(const FakeGateway::Requisicao&)> roteiro;
+    std::function<TFakeGateway::TResposta(const TFakeGateway::TRequisicao&)> roteiro;
 };
 
 // A self-signed certificate for 127.0.0.1, which is also the CA to trust.
-void CriarCertificado(const QString& certificado, const QString& chave)
+void CriarCertificado(const QString& ACertificado, const QString& AChave)
 {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), chave, QStringLiteral("-out"), certificado});
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), AChave,
+                   QStringLiteral("-out"), ACertificado});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-        throw std::runtime_error("openssl could not make the test certificate: "
-                                 + openssl.readAllStandardError().toStdString());
+        throw std::runtime_error("openssl could not make the test certificate: " +
+                                 openssl.readAllStandardError().toStdString());
 }
 
 } // namespace
 
-struct FakeGateway::Impl {
+struct TFakeGateway::TImpl {
     QTemporaryDir pasta;
     QString certificado;
     std::unique_ptr<httplib::Server> servidor;
@@ -42,22 +42,22 @@ struct FakeGateway::Impl {
     QString url;
 
     mutable std::mutex mutex;
-    QList<Regra> regras;
-    QList<Requisicao> requisicoes;
+    QList<TRegra> regras;
+    QList<TRequisicao> requisicoes;
 
-    void Atender(const httplib::Request& req, httplib::Response& res)
+    void Atender(const httplib::Request& AReq, httplib::Response& ARes)
     {
-        Requisicao r;
-        r.Metodo = QString::fromStdString(req.method);
-        r.Caminho = QString::fromStdString(req.path);
-        for (const auto& [nome, valor] : req.headers)
+        TRequisicao r;
+        r.Metodo = QString::fromStdString(AReq.method);
+        r.Caminho = QString::fromStdString(AReq.path);
+        for (const auto& [nome, valor] : AReq.headers)
             r.Cabecalhos.insert(QString::fromStdString(nome).toLower(), QString::fromStdString(valor));
-        r.Corpo = QByteArray::fromStdString(req.body);
+        r.Corpo = QByteArray::fromStdString(AReq.body);
         QJsonParseError erro;
         r.Json = QJsonDocument::fromJson(r.Corpo, &erro);
         r.JsonValido = erro.error == QJsonParseError::NoError;
 
-        std::function<Resposta(const Requisicao&)> roteiro;
+        std::function<TResposta(const TRequisicao&)> roteiro;
         {
             std::lock_guard trava(mutex);
             requisicoes.append(r);
@@ -67,21 +67,20 @@ struct FakeGateway::Impl {
                     break;
                 }
         }
-        const Resposta resposta = roteiro ? roteiro(r) : Json(404, R"({"error":"Not Found"})");
-        res.status = resposta.Status;
+        const TResposta resposta = roteiro ? roteiro(r) : Json(404, R"({"error":"Not Found"})");
+        ARes.status = resposta.Status;
         if (resposta.FecharConexao) {
             // Announce a body and never send it.
-            res.set_content_provider(64, "application/json",
-                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            ARes.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
-        res.set_content(resposta.Corpo.toStdString(), "application/json");
+        ARes.set_content(resposta.Corpo.toStdString(), "application/json");
     }
 };
 
-FakeGateway::FakeGateway(Protocolo protocolo) : d(std::make_unique<Impl>())
+TFakeGateway::TFakeGateway(TProtocolo AProtocolo) : d(std::make_unique<TImpl>())
 {
-    if (protocolo == Protocolo::Https) {
+    if (AProtocolo == TProtocolo::Https) {
         d->certificado = d->pasta.filePath(QStringLiteral("gateway.crt"));
         const QString chave = d->pasta.filePath(QStringLiteral("gateway.key"));
         CriarCertificado(d->certificado, chave);
@@ -93,7 +92,7 @@ FakeGateway::FakeGateway(Protocolo protocolo) : d(std::make_unique<Impl>())
     if (!d->servidor->is_valid())
         throw std::runtime_error("the fake gateway could not be set up");
 
-    auto atender = [this](const httplib::Request& req, httplib::Response& res) { d->Atender(req, res); };
+    auto atender = [this](const httplib::Request& AReq, httplib::Response& ARes) { d->Atender(AReq, ARes); };
     d->servidor->Get(".*", atender);
     d->servidor->Post(".*", atender);
     d->servidor->Delete(".*", atender);
@@ -102,67 +101,65 @@ FakeGateway::FakeGateway(Protocolo protocolo) : d(std::make_unique<Impl>())
     if (porta <= 0)
         throw std::runtime_error("the fake gateway could not bind a port");
     d->url = QStringLiteral("%1://127.0.0.1:%2")
-                 .arg(protocolo == Protocolo::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                 .arg(AProtocolo == TProtocolo::Https ? QStringLiteral("https") : QStringLiteral("http"))
                  .arg(porta);
     d->thread = std::thread([this] { d->servidor->listen_after_bind(); });
     // Until the loop runs, stop() would not reach it.
     EsperarAte([this] { return d->servidor->is_running(); }, "the fake gateway's loop to run");
 }
 
-FakeGateway::~FakeGateway()
+TFakeGateway::~TFakeGateway()
 {
     d->servidor->stop();
     d->thread.join();
 }
 
-QString FakeGateway::Url() const
+QString TFakeGateway::Url() const
 {
     return d->url;
 }
 
-QString FakeGateway::ArquivoDoCertificado() const
+QString TFakeGateway::ArquivoDoCertificado() const
 {
     return d->certificado;
 }
 
-void FakeGateway::Responder(const QString& metodo, const QString& padraoCaminho, Resposta resposta)
+void TFakeGateway::Responder(const QString& AMetodo, const QString& APadraoCaminho, TResposta AResposta)
 {
-    Responder(metodo, padraoCaminho, [resposta](const Requisicao&) { return resposta; });
+    Responder(AMetodo, APadraoCaminho, [AResposta](const TRequisicao&) { return AResposta; });
 }
 
-void FakeGateway::ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
-                                       QList<Resposta> respostas)
+void TFakeGateway::ResponderEmSequencia(const QString& AMetodo, const QString& APadraoCaminho,
+                                        QList<TResposta> ARespostas)
 {
-    if (respostas.isEmpty())
+    if (ARespostas.isEmpty())
         throw std::invalid_argument("a sequence needs at least one answer");
     auto proxima = std::make_shared<std::atomic<qsizetype>>(0);
-    Responder(metodo, padraoCaminho, [respostas, proxima](const Requisicao&) {
-        return respostas[std::min(qsizetype((*proxima)++), respostas.size() - 1)];
+    Responder(AMetodo, APadraoCaminho, [ARespostas, proxima](const TRequisicao&) {
+        return ARespostas[std::min(qsizetype((*proxima)++), ARespostas.size() - 1)];
     });
 }
 
-void FakeGateway::Responder(const QString& metodo, const QString& padraoCaminho,
-                            std::function<Resposta(const Requisicao&)> roteiro)
+void TFakeGateway::Responder(const QString& AMetodo, const QString& APadraoCaminho,
+                             std::function<TResposta(const TRequisicao&)> ARoteiro)
 {
     std::lock_guard trava(d->mutex);
-    d->regras.append({metodo.toUpper(),
-                      QRegularExpression(QRegularExpression::anchoredPattern(padraoCaminho)),
-                      std::move(roteiro)});
+    d->regras.append({AMetodo.toUpper(), QRegularExpression(QRegularExpression::anchoredPattern(APadraoCaminho)),
+                      std::move(ARoteiro)});
 }
 
-QList<FakeGateway::Requisicao> FakeGateway::Requisicoes() const
+QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes() const
 {
     std::lock_guard trava(d->mutex);
     return d->requisicoes;
 }
 
-QList<FakeGateway::Requisicao> FakeGateway::Requisicoes(const QString& metodo,
-                                                        const QString& padraoCaminho) const
+QList<TFakeGateway::TRequisicao> TFakeGateway::Requisicoes(const QString& AMetodo, const QString& APadraoCaminho) const
 {
-    const QRegularExpression caminho(QRegularExpression::anchoredPattern(padraoCaminho));
-    QList<Requisicao> r;
-    for (const Requisicao& req : Requisicoes())
-        if (req.Metodo == metodo.toUpper() && caminho.match(req.Caminho).hasMatch())
+    const QRegularExpression caminho(QRegularExpression::anchoredPattern(APadraoCaminho));
+    QList<TRequisicao> r;
+    for (const TRequisicao& req : Requisicoes())
+        if (req.Metodo == AMetodo.toUpper() && caminho.match(req.Caminho).hasMatch())
             r.append(req);
     return r;
 }

@@ -14,9 +14,9 @@
 //
 // A request that no rule matches is answered 404. Rules added later win over
 // earlier ones, so a test can override a general rule for one case.
-class FakeGateway {
+class TFakeGateway {
 public:
-    struct Requisicao {
+    struct TRequisicao {
         QString Metodo;
         QString Caminho;
         // Header names in lower case.
@@ -25,44 +25,43 @@ public:
         // The body parsed; null when the body is empty or is not valid JSON.
         QJsonDocument Json;
         bool JsonValido = false;
-        QString Cabecalho(const QString& nome) const { return Cabecalhos.value(nome.toLower()); }
+        QString Cabecalho(const QString& ANome) const { return Cabecalhos.value(ANome.toLower()); }
     };
 
-    struct Resposta {
+    struct TResposta {
         int Status = 200;
         QByteArray Corpo;
         // Sends the status line and headers, then closes the connection
         // before the announced body: the client gets no complete answer.
         bool FecharConexao = false;
     };
-    static Resposta Json(int status, const QByteArray& corpo) { return {status, corpo, false}; }
-    static Resposta FecharConexao() { return {200, {}, true}; }
+    static TResposta Json(int AStatus, const QByteArray& ACorpo) { return {AStatus, ACorpo, false}; }
+    static TResposta FecharConexao() { return {200, {}, true}; }
 
-    enum class Protocolo { Http, Https };
-    explicit FakeGateway(Protocolo protocolo = Protocolo::Http);
-    ~FakeGateway();
-    FakeGateway(const FakeGateway&) = delete;
-    FakeGateway& operator=(const FakeGateway&) = delete;
+    enum class TProtocolo { Http, Https };
+    explicit TFakeGateway(TProtocolo AProtocolo = TProtocolo::Http);
+    ~TFakeGateway();
+    TFakeGateway(const TFakeGateway&) = delete;
+    TFakeGateway& operator=(const TFakeGateway&) = delete;
 
     // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>", no trailing "/".
     QString Url() const;
     // The certificate to trust for the HTTPS server.
     QString ArquivoDoCertificado() const;
 
-    // `padraoCaminho` is a regular expression that must match the whole path.
-    void Responder(const QString& metodo, const QString& padraoCaminho, Resposta resposta);
+    // `APadraoCaminho` is a regular expression that must match the whole path.
+    void Responder(const QString& AMetodo, const QString& APadraoCaminho, TResposta AResposta);
     // One answer per matching request in turn; the last one repeats.
-    void ResponderEmSequencia(const QString& metodo, const QString& padraoCaminho,
-                              QList<Resposta> respostas);
+    void ResponderEmSequencia(const QString& AMetodo, const QString& APadraoCaminho, QList<TResposta> ARespostas);
     // The answer decided from the request itself (its body, for instance).
-    void Responder(const QString& metodo, const QString& padraoCaminho,
-                   std::function<Resposta(const Requisicao&)> roteiro);
+    void Responder(const QString& AMetodo, const QString& APadraoCaminho,
+                   std::function<TResposta(const TRequisicao&)> ARoteiro);
 
     // Every request received, in order of arrival.
-    QList<Requisicao> Requisicoes() const;
-    QList<Requisicao> Requisicoes(const QString& metodo, const QString& padraoCaminho) const;
+    QList<TRequisicao> Requisicoes() const;
+    QList<TRequisicao> Requisicoes(const QString& AMetodo, const QString& APadraoCaminho) const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
 };

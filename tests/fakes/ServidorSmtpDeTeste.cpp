@@ -34,53 +34,51 @@ QString Script()
     return QDir(QStringLiteral(MOLVARIN_FIXTURES_DIR "/../fakes")).absoluteFilePath(QStringLiteral("servidor_smtp.py"));
 }
 
-QJsonDocument LerJson(const QString& caminho)
+QJsonDocument LerJson(const QString& ACaminho)
 {
-    QFile f(caminho);
+    QFile f(ACaminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + caminho.toStdString());
+        throw std::runtime_error("cannot read " + ACaminho.toStdString());
     return QJsonDocument::fromJson(f.readAll());
 }
 
-QStringList Textos(const QJsonValue& v)
+QStringList Textos(const QJsonValue& AV)
 {
     QStringList lista;
-    for (const QJsonValue& item : v.toArray())
+    for (const QJsonValue& item : AV.toArray())
         lista << item.toString();
     return lista;
 }
 
-QByteArray Bytes(const QJsonValue& v)
+QByteArray Bytes(const QJsonValue& AV)
 {
-    return QByteArray::fromBase64(v.toString().toLatin1());
+    return QByteArray::fromBase64(AV.toString().toLatin1());
 }
 
-MensagemRecebida Mensagem(const QJsonObject& o)
+TMensagemRecebida Mensagem(const QJsonObject& AO)
 {
-    MensagemRecebida m;
-    m.RemetenteEnvelope = o[QStringLiteral("remetente_envelope")].toString();
-    m.DestinatariosEnvelope = Textos(o[QStringLiteral("destinatarios_envelope")]);
-    m.Login = o[QStringLiteral("login")].toString();
-    m.Senha = o[QStringLiteral("senha")].toString();
-    m.Tls = o[QStringLiteral("tls")].toBool();
-    m.Bruta = Bytes(o[QStringLiteral("bruta_base64")]);
-    m.NomeRemetente = o[QStringLiteral("de_nome")].toString();
-    m.EnderecoRemetente = o[QStringLiteral("de_endereco")].toString();
-    m.Para = Textos(o[QStringLiteral("para")]);
-    m.Assunto = o[QStringLiteral("assunto")].toString();
-    m.MessageId = o[QStringLiteral("message_id")].toString();
-    m.Data = o[QStringLiteral("data")].toString();
-    m.Cabecalhos = Textos(o[QStringLiteral("cabecalhos")]);
-    m.Tipo = o[QStringLiteral("tipo")].toString();
-    m.Defeitos = Textos(o[QStringLiteral("defeitos")]);
-    for (const QJsonValue& v : o[QStringLiteral("partes")].toArray()) {
+    TMensagemRecebida m;
+    m.RemetenteEnvelope = AO[QStringLiteral("remetente_envelope")].toString();
+    m.DestinatariosEnvelope = Textos(AO[QStringLiteral("destinatarios_envelope")]);
+    m.Login = AO[QStringLiteral("login")].toString();
+    m.Senha = AO[QStringLiteral("senha")].toString();
+    m.Tls = AO[QStringLiteral("tls")].toBool();
+    m.Bruta = Bytes(AO[QStringLiteral("bruta_base64")]);
+    m.NomeRemetente = AO[QStringLiteral("de_nome")].toString();
+    m.EnderecoRemetente = AO[QStringLiteral("de_endereco")].toString();
+    m.Para = Textos(AO[QStringLiteral("para")]);
+    m.Assunto = AO[QStringLiteral("assunto")].toString();
+    m.MessageId = AO[QStringLiteral("message_id")].toString();
+    m.Data = AO[QStringLiteral("data")].toString();
+    m.Cabecalhos = Textos(AO[QStringLiteral("cabecalhos")]);
+    m.Tipo = AO[QStringLiteral("tipo")].toString();
+    m.Defeitos = Textos(AO[QStringLiteral("defeitos")]);
+    for (const QJsonValue& v : AO[QStringLiteral("partes")].toArray()) {
         const QJsonObject p = v.toObject();
-        m.Partes << ParteRecebida{p[QStringLiteral("tipo")].toString(),
-                                  p[QStringLiteral("charset")].toString(),
-                                  p[QStringLiteral("disposicao")].toString(),
-                                  p[QStringLiteral("nome_arquivo")].toString(),
-                                  p[QStringLiteral("texto")].toString(),
-                                  Bytes(p[QStringLiteral("conteudo_base64")])};
+        m.Partes << TParteRecebida{
+            p[QStringLiteral("tipo")].toString(),       p[QStringLiteral("charset")].toString(),
+            p[QStringLiteral("disposicao")].toString(), p[QStringLiteral("nome_arquivo")].toString(),
+            p[QStringLiteral("texto")].toString(),      Bytes(p[QStringLiteral("conteudo_base64")])};
     }
     return m;
 }
@@ -88,50 +86,51 @@ MensagemRecebida Mensagem(const QJsonObject& o)
 // --- The certificate -------------------------------------------------------
 
 template <typename T, void (*Liberar)(T*)>
-struct Liberador {
-    void operator()(T* p) const { Liberar(p); }
+struct TLiberador {
+    void operator()(T* AP) const { Liberar(AP); }
 };
-using Chave = std::unique_ptr<EVP_PKEY, Liberador<EVP_PKEY, EVP_PKEY_free>>;
-using Certificado = std::unique_ptr<X509, Liberador<X509, X509_free>>;
+using TChave = std::unique_ptr<EVP_PKEY, TLiberador<EVP_PKEY, EVP_PKEY_free>>;
+using TCertificado = std::unique_ptr<X509, TLiberador<X509, X509_free>>;
 
-void Exigir(bool ok, const char* passo)
+void Exigir(bool AOk, const char* APasso)
 {
-    if (!ok)
-        throw std::runtime_error(std::string("test certificate: ") + passo + " failed");
+    if (!AOk)
+        throw std::runtime_error(std::string("test certificate: ") + APasso + " failed");
 }
 
-void AcrescentarExtensao(X509* x, int nid, const char* valor)
+void AcrescentarExtensao(X509* AX, int ANid, const char* AValor)
 {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+    X509V3_set_ctx(&ctx, AX, AX, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, ANid, AValor);
     Exigir(ext != nullptr, "extension");
-    X509_add_ext(x, ext, -1);
+    X509_add_ext(AX, ext, -1);
     X509_EXTENSION_free(ext);
 }
 
-void GravarPem(const QString& caminho, const std::function<int(BIO*)>& escrever)
+void GravarPem(const QString& ACaminho, const std::function<int(BIO*)>& AEscrever)
 {
-    BIO* bio = BIO_new_file(QFile::encodeName(caminho).constData(), "w");
+    BIO* bio = BIO_new_file(QFile::encodeName(ACaminho).constData(), "w");
     Exigir(bio != nullptr, "open file");
-    const int ok = escrever(bio);
+    const int ok = AEscrever(bio);
     BIO_free(bio);
     Exigir(ok == 1, "write PEM");
 }
 
-ArquivosDoCertificado GerarCertificado(const QString& pasta)
+TArquivosDoCertificado GerarCertificado(const QString& APasta)
 {
-    Chave chave(EVP_EC_gen("P-256"));
+    TChave chave(EVP_EC_gen("P-256"));
     Exigir(chave != nullptr, "key");
-    Certificado x(X509_new());
+    TCertificado x(X509_new());
     X509_set_version(x.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(x.get()), long(::getpid()));
     X509_gmtime_adj(X509_getm_notBefore(x.get()), -3600);
     X509_gmtime_adj(X509_getm_notAfter(x.get()), 7L * 24 * 3600);
     X509_set_pubkey(x.get(), chave.get());
     X509_NAME* nome = X509_get_subject_name(x.get());
-    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(x.get(), nome);
     AcrescentarExtensao(x.get(), NID_basic_constraints, "critical,CA:TRUE");
     AcrescentarExtensao(x.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
@@ -140,22 +139,22 @@ ArquivosDoCertificado GerarCertificado(const QString& pasta)
     AcrescentarExtensao(x.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     Exigir(X509_sign(x.get(), chave.get(), EVP_sha256()) > 0, "sign");
 
-    ArquivosDoCertificado arquivos{QDir(pasta).filePath(QStringLiteral("servidor.crt")),
-                                   QDir(pasta).filePath(QStringLiteral("servidor.key"))};
-    GravarPem(arquivos.Certificado, [&](BIO* b) { return PEM_write_bio_X509(b, x.get()); });
-    GravarPem(arquivos.Chave, [&](BIO* b) {
-        return PEM_write_bio_PrivateKey(b, chave.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    TArquivosDoCertificado arquivos{QDir(APasta).filePath(QStringLiteral("servidor.crt")),
+                                    QDir(APasta).filePath(QStringLiteral("servidor.key"))};
+    GravarPem(arquivos.Certificado, [&](BIO* AB) { return PEM_write_bio_X509(AB, x.get()); });
+    GravarPem(arquivos.Chave, [&](BIO* AB) {
+        return PEM_write_bio_PrivateKey(AB, chave.get(), nullptr, nullptr, 0, nullptr, nullptr);
     });
     return arquivos;
 }
 
 } // namespace
 
-const ArquivosDoCertificado& CertificadoDeTeste()
+const TArquivosDoCertificado& CertificadoDeTeste()
 {
     static std::once_flag once;
     static QTemporaryDir pasta;
-    static ArquivosDoCertificado arquivos;
+    static TArquivosDoCertificado arquivos;
     std::call_once(once, [] { arquivos = GerarCertificado(pasta.path()); });
     return arquivos;
 }
@@ -174,20 +173,20 @@ int PortaSemServidor()
     return ntohs(endereco.sin_port);
 }
 
-ServidorSmtpDeTeste::ServidorSmtpDeTeste(OpcoesServidorSmtp opcoes)
+TServidorSmtpDeTeste::TServidorSmtpDeTeste(TOpcoesServidorSmtp AOpcoes)
 {
     QStringList args{Script(), QStringLiteral("--pasta"), m_pasta.path()};
-    if (opcoes.SemStarttls) {
+    if (AOpcoes.SemStarttls) {
         args << QStringLiteral("--sem-starttls");
     } else {
-        const ArquivosDoCertificado& c = CertificadoDeTeste();
+        const TArquivosDoCertificado& c = CertificadoDeTeste();
         args << QStringLiteral("--certificado") << c.Certificado << QStringLiteral("--chave") << c.Chave;
     }
-    if (opcoes.RecusarLogin)
+    if (AOpcoes.RecusarLogin)
         args << QStringLiteral("--recusar-login");
-    for (const QString& d : opcoes.DestinatariosRecusados)
+    for (const QString& d : AOpcoes.DestinatariosRecusados)
         args << QStringLiteral("--recusar-destinatario") << d;
-    if (opcoes.RecusarMensagem)
+    if (AOpcoes.RecusarMensagem)
         args << QStringLiteral("--recusar-mensagem");
 
     m_processo.start(Interpretador(), args);
@@ -207,7 +206,7 @@ ServidorSmtpDeTeste::ServidorSmtpDeTeste(OpcoesServidorSmtp opcoes)
     m_porta = linha.mid(6).toInt();
 }
 
-ServidorSmtpDeTeste::~ServidorSmtpDeTeste()
+TServidorSmtpDeTeste::~TServidorSmtpDeTeste()
 {
     m_processo.closeWriteChannel();
     if (!m_processo.waitForFinished(2000)) {
@@ -216,24 +215,24 @@ ServidorSmtpDeTeste::~ServidorSmtpDeTeste()
     }
 }
 
-TServidorSmtp ServidorSmtpDeTeste::Endereco() const
+TServidorSmtp TServidorSmtpDeTeste::Endereco() const
 {
     return TServidorSmtp{QStringLiteral("127.0.0.1"), m_porta, CertificadoDeTeste().Certificado};
 }
 
-TServidorSmtp ServidorSmtpDeTeste::Endereco(bool confiarNoCertificado, bool noAr) const
+TServidorSmtp TServidorSmtpDeTeste::Endereco(bool AConfiarNoCertificado, bool ANoAr) const
 {
     TServidorSmtp endereco = Endereco();
-    if (!confiarNoCertificado)
+    if (!AConfiarNoCertificado)
         endereco.ArquivoCa.clear();
-    if (!noAr)
+    if (!ANoAr)
         endereco.Porta = PortaSemServidor();
     return endereco;
 }
 
-QList<MensagemRecebida> ServidorSmtpDeTeste::Recebidas() const
+QList<TMensagemRecebida> TServidorSmtpDeTeste::Recebidas() const
 {
-    QList<MensagemRecebida> mensagens;
+    QList<TMensagemRecebida> mensagens;
     const QStringList arquivos =
         QDir(m_pasta.path()).entryList({QStringLiteral("mensagem-*.json")}, QDir::Files, QDir::Name);
     for (const QString& nome : arquivos)
@@ -241,7 +240,7 @@ QList<MensagemRecebida> ServidorSmtpDeTeste::Recebidas() const
     return mensagens;
 }
 
-QList<bool> ServidorSmtpDeTeste::AuthsRecebidos() const
+QList<bool> TServidorSmtpDeTeste::AuthsRecebidos() const
 {
     QList<bool> auths;
     const QString caminho = QDir(m_pasta.path()).filePath(QStringLiteral("auth.json"));

@@ -7,24 +7,24 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-struct OpcoesServidorSmtp {
-    bool SemStarttls = false;    // STARTTLS not offered at all
-    bool RecusarLogin = false;   // every AUTH answered 535
-    QStringList DestinatariosRecusados;  // RCPT answered 550
-    bool RecusarMensagem = false;        // the message's data answered 554
+struct TOpcoesServidorSmtp {
+    bool SemStarttls = false;           // STARTTLS not offered at all
+    bool RecusarLogin = false;          // every AUTH answered 535
+    QStringList DestinatariosRecusados; // RCPT answered 550
+    bool RecusarMensagem = false;       // the message's data answered 554
 };
 
-struct ParteRecebida {
-    QString Tipo;         // "text/html", "application/pdf"
+struct TParteRecebida {
+    QString Tipo; // "text/html", "application/pdf"
     QString Charset;
-    QString Disposicao;   // "attachment", "inline" or empty
+    QString Disposicao; // "attachment", "inline" or empty
     QString NomeDoArquivo;
-    QString Texto;        // decoded, for text parts
-    QByteArray Conteudo;  // decoded bytes
+    QString Texto;       // decoded, for text parts
+    QByteArray Conteudo; // decoded bytes
 };
 
 // A message as the server's standard mail parser read it.
-struct MensagemRecebida {
+struct TMensagemRecebida {
     QString RemetenteEnvelope;
     QStringList DestinatariosEnvelope;
     QString Login;
@@ -36,30 +36,30 @@ struct MensagemRecebida {
     QStringList Para;
     QString Assunto;
     QString MessageId;
-    QString Data;                // the Date header as it arrived
-    QStringList Cabecalhos;      // the top-level header names, in order
+    QString Data;           // the Date header as it arrived
+    QStringList Cabecalhos; // the top-level header names, in order
     QString Tipo;
-    QList<ParteRecebida> Partes;
-    QStringList Defeitos;  // what the parser found malformed
+    QList<TParteRecebida> Partes;
+    QStringList Defeitos; // what the parser found malformed
 };
 
 // A local SMTP server on 127.0.0.1 (tests/fakes/servidor_smtp.py) with STARTTLS
 // over the tests' self-signed certificate and AUTH. Started in the
 // constructor, which returns once it listens; stopped by the destructor.
-class ServidorSmtpDeTeste {
+class TServidorSmtpDeTeste {
 public:
-    explicit ServidorSmtpDeTeste(OpcoesServidorSmtp opcoes = {});
-    ~ServidorSmtpDeTeste();
-    ServidorSmtpDeTeste(const ServidorSmtpDeTeste&) = delete;
-    ServidorSmtpDeTeste& operator=(const ServidorSmtpDeTeste&) = delete;
+    explicit TServidorSmtpDeTeste(TOpcoesServidorSmtp AOpcoes = {});
+    ~TServidorSmtpDeTeste();
+    TServidorSmtpDeTeste(const TServidorSmtpDeTeste&) = delete;
+    TServidorSmtpDeTeste& operator=(const TServidorSmtpDeTeste&) = delete;
 
     int Porta() const { return m_porta; }
     // 127.0.0.1, this port, and the certificate as the one CA to trust.
     TServidorSmtp Endereco() const;
     // The same address as a failing client sees it: without the certificate
     // to trust, or on a port where nothing listens.
-    TServidorSmtp Endereco(bool confiarNoCertificado, bool noAr) const;
-    QList<MensagemRecebida> Recebidas() const;
+    TServidorSmtp Endereco(bool AConfiarNoCertificado, bool ANoAr) const;
+    QList<TMensagemRecebida> Recebidas() const;
     // One entry per AUTH command received: whether TLS was on at the time.
     QList<bool> AuthsRecebidos() const;
 
@@ -71,11 +71,11 @@ private:
 
 // The self-signed certificate for 127.0.0.1 and localhost, and its key, made
 // once per test program.
-struct ArquivosDoCertificado {
+struct TArquivosDoCertificado {
     QString Certificado;
     QString Chave;
 };
-const ArquivosDoCertificado& CertificadoDeTeste();
+const TArquivosDoCertificado& CertificadoDeTeste();
 
 // A port on 127.0.0.1 where nothing listens.
 int PortaSemServidor();

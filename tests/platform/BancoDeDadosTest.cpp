@@ -3,27 +3,27 @@
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 TEST(BancoDeDados, SelectThatMatchesNothingIsAnEmptyResult)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TResultado r = db.Conexao().QryResult(QStringLiteral("select id from clientes where id = -1"));
     EXPECT_TRUE(r.IsEmpty());
     EXPECT_TRUE(r.Eof());
     EXPECT_EQ(r.FieldByName(QStringLiteral("id")), QString());
-    EXPECT_THROW(r.FieldByName(QStringLiteral("nao_existe")), ErroBanco);
+    EXPECT_THROW(r.FieldByName(QStringLiteral("nao_existe")), TErroBanco);
 }
 
 TEST(BancoDeDados, ValuesComeBackAsBrazilianText)
 {
-    BancoDeTeste db;
-    TResultado r = db.Conexao().QryResult(QStringLiteral(
-        "select valor, datvenc - current_date as dias, cast('2026-03-04' as date) as d, telcel2 "
-        "from np join clientes c on c.id = np.codcli where np.numero = '1002'"));
+    TBancoDeTeste db;
+    TResultado r = db.Conexao().QryResult(
+        QStringLiteral("select valor, datvenc - current_date as dias, cast('2026-03-04' as date) as d, telcel2 "
+                       "from np join clientes c on c.id = np.codcli where np.numero = '1002'"));
     ASSERT_FALSE(r.IsEmpty());
     EXPECT_EQ(r.FieldByName(QStringLiteral("VALOR")), QStringLiteral("200,5"));
     EXPECT_EQ(r.FieldByName(QStringLiteral("dias")), QStringLiteral("0"));
@@ -33,7 +33,7 @@ TEST(BancoDeDados, ValuesComeBackAsBrazilianText)
 
 TEST(BancoDeDados, CommandMatchingNothingCommitsAndReturnsTrue)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     EXPECT_TRUE(db.Conexao().ExecutarComando(QStringLiteral("update clientes set nomcli = 'X' where id = -1")));
     EXPECT_TRUE(db.Conexao().ExecutarComando(QStringLiteral("insert into nao_cobrar (codcli) values (3)")));
     // Committed: visible after the connection is closed and opened again.
@@ -43,16 +43,17 @@ TEST(BancoDeDados, CommandMatchingNothingCommitsAndReturnsTrue)
 
 TEST(BancoDeDados, CommandsRunTogetherAreKeptTogetherOrNotAtAll)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const QString a = QStringLiteral("insert into nao_cobrar (codcli) values (41)");
     const QString b = QStringLiteral("insert into nao_cobrar (codcli) values (42)");
     db.Conexao().Banco.ExecutarJuntos({a, b});
     // The last one fails: the first two are undone with it.
-    EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({a, b, QStringLiteral("insert into nao_cobrar (codcli) values ('x')")}),
-                 ErroBanco);
+    EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({a, b,
+                                                    QStringLiteral("insert into nao_cobrar (codcli) values ('x')")}),
+                 TErroBanco);
     // The first one fails: the second never runs.
     EXPECT_THROW(db.Conexao().Banco.ExecutarJuntos({QStringLiteral("insert into tabela_que_nao_existe values (1)"), a}),
-                 ErroBanco);
+                 TErroBanco);
     db.Conexao().Banco.Fechar();
     EXPECT_EQ(db.Valor(QStringLiteral("select list(codcli) from (select codcli from nao_cobrar order by codcli)")),
               QStringLiteral("41,42"));
@@ -60,11 +61,11 @@ TEST(BancoDeDados, CommandsRunTogetherAreKeptTogetherOrNotAtAll)
 
 TEST(BancoDeDados, SqlErrorCarriesTheDriversText)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     try {
         db.Conexao().QryResult(QStringLiteral("select nada from tabela_que_nao_existe"));
         FAIL() << "expected an error";
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"), Qt::CaseInsensitive)) << e.what();
     }
     // The connection is still usable after the error.
@@ -79,7 +80,7 @@ TEST(BancoDeDados, UnopenableDatabaseNamesTheFile)
     try {
         conexao.QryResult(QStringLiteral("select 1 from rdb$database"));
         FAIL() << "expected an error";
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("/nao/existe/banco.fdb"))) << e.what();
         EXPECT_GT(e.Texto().size(), 60) << "the driver's own text follows the file name";
     }
@@ -89,12 +90,12 @@ TEST(BancoDeDados, NoDatabaseConfigured)
 {
     TfrmTelaConexao conexao;
     EXPECT_FALSE(conexao.BancoIsConnected());
-    EXPECT_THROW(conexao.QryResult(QStringLiteral("select 1 from rdb$database")), ErroBanco);
+    EXPECT_THROW(conexao.QryResult(QStringLiteral("select 1 from rdb$database")), TErroBanco);
 }
 
 TEST(BancoDeDados, Win1252RoundTripAndCharactersOutsideIt)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("update clientes set nomcli = 'Conceição € O''Neil' where id = 1"));
     EXPECT_EQ(db.Valor(QStringLiteral("select nomcli from clientes where id = 1")),
               QStringLiteral("Conceição € O'Neil"));
@@ -104,14 +105,14 @@ TEST(BancoDeDados, Win1252RoundTripAndCharactersOutsideIt)
     try {
         db.Executar(QStringLiteral("update clientes set nomcli = '%1' where id = 2").arg(fora));
         EXPECT_NE(db.Valor(QStringLiteral("select nomcli from clientes where id = 2")), fora);
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_FALSE(e.Texto().isEmpty());
     }
 }
 
 TEST(BancoDeDados, ResultStaysValidAfterLaterStatements)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TResultado clientes = db.Conexao().QryResult(QStringLiteral("select id, nomcli from clientes order by id"));
     db.Executar(QStringLiteral("update clientes set nomcli = 'MUDOU' where id = 1"));
     TResultado outro = db.Conexao().QryResultAlt(QStringLiteral("select count(*) as n from np"));
@@ -125,9 +126,9 @@ TEST(BancoDeDados, ResultStaysValidAfterLaterStatements)
 
 TEST(BancoDeDados, GetQueryResultsListsRowsInColumnOrder)
 {
-    BancoDeTeste db;
-    const QList<QStringList> linhas =
-        db.Conexao().GetQueryResults(QStringLiteral("select id, nomcli from clientes where id in (1, 2) order by id"));
+    TBancoDeTeste db;
+    const QList<QStringList> linhas = db.Conexao().GetQueryResults(
+        QStringLiteral("select id, nomcli from clientes where id in (1, 2) order by id"));
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[0], (QStringList{QStringLiteral("1"), QStringLiteral("MARIA DA SILVA SANTOS")}));
     EXPECT_EQ(linhas[1][1], QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO"));
@@ -135,8 +136,8 @@ TEST(BancoDeDados, GetQueryResultsListsRowsInColumnOrder)
 
 TEST(BancoDeDados, ParameterChangeReconnectsToTheNewDatabase)
 {
-    BancoDeTeste a;
-    BancoDeTeste b;
+    TBancoDeTeste a;
+    TBancoDeTeste b;
     b.Executar(QStringLiteral("delete from nao_cobrar"));
     b.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (42)"));
     TfrmTelaConexao& conexao = a.Conexao();
@@ -149,7 +150,7 @@ TEST(BancoDeDados, ParameterChangeReconnectsToTheNewDatabase)
 
 TEST(BancoDeDados, StatementsFromManyThreadsAtOnce)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     std::atomic<int> falhas = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {

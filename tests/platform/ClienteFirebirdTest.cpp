@@ -4,8 +4,8 @@
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -15,11 +15,11 @@ struct TFormaDoValor {
     QString texto;
 };
 
-QString TextoDoErroBanco(const std::function<void()>& comando)
+QString TextoDoErroBanco(const std::function<void()>& AComando)
 {
     try {
-        comando();
-    } catch (const ErroBanco& e) {
+        AComando();
+    } catch (const TErroBanco& e) {
         return e.Texto();
     }
     ADD_FAILURE() << "expected an ErroBanco";
@@ -59,9 +59,9 @@ std::vector<TFormaDoValor> FormasDosValores()
     };
 }
 
-bool EhBlob(const TFormaDoValor& caso)
+bool EhBlob(const TFormaDoValor& ACaso)
 {
-    return QString::fromUtf8(caso.expressao).contains(QStringLiteral("blob"));
+    return QString::fromUtf8(ACaso.expressao).contains(QStringLiteral("blob"));
 }
 
 } // namespace
@@ -72,9 +72,9 @@ TEST(ClienteFirebird, ValuesOfEachTypeComeBackAsTheSystemsTexts)
     QStringList colunas;
     for (std::size_t i = 0; i < casos.size(); ++i)
         colunas << QStringLiteral("%1 as c%2").arg(QString::fromUtf8(casos[i].expressao)).arg(i);
-    BancoDeTeste db;
-    const TResultado r =
-        db.Conexao().QryResult(QStringLiteral("select %1 from rdb$database").arg(colunas.join(QStringLiteral(", "))));
+    TBancoDeTeste db;
+    const TResultado r = db.Conexao().QryResult(
+        QStringLiteral("select %1 from rdb$database").arg(colunas.join(QStringLiteral(", "))));
     ASSERT_EQ(r.RecordCount(), 1);
     for (std::size_t i = 0; i < casos.size(); ++i)
         EXPECT_EQ(r.Linhas()[0].value(qsizetype(i)), casos[i].texto) << casos[i].expressao;
@@ -86,7 +86,7 @@ TEST(ClienteFirebird, ValuesOfEachTypeComeBackAsTheSystemsTexts)
 // so each value follows a null and a null follows each value.
 TEST(ClienteFirebird, TextsOfALongReadAreThoseOfAPlainRead)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     for (const bool comBlob : {false, true}) {
         SCOPED_TRACE(comBlob ? "with a BLOB" : "without BLOBs");
         QStringList colunas;
@@ -103,8 +103,8 @@ TEST(ClienteFirebird, TextsOfALongReadAreThoseOfAPlainRead)
                                                 "select i + 1 from n where i < 600) select %1 from n")
                                      .arg(colunas.join(QStringLiteral(", ")));
         QList<QStringList> lidas;
-        db.Conexao().Banco.LerEmLotes(consulta, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
-            return [&lidas, linhas = lote.Linhas()] { lidas += linhas; };
+        db.Conexao().Banco.LerEmLotes(consulta, [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
+            return [&lidas, linhas = ALote.Linhas()] { lidas += linhas; };
         });
         ASSERT_EQ(lidas.size(), 600);
         for (qsizetype i = 0; i < lidas.size(); ++i)
@@ -114,7 +114,7 @@ TEST(ClienteFirebird, TextsOfALongReadAreThoseOfAPlainRead)
 
 TEST(ClienteFirebird, ColumnsAreNamedAsTheEngineNamesThem)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const TResultado r = db.Conexao().QryResult(
         QStringLiteral("select sum(id) + sum(id), min(nomcli) as \"Preço\", max(id) as maior, count(*) from clientes"));
     EXPECT_EQ(r.Colunas(), (QStringList{QStringLiteral("ADD"), QStringLiteral("PREÇO"), QStringLiteral("MAIOR"),
@@ -130,9 +130,9 @@ TEST(ClienteFirebird, AWideSelectReadsEveryColumn)
         nomes << QStringLiteral("C%1").arg(i);
         valores << QString::number(i);
     }
-    BancoDeTeste db;
-    const TResultado r =
-        db.Conexao().QryResult(QStringLiteral("select %1 from rdb$database").arg(expressoes.join(QStringLiteral(", "))));
+    TBancoDeTeste db;
+    const TResultado r = db.Conexao().QryResult(
+        QStringLiteral("select %1 from rdb$database").arg(expressoes.join(QStringLiteral(", "))));
     EXPECT_EQ(r.Colunas(), nomes);
     ASSERT_EQ(r.RecordCount(), 1);
     EXPECT_EQ(r.Linhas()[0], valores);
@@ -140,7 +140,7 @@ TEST(ClienteFirebird, AWideSelectReadsEveryColumn)
 
 TEST(ClienteFirebird, TheAttachmentSpeaksWin1252)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     EXPECT_EQ(db.Valor(QStringLiteral("select c.rdb$character_set_name from mon$attachments a "
                                       "join rdb$character_sets c on c.rdb$character_set_id = a.mon$character_set_id "
                                       "where a.mon$attachment_id = current_connection")),
@@ -154,7 +154,7 @@ TEST(ClienteFirebird, TextIsStoredInWin1252AndWhatItLacksAsQuestionMarks)
         {QStringLiteral("Œ…–‰ ÿ"), QStringLiteral("Œ…–‰ ÿ")},
         {QStringLiteral("Ωmega ✓ 😀"), QStringLiteral("?mega ? ?")},
     };
-    BancoDeTeste db;
+    TBancoDeTeste db;
     for (const auto& [gravado, lido] : casos) {
         db.Executar(QStringLiteral("update clientes set nomcli = '%1' where id = 1").arg(gravado));
         EXPECT_EQ(db.Valor(QStringLiteral("select nomcli from clientes where id = 1")), lido) << gravado.toStdString();
@@ -178,18 +178,18 @@ TEST(ClienteFirebird, Win1252CodecCoversEveryByte)
 
 TEST(ClienteFirebird, StatementsRunWhileAReadingCursorIsOpen)
 {
-    BancoDeTeste db;
-    BancoDeDados& banco = db.Conexao().Banco;
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
     // More rows than two batches, so that two are prepared while the cursor is open.
     const QString seiscentos = QStringLiteral(
         "with recursive n(i) as (select 1 from rdb$database union all select i + 1 from n where i < 600) "
         "select i from n");
     QStringList vistosNaThread;
     QStringList lidos;
-    banco.LerEmLotes(seiscentos, [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+    banco.LerEmLotes(seiscentos, [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
         vistosNaThread << banco.Consultar(QStringLiteral("select count(*) from nao_cobrar")).Linhas()[0][0];
-        banco.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(lote.Linhas()[0][0]));
-        return [&lidos, linhas = lote.Linhas()] {
+        banco.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(ALote.Linhas()[0][0]));
+        return [&lidos, linhas = ALote.Linhas()] {
             for (const QStringList& linha : linhas)
                 lidos << linha[0];
         };
@@ -205,18 +205,18 @@ TEST(ClienteFirebird, StatementsRunWhileAReadingCursorIsOpen)
 
 TEST(ClienteFirebird, ClosingWhileACursorIsOpenLetsTheCursorFinish)
 {
-    BancoDeTeste db;
-    BancoDeDados& banco = db.Conexao().Banco;
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
     QStringList anexosVistos;
     qsizetype lidos = 0;
     banco.LerEmLotes(QStringLiteral("with recursive n(i) as (select 1 from rdb$database union all "
                                     "select i + 1 from n where i < 600) select i from n"),
-                     [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+                     [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
                          // The next statement opens a new attachment; the cursor keeps the old one.
                          banco.Fechar();
                          anexosVistos << banco.Consultar(QStringLiteral("select current_connection from rdb$database"))
                                              .Linhas()[0][0];
-                         return [&lidos, n = lote.RecordCount()] { lidos += n; };
+                         return [&lidos, n = ALote.RecordCount()] { lidos += n; };
                      });
     EXPECT_EQ(lidos, 600);
     ASSERT_EQ(anexosVistos.size(), 3);
@@ -226,23 +226,24 @@ TEST(ClienteFirebird, ClosingWhileACursorIsOpenLetsTheCursorFinish)
 
 TEST(ClienteFirebird, FailedStatementsLeaveNothingBehind)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     // Some rows are updated before the one with id 3 divides by zero.
-    EXPECT_THROW(db.Executar(QStringLiteral("update clientes set nomcli = 'Z' || (1 / (id - 3))")), ErroBanco);
-    EXPECT_THROW(db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values ('x')")), ErroBanco);
+    EXPECT_THROW(db.Executar(QStringLiteral("update clientes set nomcli = 'Z' || (1 / (id - 3))")), TErroBanco);
+    EXPECT_THROW(db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values ('x')")), TErroBanco);
     // Failing when prepared and when fetched.
-    EXPECT_THROW(db.Valor(QStringLiteral("select nada from tabela_que_nao_existe")), ErroBanco);
-    EXPECT_THROW(db.Valor(QStringLiteral("select 1 / (id - 3) from clientes order by id")), ErroBanco);
+    EXPECT_THROW(db.Valor(QStringLiteral("select nada from tabela_que_nao_existe")), TErroBanco);
+    EXPECT_THROW(db.Valor(QStringLiteral("select 1 / (id - 3) from clientes order by id")), TErroBanco);
     // No transaction of a failed statement stays open: only this query's own.
-    EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = current_connection")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        db.Valor(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = current_connection")),
+        QStringLiteral("1"));
     EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from clientes where nomcli starting with 'Z'")),
               QStringLiteral("0"));
 }
 
 TEST(ClienteFirebird, AColumnOfATypeNotReadNamesTheColumn)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("create table vetores (n integer, v integer[3])"));
     db.Executar(QStringLiteral("insert into vetores (n) values (1)"));
     const QString texto = TextoDoErroBanco([&] { db.Valor(QStringLiteral("select n, v as vetor from vetores")); });
@@ -252,7 +253,7 @@ TEST(ClienteFirebird, AColumnOfATypeNotReadNamesTheColumn)
 
 TEST(ClienteFirebird, StatementsMayEndWithASemicolon)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("insert into nao_cobrar (codcli) values (7);"));
     EXPECT_EQ(db.Valor(QStringLiteral("select count(*) from nao_cobrar where codcli = 7 ;")), QStringLiteral("1"));
 }
@@ -268,8 +269,8 @@ TEST(ClienteFirebird, ParametersThatCannotBeSentAreClearErrors)
         {"Password", QString(256, QLatin1Char('x')), QStringLiteral("Password")},
         {"User_Name", QString(300, QLatin1Char('u')), QStringLiteral("User_Name")},
     };
-    BancoDeTeste db;
-    BancoDeDados& banco = db.Conexao().Banco;
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
     for (const auto& caso : casos) {
         const QString nome = QString::fromLatin1(caso.nome);
         const QString antes = banco.Param(nome);
@@ -284,7 +285,7 @@ TEST(ClienteFirebird, ParametersThatCannotBeSentAreClearErrors)
 
 TEST(ClienteFirebird, OpeningFailureNamesTheFileAndCarriesTheLibrarysText)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Conexao().Banco.SetParam(QStringLiteral("Database"), QStringLiteral("/nao/existe/ação.fdb"));
     const QString texto = TextoDoErroBanco([&] { db.Valor(QStringLiteral("select 1 from rdb$database")); });
     EXPECT_TRUE(texto.startsWith(QStringLiteral("Não foi possível abrir o banco de dados \"/nao/existe/ação.fdb\": ")))

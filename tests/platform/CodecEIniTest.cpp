@@ -29,12 +29,12 @@ TEST(Codec, RoundTripWithRandomIv)
 TEST(Codec, GarbledTextIsAnError)
 {
     const QString cifrado = CifrarTexto(QStringLiteral("segredo"), kFrase);
-    EXPECT_THROW(DecifrarTexto(QStringLiteral("NullKey"), kFrase), Erro);
-    EXPECT_THROW(DecifrarTexto(QStringLiteral("%%% não é base64"), kFrase), Erro);
+    EXPECT_THROW(DecifrarTexto(QStringLiteral("NullKey"), kFrase), TErro);
+    EXPECT_THROW(DecifrarTexto(QStringLiteral("%%% não é base64"), kFrase), TErro);
     // Under another pass phrase the padding check fails almost always; it never yields the text.
     try {
         EXPECT_NE(DecifrarTexto(cifrado, QStringLiteral("outra@frase.com1")), QStringLiteral("segredo"));
-    } catch (const Erro&) {
+    } catch (const TErro&) {
     }
 }
 
@@ -55,11 +55,12 @@ TEST(ArquivoIni, WritesExactLinesAndReadsThemBack)
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
               QStringLiteral("[Software]\r\nDatabase=eHl6==\r\nTipoDeConexao=0\r\n\r\n[Outra]\r\nChave=v\r\n"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("software"), QStringLiteral("DATABASE"), {}), QStringLiteral("eHl6=="));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Outra"), QStringLiteral("Database"), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Outra"), QStringLiteral("Database"), QStringLiteral("-")),
+              QStringLiteral("-"));
 }
 
 TEST(ArquivoIni, UnwritableFolderIsAnError)
 {
     TArquivoIni ini(QStringLiteral("/proc/nao-gravavel/CONFIG.ini"));
-    EXPECT_THROW(ini.WriteString(QStringLiteral("Software"), QStringLiteral("Database"), QStringLiteral("x")), Erro);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("Software"), QStringLiteral("Database"), QStringLiteral("x")), TErro);
 }

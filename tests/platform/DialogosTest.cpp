@@ -7,7 +7,7 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-TEST(TraducaoDoQt, StandardButtonsReadInPortugueseWhateverTheLocale)
+TEST(QtTranslation, StandardButtonsReadInPortugueseWhateverTheLocale)
 {
     // The test program runs in the machine's own (here English or C) locale.
     QMessageBox antes(QMessageBox::Question, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);

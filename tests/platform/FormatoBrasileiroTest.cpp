@@ -22,8 +22,14 @@ TEST(FormatoBrasileiro, MoneyForAPersonHasTheThousandsSeparator)
         double valor;
         const char* texto;
     } casos[] = {
-        {0, "0,00"},          {0.5, "0,50"},          {999.999, "1.000,00"},         {1234.56, "1.234,56"},
-        {100000, "100.000,00"}, {1234567.891, "1.234.567,89"}, {-1234.5, "-1.234,50"}, {-0.001, "0,00"},
+        {0, "0,00"},
+        {0.5, "0,50"},
+        {999.999, "1.000,00"},
+        {1234.56, "1.234,56"},
+        {100000, "100.000,00"},
+        {1234567.891, "1.234.567,89"},
+        {-1234.5, "-1.234,50"},
+        {-0.001, "0,00"},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(FormatarDinheiro(caso.valor), QString::fromLatin1(caso.texto)) << caso.valor;
@@ -38,14 +44,15 @@ TEST(FormatoBrasileiro, ControlCharactersAreShownAsBlanks)
 
 TEST(FormatoBrasileiro, BadTextsFailWithTheirText)
 {
-    for (const QString& t : {QString(), QStringLiteral("31/02/2026"), QStringLiteral("2026-03-04"), QStringLiteral("aa/bb/cccc")})
-        EXPECT_THROW(StrToDate(t), ErroConversao) << t.toStdString();
+    for (const QString& t :
+         {QString(), QStringLiteral("31/02/2026"), QStringLiteral("2026-03-04"), QStringLiteral("aa/bb/cccc")})
+        EXPECT_THROW(StrToDate(t), TErroConversao) << t.toStdString();
     for (const QString& t : {QString(), QStringLiteral("NullKey"), QStringLiteral("1,5")})
-        EXPECT_THROW(StrToInt(t), ErroConversao) << t.toStdString();
+        EXPECT_THROW(StrToInt(t), TErroConversao) << t.toStdString();
     try {
         StrToInt(QStringLiteral("NullKey"));
-    } catch (const ErroConversao& e) {
+    } catch (const TErroConversao& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("'NullKey'")));
     }
-    EXPECT_THROW(StrToFloat(QStringLiteral("abc")), ErroConversao);
+    EXPECT_THROW(StrToFloat(QStringLiteral("abc")), TErroConversao);
 }

@@ -1,5 +1,5 @@
-#include "platform/Http.h"
 #include "fakes/FakeGateway.h"
+#include "platform/Http.h"
 #include "support/ImpressaoQt.h"
 
 #include <QElapsedTimer>
@@ -10,41 +10,40 @@
 
 namespace {
 
-RequisicaoRest Requisicao(MetodoHttp metodo, const QString& url,
-                          std::optional<QByteArray> corpo = std::nullopt)
+TRequisicaoRest Requisicao(TMetodoHttp AMetodo, const QString& AUrl, std::optional<QByteArray> ACorpo = std::nullopt)
 {
-    RequisicaoRest r;
-    r.Metodo = metodo;
-    r.Url = url;
+    TRequisicaoRest r;
+    r.Metodo = AMetodo;
+    r.Url = AUrl;
     r.Cabecalhos = {{"apikey", "chave123"}};
-    r.CorpoJson = std::move(corpo);
+    r.CorpoJson = std::move(ACorpo);
     return r;
 }
 
 // Restores the system's certificate store whatever the test did.
-struct CertificadosDoSistema {
-    ~CertificadosDoSistema() { DefinirArquivoDeCertificados(QString()); }
+struct TCertificadosDoSistema {
+    ~TCertificadosDoSistema() { DefinirArquivoDeCertificados(QString()); }
 };
 
 } // namespace
 
 TEST(Http, SendsMethodPathHeaderAndBodyAsGiven)
 {
-    struct Caso {
-        MetodoHttp metodo;
+    struct TCaso {
+        TMetodoHttp metodo;
         QString nomeDoMetodo;
         QString caminho;
         std::optional<QByteArray> corpo;
     };
-    const QList<Caso> casos = {
-        {MetodoHttp::Get, "GET", "/instance/connectionState/5562-abc", std::nullopt},
-        {MetodoHttp::Post, "POST", "/message/sendText/-", QByteArray(R"({"number":"556299998888","text":"Olá"})")},
-        {MetodoHttp::Delete, "DELETE", "/instance/logout/x", std::nullopt},
+    const QList<TCaso> casos = {
+        {TMetodoHttp::Get, "GET", "/instance/connectionState/5562-abc", std::nullopt},
+        {TMetodoHttp::Post, "POST", "/message/sendText/-", QByteArray(R"({"number":"556299998888","text":"Olá"})")},
+        {TMetodoHttp::Delete, "DELETE", "/instance/logout/x", std::nullopt},
     };
-    for (const Caso& caso : casos) {
+    for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nomeDoMetodo.toStdString());
-        FakeGateway gateway;
-        gateway.Responder(caso.nomeDoMetodo, ".*", FakeGateway::Json(200, "{}"));
+        TFakeGateway gateway;
+        gateway.Responder(caso.nomeDoMetodo, ".*", TFakeGateway::Json(200, "{}"));
 
         ExecutarRequisicao(Requisicao(caso.metodo, gateway.Url() + caso.caminho, caso.corpo));
 
@@ -66,14 +65,14 @@ TEST(Http, SendsMethodPathHeaderAndBodyAsGiven)
 
 TEST(Http, EveryStatusIsAnAnswer)
 {
-    FakeGateway gateway;
+    TFakeGateway gateway;
     for (int status : {200, 201, 400, 404, 500, 503}) {
         SCOPED_TRACE(status);
         const QByteArray corpo = "{\"status\":" + QByteArray::number(status) + "}";
-        gateway.Responder("POST", "/x", FakeGateway::Json(status, corpo));
+        gateway.Responder("POST", "/x", TFakeGateway::Json(status, corpo));
 
-        const RespostaRest resposta =
-            ExecutarRequisicao(Requisicao(MetodoHttp::Post, gateway.Url() + "/x", QByteArray("{}")));
+        const TRespostaRest resposta = ExecutarRequisicao(Requisicao(TMetodoHttp::Post, gateway.Url() + "/x",
+                                                                     QByteArray("{}")));
 
         EXPECT_EQ(resposta.StatusCode, status);
         EXPECT_EQ(resposta.Conteudo, corpo);
@@ -82,12 +81,11 @@ TEST(Http, EveryStatusIsAnAnswer)
 
 TEST(Http, LargeBodyArrivesWhole)
 {
-    FakeGateway gateway;
-    gateway.Responder("POST", "/m", FakeGateway::Json(201, "{}"));
+    TFakeGateway gateway;
+    gateway.Responder("POST", "/m", TFakeGateway::Json(201, "{}"));
     const QByteArray corpo = "{\"media\":\"" + QByteArray(3 * 1024 * 1024, 'A') + "\"}";
 
-    const RespostaRest resposta =
-        ExecutarRequisicao(Requisicao(MetodoHttp::Post, gateway.Url() + "/m", corpo));
+    const TRespostaRest resposta = ExecutarRequisicao(Requisicao(TMetodoHttp::Post, gateway.Url() + "/m", corpo));
 
     EXPECT_EQ(resposta.StatusCode, 201);
     ASSERT_EQ(gateway.Requisicoes().size(), 1);
@@ -98,18 +96,18 @@ TEST(Http, NoAnswerRaisesWithTheClientsText)
 {
     QString semServidor;
     {
-        FakeGateway fechado;
+        TFakeGateway fechado;
         semServidor = fechado.Url();
     }
-    FakeGateway cortaConexao;
-    cortaConexao.Responder("POST", ".*", FakeGateway::FecharConexao());
+    TFakeGateway cortaConexao;
+    cortaConexao.Responder("POST", ".*", TFakeGateway::FecharConexao());
 
     for (const QString& url : {semServidor + "/x", cortaConexao.Url() + "/x"}) {
         SCOPED_TRACE(url.toStdString());
         try {
-            ExecutarRequisicao(Requisicao(MetodoHttp::Post, url, QByteArray("{}")));
+            ExecutarRequisicao(Requisicao(TMetodoHttp::Post, url, QByteArray("{}")));
             ADD_FAILURE() << "no error raised";
-        } catch (const ErroHttp& e) {
+        } catch (const TErroHttp& e) {
             EXPECT_FALSE(e.Texto().trimmed().isEmpty());
         }
     }
@@ -118,28 +116,28 @@ TEST(Http, NoAnswerRaisesWithTheClientsText)
 
 TEST(Http, HttpsTrustsOnlyTheGivenCertificates)
 {
-    CertificadosDoSistema restaurar;
-    FakeGateway gateway(FakeGateway::Protocolo::Https);
-    gateway.Responder("GET", "/s", FakeGateway::Json(200, R"({"ok":true})"));
+    TCertificadosDoSistema restaurar;
+    TFakeGateway gateway(TFakeGateway::TProtocolo::Https);
+    gateway.Responder("GET", "/s", TFakeGateway::Json(200, R"({"ok":true})"));
     ASSERT_TRUE(gateway.Url().startsWith("https://"));
 
     // The test certificate is in no system store: the peer must be refused.
     DefinirArquivoDeCertificados(QString());
-    EXPECT_THROW(ExecutarRequisicao(Requisicao(MetodoHttp::Get, gateway.Url() + "/s")), ErroHttp);
+    EXPECT_THROW(ExecutarRequisicao(Requisicao(TMetodoHttp::Get, gateway.Url() + "/s")), TErroHttp);
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());
 
     DefinirArquivoDeCertificados(gateway.ArquivoDoCertificado());
-    const RespostaRest resposta = ExecutarRequisicao(Requisicao(MetodoHttp::Get, gateway.Url() + "/s"));
+    const TRespostaRest resposta = ExecutarRequisicao(Requisicao(TMetodoHttp::Get, gateway.Url() + "/s"));
     EXPECT_EQ(resposta.StatusCode, 200);
     EXPECT_EQ(resposta.Texto(), R"({"ok":true})");
 }
 
 TEST(Http, AnInterruptionEndsARequestTheServerIsSlowToAnswer)
 {
-    FakeGateway lento;
-    lento.Responder("GET", "/lento", [](const FakeGateway::Requisicao&) {
+    TFakeGateway lento;
+    lento.Responder("GET", "/lento", [](const TFakeGateway::TRequisicao&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        return FakeGateway::Json(200, "{}");
+        return TFakeGateway::Json(200, "{}");
     });
     std::atomic<bool> interromper{false};
     std::thread interruptor([&] {
@@ -149,15 +147,15 @@ TEST(Http, AnInterruptionEndsARequestTheServerIsSlowToAnswer)
     QElapsedTimer relogio;
     relogio.start();
     {
-        InterrupcaoDeRequisicoes interrupcao([&] { return interromper.load(); });
-        EXPECT_THROW(ExecutarRequisicao(Requisicao(MetodoHttp::Get, lento.Url() + "/lento")), ErroHttp);
+        TInterrupcaoDeRequisicoes interrupcao([&] { return interromper.load(); });
+        EXPECT_THROW(ExecutarRequisicao(Requisicao(TMetodoHttp::Get, lento.Url() + "/lento")), TErroHttp);
     }
     // Well before the server would have answered.
     EXPECT_LT(relogio.elapsed(), 2000) << relogio.elapsed();
     interruptor.join();
 
     // Outside its scope the same thread's requests run to their answer.
-    lento.Responder("GET", "/rapido", FakeGateway::Json(200, R"({"ok":true})"));
+    lento.Responder("GET", "/rapido", TFakeGateway::Json(200, R"({"ok":true})"));
     interromper = true;
-    EXPECT_EQ(ExecutarRequisicao(Requisicao(MetodoHttp::Get, lento.Url() + "/rapido")).StatusCode, 200);
+    EXPECT_EQ(ExecutarRequisicao(Requisicao(TMetodoHttp::Get, lento.Url() + "/rapido")).StatusCode, 200);
 }

@@ -3,9 +3,9 @@
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <future>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 
@@ -13,24 +13,24 @@ namespace {
 
 // The numbers 1 to n, one per row; with a divisor, the row of that number
 // fails while it is fetched.
-QString Numeros(int n, int divisaoPorZeroEm = 0)
+QString Numeros(int AN, int ADivisaoPorZeroEm = 0)
 {
     return QStringLiteral("with recursive n(i) as (select 1 from rdb$database union all select i + 1 from n "
                           "where i < %1) select i, 1 / (i - %2) as x from n")
-        .arg(n)
-        .arg(divisaoPorZeroEm ? divisaoPorZeroEm : -1);
+        .arg(AN)
+        .arg(ADivisaoPorZeroEm ? ADivisaoPorZeroEm : -1);
 }
 
-QList<int> Primeiros(int n)
+QList<int> Primeiros(int AN)
 {
     QList<int> l;
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= AN; ++i)
         l << i;
     return l;
 }
 
 // Reads the first column of every row as numbers, in the order handed over.
-BancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
+TBancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
 {
     QList<int> numeros;
     for (const QStringList& linha : ALote.Linhas())
@@ -40,16 +40,16 @@ BancoDeDados::TEntrega Guardar(const TResultado& ALote, QList<int>& ALidos)
 
 } // namespace
 
-TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverOnTheCallersThread)
+TEST(ReadInBatches, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverOnTheCallersThread)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const std::thread::id chamador = std::this_thread::get_id();
     QList<std::thread::id> preparo;
     QList<std::thread::id> entrega;
     QList<int> lidos;
-    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&& lote) -> BancoDeDados::TEntrega {
+    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
         preparo << std::this_thread::get_id();
-        const BancoDeDados::TEntrega guardar = Guardar(lote, lidos);
+        const TBancoDeDados::TEntrega guardar = Guardar(ALote, lidos);
         return [&, guardar] {
             entrega << std::this_thread::get_id();
             guardar();
@@ -66,14 +66,14 @@ TEST(LeituraEmLotes, BatchesArePreparedInOrderOnOneThreadOfTheReadAndHandedOverO
         EXPECT_EQ(t, chamador);
 }
 
-TEST(LeituraEmLotes, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
+TEST(ReadInBatches, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     std::promise<void> primeiraEntregue;
     std::future<void> aviso = primeiraEntregue.get_future();
     int preparados = 0;
     bool entregueAntesDoFim = false;
-    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&&) -> BancoDeDados::TEntrega {
+    db.Conexao().Banco.LerEmLotes(Numeros(1000), [&](TResultado&&) -> TBancoDeDados::TEntrega {
         // The database thread waits here, with the read still open, for the
         // reader to have taken the first batch.
         if (++preparados == 2)
@@ -86,14 +86,14 @@ TEST(LeituraEmLotes, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
     EXPECT_TRUE(entregueAntesDoFim);
 }
 
-TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
+TEST(ReadInBatches, AFailingFetchRaisesAfterTheBatchesBeforeIt)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     QList<int> lidos;
     try {
-        db.Conexao().Banco.LerEmLotes(Numeros(1000, 700), [&](TResultado&& lote) { return Guardar(lote, lidos); });
+        db.Conexao().Banco.LerEmLotes(Numeros(1000, 700), [&](TResultado&& ALote) { return Guardar(ALote, lidos); });
         FAIL() << "expected the division by zero";
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("zero"), Qt::CaseInsensitive)) << e.what();
     }
     ASSERT_FALSE(lidos.isEmpty());
@@ -104,31 +104,31 @@ TEST(LeituraEmLotes, AFailingFetchRaisesAfterTheBatchesBeforeIt)
     lidos.clear();
     EXPECT_THROW(db.Conexao().Banco.LerEmLotes(QStringLiteral("select nada from tabela_que_nao_existe"),
                                                [&](TResultado&& lote) { return Guardar(lote, lidos); }),
-                 ErroBanco);
+                 TErroBanco);
     EXPECT_TRUE(lidos.isEmpty());
 }
 
-TEST(LeituraEmLotes, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
+TEST(ReadInBatches, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
 {
-    BancoDeTeste db;
-    BancoDeDados& banco = db.Conexao().Banco;
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
 
     QList<int> lidos;
     int preparados = 0;
     EXPECT_THROW(banco.LerEmLotes(Numeros(1000),
                                   [&](TResultado&& lote) {
                                       if (++preparados == 2)
-                                          throw ErroBanco(QStringLiteral("falha ao preparar"));
+                                          throw TErroBanco(QStringLiteral("falha ao preparar"));
                                       return Guardar(lote, lidos);
                                   }),
-                 ErroBanco);
+                 TErroBanco);
     EXPECT_EQ(preparados, 2);
     EXPECT_EQ(lidos, Primeiros(int(lidos.size())));
     EXPECT_FALSE(lidos.isEmpty());
 
     int entregas = 0;
     EXPECT_THROW(banco.LerEmLotes(Numeros(1000),
-                                  [&](TResultado&&) -> BancoDeDados::TEntrega {
+                                  [&](TResultado&&) -> TBancoDeDados::TEntrega {
                                       return [&] {
                                           ++entregas;
                                           throw std::runtime_error("falha do leitor");
@@ -140,15 +140,15 @@ TEST(LeituraEmLotes, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable
     EXPECT_EQ(banco.Consultar(QStringLiteral("select count(*) from clientes")).Linhas()[0][0], QStringLiteral("6"));
 }
 
-TEST(LeituraEmLotes, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
+TEST(ReadInBatches, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
 {
-    BancoDeTeste db;
-    BancoDeDados& banco = db.Conexao().Banco;
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
     QList<int> externos;
     QList<int> internos;
-    banco.LerEmLotes(Numeros(3), [&](TResultado&& lote) {
-        banco.LerEmLotes(Numeros(300), [&](TResultado&& interno) { return Guardar(interno, internos); });
-        return Guardar(lote, externos);
+    banco.LerEmLotes(Numeros(3), [&](TResultado&& ALote) {
+        banco.LerEmLotes(Numeros(300), [&](TResultado&& AInterno) { return Guardar(AInterno, internos); });
+        return Guardar(ALote, externos);
     });
     EXPECT_EQ(externos, Primeiros(3));
     EXPECT_EQ(internos, Primeiros(300));

@@ -27,25 +27,25 @@ protected:
         Apontar(outro, 3050);
     }
 
-    void Apontar(BancoDeDados& banco, quint16 porta)
+    void Apontar(TBancoDeDados& ABanco, quint16 APorta)
     {
-        banco.SetParam(QStringLiteral("Database"), caminho);
-        banco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        banco.SetParam(QStringLiteral("Port"), QString::number(porta));
-        banco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-        banco.SetParam(QStringLiteral("Password"), servidor.SenhaSysdba());
+        ABanco.SetParam(QStringLiteral("Database"), caminho);
+        ABanco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        ABanco.SetParam(QStringLiteral("Port"), QString::number(APorta));
+        ABanco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+        ABanco.SetParam(QStringLiteral("Password"), servidor.SenhaSysdba());
     }
 
-    QString Conta(BancoDeDados& banco)
+    QString Conta(TBancoDeDados& ABanco)
     {
-        const TResultado r = banco.Consultar(QStringLiteral("select numero_de_telefone from numero_zap"));
+        const TResultado r = ABanco.Consultar(QStringLiteral("select numero_de_telefone from numero_zap"));
         return r.IsEmpty() ? QStringLiteral("(none)") : r.FieldByName(QStringLiteral("NUMERO_DE_TELEFONE"));
     }
 
-    ServidorFirebird servidor;
+    TServidorFirebird servidor;
     QString caminho;
-    BancoDeDados aqui;
-    BancoDeDados outro;
+    TBancoDeDados aqui;
+    TBancoDeDados outro;
 };
 
 } // namespace
@@ -63,7 +63,7 @@ TEST_F(ReservaDeTabelaTest, AnotherReservationIsRefusedAtOnceUntilTheHolderGoes)
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap")));
     EXPECT_LT(relogio.elapsed(), 2000) << "refused without waiting for the holder";
     // The same program's second attempt is refused too: one loop per channel.
-    EXPECT_THROW(aqui.Reservar(QStringLiteral("numero_zap")), ErroTabelaReservada);
+    EXPECT_THROW(aqui.Reservar(QStringLiteral("numero_zap")), TErroTabelaReservada);
     // The other channel's table is free, and the reserved one can be read.
     EXPECT_TRUE(ReservaLivre(outro, QStringLiteral("email_zap")));
     EXPECT_EQ(Conta(outro), QStringLiteral("(none)"));
@@ -77,15 +77,18 @@ TEST_F(ReservaDeTabelaTest, WritesGoThroughTheHoldersReservationAndAreRefusedEls
     const auto reserva = aqui.Reservar(QStringLiteral("numero_zap"));
 
     // The holder's own writes neither wait for its reservation nor end it.
-    aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
+    aqui.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                          QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
     EXPECT_EQ(Conta(outro), QStringLiteral("62999990000")) << "committed";
-    aqui.ExecutarNaTabela(QStringLiteral("NUMERO_ZAP"), QStringLiteral("update numero_zap set numero_de_telefone = '62911112222'"));
+    aqui.ExecutarNaTabela(QStringLiteral("NUMERO_ZAP"),
+                          QStringLiteral("update numero_zap set numero_de_telefone = '62911112222'"));
     EXPECT_EQ(Conta(outro), QStringLiteral("62911112222"));
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap")));
 
     // A failed write leaves nothing behind and the reservation in place.
-    EXPECT_THROW(aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("insert into numero_zap values ('1')")),
-                 ErroBanco);
+    EXPECT_THROW(aqui.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                                       QStringLiteral("insert into numero_zap values ('1')")),
+                 TErroBanco);
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap")));
     aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("update numero_zap set senha = '2'"));
 
@@ -93,15 +96,18 @@ TEST_F(ReservaDeTabelaTest, WritesGoThroughTheHoldersReservationAndAreRefusedEls
     QElapsedTimer relogio;
     relogio.start();
     try {
-        outro.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("update numero_zap set numero_de_telefone = '6233334444'"));
+        outro.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                               QStringLiteral("update numero_zap set numero_de_telefone = '6233334444'"));
         ADD_FAILURE() << "the write went through another's reservation";
-    } catch (const ErroTabelaReservada& e) {
-        EXPECT_TRUE(e.Texto().startsWith(QStringLiteral("Estes dados estão reservados por um envio de mensagens"))) << e.what();
+    } catch (const TErroTabelaReservada& e) {
+        EXPECT_TRUE(e.Texto().startsWith(QStringLiteral("Estes dados estão reservados por um envio de mensagens")))
+            << e.what();
     }
     EXPECT_LT(relogio.elapsed(), 2000);
     EXPECT_EQ(Conta(aqui), QStringLiteral("62911112222"));
     // Tables that are not reserved are written as ever.
-    outro.ExecutarNaTabela(QStringLiteral("email_zap"), QStringLiteral("insert into email_zap (email, senha) values ('a@b.c', 'x')"));
+    outro.ExecutarNaTabela(QStringLiteral("email_zap"),
+                           QStringLiteral("insert into email_zap (email, senha) values ('a@b.c', 'x')"));
 
     aqui.Fechar();
     EXPECT_FALSE(ReservaLivre(outro, QStringLiteral("numero_zap"))) << "held by its own attachment, not the main one";
@@ -112,7 +118,8 @@ TEST_F(ReservaDeTabelaTest, PlainCommandOnAReservedTableGivesUpInsteadOfHoldingT
     const auto reserva = outro.Reservar(QStringLiteral("numero_zap"));
     QElapsedTimer relogio;
     relogio.start();
-    EXPECT_THROW(aqui.Executar(QStringLiteral("insert into numero_zap values ('62999990000', '1')")), ErroTabelaReservada);
+    EXPECT_THROW(aqui.Executar(QStringLiteral("insert into numero_zap values ('62999990000', '1')")),
+                 TErroTabelaReservada);
     EXPECT_LT(relogio.elapsed(), 15000);
     // The connection's thread is free again.
     EXPECT_EQ(Conta(aqui), QStringLiteral("(none)"));
@@ -122,7 +129,8 @@ TEST_F(ReservaDeTabelaTest, ReleasedReservationLetsTheOtherWriteAgain)
 {
     auto reserva = aqui.Reservar(QStringLiteral("numero_zap"));
     reserva.reset();
-    outro.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
+    outro.ExecutarNaTabela(QStringLiteral("numero_zap"),
+                           QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
     EXPECT_EQ(Conta(aqui), QStringLiteral("62999990000"));
     // With no reservation here, this program's writes run on its own connection.
     aqui.ExecutarNaTabela(QStringLiteral("numero_zap"), QStringLiteral("update numero_zap set senha = '3'"));
@@ -132,9 +140,10 @@ TEST_F(ReservaDeTabelaTest, ReleasedReservationLetsTheOtherWriteAgain)
 
 TEST_F(ReservaDeTabelaTest, LostConnectionIsNoticedAndTheServerFreesTheTable)
 {
-    EncaminhadorTcp rede(3050);
-    TDadosDeConexaoFirebird dados{QStringLiteral("127.0.0.1"), QString::number(rede.Porta()), caminho,
-                                  QStringLiteral("SYSDBA"), servidor.SenhaSysdba(), QStringLiteral("WIN1252")};
+    TEncaminhadorTcp rede(3050);
+    TDadosDeConexaoFirebird dados{
+        QStringLiteral("127.0.0.1"), QString::number(rede.Porta()), caminho,
+        QStringLiteral("SYSDBA"),    servidor.SenhaSysdba(),        QStringLiteral("WIN1252")};
     TReservaDeTabela reserva(dados, QStringLiteral("email_zap"), std::chrono::milliseconds(50));
     QThread::msleep(200);
     EXPECT_TRUE(reserva.Mantida()) << "checked, and still there";
@@ -144,13 +153,13 @@ TEST_F(ReservaDeTabelaTest, LostConnectionIsNoticedAndTheServerFreesTheTable)
     EXPECT_TRUE(EsperarAte([&] { return !reserva.Mantida(); }, "the loss to be noticed", std::chrono::seconds(2)));
     EXPECT_TRUE(ReservaLivre(outro, QStringLiteral("email_zap")));
     // A write can no longer go through it.
-    EXPECT_THROW(reserva.Executar(QStringLiteral("update email_zap set senha = 'y'")), ErroConexaoPerdida);
+    EXPECT_THROW(reserva.Executar(QStringLiteral("update email_zap set senha = 'y'")), TErroConexaoPerdida);
 }
 
 TEST(ReservaDeTabela, LocalFileNeedsNoReservation)
 {
     // One process at a time opens a local file: the engine's own rule.
-    BancoDeTeste db;
+    TBancoDeTeste db;
     EXPECT_EQ(db.Conexao().Banco.Reservar(QStringLiteral("numero_zap")), nullptr);
     db.Conexao().Banco.ExecutarNaTabela(QStringLiteral("numero_zap"),
                                         QStringLiteral("insert into numero_zap values ('62999990000', '1')"));
@@ -163,9 +172,9 @@ TEST_F(ReservaDeTabelaTest, UnreachableServerIsAnErrorNotARefusal)
     try {
         outro.Reservar(QStringLiteral("numero_zap"));
         ADD_FAILURE() << "reserved on a server that is not there";
-    } catch (const ErroTabelaReservada&) {
+    } catch (const TErroTabelaReservada&) {
         ADD_FAILURE() << "an unreachable server read as another's reservation";
-    } catch (const ErroBanco& e) {
+    } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(caminho)) << e.what();
     }
 }

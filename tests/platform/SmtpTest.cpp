@@ -1,5 +1,5 @@
-#include "platform/Smtp.h"
 #include "fakes/ServidorSmtpDeTeste.h"
+#include "platform/Smtp.h"
 #include "support/ImpressaoQt.h"
 
 #include <QDateTime>
@@ -31,49 +31,49 @@ TMensagemSmtp MensagemBasica()
     return m;
 }
 
-bool SeteBits(const QByteArray& bytes)
+bool SeteBits(const QByteArray& ABytes)
 {
-    for (char ch : bytes)
+    for (char ch : ABytes)
         if (quint8(ch) > 0x7F)
             return false;
     return true;
 }
 
-QString SemCr(QString texto)
+QString SemCr(QString ATexto)
 {
-    return texto.remove(u'\r');
+    return ATexto.remove(u'\r');
 }
 
-class SmtpEnvio : public ::testing::Test {
+class SmtpSendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_servidor = std::make_unique<ServidorSmtpDeTeste>(); }
+    static void SetUpTestSuite() { s_servidor = std::make_unique<TServidorSmtpDeTeste>(); }
     static void TearDownTestSuite() { s_servidor.reset(); }
 
-    static MensagemRecebida EnviarEReceber(const TMensagemSmtp& m)
+    static TMensagemRecebida EnviarEReceber(const TMensagemSmtp& AM)
     {
         const qsizetype antes = s_servidor->Recebidas().size();
         EnviarMensagemSmtp(s_servidor->Endereco(), QStringLiteral("cobranca@empresa.com.br"),
-                           QStringLiteral("s3nh@ 'secreta'"), m);
-        const QList<MensagemRecebida> recebidas = s_servidor->Recebidas();
+                           QStringLiteral("s3nh@ 'secreta'"), AM);
+        const QList<TMensagemRecebida> recebidas = s_servidor->Recebidas();
         if (recebidas.size() != antes + 1)
             throw std::runtime_error("the server did not receive exactly one message");
         return recebidas.last();
     }
 
-    static std::unique_ptr<ServidorSmtpDeTeste> s_servidor;
+    static std::unique_ptr<TServidorSmtpDeTeste> s_servidor;
 };
-std::unique_ptr<ServidorSmtpDeTeste> SmtpEnvio::s_servidor;
+std::unique_ptr<TServidorSmtpDeTeste> SmtpSendTest::s_servidor;
 
-TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
+TEST_F(SmtpSendTest, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
 {
     TMensagemSmtp m = MensagemBasica();
     m.Destinatarios = {QStringLiteral("a@example.com"), QStringLiteral("b@example.org")};
     m.Html = QStringLiteral("<html><body>\r\n<p>Olá, João! Você deve R$ 1.234,56 — vencimento 05/01.</p>\r\n"
                             "<p>%1</p>\r\n</body></html>\r\n")
-                 .arg(QString(300, u'x'));  // a line longer than SMTP allows raw
+                 .arg(QString(300, u'x')); // a line longer than SMTP allows raw
     m.Anexo = TAnexoPdf{QStringLiteral("boleto.pdf"), PdfDeTeste()};
 
-    const MensagemRecebida r = EnviarEReceber(m);
+    const TMensagemRecebida r = EnviarEReceber(m);
 
     EXPECT_TRUE(r.Tls);
     EXPECT_EQ(r.Login, QStringLiteral("cobranca@empresa.com.br"));
@@ -96,11 +96,11 @@ TEST_F(SmtpEnvio, DeliversHtmlAndPdfAsMultipartMixedOverTlsWithLogin)
     EXPECT_TRUE(r.Partes[1].Conteudo == m.Anexo->Conteudo) << "the attachment's bytes changed";
 }
 
-TEST_F(SmtpEnvio, EveryMessageCarriesItsOwnMessageIdAndItsDate)
+TEST_F(SmtpSendTest, EveryMessageCarriesItsOwnMessageIdAndItsDate)
 {
-    const MensagemRecebida a = EnviarEReceber(MensagemBasica());
-    const MensagemRecebida b = EnviarEReceber(MensagemBasica());
-    for (const MensagemRecebida& r : {a, b}) {
+    const TMensagemRecebida a = EnviarEReceber(MensagemBasica());
+    const TMensagemRecebida b = EnviarEReceber(MensagemBasica());
+    for (const TMensagemRecebida& r : {a, b}) {
         EXPECT_EQ(r.Cabecalhos.count(QStringLiteral("Message-ID")), 1) << r.Cabecalhos.join(u',').toStdString();
         EXPECT_EQ(r.Cabecalhos.count(QStringLiteral("Date")), 1);
         EXPECT_TRUE(r.MessageId.startsWith(u'<') && r.MessageId.endsWith(QStringLiteral("@empresa.com.br>")))
@@ -112,19 +112,19 @@ TEST_F(SmtpEnvio, EveryMessageCarriesItsOwnMessageIdAndItsDate)
     EXPECT_NE(a.MessageId, b.MessageId);
 }
 
-TEST_F(SmtpEnvio, WithoutAttachmentSendsTheHtmlAlone)
+TEST_F(SmtpSendTest, WithoutAttachmentSendsTheHtmlAlone)
 {
-    const MensagemRecebida r = EnviarEReceber(MensagemBasica());
+    const TMensagemRecebida r = EnviarEReceber(MensagemBasica());
     ASSERT_EQ(r.Partes.size(), 1);
     EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
 }
 
-TEST_F(SmtpEnvio, AnAccentedDomainTravelsInItsAsciiForm)
+TEST_F(SmtpSendTest, AnAccentedDomainTravelsInItsAsciiForm)
 {
     TMensagemSmtp m = MensagemBasica();
     m.Destinatarios = {QStringLiteral("joao@exâmple.com.br")};
 
-    const MensagemRecebida r = EnviarEReceber(m);
+    const TMensagemRecebida r = EnviarEReceber(m);
 
     EXPECT_EQ(r.DestinatariosEnvelope, QStringList{QStringLiteral("joao@xn--exmple-xta.com.br")});
     EXPECT_EQ(r.Para, QStringList{QStringLiteral("joao@xn--exmple-xta.com.br")});
@@ -133,16 +133,16 @@ TEST_F(SmtpEnvio, AnAccentedDomainTravelsInItsAsciiForm)
 
 // Display name, subject and attachment name as a standard mail reader
 // decodes them, with the raw message kept to 7 bits.
-struct CasoDeCabecalho {
+struct TCasoDeCabecalho {
     const char* descricao;
     QString nome;
     QString assunto;
     QString arquivo;
 };
 
-TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
+TEST_F(SmtpSendTest, HeaderTextsArriveDecodedExactly)
 {
-    const QList<CasoDeCabecalho> casos = {
+    const QList<TCasoDeCabecalho> casos = {
         {"plain ASCII", QStringLiteral("Empresa Modelo"), QStringLiteral("Boleto de cobranca"),
          QStringLiteral("MARIA.pdf")},
         {"ASCII specials", QStringLiteral("Silva, Souza \"&\" Cia. (Matriz)"),
@@ -157,14 +157,14 @@ TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
                         "um texto para passar de uma linha.pdf")},
         {"empty name and subject", QString(), QString(), QStringLiteral("x.pdf")},
     };
-    for (const CasoDeCabecalho& caso : casos) {
+    for (const TCasoDeCabecalho& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         TMensagemSmtp m = MensagemBasica();
         m.NomeRemetente = caso.nome;
         m.Assunto = caso.assunto;
         m.Anexo = TAnexoPdf{caso.arquivo, QByteArray("%PDF-1.4 x")};
 
-        const MensagemRecebida r = EnviarEReceber(m);
+        const TMensagemRecebida r = EnviarEReceber(m);
 
         EXPECT_EQ(r.NomeRemetente, caso.nome);
         EXPECT_EQ(r.EnderecoRemetente, m.Remetente);
@@ -178,7 +178,7 @@ TEST_F(SmtpEnvio, HeaderTextsArriveDecodedExactly)
     }
 }
 
-TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
+TEST(SmtpServer, TheEnvironmentCanPointTheBuiltInServerElsewhere)
 {
     const TServidorSmtp anterior = ServidorSmtp();
     for (const char* nome : {"MOLVARIN_SMTP_HOST", "MOLVARIN_SMTP_PORT", "MOLVARIN_CA_FILE"})
@@ -188,7 +188,7 @@ TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
     EXPECT_EQ(ServidorSmtp().Porta, 587);
     EXPECT_TRUE(ServidorSmtp().ArquivoCa.isEmpty());
 
-    ServidorSmtpDeTeste servidor;
+    TServidorSmtpDeTeste servidor;
     qputenv("MOLVARIN_SMTP_HOST", "127.0.0.1");
     qputenv("MOLVARIN_SMTP_PORT", QByteArray::number(servidor.Porta()));
     qputenv("MOLVARIN_CA_FILE", CertificadoDeTeste().Certificado.toUtf8());
@@ -204,9 +204,9 @@ TEST(SmtpServidor, TheEnvironmentCanPointTheBuiltInServerElsewhere)
 
 // Every way a send can fail: nothing is delivered, the error carries the
 // library's text, and only a fault of the message itself says so.
-struct CasoDeFalha {
+struct TCasoDeFalha {
     const char* descricao;
-    OpcoesServidorSmtp opcoes;
+    TOpcoesServidorSmtp opcoes;
     QStringList destinatarios;
     bool confiarNoCertificado;
     bool servidorNoAr;
@@ -214,36 +214,69 @@ struct CasoDeFalha {
     QString trechoDoTexto;
 };
 
-TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
+TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
 {
     const QStringList umBom = {QStringLiteral("cliente@example.com")};
-    const QList<CasoDeFalha> casos = {
-        {"recipient refused", {false, false, {QStringLiteral("nao.existe@example.com")}},
-         {QStringLiteral("nao.existe@example.com")}, true, true, true, QStringLiteral("550")},
+    const QList<TCasoDeFalha> casos = {
+        {"recipient refused",
+         {false, false, {QStringLiteral("nao.existe@example.com")}},
+         {QStringLiteral("nao.existe@example.com")},
+         true,
+         true,
+         true,
+         QStringLiteral("550")},
         {"both recipients refused",
          {false, false, {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")}},
-         {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")}, true, true, true,
+         {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")},
+         true,
+         true,
+         true,
          QStringLiteral("outro@example.com (550")},
-        {"message refused once the server had its data", {false, false, {}, true}, umBom, true, true, true,
+        {"message refused once the server had its data",
+         {false, false, {}, true},
+         umBom,
+         true,
+         true,
+         true,
          QStringLiteral("554")},
-        {"accented local part the server cannot take", {}, {QStringLiteral("joão@example.com")}, true, true,
-         true, QStringLiteral("500")},
-        {"address without a domain", {}, {QStringLiteral("fulano sem arroba")}, true, true, true,
+        {"accented local part the server cannot take",
+         {},
+         {QStringLiteral("joão@example.com")},
+         true,
+         true,
+         true,
+         QStringLiteral("500")},
+        {"address without a domain",
+         {},
+         {QStringLiteral("fulano sem arroba")},
+         true,
+         true,
+         true,
          QStringLiteral("fulano sem arroba")},
-        {"domain of one label", {}, {QStringLiteral("fulano@example")}, true, true, true,
+        {"domain of one label",
+         {},
+         {QStringLiteral("fulano@example")},
+         true,
+         true,
+         true,
          QStringLiteral("fulano@example")},
         {"two at signs", {}, {QStringLiteral("a@b@example.com")}, true, true, true, QStringLiteral("a@b@example.com")},
-        {"address smuggling a command", {},
-         {QStringLiteral("a@example.com>\r\nRCPT TO:<b@example.com")}, true, true, true, QString()},
+        {"address smuggling a command",
+         {},
+         {QStringLiteral("a@example.com>\r\nRCPT TO:<b@example.com")},
+         true,
+         true,
+         true,
+         QString()},
         {"no recipient at all", {}, {}, true, true, true, QString()},
         {"login refused", {false, true, {}}, umBom, true, true, false, QStringLiteral("535")},
         {"STARTTLS not offered", {true, false, {}}, umBom, true, true, false, QStringLiteral("STARTTLS")},
         {"certificate not trusted", {}, umBom, false, true, false, QStringLiteral("certificate")},
         {"server down", {}, umBom, true, false, false, QStringLiteral("onnect")},
     };
-    for (const CasoDeFalha& caso : casos) {
+    for (const TCasoDeFalha& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        ServidorSmtpDeTeste servidor(caso.opcoes);
+        TServidorSmtpDeTeste servidor(caso.opcoes);
         const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
         TMensagemSmtp m = MensagemBasica();
         m.Destinatarios = caso.destinatarios;
@@ -252,7 +285,7 @@ TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
         try {
             EnviarMensagemSmtp(endereco, QStringLiteral("cobranca@empresa.com.br"), QStringLiteral("senha"), m);
             ADD_FAILURE() << "the send did not fail";
-        } catch (const ErroSmtp& e) {
+        } catch (const TErroSmtp& e) {
             EXPECT_EQ(e.RecusaDaMensagem(), caso.recusaDaMensagem);
             EXPECT_FALSE(e.Texto().isEmpty());
             EXPECT_TRUE(e.Texto().contains(caso.trechoDoTexto, Qt::CaseInsensitive)) << e.Texto().toStdString();
@@ -269,20 +302,20 @@ TEST(SmtpFalhas, TellAFaultOfTheMessageFromEveryOtherFailure)
     }
 }
 
-TEST(SmtpRecusas, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
+TEST(SmtpRefusals, ARecipientRefusedDoesNotKeepTheMessageFromTheOthers)
 {
-    ServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
+    TServidorSmtpDeTeste servidor({false, false, {QStringLiteral("nao.existe@example.com")}});
     TMensagemSmtp m = MensagemBasica();
     m.Destinatarios = {QStringLiteral("cliente@example.com"), QStringLiteral("nao.existe@example.com"),
                        QStringLiteral("socio@example.org")};
 
-    const QStringList recusados =
-        EnviarMensagemSmtp(servidor.Endereco(), QStringLiteral("cobranca@empresa.com.br"), QStringLiteral("senha"), m);
+    const QStringList recusados = EnviarMensagemSmtp(servidor.Endereco(), QStringLiteral("cobranca@empresa.com.br"),
+                                                     QStringLiteral("senha"), m);
 
     ASSERT_EQ(recusados.size(), 1);
     EXPECT_TRUE(recusados.first().startsWith(QStringLiteral("nao.existe@example.com (550 ")))
         << recusados.first().toStdString();
-    const QList<MensagemRecebida> recebidas = servidor.Recebidas();
+    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     EXPECT_EQ(recebidas.first().DestinatariosEnvelope,
               (QStringList{QStringLiteral("cliente@example.com"), QStringLiteral("socio@example.org")}));

@@ -22,13 +22,12 @@ QString ModeloDoBancoDeTeste()
         p.start(QStringLiteral(MOLVARIN_FIXTURES_DIR "/make-database.sh"), {caminho});
         p.waitForFinished(60000);
         if (p.exitCode() != 0 || !QFile::exists(caminho))
-            throw std::runtime_error("could not make the fixture database: " +
-                                     p.readAllStandardError().toStdString());
+            throw std::runtime_error("could not make the fixture database: " + p.readAllStandardError().toStdString());
     });
     return caminho;
 }
 
-BancoDeTeste::BancoDeTeste()
+TBancoDeTeste::TBancoDeTeste()
 {
     m_caminho = m_pasta.filePath(QStringLiteral("teste.fdb"));
     if (!QFile::copy(ModeloDoBancoDeTeste(), m_caminho))
@@ -41,19 +40,19 @@ BancoDeTeste::BancoDeTeste()
     m_conexao->Banco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
 }
 
-BancoDeTeste::~BancoDeTeste()
+TBancoDeTeste::~TBancoDeTeste()
 {
     if (frmTelaConexao == m_conexao.get())
         frmTelaConexao = nullptr;
     m_conexao.reset();
 }
 
-void BancoDeTeste::Executar(const QString& sql)
+void TBancoDeTeste::Executar(const QString& ASql)
 {
-    m_conexao->ExecutarComando(sql);
+    m_conexao->ExecutarComando(ASql);
 }
 
-void BancoDeTeste::ContaIlegivel(const QString& AMotivo)
+void TBancoDeTeste::ContaIlegivel(const QString& AMotivo)
 {
     Executar(QStringLiteral("drop table numero_zap"));
     Executar(QStringLiteral("create exception conta_ilegivel '%1'").arg(QString(AMotivo).replace("'", "''")));
@@ -61,8 +60,8 @@ void BancoDeTeste::ContaIlegivel(const QString& AMotivo)
                             "as begin exception conta_ilegivel; suspend; end"));
 }
 
-QString BancoDeTeste::Valor(const QString& sql)
+QString TBancoDeTeste::Valor(const QString& ASql)
 {
-    TResultado r = m_conexao->QryResult(sql);
+    TResultado r = m_conexao->QryResult(ASql);
     return r.IsEmpty() ? QString() : r.Linhas().first().value(0);
 }

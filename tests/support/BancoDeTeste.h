@@ -8,18 +8,18 @@ class TfrmTelaConexao;
 // A fresh embedded database made from tests/fixtures, in a folder of its own
 // that also serves as the executable's folder, and a connection container
 // (the form variable frmTelaConexao) pointed at it.
-class BancoDeTeste {
+class TBancoDeTeste {
 public:
-    BancoDeTeste();
-    ~BancoDeTeste();
+    TBancoDeTeste();
+    ~TBancoDeTeste();
 
     QString Caminho() const { return m_caminho; }
     QString Pasta() const { return m_pasta.path(); }
     TfrmTelaConexao& Conexao() { return *m_conexao; }
 
     // Shortcuts for test set-up and checks.
-    void Executar(const QString& sql);
-    QString Valor(const QString& sql);
+    void Executar(const QString& ASql);
+    QString Valor(const QString& ASql);
     // Makes every read of the WhatsApp account (numero_zap) fail with the
     // driver's error carrying AMotivo.
     void ContaIlegivel(const QString& AMotivo);

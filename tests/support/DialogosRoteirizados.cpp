@@ -1,51 +1,60 @@
 #include "support/DialogosRoteirizados.h"
 
-DialogosRoteirizados::DialogosRoteirizados() { InstalarDialogos(this); }
-DialogosRoteirizados::~DialogosRoteirizados() { InstalarDialogos(nullptr); }
-
-void DialogosRoteirizados::Responder(bool ok)
+TDialogosRoteirizados::TDialogosRoteirizados()
 {
-    std::lock_guard lock(m_mutex);
-    m_respostas.push_back(ok);
+    InstalarDialogos(this);
+}
+TDialogosRoteirizados::~TDialogosRoteirizados()
+{
+    InstalarDialogos(nullptr);
 }
 
-QList<DialogosRoteirizados::Caixa> DialogosRoteirizados::Caixas() const
+void TDialogosRoteirizados::Responder(bool AOk)
+{
+    std::lock_guard lock(m_mutex);
+    m_respostas.push_back(AOk);
+}
+
+QList<TDialogosRoteirizados::TCaixa> TDialogosRoteirizados::Caixas() const
 {
     std::lock_guard lock(m_mutex);
     return m_caixas;
 }
 
-QStringList DialogosRoteirizados::Textos() const
+QStringList TDialogosRoteirizados::Textos() const
 {
     std::lock_guard lock(m_mutex);
     QStringList t;
-    for (const Caixa& c : m_caixas)
+    for (const TCaixa& c : m_caixas)
         t << c.texto;
     return t;
 }
 
-void DialogosRoteirizados::Limpar()
+void TDialogosRoteirizados::Limpar()
 {
     std::lock_guard lock(m_mutex);
     m_caixas.clear();
 }
 
-void DialogosRoteirizados::Registrar(Caixa c)
+void TDialogosRoteirizados::Registrar(TCaixa AC)
 {
     std::lock_guard lock(m_mutex);
-    m_caixas << std::move(c);
+    m_caixas << std::move(AC);
 }
 
-void DialogosRoteirizados::Mensagem(const QString& texto) { Registrar({Tipo::Mensagem, {}, texto}); }
-
-void DialogosRoteirizados::Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo)
+void TDialogosRoteirizados::Mensagem(const QString& ATexto)
 {
-    Registrar({Tipo::Aviso, titulo, texto, tipo});
+    Registrar({TTipo::Mensagem, {}, ATexto});
 }
 
-bool DialogosRoteirizados::Confirmar(const QString& titulo, const QString& texto)
+void TDialogosRoteirizados::Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo)
 {
-    Registrar({Tipo::Confirmar, titulo, texto, TipoDialogo::Confirmacao});
+    Registrar({TTipo::Aviso, ATitulo, ATexto, ATipo});
+}
+
+bool TDialogosRoteirizados::Confirmar(const QString& ATitulo, const QString& ATexto)
+{
+    Registrar({TTipo::Confirmar, ATitulo, ATexto, TTipoDialogo::Confirmacao});
     std::lock_guard lock(m_mutex);
     if (m_respostas.empty())
         return true;
@@ -54,17 +63,20 @@ bool DialogosRoteirizados::Confirmar(const QString& titulo, const QString& texto
     return r;
 }
 
-void DialogosRoteirizados::Erro(const QString& texto) { Registrar({Tipo::Erro, {}, texto}); }
-
-void DialogosRoteirizados::EscolherArquivoResponde(const QString& caminho)
+void TDialogosRoteirizados::Erro(const QString& ATexto)
 {
-    std::lock_guard lock(m_mutex);
-    m_arquivo = caminho;
+    Registrar({TTipo::Erro, {}, ATexto});
 }
 
-QString DialogosRoteirizados::EscolherArquivo(const QString& titulo, const QString& filtro)
+void TDialogosRoteirizados::EscolherArquivoResponde(const QString& ACaminho)
 {
-    Registrar({Tipo::Arquivo, titulo, filtro});
+    std::lock_guard lock(m_mutex);
+    m_arquivo = ACaminho;
+}
+
+QString TDialogosRoteirizados::EscolherArquivo(const QString& ATitulo, const QString& AFiltro)
+{
+    Registrar({TTipo::Arquivo, ATitulo, AFiltro});
     std::lock_guard lock(m_mutex);
     return m_arquivo;
 }

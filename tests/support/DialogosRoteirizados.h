@@ -7,36 +7,36 @@
 
 // Records every message box and answers confirmations from a script
 // (OK when the script is empty). Installed for the life of the object.
-class DialogosRoteirizados : public IDialogos {
+class TDialogosRoteirizados : public IDialogos {
 public:
-    enum class Tipo { Mensagem, Aviso, Confirmar, Erro, Arquivo };
-    struct Caixa {
-        Tipo tipo;
+    enum class TTipo { Mensagem, Aviso, Confirmar, Erro, Arquivo };
+    struct TCaixa {
+        TTipo tipo;
         QString titulo;
         QString texto;
-        TipoDialogo icone = TipoDialogo::Personalizado;
+        TTipoDialogo icone = TTipoDialogo::Personalizado;
     };
 
-    DialogosRoteirizados();
-    ~DialogosRoteirizados() override;
+    TDialogosRoteirizados();
+    ~TDialogosRoteirizados() override;
 
-    void Responder(bool ok);
+    void Responder(bool AOk);
     // The path the next file-open dialog returns (empty: cancelled).
-    void EscolherArquivoResponde(const QString& caminho);
-    QList<Caixa> Caixas() const;
+    void EscolherArquivoResponde(const QString& ACaminho);
+    QList<TCaixa> Caixas() const;
     QStringList Textos() const;
     void Limpar();
 
-    void Mensagem(const QString& texto) override;
-    void Aviso(const QString& titulo, const QString& texto, TipoDialogo tipo) override;
-    bool Confirmar(const QString& titulo, const QString& texto) override;
-    void Erro(const QString& texto) override;
-    QString EscolherArquivo(const QString& titulo, const QString& filtro) override;
+    void Mensagem(const QString& ATexto) override;
+    void Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo) override;
+    bool Confirmar(const QString& ATitulo, const QString& ATexto) override;
+    void Erro(const QString& ATexto) override;
+    QString EscolherArquivo(const QString& ATitulo, const QString& AFiltro) override;
 
 private:
-    void Registrar(Caixa c);
+    void Registrar(TCaixa AC);
     mutable std::mutex m_mutex;
-    QList<Caixa> m_caixas;
+    QList<TCaixa> m_caixas;
     std::deque<bool> m_respostas;
     QString m_arquivo;
 };

@@ -15,29 +15,29 @@
 
 namespace {
 
-sockaddr_in Endereco(quint16 porta)
+sockaddr_in Endereco(quint16 APorta)
 {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(porta);
+    a.sin_port = htons(APorta);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
 }
 
-void Fechar(int& fd)
+void Fechar(int& AFd)
 {
-    if (fd < 0)
+    if (AFd < 0)
         return;
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    fd = -1;
+    ::shutdown(AFd, SHUT_RDWR);
+    ::close(AFd);
+    AFd = -1;
 }
 
 } // namespace
 
-struct EncaminhadorTcp::Impl {
+struct TEncaminhadorTcp::TImpl {
     // One forwarded connection: what one end sends goes to the other.
-    struct Par {
+    struct TPar {
         int cliente;
         int servidor;
     };
@@ -46,7 +46,7 @@ struct EncaminhadorTcp::Impl {
     quint16 porta = 0;
     int escuta = -1;
     int sinal[2] = {-1, -1};
-    std::vector<Par> pares;
+    std::vector<TPar> pares;
     std::mutex mutex;
     std::condition_variable cortou;
     int cortesPedidos = 0;
@@ -81,14 +81,14 @@ struct EncaminhadorTcp::Impl {
     }
 
     // False when either end has closed.
-    static bool Passar(int de, int para)
+    static bool Passar(int ADe, int APara)
     {
         char buffer[65536];
-        const ssize_t lidos = ::read(de, buffer, sizeof buffer);
+        const ssize_t lidos = ::read(ADe, buffer, sizeof buffer);
         if (lidos <= 0)
             return false;
         for (ssize_t enviados = 0; enviados < lidos;) {
-            const ssize_t n = ::send(para, buffer + enviados, size_t(lidos - enviados), MSG_NOSIGNAL);
+            const ssize_t n = ::send(APara, buffer + enviados, size_t(lidos - enviados), MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             enviados += n;
@@ -98,7 +98,7 @@ struct EncaminhadorTcp::Impl {
 
     void CortarTodos()
     {
-        for (Par& par : pares) {
+        for (TPar& par : pares) {
             Fechar(par.cliente);
             Fechar(par.servidor);
         }
@@ -109,7 +109,7 @@ struct EncaminhadorTcp::Impl {
     {
         for (;;) {
             std::vector<pollfd> fds{{sinal[0], POLLIN, 0}, {escuta, POLLIN, 0}};
-            for (const Par& par : pares) {
+            for (const TPar& par : pares) {
                 fds.push_back({par.cliente, POLLIN, 0});
                 fds.push_back({par.servidor, POLLIN, 0});
             }
@@ -129,13 +129,13 @@ struct EncaminhadorTcp::Impl {
             }
             if (fds[1].revents & POLLIN)
                 Aceitar();
-            std::vector<Par> vivos;
+            std::vector<TPar> vivos;
             for (std::size_t i = 0; i < pares.size(); ++i) {
-                Par par = pares[i];
+                TPar par = pares[i];
                 const short doCliente = fds[2 + 2 * i].revents;
                 const short doServidor = fds[3 + 2 * i].revents;
-                const bool aberto = (!doCliente || Passar(par.cliente, par.servidor))
-                                    && (!doServidor || Passar(par.servidor, par.cliente));
+                const bool aberto = (!doCliente || Passar(par.cliente, par.servidor)) &&
+                                    (!doServidor || Passar(par.servidor, par.cliente));
                 if (aberto) {
                     vivos.push_back(par);
                 } else {
@@ -149,21 +149,21 @@ struct EncaminhadorTcp::Impl {
     }
 };
 
-EncaminhadorTcp::EncaminhadorTcp(quint16 destino) : d(std::make_unique<Impl>())
+TEncaminhadorTcp::TEncaminhadorTcp(quint16 ADestino) : d(std::make_unique<TImpl>())
 {
-    d->destino = destino;
+    d->destino = ADestino;
     d->escuta = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in a = Endereco(0);
     socklen_t tamanho = sizeof a;
     sockaddr_in escolhido{};
-    if (::bind(d->escuta, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(d->escuta, 16) != 0
-        || ::getsockname(d->escuta, reinterpret_cast<sockaddr*>(&escolhido), &tamanho) != 0 || ::pipe(d->sinal) != 0)
+    if (::bind(d->escuta, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(d->escuta, 16) != 0 ||
+        ::getsockname(d->escuta, reinterpret_cast<sockaddr*>(&escolhido), &tamanho) != 0 || ::pipe(d->sinal) != 0)
         throw std::runtime_error("the forwarder cannot listen");
     d->porta = ntohs(escolhido.sin_port);
     d->thread = std::thread([this] { d->Rodar(); });
 }
 
-EncaminhadorTcp::~EncaminhadorTcp()
+TEncaminhadorTcp::~TEncaminhadorTcp()
 {
     {
         std::lock_guard lock(d->mutex);
@@ -176,12 +176,12 @@ EncaminhadorTcp::~EncaminhadorTcp()
     ::close(d->sinal[1]);
 }
 
-quint16 EncaminhadorTcp::Porta() const
+quint16 TEncaminhadorTcp::Porta() const
 {
     return d->porta;
 }
 
-void EncaminhadorTcp::Cortar()
+void TEncaminhadorTcp::Cortar()
 {
     std::unique_lock lock(d->mutex);
     const int pedido = ++d->cortesPedidos;
@@ -189,13 +189,13 @@ void EncaminhadorTcp::Cortar()
     d->cortou.wait(lock, [&] { return d->cortesFeitos >= pedido; });
 }
 
-void EncaminhadorTcp::Interromper()
+void TEncaminhadorTcp::Interromper()
 {
     d->recusar = true;
     Cortar();
 }
 
-void EncaminhadorTcp::Restaurar()
+void TEncaminhadorTcp::Restaurar()
 {
     d->recusar = false;
 }

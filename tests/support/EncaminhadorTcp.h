@@ -5,12 +5,12 @@
 // A TCP forwarder from a port of its own on 127.0.0.1 to a port of
 // 127.0.0.1, on a thread of its own: the network between a client and a
 // server, which a test can break without touching the server.
-class EncaminhadorTcp {
+class TEncaminhadorTcp {
 public:
-    explicit EncaminhadorTcp(quint16 destino);
-    ~EncaminhadorTcp();
-    EncaminhadorTcp(const EncaminhadorTcp&) = delete;
-    EncaminhadorTcp& operator=(const EncaminhadorTcp&) = delete;
+    explicit TEncaminhadorTcp(quint16 ADestino);
+    ~TEncaminhadorTcp();
+    TEncaminhadorTcp(const TEncaminhadorTcp&) = delete;
+    TEncaminhadorTcp& operator=(const TEncaminhadorTcp&) = delete;
 
     quint16 Porta() const;
     // Closes every forwarded connection at both ends and returns once they
@@ -22,6 +22,6 @@ public:
     void Restaurar();
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
 };

@@ -4,15 +4,15 @@
 
 // A fake gateway that the client's built-in address and key point at for the
 // life of the object.
-struct GatewayDeTeste : FakeGateway {
+struct TGatewayDeTeste : TFakeGateway {
     static constexpr const char* Chave = "ChaveDeTeste0123456789";
 
-    explicit GatewayDeTeste(Protocolo protocolo = Protocolo::Http) : FakeGateway(protocolo)
+    explicit TGatewayDeTeste(TProtocolo AProtocolo = TProtocolo::Http) : TFakeGateway(AProtocolo)
     {
         GUrlDaApi = Url();
         GChaveDaApi = QString::fromLatin1(Chave);
     }
-    ~GatewayDeTeste()
+    ~TGatewayDeTeste()
     {
         GUrlDaApi.clear();
         GChaveDaApi.clear();
@@ -21,10 +21,11 @@ struct GatewayDeTeste : FakeGateway {
 
 // The gateway taking every step of a WhatsApp send: the account linked, each
 // number found, each message and document accepted.
-inline void GatewayAceitaTudo(FakeGateway& AGateway)
+inline void GatewayAceitaTudo(TFakeGateway& AGateway)
 {
-    AGateway.Responder("GET", "/instance/connectionState/.*", FakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
-    AGateway.Responder("POST", "/chat/fetchProfile/.*", FakeGateway::Json(200, R"({"wuid":"x"})"));
-    AGateway.Responder("POST", "/message/sendText/.*", FakeGateway::Json(201, R"({"key":{}})"));
-    AGateway.Responder("POST", "/message/sendMedia/.*", FakeGateway::Json(201, R"({"key":{}})"));
+    AGateway.Responder("GET", "/instance/connectionState/.*",
+                       TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"));
+    AGateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::Json(200, R"({"wuid":"x"})"));
+    AGateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
+    AGateway.Responder("POST", "/message/sendMedia/.*", TFakeGateway::Json(201, R"({"key":{}})"));
 }

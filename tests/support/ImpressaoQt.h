@@ -4,11 +4,14 @@
 #include <ostream>
 
 // Readable Qt values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os)
+inline void PrintTo(const QString& AS, std::ostream* AOs)
 {
-    *os << '[';
-    for (qsizetype i = 0; i < l.size(); ++i)
-        *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
-    *os << ']';
+    *AOs << '"' << AS.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& AL, std::ostream* AOs)
+{
+    *AOs << '[';
+    for (qsizetype i = 0; i < AL.size(); ++i)
+        *AOs << (i ? ", " : "") << '"' << AL[i].toStdString() << '"';
+    *AOs << ']';
 }

@@ -9,14 +9,14 @@
 // Virtual time for the send loops: each one-second wait only counts, then
 // runs the test's script for that second (on the send task). A small real
 // delay lets the main thread act between seconds.
-class RelogioVirtual : public IDormidor {
+class TRelogioVirtual : public IDormidor {
 public:
-    RelogioVirtual() { InstalarDormidor(this); }
-    ~RelogioVirtual() override { InstalarDormidor(nullptr); }
+    TRelogioVirtual() { InstalarDormidor(this); }
+    ~TRelogioVirtual() override { InstalarDormidor(nullptr); }
 
-    void Dormir(int milissegundos) override
+    void Dormir(int AMilissegundos) override
     {
-        EXPECT_EQ(milissegundos, 1000);
+        EXPECT_EQ(AMilissegundos, 1000);
         const int s = ++segundos;
         if (atrasoRealMs)
             QThread::msleep(atrasoRealMs);

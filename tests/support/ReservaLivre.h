@@ -6,12 +6,12 @@
 
 // Whether another computer, on connection ABanco, could reserve ATabela
 // right now (a send loop start); the reservation is given back at once.
-inline bool ReservaLivre(BancoDeDados& ABanco, const QString& ATabela)
+inline bool ReservaLivre(TBancoDeDados& ABanco, const QString& ATabela)
 {
     try {
         ABanco.Reservar(ATabela);
         return true;
-    } catch (const ErroTabelaReservada&) {
+    } catch (const TErroTabelaReservada&) {
         return false;
     }
 }

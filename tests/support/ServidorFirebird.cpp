@@ -19,13 +19,14 @@ QString LerSenhaSysdba()
     QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const auto m = QRegularExpression(QStringLiteral("ISC_PASSWORD=\"?([^\"\\n]*)\"?")).match(QString::fromUtf8(f.readAll()));
+    const auto m =
+        QRegularExpression(QStringLiteral("ISC_PASSWORD=\"?([^\"\\n]*)\"?")).match(QString::fromUtf8(f.readAll()));
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace
 
-ServidorFirebird::ServidorFirebird()
+TServidorFirebird::TServidorFirebird()
 {
     m_senha = LerSenhaSysdba();
     if (m_senha.isEmpty()) {
@@ -38,7 +39,7 @@ ServidorFirebird::ServidorFirebird()
         m_motivo = QStringLiteral("no Firebird server listens on 127.0.0.1:3050 (ctest starts one as root)");
 }
 
-QString ServidorFirebird::NovoBanco()
+QString TServidorFirebird::NovoBanco()
 {
     const QString caminho = m_pasta.filePath(QStringLiteral("servidor%1.fdb").arg(++m_bancos));
     QFile::copy(ModeloDoBancoDeTeste(), caminho);

@@ -6,9 +6,9 @@
 // database as a server. It is started, when none listens there yet, once for
 // the whole test run (tests/support/servidor-firebird, a CTest fixture): the
 // tests only use it, as many processes at once.
-class ServidorFirebird {
+class TServidorFirebird {
 public:
-    ServidorFirebird();
+    TServidorFirebird();
 
     bool Disponivel() const { return m_disponivel; }
     QString Motivo() const { return m_motivo; }

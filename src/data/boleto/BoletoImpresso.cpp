@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kResolucao = 600;  // dots per inch of the PDF's drawing space
-constexpr double kBarraEstreita = 0.33;  // mm; the wide one is three times this
-constexpr double kAlturaBarras = 13.0;   // mm
-constexpr double kLinha = 7.5;           // mm, height of a labelled box
+constexpr int kResolucao = 600;         // dots per inch of the PDF's drawing space
+constexpr double kBarraEstreita = 0.33; // mm; the wide one is three times this
+constexpr double kAlturaBarras = 13.0;  // mm
+constexpr double kLinha = 7.5;          // mm, height of a labelled box
 const QString kFonte = QStringLiteral("DejaVu Sans");
 const QString kNomeDoBanco = QStringLiteral("Sicoob");
 const QString kBancoComDigito = QStringLiteral("756-0");
@@ -32,73 +32,74 @@ QString CaminhoDoLogo()
 }
 
 // Drawing in millimetres on the page.
-class Folha {
+class TFolha {
 public:
-    explicit Folha(QPainter& p) : m_p(p) {}
+    explicit TFolha(QPainter& AP) : m_p(AP) {}
 
-    static double U(double mm) { return mm * kResolucao / 25.4; }
-    static QRectF R(double x, double y, double w, double h) { return QRectF(U(x), U(y), U(w), U(h)); }
+    static double U(double AMm) { return AMm * kResolucao / 25.4; }
+    static QRectF R(double AX, double AY, double AW, double AH) { return QRectF(U(AX), U(AY), U(AW), U(AH)); }
 
-    void Fonte(double pontos, bool negrito = false)
+    void Fonte(double APontos, bool ANegrito = false)
     {
         QFont f(kFonte);
-        f.setPointSizeF(pontos);
-        f.setBold(negrito);
+        f.setPointSizeF(APontos);
+        f.setBold(ANegrito);
         m_p.setFont(f);
     }
 
-    void Texto(double x, double y, double w, double h, const QString& texto, int alinhamento = Qt::AlignLeft)
+    void Texto(double AX, double AY, double AW, double AH, const QString& ATexto, int AAlinhamento = Qt::AlignLeft)
     {
-        m_p.drawText(R(x, y, w, h), alinhamento | Qt::AlignVCenter | Qt::TextSingleLine, texto);
+        m_p.drawText(R(AX, AY, AW, AH), AAlinhamento | Qt::AlignVCenter | Qt::TextSingleLine, ATexto);
     }
 
-    // In the largest size up to `pontos` at which the text fits the width.
-    void TextoAjustado(double x, double y, double w, double h, const QString& texto, double pontos, int alinhamento)
+    // In the largest size up to `APontos` at which the text fits the width.
+    void TextoAjustado(double AX, double AY, double AW, double AH, const QString& ATexto, double APontos,
+                       int AAlinhamento)
     {
-        Fonte(pontos, true);
-        while (pontos > 5 && m_p.fontMetrics().horizontalAdvance(texto) > U(w)) {
-            pontos -= 0.25;
-            Fonte(pontos, true);
+        Fonte(APontos, true);
+        while (APontos > 5 && m_p.fontMetrics().horizontalAdvance(ATexto) > U(AW)) {
+            APontos -= 0.25;
+            Fonte(APontos, true);
         }
-        Texto(x, y, w, h, texto, alinhamento);
+        Texto(AX, AY, AW, AH, ATexto, AAlinhamento);
     }
 
-    void Retangulo(double x, double y, double w, double h) { m_p.drawRect(R(x, y, w, h)); }
-    void LinhaH(double x, double y, double w) { m_p.drawLine(QPointF(U(x), U(y)), QPointF(U(x + w), U(y))); }
-    void LinhaV(double x, double y, double h) { m_p.drawLine(QPointF(U(x), U(y)), QPointF(U(x), U(y + h))); }
+    void Retangulo(double AX, double AY, double AW, double AH) { m_p.drawRect(R(AX, AY, AW, AH)); }
+    void LinhaH(double AX, double AY, double AW) { m_p.drawLine(QPointF(U(AX), U(AY)), QPointF(U(AX + AW), U(AY))); }
+    void LinhaV(double AX, double AY, double AH) { m_p.drawLine(QPointF(U(AX), U(AY)), QPointF(U(AX), U(AY + AH))); }
 
     // A box with a small label at its top and its value below.
-    void Caixa(double x, double y, double w, double h, const QString& rotulo, const QString& valor,
-               int alinhamento = Qt::AlignLeft, bool negrito = false)
+    void Caixa(double AX, double AY, double AW, double AH, const QString& ARotulo, const QString& AValor,
+               int AAlinhamento = Qt::AlignLeft, bool ANegrito = false)
     {
-        Retangulo(x, y, w, h);
+        Retangulo(AX, AY, AW, AH);
         Fonte(5.5);
-        Texto(x + 0.8, y + 0.3, w - 1.6, 2.6, rotulo);
-        Fonte(7.5, negrito);
-        Texto(x + 0.8, y + 2.9, w - 1.6, h - 3.2, valor, alinhamento);
+        Texto(AX + 0.8, AY + 0.3, AW - 1.6, 2.6, ARotulo);
+        Fonte(7.5, ANegrito);
+        Texto(AX + 0.8, AY + 2.9, AW - 1.6, AH - 3.2, AValor, AAlinhamento);
     }
 
-    void Logo(double x, double y, double w, double h, const QImage& logo)
+    void Logo(double AX, double AY, double AW, double AH, const QImage& ALogo)
     {
-        if (logo.isNull()) {
+        if (ALogo.isNull()) {
             Fonte(12, true);
-            Texto(x, y, w, h, kNomeDoBanco);
+            Texto(AX, AY, AW, AH, kNomeDoBanco);
             return;
         }
-        const QSizeF tamanho = QSizeF(logo.size()).scaled(QSizeF(U(w), U(h)), Qt::KeepAspectRatio);
-        m_p.drawImage(QRectF(QPointF(U(x), U(y) + (U(h) - tamanho.height()) / 2), tamanho), logo);
+        const QSizeF tamanho = QSizeF(ALogo.size()).scaled(QSizeF(U(AW), U(AH)), Qt::KeepAspectRatio);
+        m_p.drawImage(QRectF(QPointF(U(AX), U(AY) + (U(AH) - tamanho.height()) / 2), tamanho), ALogo);
     }
 
     // The bar code, its narrow bar kBarraEstreita wide, from (x, y).
-    void Barras(double x, double y, const QString& codigo)
+    void Barras(double AX, double AY, const QString& ACodigo)
     {
-        const QList<int> larguras = LargurasIntercalado2de5(codigo);
-        double pos = U(x);
+        const QList<int> larguras = LargurasIntercalado2de5(ACodigo);
+        double pos = U(AX);
         const double estreita = U(kBarraEstreita);
         for (qsizetype i = 0; i < larguras.size(); ++i) {
             const double largura = larguras[i] * estreita;
             if (i % 2 == 0)
-                m_p.fillRect(QRectF(pos, U(y), largura, U(kAlturaBarras)), Qt::black);
+                m_p.fillRect(QRectF(pos, U(AY), largura, U(kAlturaBarras)), Qt::black);
             pos += largura;
         }
     }
@@ -109,169 +110,174 @@ private:
     QPainter& m_p;
 };
 
-QString Parcela(const TBoletoImpresso& b)
+QString Parcela(const TBoletoImpresso& AB)
 {
-    return QStringLiteral("%1/%2").arg(b.Parcela).arg(b.TotalParcelas);
+    return QStringLiteral("%1/%2").arg(AB.Parcela).arg(AB.TotalParcelas);
 }
 
-QString Desconto(const TBoletoImpresso& b)
+QString Desconto(const TBoletoImpresso& AB)
 {
-    return b.Desconto > 0 ? FormatarDinheiro(b.Desconto) : QString();
+    return AB.Desconto > 0 ? FormatarDinheiro(AB.Desconto) : QString();
 }
 
 // The receipt stub on the left, kept by the payer.
-void DesenharCanhoto(Folha& f, const TBoletoImpresso& b, const QImage& logo, double x, double y, double w)
+void DesenharCanhoto(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo, double AX, double AY, double AW)
 {
-    f.Retangulo(x, y, w, 9);
-    f.Logo(x + 1, y + 1, w - 16, 7, logo);
-    f.Fonte(10, true);
-    f.Texto(x + w - 15, y, 14, 9, kBancoComDigito, Qt::AlignRight);
-    y += 9;
+    AF.Retangulo(AX, AY, AW, 9);
+    AF.Logo(AX + 1, AY + 1, AW - 16, 7, ALogo);
+    AF.Fonte(10, true);
+    AF.Texto(AX + AW - 15, AY, 14, 9, kBancoComDigito, Qt::AlignRight);
+    AY += 9;
     const std::pair<QString, QString> caixas[] = {
-        {QStringLiteral("Vencimento"), FormatarData(b.Vencimento)},
-        {QStringLiteral("Agência/Código do Beneficiário"), b.AgenciaCodigoBeneficiario},
-        {QStringLiteral("Nosso Número"), b.NossoNumero},
-        {QStringLiteral("Nº do Documento"), b.NumeroDocumento},
-        {QStringLiteral("Parcela"), Parcela(b)},
-        {QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(b.Valor)},
-        {QStringLiteral("(-) Desconto / Abatimento"), Desconto(b)},
+        {QStringLiteral("Vencimento"), FormatarData(AB.Vencimento)},
+        {QStringLiteral("Agência/Código do Beneficiário"), AB.AgenciaCodigoBeneficiario},
+        {QStringLiteral("Nosso Número"), AB.NossoNumero},
+        {QStringLiteral("Nº do Documento"), AB.NumeroDocumento},
+        {QStringLiteral("Parcela"), Parcela(AB)},
+        {QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(AB.Valor)},
+        {QStringLiteral("(-) Desconto / Abatimento"), Desconto(AB)},
         {QStringLiteral("(+) Mora / Multa"), QString()},
         {QStringLiteral("(=) Valor Cobrado"), QString()},
     };
     for (const auto& [rotulo, valor] : caixas) {
-        f.Caixa(x, y, w, kLinha, rotulo, valor, Qt::AlignRight);
-        y += kLinha;
+        AF.Caixa(AX, AY, AW, kLinha, rotulo, valor, Qt::AlignRight);
+        AY += kLinha;
     }
-    f.Caixa(x, y, w, 13, QStringLiteral("Pagador"), b.Pagador);
-    f.Fonte(6, true);
-    f.Texto(x, y + 13.5, w, 3, QStringLiteral("Recibo do Pagador"), Qt::AlignRight);
+    AF.Caixa(AX, AY, AW, 13, QStringLiteral("Pagador"), AB.Pagador);
+    AF.Fonte(6, true);
+    AF.Texto(AX, AY + 13.5, AW, 3, QStringLiteral("Recibo do Pagador"), Qt::AlignRight);
 }
 
 // The payment slip (ficha de compensação) on the right, with the bar code.
-void DesenharFicha(Folha& f, const TBoletoImpresso& b, const QImage& logo, double x, double y, double w)
+void DesenharFicha(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo, double AX, double AY, double AW)
 {
-    const double direita = 38;         // width of the right-hand column
-    const double esquerda = w - direita;
-    const double xd = x + esquerda;
+    const double direita = 38; // width of the right-hand column
+    const double esquerda = AW - direita;
+    const double xd = AX + esquerda;
 
-    f.LinhaH(x, y + 9, w);
-    f.Logo(x + 1, y + 1, 33, 7, logo);
-    f.LinhaV(x + 35, y + 2, 7);
-    f.Fonte(12, true);
-    f.Texto(x + 35, y, 16, 9, kBancoComDigito, Qt::AlignHCenter);
-    f.LinhaV(x + 51, y + 2, 7);
-    f.TextoAjustado(x + 52, y, w - 52, 9, FormatarLinhaDigitavel(b.LinhaDigitavel), 10, Qt::AlignRight);
-    y += 9;
+    AF.LinhaH(AX, AY + 9, AW);
+    AF.Logo(AX + 1, AY + 1, 33, 7, ALogo);
+    AF.LinhaV(AX + 35, AY + 2, 7);
+    AF.Fonte(12, true);
+    AF.Texto(AX + 35, AY, 16, 9, kBancoComDigito, Qt::AlignHCenter);
+    AF.LinhaV(AX + 51, AY + 2, 7);
+    AF.TextoAjustado(AX + 52, AY, AW - 52, 9, FormatarLinhaDigitavel(AB.LinhaDigitavel), 10, Qt::AlignRight);
+    AY += 9;
 
-    f.Caixa(x, y, esquerda, kLinha, QStringLiteral("Local de Pagamento"), b.LocalPagamento);
-    f.Caixa(xd, y, direita, kLinha, QStringLiteral("Vencimento"), FormatarData(b.Vencimento), Qt::AlignRight, true);
-    y += kLinha;
+    AF.Caixa(AX, AY, esquerda, kLinha, QStringLiteral("Local de Pagamento"), AB.LocalPagamento);
+    AF.Caixa(xd, AY, direita, kLinha, QStringLiteral("Vencimento"), FormatarData(AB.Vencimento), Qt::AlignRight, true);
+    AY += kLinha;
 
     const double alturaBeneficiario = 10.5;
-    f.Retangulo(x, y, esquerda, alturaBeneficiario);
-    f.Fonte(5.5);
-    f.Texto(x + 0.8, y + 0.3, esquerda - 1.6, 2.6, QStringLiteral("Beneficiário"));
-    f.Fonte(7.5);
-    f.Texto(x + 0.8, y + 3.0, esquerda - 1.6, 3.6, b.Beneficiario + QStringLiteral(" - CNPJ/CPF: ") + b.BeneficiarioCpfCnpj);
-    f.Fonte(6.5);
-    f.Texto(x + 0.8, y + 6.7, esquerda - 1.6, 3.2, b.BeneficiarioEndereco);
-    f.Caixa(xd, y, direita, alturaBeneficiario, QStringLiteral("Agência/Código do Beneficiário"),
-            b.AgenciaCodigoBeneficiario, Qt::AlignRight);
-    y += alturaBeneficiario;
+    AF.Retangulo(AX, AY, esquerda, alturaBeneficiario);
+    AF.Fonte(5.5);
+    AF.Texto(AX + 0.8, AY + 0.3, esquerda - 1.6, 2.6, QStringLiteral("Beneficiário"));
+    AF.Fonte(7.5);
+    AF.Texto(AX + 0.8, AY + 3.0, esquerda - 1.6, 3.6,
+             AB.Beneficiario + QStringLiteral(" - CNPJ/CPF: ") + AB.BeneficiarioCpfCnpj);
+    AF.Fonte(6.5);
+    AF.Texto(AX + 0.8, AY + 6.7, esquerda - 1.6, 3.2, AB.BeneficiarioEndereco);
+    AF.Caixa(xd, AY, direita, alturaBeneficiario, QStringLiteral("Agência/Código do Beneficiário"),
+             AB.AgenciaCodigoBeneficiario, Qt::AlignRight);
+    AY += alturaBeneficiario;
 
     const double c = esquerda / 6;
-    f.Caixa(x, y, c * 1.2, kLinha, QStringLiteral("Data do Documento"), FormatarData(b.DataDocumento));
-    f.Caixa(x + c * 1.2, y, c * 1.3, kLinha, QStringLiteral("Nº do Documento"), b.NumeroDocumento);
-    f.Caixa(x + c * 2.5, y, c, kLinha, QStringLiteral("Espécie Doc."), b.EspecieDoc);
-    f.Caixa(x + c * 3.5, y, c * 0.7, kLinha, QStringLiteral("Aceite"), b.Aceite ? QStringLiteral("S") : QStringLiteral("N"));
-    f.Caixa(x + c * 4.2, y, c * 1.8, kLinha, QStringLiteral("Data Processamento"), FormatarData(b.DataProcessamento));
-    f.Caixa(xd, y, direita, kLinha, QStringLiteral("Nosso Número"), b.NossoNumero, Qt::AlignRight);
-    y += kLinha;
+    AF.Caixa(AX, AY, c * 1.2, kLinha, QStringLiteral("Data do Documento"), FormatarData(AB.DataDocumento));
+    AF.Caixa(AX + c * 1.2, AY, c * 1.3, kLinha, QStringLiteral("Nº do Documento"), AB.NumeroDocumento);
+    AF.Caixa(AX + c * 2.5, AY, c, kLinha, QStringLiteral("Espécie Doc."), AB.EspecieDoc);
+    AF.Caixa(AX + c * 3.5, AY, c * 0.7, kLinha, QStringLiteral("Aceite"),
+             AB.Aceite ? QStringLiteral("S") : QStringLiteral("N"));
+    AF.Caixa(AX + c * 4.2, AY, c * 1.8, kLinha, QStringLiteral("Data Processamento"),
+             FormatarData(AB.DataProcessamento));
+    AF.Caixa(xd, AY, direita, kLinha, QStringLiteral("Nosso Número"), AB.NossoNumero, Qt::AlignRight);
+    AY += kLinha;
 
-    f.Caixa(x, y, c, kLinha, QStringLiteral("Uso do Banco"), QString());
-    f.Caixa(x + c, y, c * 0.8, kLinha, QStringLiteral("Carteira"), b.Carteira);
-    f.Caixa(x + c * 1.8, y, c * 0.7, kLinha, QStringLiteral("Espécie"), QStringLiteral("R$"));
-    f.Caixa(x + c * 2.5, y, c * 1.5, kLinha, QStringLiteral("Quantidade"), QString());
-    f.Caixa(x + c * 4, y, c * 2, kLinha, QStringLiteral("Valor"), QString());
-    f.Caixa(xd, y, direita, kLinha, QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(b.Valor), Qt::AlignRight, true);
-    y += kLinha;
+    AF.Caixa(AX, AY, c, kLinha, QStringLiteral("Uso do Banco"), QString());
+    AF.Caixa(AX + c, AY, c * 0.8, kLinha, QStringLiteral("Carteira"), AB.Carteira);
+    AF.Caixa(AX + c * 1.8, AY, c * 0.7, kLinha, QStringLiteral("Espécie"), QStringLiteral("R$"));
+    AF.Caixa(AX + c * 2.5, AY, c * 1.5, kLinha, QStringLiteral("Quantidade"), QString());
+    AF.Caixa(AX + c * 4, AY, c * 2, kLinha, QStringLiteral("Valor"), QString());
+    AF.Caixa(xd, AY, direita, kLinha, QStringLiteral("(=) Valor do Documento"), FormatarDinheiro(AB.Valor),
+             Qt::AlignRight, true);
+    AY += kLinha;
 
     const double alturaInstrucoes = 5 * kLinha;
-    f.Retangulo(x, y, esquerda, alturaInstrucoes);
-    f.Fonte(5.5);
-    f.Texto(x + 0.8, y + 0.3, esquerda - 1.6, 2.6,
-            QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"));
-    QStringList linhas = b.Mensagem;
-    if (b.Desconto > 0)
-        linhas << QStringLiteral("Conceder desconto de R$ %1 até %2").arg(FormatarDinheiro(b.Desconto), FormatarData(b.Vencimento));
-    f.Fonte(7);
-    double yl = y + 3.5;
+    AF.Retangulo(AX, AY, esquerda, alturaInstrucoes);
+    AF.Fonte(5.5);
+    AF.Texto(AX + 0.8, AY + 0.3, esquerda - 1.6, 2.6,
+             QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"));
+    QStringList linhas = AB.Mensagem;
+    if (AB.Desconto > 0)
+        linhas << QStringLiteral("Conceder desconto de R$ %1 até %2")
+                      .arg(FormatarDinheiro(AB.Desconto), FormatarData(AB.Vencimento));
+    AF.Fonte(7);
+    double yl = AY + 3.5;
     for (const QString& linha : linhas) {
-        if (yl + 3.4 > y + alturaInstrucoes)
+        if (yl + 3.4 > AY + alturaInstrucoes)
             break;
-        f.Texto(x + 1.5, yl, esquerda - 3, 3.4, linha);
+        AF.Texto(AX + 1.5, yl, esquerda - 3, 3.4, linha);
         yl += 3.4;
     }
     const std::pair<QString, QString> valores[] = {
-        {QStringLiteral("(-) Desconto / Abatimento"), Desconto(b)},
+        {QStringLiteral("(-) Desconto / Abatimento"), Desconto(AB)},
         {QStringLiteral("(-) Outras Deduções"), QString()},
         {QStringLiteral("(+) Mora / Multa"), QString()},
         {QStringLiteral("(+) Outros Acréscimos"), QString()},
         {QStringLiteral("(=) Valor Cobrado"), QString()},
     };
     for (const auto& [rotulo, valor] : valores) {
-        f.Caixa(xd, y, direita, kLinha, rotulo, valor, Qt::AlignRight);
-        y += kLinha;
+        AF.Caixa(xd, AY, direita, kLinha, rotulo, valor, Qt::AlignRight);
+        AY += kLinha;
     }
 
-    f.Retangulo(x, y, w, 13);
-    f.Fonte(5.5);
-    f.Texto(x + 0.8, y + 0.3, 20, 2.6, QStringLiteral("Pagador"));
-    f.Fonte(7.5, true);
-    f.Texto(x + 1.5, y + 2.9, w - 3, 3.4, b.Pagador + QStringLiteral(" - CPF/CNPJ: ") + b.PagadorCpfCnpj);
-    f.Fonte(7);
-    f.Texto(x + 1.5, y + 6.3, w - 3, 3.2, b.PagadorEndereco);
-    f.Texto(x + 1.5, y + 9.4, w - 3, 3.2, QStringLiteral("Parcela: ") + Parcela(b));
-    y += 13;
+    AF.Retangulo(AX, AY, AW, 13);
+    AF.Fonte(5.5);
+    AF.Texto(AX + 0.8, AY + 0.3, 20, 2.6, QStringLiteral("Pagador"));
+    AF.Fonte(7.5, true);
+    AF.Texto(AX + 1.5, AY + 2.9, AW - 3, 3.4, AB.Pagador + QStringLiteral(" - CPF/CNPJ: ") + AB.PagadorCpfCnpj);
+    AF.Fonte(7);
+    AF.Texto(AX + 1.5, AY + 6.3, AW - 3, 3.2, AB.PagadorEndereco);
+    AF.Texto(AX + 1.5, AY + 9.4, AW - 3, 3.2, QStringLiteral("Parcela: ") + Parcela(AB));
+    AY += 13;
 
-    f.Fonte(5.5);
-    f.Texto(x, y + 0.3, w, 2.6, QStringLiteral("Autenticação Mecânica - Ficha de Compensação"), Qt::AlignRight);
-    f.Barras(x + 5, y + 3.5, b.CodigoDeBarras);
+    AF.Fonte(5.5);
+    AF.Texto(AX, AY + 0.3, AW, 2.6, QStringLiteral("Autenticação Mecânica - Ficha de Compensação"), Qt::AlignRight);
+    AF.Barras(AX + 5, AY + 3.5, AB.CodigoDeBarras);
 }
 
-}  // namespace
+} // namespace
 
-void GravarBoletoPdf(const TBoletoImpresso& b, const QString& caminho)
+void GravarBoletoPdf(const TBoletoImpresso& AB, const QString& ACaminho)
 {
     // Written aside and moved into place only when complete, so that a
     // failure never leaves a partial file under the name.
-    QSaveFile arquivo(caminho);
+    QSaveFile arquivo(ACaminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        throw Erro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(caminho, arquivo.errorString()));
+        throw TErro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(ACaminho, arquivo.errorString()));
     {
         QPdfWriter pdf(&arquivo);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(kResolucao);
-        pdf.setTitle(QStringLiteral("Boleto ") + b.NumeroDocumento);
+        pdf.setTitle(QStringLiteral("Boleto ") + AB.NumeroDocumento);
         pdf.setCreator(QStringLiteral("Molvarin"));
         QPainter p;
         if (!p.begin(&pdf))
-            throw Erro(QStringLiteral("Não foi possível desenhar o boleto em %1.").arg(caminho));
+            throw TErro(QStringLiteral("Não foi possível desenhar o boleto em %1.").arg(ACaminho));
         QPen caneta(Qt::black);
-        caneta.setWidthF(Folha::U(0.2));
+        caneta.setWidthF(TFolha::U(0.2));
         p.setPen(caneta);
-        Folha folha(p);
+        TFolha folha(p);
         const QString caminhoDoLogo = CaminhoDoLogo();
         const QImage logo = caminhoDoLogo.isEmpty() ? QImage() : QImage(caminhoDoLogo);
-        DesenharCanhoto(folha, b, logo, 8, 10, 42);
-        QPen corte(Qt::black, Folha::U(0.2), Qt::DashLine);
+        DesenharCanhoto(folha, AB, logo, 8, 10, 42);
+        QPen corte(Qt::black, TFolha::U(0.2), Qt::DashLine);
         p.setPen(corte);
         folha.LinhaV(52.5, 8, 115);
         p.setPen(caneta);
-        DesenharFicha(folha, b, logo, 55, 10, 147);
+        DesenharFicha(folha, AB, logo, 55, 10, 147);
         p.end();
     }
     if (!arquivo.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(caminho, arquivo.errorString()));
+        throw TErro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(ACaminho, arquivo.errorString()));
 }

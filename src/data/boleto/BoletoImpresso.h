@@ -9,7 +9,7 @@ struct TBoletoImpresso {
     QString BeneficiarioCpfCnpj;
     QString BeneficiarioEndereco;
     QString AgenciaCodigoBeneficiario;
-    QString Pagador;  // name followed by " (" + customer code + ")"
+    QString Pagador; // name followed by " (" + customer code + ")"
     QString PagadorCpfCnpj;
     QString PagadorEndereco;
     QString LocalPagamento;
@@ -24,15 +24,15 @@ struct TBoletoImpresso {
     int Parcela = 0;
     int TotalParcelas = 0;
     double Valor = 0;
-    double Desconto = 0;  // above zero: a discount valid until the due date
+    double Desconto = 0; // above zero: a discount valid until the due date
     QStringList Mensagem;
-    QString CodigoDeBarras;  // 44 digits
-    QString LinhaDigitavel;  // 47 digits
+    QString CodigoDeBarras; // 44 digits
+    QString LinhaDigitavel; // 47 digits
 };
 
 // Writes the carnê-style PDF (receipt stub and payment slip with its
 // Interleaved 2 of 5 bar code) to the file. The file appears only once
-// complete; on any failure it is not created and Erro is raised. The bank
+// complete; on any failure it is not created and TErro is raised. The bank
 // logo is "img/756.png", else "img/756.bmp", beside the executable; without
 // one the bank's name is printed in its place.
-void GravarBoletoPdf(const TBoletoImpresso& boleto, const QString& caminhoDoArquivo);
+void GravarBoletoPdf(const TBoletoImpresso& ABoleto, const QString& ACaminhoDoArquivo);

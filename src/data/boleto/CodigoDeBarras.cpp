@@ -11,53 +11,50 @@ const QDate kReinicio(2025, 2, 22);
 constexpr int kFatorNoReinicio = 1000;
 constexpr int kFatorMaximo = 9999;
 constexpr qint64 kCentavosMaximos = 9'999'999'999;
-}
+} // namespace
 
-int FatorDeVencimento(const QDate& vencimento)
+int FatorDeVencimento(const QDate& AVencimento)
 {
-    if (!vencimento.isValid())
-        throw Erro(QStringLiteral("Data de vencimento inválida para o código de barras."));
-    const qint64 fator = vencimento < kReinicio ? kBaseAntiga.daysTo(vencimento)
-                                                : kFatorNoReinicio + kReinicio.daysTo(vencimento);
+    if (!AVencimento.isValid())
+        throw TErro(QStringLiteral("Data de vencimento inválida para o código de barras."));
+    const qint64 fator = AVencimento < kReinicio ? kBaseAntiga.daysTo(AVencimento)
+                                                 : kFatorNoReinicio + kReinicio.daysTo(AVencimento);
     if (fator < 0 || fator > kFatorMaximo)
-        throw Erro(QStringLiteral("Vencimento %1 fora da faixa do fator de vencimento do código de barras.")
-                       .arg(FormatarData(vencimento)));
+        throw TErro(QStringLiteral("Vencimento %1 fora da faixa do fator de vencimento do código de barras.")
+                        .arg(FormatarData(AVencimento)));
     return int(fator);
 }
 
-qint64 ValorEmCentavos(double valor)
+qint64 ValorEmCentavos(double AValor)
 {
-    const double centavos = std::round(valor * 100.0);
+    const double centavos = std::round(AValor * 100.0);
     if (!std::isfinite(centavos) || centavos < 0 || centavos > double(kCentavosMaximos))
-        throw Erro(QStringLiteral("Valor %1 não cabe no código de barras do boleto.").arg(FormatarDuasCasas(valor)));
+        throw TErro(QStringLiteral("Valor %1 não cabe no código de barras do boleto.").arg(FormatarDuasCasas(AValor)));
     return qint64(centavos);
 }
 
-QString MontarCodigoDeBarras(const QString& banco, const QDate& vencimento, double valor,
-                             const QString& campoLivre)
+QString MontarCodigoDeBarras(const QString& ABanco, const QDate& AVencimento, double AValor, const QString& ACampoLivre)
 {
-    const QString semDigito = banco + QLatin1Char('9')
-        + QStringLiteral("%1").arg(FatorDeVencimento(vencimento), 4, 10, QLatin1Char('0'))
-        + QStringLiteral("%1").arg(ValorEmCentavos(valor), 10, 10, QLatin1Char('0'))
-        + campoLivre;
+    const QString semDigito = ABanco + QLatin1Char('9') +
+                              QStringLiteral("%1").arg(FatorDeVencimento(AVencimento), 4, 10, QLatin1Char('0')) +
+                              QStringLiteral("%1").arg(ValorEmCentavos(AValor), 10, 10, QLatin1Char('0')) + ACampoLivre;
     const int dv = Modulo11CodigoDeBarras(semDigito);
     return semDigito.left(4) + QString::number(dv) + semDigito.mid(4);
 }
 
-QString LinhaDigitavelDoCodigo(const QString& codigo)
+QString LinhaDigitavelDoCodigo(const QString& ACodigo)
 {
-    auto comDigito = [](const QString& campo) { return campo + QString::number(Modulo10(campo)); };
-    return comDigito(codigo.left(4) + codigo.mid(19, 5))   // bank, currency, free field 1-5
-        + comDigito(codigo.mid(24, 10))                    // free field 6-15
-        + comDigito(codigo.mid(34, 10))                    // free field 16-25
-        + codigo.mid(4, 1)                                 // the bar code's own check digit
-        + codigo.mid(5, 14);                               // factor and amount
+    auto comDigito = [](const QString& ACampo) { return ACampo + QString::number(Modulo10(ACampo)); };
+    return comDigito(ACodigo.left(4) + ACodigo.mid(19, 5)) // bank, currency, free field 1-5
+           + comDigito(ACodigo.mid(24, 10))                // free field 6-15
+           + comDigito(ACodigo.mid(34, 10))                // free field 16-25
+           + ACodigo.mid(4, 1)                             // the bar code's own check digit
+           + ACodigo.mid(5, 14);                           // factor and amount
 }
 
-QString FormatarLinhaDigitavel(const QString& l)
+QString FormatarLinhaDigitavel(const QString& AL)
 {
-    return l.left(5) + QLatin1Char('.') + l.mid(5, 5) + QLatin1Char(' ')
-        + l.mid(10, 5) + QLatin1Char('.') + l.mid(15, 6) + QLatin1Char(' ')
-        + l.mid(21, 5) + QLatin1Char('.') + l.mid(26, 6) + QLatin1Char(' ')
-        + l.mid(32, 1) + QLatin1Char(' ') + l.mid(33);
+    return AL.left(5) + QLatin1Char('.') + AL.mid(5, 5) + QLatin1Char(' ') + AL.mid(10, 5) + QLatin1Char('.') +
+           AL.mid(15, 6) + QLatin1Char(' ') + AL.mid(21, 5) + QLatin1Char('.') + AL.mid(26, 6) + QLatin1Char(' ') +
+           AL.mid(32, 1) + QLatin1Char(' ') + AL.mid(33);
 }

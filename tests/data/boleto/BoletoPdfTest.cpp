@@ -1,7 +1,7 @@
 #include "data/BoletoPdf.h"
-#include "data/dmUtils.h"
 #include "data/boleto/BoletoSicoob.h"
 #include "data/boleto/CodigoDeBarras.h"
+#include "data/dmUtils.h"
 #include "platform/Erros.h"
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
@@ -14,42 +14,47 @@
 
 namespace {
 
-QString Rodar(const QString& programa, const QStringList& argumentos)
+QString Rodar(const QString& APrograma, const QStringList& AArgumentos)
 {
     QProcess p;
-    p.start(programa, argumentos);
+    p.start(APrograma, AArgumentos);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        ADD_FAILURE() << programa.toStdString() << " did not finish";
+        ADD_FAILURE() << APrograma.toStdString() << " did not finish";
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString TextoDoPdf(const QString& pdf)
+QString TextoDoPdf(const QString& APdf)
 {
-    return Rodar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    return Rodar(QStringLiteral("pdftotext"), {APdf, QStringLiteral("-")});
 }
 
 // What a real bar-code reader finds on the page rasterised at 200 dpi.
-QString CodigosLidos(const QString& pdf, const QString& pasta)
+QString CodigosLidos(const QString& APdf, const QString& APasta)
 {
-    const QString prefixo = QDir(pasta).filePath(QStringLiteral("pagina"));
+    const QString prefixo = QDir(APasta).filePath(QStringLiteral("pagina"));
     Rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
-                                       QStringLiteral("-singlefile"), pdf, prefixo});
-    return Rodar(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), prefixo + QStringLiteral(".png")})
+                                       QStringLiteral("-singlefile"), APdf, prefixo});
+    return Rodar(QStringLiteral("zbarimg"),
+                 {QStringLiteral("--raw"), QStringLiteral("-q"), prefixo + QStringLiteral(".png")})
         .trimmed();
 }
 
 // Warnings raised while a test runs.
-class AvisosCapturados {
+class TAvisosCapturados {
 public:
-    AvisosCapturados() { s_avisos.clear(); m_anterior = qInstallMessageHandler(&Guardar); }
-    ~AvisosCapturados() { qInstallMessageHandler(m_anterior); }
+    TAvisosCapturados()
+    {
+        s_avisos.clear();
+        m_anterior = qInstallMessageHandler(&Guardar);
+    }
+    ~TAvisosCapturados() { qInstallMessageHandler(m_anterior); }
     const QStringList& Lista() const { return s_avisos; }
 
 private:
-    static void Guardar(QtMsgType tipo, const QMessageLogContext&, const QString& texto)
+    static void Guardar(QtMsgType ATipo, const QMessageLogContext&, const QString& ATexto)
     {
-        if (tipo == QtWarningMsg)
-            s_avisos << texto;
+        if (ATipo == QtWarningMsg)
+            s_avisos << ATexto;
     }
     static inline QStringList s_avisos;
     QtMessageHandler m_anterior = nullptr;
@@ -58,34 +63,34 @@ private:
 // The fixture's titles 1001..6001 are due relative to today; their bar codes
 // are worked out here from their data with the engine checked elsewhere
 // against published examples.
-QString CodigoEsperado(const QString& nosso, int parcela, const QDate& vencimento, double valor)
+QString CodigoEsperado(const QString& ANosso, int AParcela, const QDate& AVencimento, double AValor)
 {
     TDadosBoletoSicoob d;
     d.Carteira = QStringLiteral("1");
     d.Cooperativa = QStringLiteral("4327");
     d.Modalidade = QStringLiteral("01");
     d.CodigoBeneficiario = QStringLiteral("1234567");
-    d.NossoNumero = nosso;
-    d.Parcela = parcela;
-    d.Vencimento = vencimento;
-    d.Valor = valor;
+    d.NossoNumero = ANosso;
+    d.Parcela = AParcela;
+    d.Vencimento = AVencimento;
+    d.Valor = AValor;
     return CalcularBoletoSicoob(d).CodigoDeBarras;
 }
 
 // A title of customer 1 with fixed dates and the stored line given.
-void InserirTitulo(BancoDeTeste& db, const QString& numero, const QString& vencimento, const QString& nosso,
-                   const QString& linha)
+void InserirTitulo(TBancoDeTeste& ADb, const QString& ANumero, const QString& AVencimento, const QString& ANosso,
+                   const QString& ALinha)
 {
-    db.Executar(QStringLiteral("INSERT INTO np VALUES ('%1', 1, 'MARIA DA SILVA SANTOS', '%2', '2025-01-15', 123.45, "
-                               "1, 1, 'A', '%3', '%4', NULL, NULL, NULL, NULL, 1, 1)")
-                    .arg(numero, vencimento, linha, nosso));
+    ADb.Executar(QStringLiteral("INSERT INTO np VALUES ('%1', 1, 'MARIA DA SILVA SANTOS', '%2', '2025-01-15', 123.45, "
+                                "1, 1, 'A', '%3', '%4', NULL, NULL, NULL, NULL, 1, 1)")
+                     .arg(ANumero, AVencimento, ALinha, ANosso));
 }
 
-}  // namespace
+} // namespace
 
-TEST(BoletoPdf, GetDadosPdfLeOTituloSeuClienteOperacaoEConta)
+TEST(BoletoPdf, GetDadosPdfReadsTheTitleItsCustomerOperationAndAccount)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const TCamposPdf d = TBoletoPdf().GetDadosPdf(QStringLiteral("1002"));
     EXPECT_EQ(d.Aceite, QStringLiteral("N"));
     EXPECT_EQ(d.EspecieDoc, QStringLiteral("DM"));
@@ -128,9 +133,9 @@ TEST(BoletoPdf, GetDadosPdfLeOTituloSeuClienteOperacaoEConta)
     EXPECT_TRUE(TBoletoPdf().GetDadosPdf(QStringLiteral("x' or '1'='1")).NumeroPromissoria.isEmpty());
 }
 
-TEST(BoletoPdf, PdfTrazOsDadosEUmCodigoDeBarrasLegivel)
+TEST(BoletoPdf, PdfCarriesTheDataAndAReadableBarcode)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const QString nome = TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
     EXPECT_EQ(nome, QStringLiteral("MARIA DA SILVA SANTOS.pdf"));
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
@@ -147,7 +152,7 @@ TEST(BoletoPdf, PdfTrazOsDadosEUmCodigoDeBarrasLegivel)
              QStringLiteral("123.456.789-09"),
              QStringLiteral("Rua das Flores, 100"),
              QStringLiteral("200,50"),
-             QStringLiteral("10,00"),  // the discount
+             QStringLiteral("10,00"), // the discount
              QStringLiteral("Após o vencimento cobrar multa de R$ 2,50"),
              QStringLiteral("Juros de R$ 0,15 ao dia"),
              QStringLiteral("Pagável em qualquer banco até o vencimento"),
@@ -157,19 +162,23 @@ TEST(BoletoPdf, PdfTrazOsDadosEUmCodigoDeBarrasLegivel)
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString();
 
     // Fonts travel inside the file: every font line of pdffonts says "yes" for embedded.
-    const QStringList fontes = Rodar(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList fontes =
+        Rodar(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fontes.isEmpty());
     for (const QString& fonte : fontes)
-        EXPECT_TRUE(fonte.contains(QStringLiteral("DejaVu")) && fonte.contains(QStringLiteral(" yes "))) << fonte.toStdString();
+        EXPECT_TRUE(fonte.contains(QStringLiteral("DejaVu")) && fonte.contains(QStringLiteral(" yes ")))
+            << fonte.toStdString();
 }
 
-TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
+TEST(BoletoPdf, BankLogoBesideTheExecutable)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
-    EXPECT_TRUE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob")));  // no logo: the bank's name
-    EXPECT_TRUE(Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() <= 2);
+    EXPECT_TRUE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob"))); // no logo: the bank's name
+    EXPECT_TRUE(Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                    .size() <= 2);
 
     QDir(db.Pasta()).mkdir(QStringLiteral("img"));
     QImage logo(120, 40, QImage::Format_RGB32);
@@ -177,7 +186,8 @@ TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
     ASSERT_TRUE(logo.save(QDir(db.Pasta()).filePath(QStringLiteral("img/756.bmp"))));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
     // pdfimages lists two header lines and one line per image: the logo on the stub and on the slip.
-    QStringList imagens = Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList imagens =
+        Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(imagens.size(), 4);
     EXPECT_EQ(imagens[2].simplified().section(QLatin1Char(' '), 3, 4), QStringLiteral("120 40"));
     EXPECT_FALSE(TextoDoPdf(pdf).contains(QStringLiteral("Sicoob")));
@@ -187,16 +197,18 @@ TEST(BoletoPdf, LogoDoBancoAoLadoDoExecutavel)
     png.fill(Qt::darkGreen);
     ASSERT_TRUE(png.save(QDir(db.Pasta()).filePath(QStringLiteral("img/756.png"))));
     TBoletoPdf().GerarPdf(QStringLiteral("6001"), QStringLiteral("boleto.pdf"));
-    imagens = Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    imagens =
+        Rodar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(imagens.size(), 4);
     EXPECT_EQ(imagens[2].simplified().section(QLatin1Char(' '), 3, 4), QStringLiteral("60 20"));
 }
 
-TEST(BoletoPdf, DuasChamadasDoisBoletosCadaUmComSeuBeneficiario)
+TEST(BoletoPdf, TwoCallsTwoBoletosEachWithItsOwnBeneficiary)
 {
-    BancoDeTeste db;
-    db.Executar(QStringLiteral("INSERT INTO contasbanco VALUES (2, '3069', '1', 'OUTRA EMPRESA S/A', '98.765.432/0001-98', "
-                               "'Av. Central', '9', NULL, 'Setor Sul', 'Anápolis', '75000-000', 'GO')"));
+    TBancoDeTeste db;
+    db.Executar(
+        QStringLiteral("INSERT INTO contasbanco VALUES (2, '3069', '1', 'OUTRA EMPRESA S/A', '98.765.432/0001-98', "
+                       "'Av. Central', '9', NULL, 'Setor Sul', 'Anápolis', '75000-000', 'GO')"));
     db.Executar(QStringLiteral("UPDATE np SET id_contasbanco = 2 WHERE numero = '6001'"));
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
     TBoletoPdf boleto;
@@ -215,17 +227,17 @@ TEST(BoletoPdf, DuasChamadasDoisBoletosCadaUmComSeuBeneficiario)
     // One boleto: one bar code, the second title's.
     const QString lidos = CodigosLidos(pdf, db.Pasta());
     EXPECT_EQ(lidos.split(QLatin1Char('\n')).size(), 1);
-    EXPECT_EQ(lidos.mid(19, 5), QStringLiteral("13069"));  // wallet and agency open the free field
+    EXPECT_EQ(lidos.mid(19, 5), QStringLiteral("13069")); // wallet and agency open the free field
 }
 
-TEST(BoletoPdf, LinhaGravadaDiferenteDaCalculadaFicaRegistrada)
+TEST(BoletoPdf, StoredLineDifferentFromTheComputedOneIsRecorded)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     // 7001 stores the very line its data give (due after the factor restart);
     // 1001 of the fixture stores a line that is not its boleto's.
     InserirTitulo(db, QStringLiteral("7001"), QStringLiteral("2025-03-10"), QStringLiteral("1300"),
                   QStringLiteral("75691.43279 01123.456707 00130.090012 8 10160000012345"));
-    AvisosCapturados avisos;
+    TAvisosCapturados avisos;
     TBoletoPdf().GerarPdf(QStringLiteral("7001"), QStringLiteral("boleto.pdf"));
     EXPECT_TRUE(avisos.Lista().isEmpty()) << avisos.Lista().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf")))
@@ -242,9 +254,9 @@ TEST(BoletoPdf, LinhaGravadaDiferenteDaCalculadaFicaRegistrada)
     EXPECT_TRUE(TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"))).contains(calculada));
 }
 
-TEST(BoletoPdf, MultaJurosEDescontoVaziosSaoZero)
+TEST(BoletoPdf, EmptyFineInterestAndDiscountAreZero)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     // 4001: no fine, no interest, no discount; its operation's message has no placeholder.
     EXPECT_EQ(TBoletoPdf().GerarPdf(QStringLiteral("4001"), QStringLiteral("boleto.pdf")),
               QStringLiteral("ANA PAULA DOS REIS.pdf"));
@@ -258,9 +270,9 @@ TEST(BoletoPdf, MultaJurosEDescontoVaziosSaoZero)
     EXPECT_FALSE(texto.contains(QStringLiteral("Conceder desconto")));
 }
 
-TEST(BoletoPdf, TituloSemDataDeEmissaoSaiComADataEmBranco)
+TEST(BoletoPdf, TitleWithoutIssueDateComesOutWithTheDateBlank)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("UPDATE np SET datemi = NULL WHERE numero = '1002'"));
     EXPECT_EQ(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf")),
               QStringLiteral("MARIA DA SILVA SANTOS.pdf"));
@@ -268,12 +280,13 @@ TEST(BoletoPdf, TituloSemDataDeEmissaoSaiComADataEmBranco)
     EXPECT_FALSE(b.DataDocumento.isValid());
     EXPECT_FALSE(b.DataProcessamento.isValid());
     const QString texto = TextoDoPdf(QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf")));
-    EXPECT_TRUE(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << "the due date is still there";
+    EXPECT_TRUE(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+        << "the due date is still there";
 }
 
-TEST(BoletoPdf, OQueOBoletoMostra)
+TEST(BoletoPdf, WhatTheBoletoShows)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TBoletoPdf boleto;
     // Operation 1 has aceite "N", operation 2 "S"; any value but "N" is accepted.
     EXPECT_FALSE(MontarBoletoImpresso(boleto.GetDadosPdf(QStringLiteral("1002"))).Aceite);
@@ -298,9 +311,9 @@ TEST(BoletoPdf, OQueOBoletoMostra)
                               QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
-TEST(BoletoPdf, DinheiroComSeparadorDeMilharEMensagemComDuasCasas)
+TEST(BoletoPdf, MoneyWithThousandsSeparatorAndMessageWithTwoDecimals)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     db.Executar(QStringLiteral("UPDATE np SET valor = 123456.78, vr_desc_venc = 1000, vr_multa = 1234.5, "
                                "vrjurosdia = 1500 WHERE numero = '1002'"));
     TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
@@ -313,11 +326,11 @@ TEST(BoletoPdf, DinheiroComSeparadorDeMilharEMensagemComDuasCasas)
     EXPECT_TRUE(texto.contains(QStringLiteral("Juros de R$ 1500,00 ao dia")));
 }
 
-TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
+TEST(BoletoPdf, ErrorLeavesNoFileNorCarriesThePreviousTitle)
 {
-    struct Caso {
+    struct TCaso {
         const char* nome;
-        const char* preparo;  // SQL run before; empty for none
+        const char* preparo; // SQL run before; empty for none
         const char* numero;
     } casos[] = {
         {"sem título", "", "9999"},
@@ -332,7 +345,7 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        BancoDeTeste db;
+        TBancoDeTeste db;
         const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto.pdf"));
         TBoletoPdf boleto;
         boleto.GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf"));
@@ -340,7 +353,7 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
         if (*c.preparo)
             db.Executar(QString::fromUtf8(c.preparo));
 
-        EXPECT_THROW(boleto.GerarPdf(QString::fromUtf8(c.numero), QStringLiteral("boleto.pdf")), Erro);
+        EXPECT_THROW(boleto.GerarPdf(QString::fromUtf8(c.numero), QStringLiteral("boleto.pdf")), TErro);
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(QDir(db.Pasta()).entryList({QStringLiteral("boleto*")}, QDir::Files), QStringList());
 
@@ -353,31 +366,32 @@ TEST(BoletoPdf, ErroNaoDeixaArquivoNemLevaOTituloAnterior)
     }
 }
 
-TEST(BoletoPdf, ArquivoQueNaoPodeSerGravadoEErro)
+TEST(BoletoPdf, FileThatCannotBeWrittenIsAnError)
 {
-    BancoDeTeste db;
-    EXPECT_THROW(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("sem/pasta/boleto.pdf")), Erro);
+    TBancoDeTeste db;
+    EXPECT_THROW(TBoletoPdf().GerarPdf(QStringLiteral("1002"), QStringLiteral("sem/pasta/boleto.pdf")), TErro);
     EXPECT_FALSE(QDir(db.Pasta()).exists(QStringLiteral("sem")));
 }
 
-TEST(BoletoPdf, TituloAusenteDizQualFalta)
+TEST(BoletoPdf, MissingTitleSaysWhichIsMissing)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     try {
         TBoletoPdf().GerarPdf(QStringLiteral("9999"), QStringLiteral("boleto.pdf"));
         FAIL() << "no error";
-    } catch (const Erro& e) {
+    } catch (const TErro& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("9999"))) << e.Texto().toStdString();
     }
 }
 
 TEST(BoletoPdf, QueueRowGetsTheBoletoOfItsOwnInstallment)
 {
-    BancoDeTeste db;
+    TBancoDeTeste db;
     TdtmUtils utils;
     const QString segunda = db.Valor(QStringLiteral("SELECT datvenc FROM np WHERE numero = '2001' AND parcela = 2"));
     db.Executar(QStringLiteral("INSERT INTO mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                               "VALUES (2, '%1', 'False', 'uma_por_vez', '2001')").arg(segunda));
+                               "VALUES (2, '%1', 'False', 'uma_por_vez', '2001')")
+                    .arg(segunda));
     const QString id = db.Valor(QStringLiteral("SELECT max(id) FROM mensagens_email"));
     const QString pdf = QDir(db.Pasta()).filePath(QStringLiteral("boleto2.pdf"));
 

@@ -30,32 +30,35 @@
 
 namespace {
 
-void Imprimir(const QString& linha)
+void Imprimir(const QString& ALinha)
 {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    std::fputs(QString(linha).replace(QStringLiteral("\r\n"), QStringLiteral("|")).toUtf8().constData(), stdout);
+    std::fputs(QString(ALinha).replace(QStringLiteral("\r\n"), QStringLiteral("|")).toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-class DialogosImpressos : public IDialogos {
+class TDialogosImpressos : public IDialogos {
 public:
-    void Mensagem(const QString& texto) override { Imprimir(QStringLiteral("CAIXA Mensagem: ") + texto); }
-    void Aviso(const QString&, const QString& texto, TipoDialogo) override { Imprimir(QStringLiteral("CAIXA Aviso: ") + texto); }
-    bool Confirmar(const QString&, const QString& texto) override
+    void Mensagem(const QString& ATexto) override { Imprimir(QStringLiteral("CAIXA Mensagem: ") + ATexto); }
+    void Aviso(const QString&, const QString& ATexto, TTipoDialogo) override
     {
-        Imprimir(QStringLiteral("CAIXA Confirmar: ") + texto);
+        Imprimir(QStringLiteral("CAIXA Aviso: ") + ATexto);
+    }
+    bool Confirmar(const QString&, const QString& ATexto) override
+    {
+        Imprimir(QStringLiteral("CAIXA Confirmar: ") + ATexto);
         return false;
     }
-    void Erro(const QString& texto) override { Imprimir(QStringLiteral("CAIXA Erro: ") + texto); }
+    void Erro(const QString& ATexto) override { Imprimir(QStringLiteral("CAIXA Erro: ") + ATexto); }
     QString EscolherArquivo(const QString&, const QString&) override { return {}; }
 };
 
-class DormidorAcelerado : public IDormidor {
+class TDormidorAcelerado : public IDormidor {
 public:
-    explicit DormidorAcelerado(int AMs) : m_ms(AMs) {}
-    void Dormir(int milissegundos) override { QThread::msleep(milissegundos * m_ms / 1000); }
+    explicit TDormidorAcelerado(int AMs) : m_ms(AMs) {}
+    void Dormir(int AMilissegundos) override { QThread::msleep(AMilissegundos * m_ms / 1000); }
 
 private:
     int m_ms;
@@ -75,11 +78,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString pasta = QString::fromLocal8Bit(argv[1]);
     const bool whatsapp = qstrcmp(argv[2], "whatsapp") == 0;
-    DormidorAcelerado dormidor(QByteArray(argv[3]).toInt());
+    TDormidorAcelerado dormidor(QByteArray(argv[3]).toInt());
     const QString largada = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
 
     DefinirPastaDoExecutavel(pasta);
-    DialogosImpressos dialogos;
+    TDialogosImpressos dialogos;
     InstalarDialogos(&dialogos);
     InstalarDormidor(&dormidor);
     frmTelaConexao = new TfrmTelaConexao();

@@ -6,9 +6,9 @@
 //   PainelBench [--tamanhos=1000,10000,100000] [--servidor=127.0.0.1:3050]
 //               [Google Benchmark flags, e.g. --benchmark_repetitions=5]
 //
-// BM_RecarregarPainel* time the read and then the reload in every iteration,
-// so that both see the same moment of a shared machine; their counters give
-// the medians of both and the ratio.
+// BM_RecarregarPainel* time the read and the reload in every iteration, so
+// that both see the same moment of a shared machine, and each first in every
+// other iteration; their counters give the medians of both and the ratio.
 #include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
@@ -107,30 +107,46 @@ double Mediana(std::vector<double> AV)
     return AV.empty() ? 0 : AV.size() % 2 ? AV[AV.size() / 2] : (AV[AV.size() / 2 - 1] + AV[AV.size() / 2]) / 2;
 }
 
-// Times ALer and then ARecarregar in each iteration; the iteration's time is
-// the reload's.
+// Times ALer and ARecarregar in each iteration, in turns first one, then the
+// other; the iteration's time is the reload's.
 template <typename Leitura, typename Recarga>
 void LerERecarregar(benchmark::State& AState, Leitura ALer, Recarga ARecarregar)
 {
     std::vector<double> leituras;
     std::vector<double> recargas;
     // What the application does between two reloads: the replaced rows are
-    // freed on a task while the event loop runs. Neither timing shares the
-    // machine with that task.
+    // freed on a task while the event loop runs. The rows read go the same
+    // way, so that neither timing frees rows and neither finds the allocator
+    // as the other left it more often than the other does. Neither timing
+    // shares the machine with that task.
     const auto esperar = [] {
         QApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone();
     };
-    for (auto _ : AState) {
-        esperar();
+    const auto ler = [&] {
         QElapsedTimer relogio;
         relogio.start();
-        benchmark::DoNotOptimize(ALer());
+        auto lidas = ALer();
         leituras.push_back(relogio.nsecsElapsed() / 1e9);
+        QThreadPool::globalInstance()->start([lidas = std::move(lidas)]() mutable { lidas.clear(); });
         esperar();
-        relogio.restart();
+    };
+    const auto recarregar = [&] {
+        QElapsedTimer relogio;
+        relogio.start();
         ARecarregar();
         recargas.push_back(relogio.nsecsElapsed() / 1e9);
+        esperar();
+    };
+    esperar();
+    for (auto _ : AState) {
+        if (recargas.size() % 2 == 0) {
+            ler();
+            recarregar();
+        } else {
+            recarregar();
+            ler();
+        }
         AState.SetIterationTime(recargas.back());
     }
     AState.counters["leitura_ms"] = Mediana(leituras) * 1e3;

@@ -49,13 +49,20 @@ void AcrescentarDoisDigitos(QString& ATexto, int AValor)
 
 std::optional<QString> TdtmUtils::NumeroSql(const QString& AId)
 {
+    if (const std::optional<qlonglong> valor = InteiroSql(AId))
+        return QString::number(*valor);
+    return std::nullopt;
+}
+
+std::optional<qlonglong> TdtmUtils::InteiroSql(const QString& AId)
+{
     if (!InteiroEscrito(AId))
         return std::nullopt;
     bool ok = false;
     const qlonglong valor = AId.toLongLong(&ok);
     if (!ok)
         return std::nullopt;
-    return QString::number(valor);
+    return valor;
 }
 
 QString TdtmUtils::NomeSql(const QString& ANome)

@@ -105,6 +105,8 @@ public:
 
     // An id written unquoted into a statement: a whole number, or nothing.
     static std::optional<QString> NumeroSql(const QString& AId);
+    // The same id as the number it writes.
+    static std::optional<qlonglong> InteiroSql(const QString& AId);
 
 private:
     // The document number and due date a queue row was queued for; empty

@@ -74,79 +74,75 @@ struct TBuscaDeDestinatarios {
     std::function<QString(const QStringList&)> Destinatario;
 };
 
-// The recipients of the customers of a batch not looked up before (AVistos),
-// by customer code as the rows give it, a batch of customers per statement:
-// a long queue repeats its customers, and a statement per customer would cost
-// more than the read itself. A code that is no whole number, or that no
-// customer has, gets none.
-QHash<QString, QString> BuscarDestinatarios(const TResultado& ALote, const TBuscaDeDestinatarios& ABusca,
-                                            QSet<QString>& AVistos)
+// The recipients of a batch's rows, in row order. The customers a read has
+// not met before (AConhecidos, by code) are looked up a batch of customers
+// per statement: a long queue repeats its customers, and a statement per
+// customer would cost more than the read itself. A code that is no whole
+// number, or that no customer has, gets none.
+QStringList DestinatariosDoLote(const TResultado& ALote, const TBuscaDeDestinatarios& ABusca,
+                                QHash<qlonglong, QString>& AConhecidos)
 {
     const int coluna = ALote.Coluna(QStringLiteral("CODCLI"));
-    // The codes as the rows give them, by the number the statement takes.
-    QHash<qlonglong, QStringList> novos;
+    QList<std::optional<qlonglong>> codigosDasLinhas;
+    codigosDasLinhas.reserve(ALote.RecordCount());
+    QSet<qlonglong> novos;
     for (const QStringList& linha : ALote.Linhas()) {
-        const QString& codcli = linha[coluna];
-        if (AVistos.contains(codcli))
-            continue;
-        AVistos.insert(codcli);
-        if (const std::optional<QString> codigo = TdtmUtils::NumeroSql(codcli))
-            novos[codigo->toLongLong()].append(codcli);
+        codigosDasLinhas.append(TdtmUtils::InteiroSql(linha[coluna]));
+        if (codigosDasLinhas.last() && !AConhecidos.contains(*codigosDasLinhas.last()))
+            novos.insert(*codigosDasLinhas.last());
     }
-    QHash<QString, QString> destinatarios;
     const auto buscar = [&](const QString& ACondicao) {
-        QSet<qlonglong> achados;
         const TResultado r = frmTelaConexao->QryResultAlt(
             QStringLiteral("select id, %1 from clientes where id %2").arg(ABusca.Colunas, ACondicao));
         for (const QStringList& linha : r.Linhas()) {
             const qlonglong codigo = linha[0].toLongLong();
             // A code the ERP repeats counts by its first row, as a single
             // look-up does; a code in the range that was not asked for, not at all.
-            if (achados.contains(codigo) || !novos.contains(codigo))
-                continue;
-            achados.insert(codigo);
-            const QString destinatario = ABusca.Destinatario(linha.mid(1));
-            for (const QString& codcli : novos.value(codigo))
-                destinatarios.insert(codcli, destinatario);
+            if (novos.remove(codigo))
+                AConhecidos.insert(codigo, ABusca.Destinatario(linha.mid(1)));
         }
     };
-    QList<qlonglong> codigos = novos.keys();
-    if (codigos.isEmpty())
-        return destinatarios;
+    QList<qlonglong> codigos(novos.cbegin(), novos.cend());
     std::sort(codigos.begin(), codigos.end());
     // Customer codes are mostly given in sequence: a range costs the engine
     // far less than a list of the same codes.
-    if (codigos.last() - codigos.first() < 4 * codigos.size()) {
+    if (!codigos.isEmpty() && codigos.last() - codigos.first() < 4 * codigos.size()) {
         buscar(QStringLiteral("between %1 and %2").arg(codigos.first()).arg(codigos.last()));
-        return destinatarios;
+    } else {
+        for (qsizetype i = 0; i < codigos.size(); i += ClientesPorConsulta) {
+            QStringList parte;
+            for (qlonglong codigo : codigos.mid(i, ClientesPorConsulta))
+                parte.append(QString::number(codigo));
+            buscar(QStringLiteral("in (%1)").arg(parte.join(QLatin1Char(','))));
+        }
     }
-    for (qsizetype i = 0; i < codigos.size(); i += ClientesPorConsulta) {
-        QStringList parte;
-        for (qlonglong codigo : codigos.mid(i, ClientesPorConsulta))
-            parte.append(QString::number(codigo));
-        buscar(QStringLiteral("in (%1)").arg(parte.join(QLatin1Char(','))));
-    }
+    // Codes no customer has are known too: they are not asked for again.
+    for (qlonglong codigo : std::as_const(novos))
+        AConhecidos.insert(codigo, QString());
+
+    QStringList destinatarios;
+    destinatarios.reserve(codigosDasLinhas.size());
+    for (const std::optional<qlonglong>& codigo : std::as_const(codigosDasLinhas))
+        destinatarios.append(codigo ? AConhecidos.value(*codigo) : QString());
     return destinatarios;
 }
 
-// Reads a queue statement a batch at a time. The new customers of a batch
-// are looked up with the statement still open; the rows become records on
-// the calling thread, while the next batch is read.
+// Reads a queue statement a batch at a time. The customers of a batch are
+// looked up with the statement still open, on the reading side; the rows
+// become records on the calling thread, while the next batch is read.
 void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBuscaDeDestinatarios& ABusca,
              const TdtmUtils::TLoteDaFila& ALote)
 {
-    QSet<QString> vistosNaLeitura;
-    QHash<QString, QString> destinatarios;
+    QHash<qlonglong, QString> conhecidos;
     frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& ALido) -> TBancoDeDados::TEntrega {
-        const QHash<QString, QString> novos = BuscarDestinatarios(ALido, ABusca, vistosNaLeitura);
-        return [&, lote = std::move(ALido), novos] {
-            destinatarios.insert(novos);
+        QStringList destinatarios = DestinatariosDoLote(ALido, ABusca, conhecidos);
+        return [&, lote = std::move(ALido), destinatarios = std::move(destinatarios)] {
             const TMapaDaFila mapa(lote, ACampos);
             QList<TQueryBase> filas;
             filas.reserve(lote.RecordCount());
-            for (const QStringList& linha : lote.Linhas()) {
-                filas.append(mapa.Ler(linha));
-                filas.last().Destinatario = destinatarios.value(filas.last().Codcli);
+            for (qsizetype i = 0; i < lote.RecordCount(); ++i) {
+                filas.append(mapa.Ler(lote.Linhas()[i]));
+                filas.last().Destinatario = destinatarios[i];
             }
             ALote(std::move(filas));
         };

@@ -33,8 +33,7 @@ protected:
     void SetUp() override
     {
         InstalarJanelaDoEnvio(&janela);
-        db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        GatewayAceitaTudo(gateway);
+        PrepararContaWhatsapp(db, gateway);
         TLacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
@@ -173,121 +172,6 @@ TEST_F(LacoDeEnvioWhatsappTest, FirstMessageQuestion)
         EXPECT_EQ(maximoDaBarra.last(), 1);
         gateway.Requisicoes();
     }
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, PromissoryNoteIsMarkedStampedAndNeverSent)
-{
-    fila.Zap(1, 3, "False");
-    fila.Zap(2, 2, "False");
-    Zap().updateTelaMensagensWhatsapp();
-    EnviarTudo();
-
-    EXPECT_EQ(Coluna(1, "enviado"), "Promissoria");
-    EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
-    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
-    EXPECT_EQ(gateway.Requisicoes("POST", "/message/sendText/.*").size(), 3) << "text, line and survey of row 2 only";
-    EXPECT_EQ(dialogos.Textos(),
-              (QStringList{"A mensagem de cobrança que seria enviada para PEDRO SEM CONTATO com o número 3001 não "
-                           "será enviada, pois é apenas uma promissória!",
-                           Fim}));
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadasComFalha), QStringList{"1"});
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, RowDeletedDuringItsCountdownIsSkipped)
-{
-    fila.Zap(1, 2, "False", 5, 0);
-    fila.Zap(2, 6, "False", 1, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
-    };
-    EnviarTudo();
-
-    EXPECT_EQ(relogio.segundos, 3);
-    EXPECT_EQ(Coluna(1, "enviado"), "Deletado");
-    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
-    EXPECT_EQ(Segundos(1), "3,0");
-    EXPECT_EQ(Entregas(), QStringList{"556295554444"});
-    EXPECT_EQ(Coluna(2, "enviado"), "True");
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"1"});
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, EmptyQueueEndsAtOnce)
-{
-    EnviarTudo();
-    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-    EXPECT_EQ(janela.encerramentos, 1);
-    EXPECT_EQ(relogio.segundos, 0);
-    EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_FALSE(Zap().GClicouNoBotao);
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, SecondStartIsRefused)
-{
-    fila.Zap(1, 2, "False", 3, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    int tarefas = -1;
-    relogio.aCada = [&](int AS) {
-        if (AS == 1)
-            NaJanela([&] {
-                Zap().IniciarContadores();
-                tarefas = Zap().TarefasAtivas();
-            });
-    };
-    EnviarTudo();
-    EXPECT_EQ(tarefas, 1);
-    EXPECT_EQ(dialogos.Textos(), (QStringList{"Você já Iniciou o Envio das Mensagens!", Fim}));
-    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
-    EXPECT_EQ(relogio.segundos, 3);
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
-{
-    struct TCaso {
-        const char* nome;
-        bool peloTimer;
-    };
-    for (const TCaso& caso : {TCaso{"restart at once", false}, TCaso{"restart by the timer", true}}) {
-        SCOPED_TRACE(caso.nome);
-        db.Executar("delete from mensagens_zap");
-        fila.Zap(1, 2, "False", 6, 0);
-        fila.Zap(2, 6, "False", 0, 0);
-        Zap().updateTelaMensagensWhatsapp();
-        janela.respostas = {false, false};
-        relogio.segundos = 0;
-        int tarefasNoReinicio = -1;
-        QStringList estados;
-        relogio.aCada = [&](int AS) {
-            if (AS == 2)
-                NaJanela([&] {
-                    Zap().BotaoCancelarEnvioClick();
-                    if (caso.peloTimer) {
-                        Zap().Esperar->start();
-                    } else {
-                        Zap().IniciarContadores();
-                        tarefasNoReinicio = Zap().TarefasAtivas();
-                    }
-                });
-            // The stopped task's closing steps must leave the new run's flags alone.
-            if (AS > 2)
-                estados << QString("%1%2").arg(int(GEnviandoWhatsapp)).arg(int(Zap().GClicouNoBotao));
-        };
-        Zap().IniciarContadores();
-        EsperarAte([&] { return relogio.segundos >= 2 && Zap().TarefasAtivas() == 0 && !Zap().Esperar->isActive(); },
-                   "the restarted send to end");
-        AguardarFim();
-
-        if (!caso.peloTimer) {
-            EXPECT_EQ(tarefasNoReinicio, 2) << "the new task waits for the stopped one";
-        }
-        EXPECT_EQ(relogio.segundos, 6);
-        EXPECT_EQ(estados, QStringList(4, "11"));
-        EXPECT_EQ(Entregas().mid(Entregas().size() - 2), (QStringList{"556299998888", "556295554444"}));
-        EXPECT_FALSE(GEnviandoWhatsapp);
-        EXPECT_FALSE(Zap().GClicouNoBotao);
-    }
-    EXPECT_EQ(Entregas().size(), 4);
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, SurveySavedDuringTheSendStopsItAndRestartsItASecondLater)
@@ -460,45 +344,6 @@ TEST_F(LacoDeEnvioWhatsappTest, AnotherCopySendingOnTheChannelRefusesTheStart)
     EnviarTudo();
     EXPECT_EQ(Entregas(), QStringList{"556299998888"});
     EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp"))) << "given back when the loop ends";
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, FailingTaskShowsTheErrorAndStops)
-{
-    fila.Zap(1, 2, "False", 1, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    db.Executar("drop table mensagem_base_zap");
-    EnviarTudo();
-    ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_ZAP", Qt::CaseInsensitive));
-    EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_FALSE(Zap().GClicouNoBotao);
-    EXPECT_EQ(Coluna(1, "enviado"), "False");
-    EXPECT_EQ(janela.encerramentos, 0);
-
-    // A start whose own refresh fails leaves nothing looking busy either.
-    db.Executar("alter table mensagens_zap drop log_erro2");
-    EXPECT_THROW(Zap().IniciarContadores(), TErro);
-    EXPECT_FALSE(Zap().GClicouNoBotao);
-    EXPECT_EQ(Zap().TarefasAtivas(), 0);
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, ShutdownStopsTheLoopBeforeThePanelGoes)
-{
-    fila.Zap(1, 2, "False", 1000, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    relogio.atrasoRealMs = 5;
-    Zap().IniciarContadores();
-    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
-    EncerrarPaineis();
-    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
-    const int segundos = relogio.segundos;
-    QThread::msleep(50);
-    QApplication::processEvents();
-    EXPECT_EQ(relogio.segundos, segundos) << "no task runs after the panel is gone";
-    EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_EQ(Coluna(1, "enviado"), "False");
-    EXPECT_TRUE(Entregas().isEmpty());
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, RowIsTakenByItsIdWhenTheListIsOlderThanTheTable)

@@ -46,6 +46,16 @@ public:
     int encerramentos = 0;
 };
 
+// Opens a channel's panel in its form variable, sized and shown as the main
+// window embeds it.
+template <typename TPainel>
+void AbrirPainelDeTeste(TPainel*& APainel)
+{
+    APainel = new TPainel();
+    APainel->resize(1008, 646);
+    APainel->show();
+}
+
 // Serves the main-thread steps of a panel's send task until the task has
 // ended (or the panel's form variable is cleared), then lets the posted work run.
 template <typename TPainel>
@@ -133,12 +143,8 @@ protected:
     void SetUp() override
     {
         dtmUtils = &utils;
-        frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
-        frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
-        for (TPainelDeMensagens* painel : Paineis()) {
-            painel->resize(1008, 646);
-            painel->show();
-        }
+        AbrirPainelDeTeste(frmTelaPainelDeMensagensWhatsapp);
+        AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail);
     }
     void TearDown() override
     {

@@ -27,15 +27,15 @@ inline void PrepararContaWhatsapp(TBancoDeTeste& ADb, TFakeGateway& AGateway)
 }
 
 // The e-mail account the loop logs in with, and the template its e-mails
-// are written from.
-inline void PrepararContaDeEmail(TBancoDeTeste& ADb)
+// are written from (AModelo).
+inline void PrepararContaDeEmail(TBancoDeTeste& ADb, const QByteArray& AModelo = "<p>{Msg1}</p>\n<p>{Msg3}</p>\n")
 {
     ADb.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
                  "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
     QDir(ADb.Pasta()).mkpath("templates");
     QFile modelo(QDir(ADb.Pasta()).filePath("templates/Email.html"));
     ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-    modelo.write("<p>{Msg1}</p>\n<p>{Msg3}</p>\n");
+    modelo.write(AModelo);
 }
 
 // Both channels ready to send from a fresh database: the WhatsApp number

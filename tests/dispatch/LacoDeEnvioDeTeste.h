@@ -18,11 +18,17 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// The statements that give each channel its account.
+inline const QString ContaWhatsappDeTeste = QStringLiteral("insert into numero_zap values ('62999990000', '1234')");
+inline const QString ContaDeEmailDeTeste = QStringLiteral(
+    "insert into email_zap (email, senha, titulo, sub_titulo) values "
+    "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
+
 // The WhatsApp number the loop sends from, connected on a gateway that
 // accepts every request.
 inline void PrepararContaWhatsapp(TBancoDeTeste& ADb, TFakeGateway& AGateway)
 {
-    ADb.Executar("insert into numero_zap values ('62999990000', '1234')");
+    ADb.Executar(ContaWhatsappDeTeste);
     GatewayAceitaTudo(AGateway);
 }
 
@@ -30,8 +36,7 @@ inline void PrepararContaWhatsapp(TBancoDeTeste& ADb, TFakeGateway& AGateway)
 // are written from (AModelo).
 inline void PrepararContaDeEmail(TBancoDeTeste& ADb, const QByteArray& AModelo = "<p>{Msg1}</p>\n<p>{Msg3}</p>\n")
 {
-    ADb.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
-                 "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
+    ADb.Executar(ContaDeEmailDeTeste);
     QDir(ADb.Pasta()).mkpath("templates");
     QFile modelo(QDir(ADb.Pasta()).filePath("templates/Email.html"));
     ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));

@@ -1,5 +1,3 @@
-#include "data/TelaConexao.h"
-#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "fakes/ServidorSmtpDeTeste.h"
@@ -374,41 +372,4 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldNeverCoversItsCaption)
         EXPECT_GE(legenda->width(), legenda->sizeHint().width()) << largura;
         EXPECT_GT(Email().ui->Segundos->x(), legenda->geometry().right()) << largura;
     }
-}
-
-TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
-{
-    EncerrarPaineis();
-    TBancoPeloServidor remoto;
-    if (!remoto.Disponivel())
-        GTEST_SKIP() << remoto.Motivo().toStdString();
-    TfrmTelaConexao& banco = remoto.Conexao();
-    banco.ExecutarComando("insert into email_zap (email, senha, titulo, sub_titulo) values "
-                          "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
-    banco.ExecutarComando("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                          "values (1, 6, '01/01/2030', 'False', 'uma_por_vez', '6001')");
-    AbrirPainel();
-    Email().ui->Segundos->setText("3");
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            remoto.Rede().Interromper();
-    };
-    EnviarTudo();
-
-    const auto caixas = dialogos.Caixas();
-    ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
-    EXPECT_TRUE(EmRepouso());
-    EXPECT_EQ(Email().TarefasAtivas(), 0);
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
-
-    // The server is back: the next statement opens the connection again.
-    remoto.Rede().Restaurar();
-    dialogos.Limpar();
-    relogio.aCada = nullptr;
-    EnviarTudo();
-    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
-    EXPECT_EQ(banco.QryResult("select enviado from mensagens_email where id = 1").FieldByName("ENVIADO"), "True");
 }

@@ -3,6 +3,7 @@
 // the local SMTP server.
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
+#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
@@ -25,8 +26,12 @@ struct TCanal {
     // Opens the panel over the database, as the main window embeds it.
     std::function<void()> abrir;
     std::function<TPainelDeMensagens*()> painel;
-    // Queues row AId for customer ACliente, counted down for ASegundos.
-    std::function<void(int AId, int ACliente, int ASegundos)> enfileirar;
+    // The statement of the channel's account, and of pending row AId for
+    // customer ACliente counted down for ASegundos where the row holds it.
+    QString conta;
+    std::function<QString(int AId, int ACliente, int ASegundos)> insercao;
+    // Where the panel holds the countdown instead, sets it to ASegundos.
+    std::function<void(int ASegundos)> definirContagem;
     std::function<void()> recarregar;
     // Presses "Iniciar o Envio".
     std::function<void()> iniciar;
@@ -80,7 +85,11 @@ protected:
                 "mensagens_zap",
                 [] { AbrirPainelDeTeste(frmTelaPainelDeMensagensWhatsapp); },
                 [] { return frmTelaPainelDeMensagensWhatsapp; },
-                [this](int AId, int ACliente, int ASegundos) { fila.Zap(AId, ACliente, "False", ASegundos, 0); },
+                ContaWhatsappDeTeste,
+                [](int AId, int ACliente, int ASegundos) {
+                    return TFilaDeTeste::InsercaoZap(AId, ACliente, "False", ASegundos, 0);
+                },
+                [](int) {},
                 [] { Zap().updateTelaMensagensWhatsapp(); },
                 [] { Zap().IniciarContadores(); },
                 GEnviandoWhatsapp,
@@ -113,11 +122,10 @@ protected:
             "mensagens_email",
             [] { AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail); },
             [] { return frmTelaPainelDeMensagensEmail; },
+            ContaDeEmailDeTeste,
+            [](int AId, int ACliente, int) { return TFilaDeTeste::InsercaoEmail(AId, ACliente, "False"); },
             // The seconds field holds the wait before each e-mail, one less than its countdown.
-            [this](int AId, int ACliente, int ASegundos) {
-                fila.Email(AId, ACliente, "False");
-                Email().ui->Segundos->setText(QString::number(ASegundos - 1));
-            },
+            [](int ASegundos) { Email().ui->Segundos->setText(QString::number(ASegundos - 1)); },
             [] { Email().UpdateTelaMensagensEmail(); },
             [] { Email().BotaoIniciarEnvioClick(); },
             GEnviandoEmail,
@@ -153,6 +161,11 @@ protected:
         };
     }
 
+    void Enfileirar(int AId, int ACliente, int ASegundos)
+    {
+        db.Executar(canal.insercao(AId, ACliente, ASegundos));
+        canal.definirContagem(ASegundos);
+    }
     // Presses "Iniciar o Envio" and serves the task's main-thread steps
     // until it has ended.
     void EnviarTudo()
@@ -189,8 +202,8 @@ TEST_P(LacoDeEnvioTest, EmptyQueueEndsAtOnce)
 
 TEST_P(LacoDeEnvioTest, PromissoryNoteIsMarkedStampedAndNeverSent)
 {
-    canal.enfileirar(1, 3, 1);
-    canal.enfileirar(2, 6, 1);
+    Enfileirar(1, 3, 1);
+    Enfileirar(2, 6, 1);
     canal.recarregar();
     EnviarTudo();
 
@@ -208,8 +221,8 @@ TEST_P(LacoDeEnvioTest, PromissoryNoteIsMarkedStampedAndNeverSent)
 
 TEST_P(LacoDeEnvioTest, RowDeletedDuringItsCountdownIsSkipped)
 {
-    canal.enfileirar(1, 2, 5);
-    canal.enfileirar(2, 6, 5);
+    Enfileirar(1, 2, 5);
+    Enfileirar(2, 6, 5);
     canal.recarregar();
     relogio.aCada = [&](int AS) {
         if (AS == 2)
@@ -230,7 +243,7 @@ TEST_P(LacoDeEnvioTest, RowDeletedDuringItsCountdownIsSkipped)
 
 TEST_P(LacoDeEnvioTest, SecondStartIsRefused)
 {
-    canal.enfileirar(1, 6, 3);
+    Enfileirar(1, 6, 3);
     canal.recarregar();
     int tarefas = -1;
     relogio.aCada = [&](int AS) {
@@ -256,8 +269,8 @@ TEST_P(LacoDeEnvioTest, RestartNeverRunsBesideTheStoppedTask)
     for (const TCaso& caso : {TCaso{"restart at once", false}, TCaso{"restart by the timer", true}}) {
         SCOPED_TRACE(caso.nome);
         db.Executar("delete from " + canal.fila);
-        canal.enfileirar(1, 2, 4);
-        canal.enfileirar(2, 6, 4);
+        Enfileirar(1, 2, 4);
+        Enfileirar(2, 6, 4);
         canal.recarregar();
         janela.respostas = {false, false};
         relogio.segundos = 0;
@@ -299,7 +312,7 @@ TEST_P(LacoDeEnvioTest, RestartNeverRunsBesideTheStoppedTask)
 
 TEST_P(LacoDeEnvioTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
 {
-    canal.enfileirar(1, 6, 1);
+    Enfileirar(1, 6, 1);
     canal.recarregar();
     db.Executar("drop table " + canal.tabelaDaMensagemBase);
     EnviarTudo();
@@ -319,7 +332,7 @@ TEST_P(LacoDeEnvioTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
 
 TEST_P(LacoDeEnvioTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes)
 {
-    canal.enfileirar(1, 6, 1000);
+    Enfileirar(1, 6, 1000);
     canal.recarregar();
     relogio.atrasoRealMs = 5;
     canal.iniciar();
@@ -334,4 +347,64 @@ TEST_P(LacoDeEnvioTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes
     EXPECT_EQ(Coluna(1, "enviado"), "False");
     EXPECT_TRUE(canal.entregas().isEmpty());
     EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.trava)));
+}
+
+TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
+{
+    struct TCaso {
+        const char* nome;
+        bool duranteOEnvio; // else during the countdown
+    };
+    QList<TCaso> casos = {{"during the countdown", false}};
+    if (EhWhatsapp())
+        casos << TCaso{"while the text goes out", true};
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EncerrarPaineis();
+        TBancoPeloServidor remoto;
+        if (!remoto.Disponivel())
+            GTEST_SKIP() << remoto.Motivo().toStdString();
+        TfrmTelaConexao& banco = remoto.Conexao();
+        banco.ExecutarComando(canal.conta);
+        banco.ExecutarComando(canal.insercao(1, 6, 4));
+        canal.abrir();
+        canal.definirContagem(4);
+        dialogos.Limpar();
+        relogio.segundos = 0;
+        relogio.aCada = [&](int AS) {
+            if (AS == 2 && !caso.duranteOEnvio)
+                remoto.Rede().Interromper();
+        };
+        gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
+            if (caso.duranteOEnvio)
+                remoto.Rede().Interromper();
+            return TFakeGateway::Json(201, R"({"key":{}})");
+        });
+        EnviarTudo();
+
+        const auto caixas = dialogos.Caixas();
+        ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
+        EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
+        EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
+        // At rest: the next start is not refused.
+        EXPECT_EQ(Painel().TarefasAtivas(), 0);
+        EXPECT_TRUE(canal.emRepouso());
+        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.trava)));
+        EXPECT_EQ(janela.encerramentos, 0);
+
+        // The server is back: the next statement opens the connection again.
+        remoto.Rede().Restaurar();
+        dialogos.Limpar();
+        gateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
+        relogio.aCada = nullptr;
+        const qsizetype antes = canal.entregas().size();
+        EnviarTudo();
+        EXPECT_EQ(dialogos.Textos(), QStringList{canal.fim});
+        EXPECT_EQ(canal.entregas().mid(antes), QStringList{canal.destinos[6]});
+        EXPECT_EQ(banco.QryResult("select enviado from " + canal.fila + " where id = 1").FieldByName("ENVIADO"),
+                  "True");
+        EXPECT_EQ(janela.encerramentos, canal.encerraAoFim ? 1 : 0);
+        janela.encerramentos = 0;
+        EncerrarPaineis();
+    }
 }

@@ -1,6 +1,5 @@
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
-#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
@@ -421,61 +420,4 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     EXPECT_EQ(Coluna(1, "status_telcel2"), "Sucesso");
     EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
     EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), (QStringList{"2", "1", "1"}));
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
-{
-    struct TCaso {
-        const char* nome;
-        bool duranteOEnvio; // else during the countdown
-    };
-    for (const TCaso& caso : {TCaso{"during the countdown", false}, TCaso{"while the text goes out", true}}) {
-        SCOPED_TRACE(caso.nome);
-        EncerrarPaineis();
-        TBancoPeloServidor remoto;
-        if (!remoto.Disponivel())
-            GTEST_SKIP() << remoto.Motivo().toStdString();
-        TfrmTelaConexao& banco = remoto.Conexao();
-        banco.ExecutarComando("insert into numero_zap values ('62999990000', '1234')");
-        banco.ExecutarComando("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
-                              "tipo_da_cobranca, n_documento) values (1, 2, '01/01/2030', 3, 0, 'False', "
-                              "'uma_por_vez', '2001')");
-        AbrirPainel();
-        dialogos.Limpar();
-        relogio.segundos = 0;
-        relogio.aCada = [&](int AS) {
-            if (AS == 2 && !caso.duranteOEnvio)
-                remoto.Rede().Interromper();
-        };
-        gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
-            if (caso.duranteOEnvio)
-                remoto.Rede().Interromper();
-            return TFakeGateway::Json(201, R"({"key":{}})");
-        });
-        EnviarTudo();
-
-        const auto caixas = dialogos.Caixas();
-        ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
-        EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
-        EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
-        // At rest: the next start is not refused.
-        EXPECT_EQ(Zap().TarefasAtivas(), 0);
-        EXPECT_FALSE(GEnviandoWhatsapp);
-        EXPECT_FALSE(Zap().GClicouNoBotao);
-        EXPECT_FALSE(Zap().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor));
-        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp")));
-        EXPECT_EQ(janela.encerramentos, 0);
-
-        // The server is back: the next statement opens the connection again.
-        remoto.Rede().Restaurar();
-        dialogos.Limpar();
-        gateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
-        relogio.aCada = nullptr;
-        EnviarTudo();
-        EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-        EXPECT_EQ(banco.QryResult("select enviado from mensagens_zap where id = 1").FieldByName("ENVIADO"), "True");
-        EXPECT_EQ(janela.encerramentos, 1);
-        janela.encerramentos = 0;
-        EncerrarPaineis();
-    }
 }

@@ -20,7 +20,6 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -304,41 +303,6 @@ TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime
     EXPECT_EQ(relogio.segundos, 4) << "nothing of the stopped countdown is kept";
     EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
     EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-}
-
-TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASecondLater)
-{
-    fila.Email(1, 2, "False");
-    fila.Email(2, 6, "False");
-    Email().ui->Segundos->setText("3");
-    Email().UpdateTelaMensagensEmail();
-    TGravacaoDaMensagemBase g;
-    int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            NaJanela([&] {
-                g = GravarMensagemBase(
-                    Email().OptionsMensagemBase, "OpcBoleto",
-                    "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em {data_de_vencimento}", GEnviandoEmail);
-                tarefasAposReinicio = Email().TarefasAtivas();
-            });
-    };
-    EnviarTudo();
-
-    EXPECT_FALSE(g.EnviandoAposSalvar) << "the save stops the send";
-    EXPECT_TRUE(g.AbertoAposSalvar);
-    EXPECT_GE(g.Milissegundos, 950) << "the restart comes a second later";
-    EXPECT_EQ(tarefasAposReinicio, 2) << "the new task waits for the stopped one";
-    // The interrupted e-mail waits its full time again.
-    EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
-    EXPECT_EQ(Entregas(), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
-    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
-    ASSERT_EQ(recebidas.size(), 2);
-    EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains(
-        "<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
-        << recebidas[0].Partes[0].Texto.toStdString();
-    EXPECT_TRUE(recebidas[1].Partes[0].Texto.contains("Prezado CARLOS O'NEIL, texto 'novo'"));
-    EXPECT_TRUE(EmRepouso());
 }
 
 TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)

@@ -310,6 +310,54 @@ TEST_P(LacoDeEnvioTest, RestartNeverRunsBesideTheStoppedTask)
     EXPECT_EQ(canal.entregas().size(), 4);
 }
 
+// The e-mail's text and WhatsApp's survey are saved alike: the save stops
+// the send and starts it again a second later, and the new text goes out.
+TEST_P(LacoDeEnvioTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASecondLater)
+{
+    Enfileirar(1, 2, 4);
+    Enfileirar(2, 6, 4);
+    canal.recarregar();
+    const char* const item = EhWhatsapp() ? "Pesquisa1" : "OpcBoleto";
+    const QString texto = EhWhatsapp() ? "Quer parar de receber? Responda 'NÃO'."
+                                       : "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em "
+                                         "{data_de_vencimento}";
+    TGravacaoDaMensagemBase g;
+    int tarefasAposReinicio = -1;
+    relogio.aCada = [&](int AS) {
+        if (AS == 2)
+            NaJanela([&] {
+                g = GravarMensagemBase(Painel().OptionsMensagemBase, item, texto, canal.enviando);
+                tarefasAposReinicio = Painel().TarefasAtivas();
+            });
+    };
+    EnviarTudo();
+
+    EXPECT_FALSE(g.EnviandoAposSalvar) << "the save stops the send";
+    EXPECT_TRUE(g.AbertoAposSalvar);
+    EXPECT_GE(g.Milissegundos, 950) << "the restart comes a second later";
+    EXPECT_EQ(tarefasAposReinicio, 2) << "the new task waits for the stopped one";
+    EXPECT_EQ(relogio.segundos, canal.retomaAContagem ? 2 + 2 + 4 : 2 + 4 + 4);
+    EXPECT_EQ(canal.entregas(), (QStringList{canal.destinos[2], canal.destinos[6]}));
+    EXPECT_TRUE(canal.emRepouso());
+    if (EhWhatsapp()) {
+        EXPECT_EQ(db.Valor("select pesquisa from mensagem_pesquisa"), texto + "\r\n");
+        QStringList pesquisas;
+        for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
+            if (req.Json["text"].toString().startsWith("Quer parar"))
+                pesquisas << req.Json["number"].toString();
+        EXPECT_EQ(pesquisas, (QStringList{canal.destinos[2], canal.destinos[6]}))
+            << "both customers get the new survey";
+        EXPECT_EQ(janela.encerramentos, 1);
+    } else {
+        const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
+        ASSERT_EQ(recebidas.size(), 2);
+        EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains(
+            "<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
+            << recebidas[0].Partes[0].Texto.toStdString();
+        EXPECT_TRUE(recebidas[1].Partes[0].Texto.contains("Prezado CARLOS O'NEIL, texto 'novo'"));
+    }
+}
+
 TEST_P(LacoDeEnvioTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
 {
     Enfileirar(1, 6, 1);

@@ -3,7 +3,6 @@
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "support/Esperar.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
@@ -13,8 +12,6 @@
 #include <QLockFile>
 #include <QProgressBar>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
@@ -171,39 +168,6 @@ TEST_F(LacoDeEnvioWhatsappTest, FirstMessageQuestion)
         EXPECT_EQ(maximoDaBarra.last(), 1);
         gateway.Requisicoes();
     }
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, SurveySavedDuringTheSendStopsItAndRestartsItASecondLater)
-{
-    fila.Zap(1, 2, "False", 4, 0);
-    fila.Zap(2, 6, "False", 0, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    const QString pesquisa = "Quer parar de receber? Responda 'NÃO'.";
-    TGravacaoDaMensagemBase g;
-    int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            NaJanela([&] {
-                g = GravarMensagemBase(Zap().OptionsMensagemBase, "Pesquisa1", pesquisa, GEnviandoWhatsapp);
-                tarefasAposReinicio = Zap().TarefasAtivas();
-            });
-    };
-    EnviarTudo();
-
-    EXPECT_FALSE(g.EnviandoAposSalvar) << "the save stops the send";
-    EXPECT_TRUE(g.AbertoAposSalvar);
-    EXPECT_GE(g.Milissegundos, 950) << "the restart comes a second later";
-    EXPECT_EQ(tarefasAposReinicio, 2) << "the new task waits for the stopped one";
-    EXPECT_EQ(db.Valor("select pesquisa from mensagem_pesquisa"), pesquisa + "\r\n");
-    // The stopped countdown resumed where it was: four seconds in all.
-    EXPECT_EQ(relogio.segundos, 4);
-    EXPECT_EQ(Entregas(), (QStringList{"556299998888", "556295554444"}));
-    QStringList pesquisas;
-    for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
-        if (req.Json["text"].toString().startsWith("Quer parar"))
-            pesquisas << req.Json["number"].toString();
-    EXPECT_EQ(pesquisas, (QStringList{"556299998888", "556295554444"})) << "both customers get the new survey";
-    EXPECT_EQ(janela.encerramentos, 1);
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, EditorClosedDuringTheWaitLeavesTheSendStopped)

@@ -16,7 +16,6 @@
 #include "support/RelogioVirtual.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "channels/EnviarEmail.h"
 #include "data/TelaConexao.h"
+#include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/LinhaEmEnvio.h"
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/PainelDeTeste.h"
@@ -19,7 +20,6 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -42,17 +42,10 @@ protected:
         // Before the panels: no first-message question in this program run.
         InstalarJanelaDoEnvio(&janela);
         TPaineisDeTeste::SetUp();
-        db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
-                    "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
-        GatewayAceitaTudo(gateway);
+        PrepararContaWhatsapp(db, gateway);
         servidorAnterior = ServidorSmtp();
         DefinirServidorSmtp(servidor.Endereco());
-        QDir(db.Pasta()).mkpath("templates");
-        QFile modelo(QDir(db.Pasta()).filePath("templates/Email.html"));
-        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-        modelo.write("<p>{Msg1}</p>\n<p>{Msg2}</p>\n<p>{Msg3}</p>\n");
-        modelo.close();
+        PrepararContaDeEmail(db, "<p>{Msg1}</p>\n<p>{Msg2}</p>\n<p>{Msg3}</p>\n");
     }
     void TearDown() override
     {

@@ -1,16 +1,82 @@
 #pragma once
 #include "data/dmUtils.h"
+#include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/PaineisAbertos.h"
 #include "dispatch/PainelDeTeste.h"
+#include "fakes/ServidorSmtpDeTeste.h"
+#include "platform/Smtp.h"
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/GatewayDeTeste.h"
 #include "support/RelogioVirtual.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
+
+// The statements that give each channel its account.
+inline const QString ContaWhatsappDeTeste = QStringLiteral("insert into numero_zap values ('62999990000', '1234')");
+inline const QString ContaDeEmailDeTeste = QStringLiteral(
+    "insert into email_zap (email, senha, titulo, sub_titulo) values "
+    "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
+
+// The WhatsApp number the loop sends from, connected on a gateway that
+// accepts every request.
+inline void PrepararContaWhatsapp(TBancoDeTeste& ADb, TFakeGateway& AGateway)
+{
+    ADb.Executar(ContaWhatsappDeTeste);
+    GatewayAceitaTudo(AGateway);
+}
+
+// The e-mail account the loop logs in with, and the template its e-mails
+// are written from (AModelo).
+inline void PrepararContaDeEmail(TBancoDeTeste& ADb, const QByteArray& AModelo = "<p>{Msg1}</p>\n<p>{Msg3}</p>\n")
+{
+    ADb.Executar(ContaDeEmailDeTeste);
+    QDir(ADb.Pasta()).mkpath("templates");
+    QFile modelo(QDir(ADb.Pasta()).filePath("templates/Email.html"));
+    ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
+    modelo.write(AModelo);
+}
+
+// Both channels ready to send from a fresh database: the WhatsApp number
+// on a gateway that accepts everything, the e-mail account on the local
+// SMTP server, and the main window as the WhatsApp loop sees it.
+template <typename TBase = ::testing::Test>
+class TCanaisDeTeste : public TBase {
+protected:
+    void SetUp() override
+    {
+        dtmUtils = &utils;
+        InstalarJanelaDoEnvio(&janela);
+        PrepararContaWhatsapp(db, gateway);
+        servidorAnterior = ServidorSmtp();
+        DefinirServidorSmtp(servidor.Endereco());
+        PrepararContaDeEmail(db);
+    }
+    void TearDown() override
+    {
+        // Boxes posted without waiting must reach the recorder.
+        QApplication::processEvents();
+        DefinirServidorSmtp(servidorAnterior);
+        InstalarJanelaDoEnvio(nullptr);
+        dtmUtils = nullptr;
+    }
+
+    TBancoDeTeste db;
+    TdtmUtils utils;
+    TDialogosRoteirizados dialogos;
+    TRelogioVirtual relogio;
+    TFilaDeTeste fila{db};
+    TGatewayDeTeste gateway;
+    TJanelaDeTeste janela;
+    TServidorSmtpDeTeste servidor;
+    TServidorSmtp servidorAnterior;
+};
 
 // What the tests of the two send loops share: a fresh database with its
 // queue rows, the boxes recorded, the seconds counted by a virtual clock,
@@ -40,9 +106,7 @@ protected:
 
     void AbrirPainel()
     {
-        APainel = new TPainel();
-        APainel->resize(1008, 646);
-        APainel->show();
+        AbrirPainelDeTeste(APainel);
         Recarregar();
     }
     // Presses "Iniciar o Envio" and serves the task's main-thread steps

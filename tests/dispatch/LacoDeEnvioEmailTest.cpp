@@ -1,5 +1,3 @@
-#include "data/TelaConexao.h"
-#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "fakes/ServidorSmtpDeTeste.h"
@@ -14,7 +12,6 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,13 +26,7 @@ protected:
     {
         servidorAnterior = ServidorSmtp();
         DefinirServidorSmtp(servidor.Endereco());
-        db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
-                    "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
-        QDir(db.Pasta()).mkpath("templates");
-        QFile modelo(QDir(db.Pasta()).filePath("templates/Email.html"));
-        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-        modelo.write("<p>{Msg1}</p>\n<p>{Msg3}</p>\n");
-        modelo.close();
+        PrepararContaDeEmail(db);
         TLacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
@@ -181,25 +172,6 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
     }
 }
 
-TEST_F(LacoDeEnvioEmailTest, PromissoryNoteIsMarkedStampedAndNeverSent)
-{
-    fila.Email(1, 3, "False");
-    fila.Email(2, 6, "False");
-    Email().ui->Segundos->setText("0");
-    Email().UpdateTelaMensagensEmail();
-    EnviarTudo();
-
-    EXPECT_EQ(Coluna(1, "enviado"), "Promissoria");
-    EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
-    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
-    EXPECT_EQ(dialogos.Textos(),
-              (QStringList{"O E-mail de cobrança que seria enviado para PEDRO SEM CONTATO com o número 3001 não será "
-                           "enviado, pois é apenas uma promissória!",
-                           Fim}));
-    EXPECT_EQ(Email().GMensagensEnviadas, 1);
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), QStringList{"1"});
-}
-
 // The address is the customer's fault, not the server's: that row fails and
 // the queue goes on.
 TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
@@ -333,182 +305,6 @@ TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime
     EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
 }
 
-TEST_F(LacoDeEnvioEmailTest, SecondStartIsRefused)
-{
-    fila.Email(1, 6, "False");
-    Email().ui->Segundos->setText("2");
-    Email().UpdateTelaMensagensEmail();
-    int tarefas = -1;
-    relogio.aCada = [&](int AS) {
-        if (AS == 1)
-            NaJanela([&] {
-                Email().BotaoIniciarEnvioClick();
-                tarefas = Email().TarefasAtivas();
-            });
-    };
-    EnviarTudo();
-    EXPECT_EQ(tarefas, 1);
-    EXPECT_EQ(dialogos.Textos(), (QStringList{JaIniciou, Fim}));
-    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
-    EXPECT_EQ(relogio.segundos, 3);
-}
-
-TEST_F(LacoDeEnvioEmailTest, RestartNeverRunsBesideTheStoppedTask)
-{
-    struct TCaso {
-        const char* nome;
-        bool peloTimer;
-    };
-    for (const TCaso& caso : {TCaso{"restart at once", false}, TCaso{"restart by the timer", true}}) {
-        SCOPED_TRACE(caso.nome);
-        db.Executar("delete from mensagens_email");
-        fila.Email(1, 2, "False");
-        fila.Email(2, 6, "False");
-        Email().ui->Segundos->setText("3");
-        Email().UpdateTelaMensagensEmail();
-        relogio.segundos = 0;
-        int tarefasNoReinicio = -1;
-        QStringList estados;
-        relogio.aCada = [&](int AS) {
-            if (AS == 2)
-                NaJanela([&] {
-                    Email().BotaoCancelarEnvioClick();
-                    if (caso.peloTimer) {
-                        Email().Esperar->start();
-                    } else {
-                        Email().BotaoIniciarEnvioClick();
-                        tarefasNoReinicio = Email().TarefasAtivas();
-                    }
-                });
-            // The stopped task's closing steps must leave the new run's flags alone.
-            if (AS > 2)
-                NaJanela([&] {
-                    estados << QString("%1%2%3")
-                                   .arg(int(GEnviandoEmail))
-                                   .arg(int(Email().GClicouNoBotao))
-                                   .arg(int(Email().ui->Segundos->isEnabled()));
-                });
-        };
-        const int antes = Entregas().size();
-        Email().BotaoIniciarEnvioClick();
-        EsperarAte(
-            [&] { return relogio.segundos >= 2 && Email().TarefasAtivas() == 0 && !Email().Esperar->isActive(); },
-            "the restarted send to end");
-        AguardarFim();
-
-        if (!caso.peloTimer) {
-            EXPECT_EQ(tarefasNoReinicio, 2) << "the new task waits for the stopped one";
-        }
-        EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
-        EXPECT_EQ(estados, QStringList(8, "110"));
-        EXPECT_EQ(Entregas().mid(antes),
-                  (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
-        EXPECT_TRUE(EmRepouso());
-    }
-}
-
-TEST_F(LacoDeEnvioEmailTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASecondLater)
-{
-    fila.Email(1, 2, "False");
-    fila.Email(2, 6, "False");
-    Email().ui->Segundos->setText("3");
-    Email().UpdateTelaMensagensEmail();
-    TGravacaoDaMensagemBase g;
-    int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            NaJanela([&] {
-                g = GravarMensagemBase(
-                    Email().OptionsMensagemBase, "OpcBoleto",
-                    "MSG1=Prezado {nome_do_cliente}, texto 'novo'\nMSG3=Vence em {data_de_vencimento}", GEnviandoEmail);
-                tarefasAposReinicio = Email().TarefasAtivas();
-            });
-    };
-    EnviarTudo();
-
-    EXPECT_FALSE(g.EnviandoAposSalvar) << "the save stops the send";
-    EXPECT_TRUE(g.AbertoAposSalvar);
-    EXPECT_GE(g.Milissegundos, 950) << "the restart comes a second later";
-    EXPECT_EQ(tarefasAposReinicio, 2) << "the new task waits for the stopped one";
-    // The interrupted e-mail waits its full time again.
-    EXPECT_EQ(relogio.segundos, 2 + 4 + 4);
-    EXPECT_EQ(Entregas(), (QStringList{"joao@example.com,financeiro@example.com", "carlos@example.com"}));
-    const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
-    ASSERT_EQ(recebidas.size(), 2);
-    EXPECT_TRUE(recebidas[0].Partes[0].Texto.contains(
-        "<p>Prezado JOÃO D'ÁVILA, texto 'novo'</p>\r\n<p>Vence em 01/01/2030</p>"))
-        << recebidas[0].Partes[0].Texto.toStdString();
-    EXPECT_TRUE(recebidas[1].Partes[0].Texto.contains("Prezado CARLOS O'NEIL, texto 'novo'"));
-    EXPECT_TRUE(EmRepouso());
-}
-
-TEST_F(LacoDeEnvioEmailTest, RowDeletedDuringItsCountdownIsSkipped)
-{
-    fila.Email(1, 2, "False");
-    fila.Email(2, 6, "False");
-    Email().ui->Segundos->setText("4");
-    Email().UpdateTelaMensagensEmail();
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            ExecutarComando("update mensagens_email set enviado = 'Deletado' where id = 1");
-    };
-    EnviarTudo();
-
-    EXPECT_EQ(relogio.segundos, 2 + 5);
-    EXPECT_EQ(Coluna(1, "enviado"), "Deletado");
-    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
-    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensExcluidas), QStringList{"1"});
-}
-
-TEST_F(LacoDeEnvioEmailTest, EmptyQueueEndsAtOnce)
-{
-    EnviarTudo();
-    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-    EXPECT_EQ(relogio.segundos, 0);
-    EXPECT_TRUE(EmRepouso());
-}
-
-TEST_F(LacoDeEnvioEmailTest, FailingTaskShowsTheErrorAndLeavesThePanelAtRest)
-{
-    fila.Email(1, 6, "False");
-    Email().ui->Segundos->setText("0");
-    Email().UpdateTelaMensagensEmail();
-    db.Executar("drop table mensagem_base_email");
-    EnviarTudo();
-    ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_EMAIL", Qt::CaseInsensitive));
-    EXPECT_EQ(Coluna(1, "enviado"), "False");
-    EXPECT_TRUE(EmRepouso());
-
-    // A start whose own refresh fails leaves nothing looking busy either.
-    db.Executar("alter table mensagens_email drop tentativa_de_envio");
-    EXPECT_THROW(Email().BotaoIniciarEnvioClick(), TErro);
-    EXPECT_TRUE(EmRepouso());
-    EXPECT_EQ(Email().TarefasAtivas(), 0);
-}
-
-TEST_F(LacoDeEnvioEmailTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes)
-{
-    fila.Email(1, 6, "False");
-    Email().ui->Segundos->setText("1000");
-    Email().UpdateTelaMensagensEmail();
-    relogio.atrasoRealMs = 5;
-    Email().BotaoIniciarEnvioClick();
-    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
-    EncerrarPaineis();
-    EXPECT_EQ(frmTelaPainelDeMensagensEmail, nullptr);
-    const int segundos = relogio.segundos;
-    QThread::msleep(50);
-    QApplication::processEvents();
-    EXPECT_EQ(relogio.segundos, segundos) << "no task runs after the panel is gone";
-    EXPECT_FALSE(GEnviandoEmail);
-    EXPECT_EQ(Coluna(1, "enviado"), "False");
-    EXPECT_TRUE(Entregas().isEmpty());
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
-}
-
 TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)
 {
     fila.Email(1, 6, "False");
@@ -540,41 +336,4 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldNeverCoversItsCaption)
         EXPECT_GE(legenda->width(), legenda->sizeHint().width()) << largura;
         EXPECT_GT(Email().ui->Segundos->x(), legenda->geometry().right()) << largura;
     }
-}
-
-TEST_F(LacoDeEnvioEmailTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
-{
-    EncerrarPaineis();
-    TBancoPeloServidor remoto;
-    if (!remoto.Disponivel())
-        GTEST_SKIP() << remoto.Motivo().toStdString();
-    TfrmTelaConexao& banco = remoto.Conexao();
-    banco.ExecutarComando("insert into email_zap (email, senha, titulo, sub_titulo) values "
-                          "('cobranca@empresa.com.br', 'senha secreta', 'Comércio Molvarin', 'Seu boleto')");
-    banco.ExecutarComando("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                          "values (1, 6, '01/01/2030', 'False', 'uma_por_vez', '6001')");
-    AbrirPainel();
-    Email().ui->Segundos->setText("3");
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            remoto.Rede().Interromper();
-    };
-    EnviarTudo();
-
-    const auto caixas = dialogos.Caixas();
-    ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
-    EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
-    EXPECT_TRUE(EmRepouso());
-    EXPECT_EQ(Email().TarefasAtivas(), 0);
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email")));
-
-    // The server is back: the next statement opens the connection again.
-    remoto.Rede().Restaurar();
-    dialogos.Limpar();
-    relogio.aCada = nullptr;
-    EnviarTudo();
-    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-    EXPECT_EQ(Entregas(), QStringList{"carlos@example.com"});
-    EXPECT_EQ(banco.QryResult("select enviado from mensagens_email where id = 1").FieldByName("ENVIADO"), "True");
 }

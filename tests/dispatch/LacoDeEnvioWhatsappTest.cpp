@@ -1,10 +1,8 @@
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
-#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
-#include "support/Esperar.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
@@ -14,8 +12,6 @@
 #include <QLockFile>
 #include <QProgressBar>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
@@ -33,8 +29,7 @@ protected:
     void SetUp() override
     {
         InstalarJanelaDoEnvio(&janela);
-        db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        GatewayAceitaTudo(gateway);
+        PrepararContaWhatsapp(db, gateway);
         TLacoDeEnvioDeTeste::SetUp();
     }
     void TearDown() override
@@ -173,154 +168,6 @@ TEST_F(LacoDeEnvioWhatsappTest, FirstMessageQuestion)
         EXPECT_EQ(maximoDaBarra.last(), 1);
         gateway.Requisicoes();
     }
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, PromissoryNoteIsMarkedStampedAndNeverSent)
-{
-    fila.Zap(1, 3, "False");
-    fila.Zap(2, 2, "False");
-    Zap().updateTelaMensagensWhatsapp();
-    EnviarTudo();
-
-    EXPECT_EQ(Coluna(1, "enviado"), "Promissoria");
-    EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
-    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
-    EXPECT_EQ(gateway.Requisicoes("POST", "/message/sendText/.*").size(), 3) << "text, line and survey of row 2 only";
-    EXPECT_EQ(dialogos.Textos(),
-              (QStringList{"A mensagem de cobrança que seria enviada para PEDRO SEM CONTATO com o número 3001 não "
-                           "será enviada, pois é apenas uma promissória!",
-                           Fim}));
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadasComFalha), QStringList{"1"});
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, RowDeletedDuringItsCountdownIsSkipped)
-{
-    fila.Zap(1, 2, "False", 5, 0);
-    fila.Zap(2, 6, "False", 1, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            ExecutarComando("update mensagens_zap set enviado = 'Deletado' where id = 1");
-    };
-    EnviarTudo();
-
-    EXPECT_EQ(relogio.segundos, 3);
-    EXPECT_EQ(Coluna(1, "enviado"), "Deletado");
-    EXPECT_EQ(Coluna(1, "tentativa_de_envio"), "");
-    EXPECT_EQ(Segundos(1), "3,0");
-    EXPECT_EQ(Entregas(), QStringList{"556295554444"});
-    EXPECT_EQ(Coluna(2, "enviado"), "True");
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"1"});
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, EmptyQueueEndsAtOnce)
-{
-    EnviarTudo();
-    EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-    EXPECT_EQ(janela.encerramentos, 1);
-    EXPECT_EQ(relogio.segundos, 0);
-    EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_FALSE(Zap().GClicouNoBotao);
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, SecondStartIsRefused)
-{
-    fila.Zap(1, 2, "False", 3, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    int tarefas = -1;
-    relogio.aCada = [&](int AS) {
-        if (AS == 1)
-            NaJanela([&] {
-                Zap().IniciarContadores();
-                tarefas = Zap().TarefasAtivas();
-            });
-    };
-    EnviarTudo();
-    EXPECT_EQ(tarefas, 1);
-    EXPECT_EQ(dialogos.Textos(), (QStringList{"Você já Iniciou o Envio das Mensagens!", Fim}));
-    EXPECT_EQ(Entregas(), QStringList{"556299998888"});
-    EXPECT_EQ(relogio.segundos, 3);
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, RestartNeverRunsBesideTheStoppedTask)
-{
-    struct TCaso {
-        const char* nome;
-        bool peloTimer;
-    };
-    for (const TCaso& caso : {TCaso{"restart at once", false}, TCaso{"restart by the timer", true}}) {
-        SCOPED_TRACE(caso.nome);
-        db.Executar("delete from mensagens_zap");
-        fila.Zap(1, 2, "False", 6, 0);
-        fila.Zap(2, 6, "False", 0, 0);
-        Zap().updateTelaMensagensWhatsapp();
-        janela.respostas = {false, false};
-        relogio.segundos = 0;
-        int tarefasNoReinicio = -1;
-        QStringList estados;
-        relogio.aCada = [&](int AS) {
-            if (AS == 2)
-                NaJanela([&] {
-                    Zap().BotaoCancelarEnvioClick();
-                    if (caso.peloTimer) {
-                        Zap().Esperar->start();
-                    } else {
-                        Zap().IniciarContadores();
-                        tarefasNoReinicio = Zap().TarefasAtivas();
-                    }
-                });
-            // The stopped task's closing steps must leave the new run's flags alone.
-            if (AS > 2)
-                estados << QString("%1%2").arg(int(GEnviandoWhatsapp)).arg(int(Zap().GClicouNoBotao));
-        };
-        Zap().IniciarContadores();
-        EsperarAte([&] { return relogio.segundos >= 2 && Zap().TarefasAtivas() == 0 && !Zap().Esperar->isActive(); },
-                   "the restarted send to end");
-        AguardarFim();
-
-        if (!caso.peloTimer) {
-            EXPECT_EQ(tarefasNoReinicio, 2) << "the new task waits for the stopped one";
-        }
-        EXPECT_EQ(relogio.segundos, 6);
-        EXPECT_EQ(estados, QStringList(4, "11"));
-        EXPECT_EQ(Entregas().mid(Entregas().size() - 2), (QStringList{"556299998888", "556295554444"}));
-        EXPECT_FALSE(GEnviandoWhatsapp);
-        EXPECT_FALSE(Zap().GClicouNoBotao);
-    }
-    EXPECT_EQ(Entregas().size(), 4);
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, SurveySavedDuringTheSendStopsItAndRestartsItASecondLater)
-{
-    fila.Zap(1, 2, "False", 4, 0);
-    fila.Zap(2, 6, "False", 0, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    const QString pesquisa = "Quer parar de receber? Responda 'NÃO'.";
-    TGravacaoDaMensagemBase g;
-    int tarefasAposReinicio = -1;
-    relogio.aCada = [&](int AS) {
-        if (AS == 2)
-            NaJanela([&] {
-                g = GravarMensagemBase(Zap().OptionsMensagemBase, "Pesquisa1", pesquisa, GEnviandoWhatsapp);
-                tarefasAposReinicio = Zap().TarefasAtivas();
-            });
-    };
-    EnviarTudo();
-
-    EXPECT_FALSE(g.EnviandoAposSalvar) << "the save stops the send";
-    EXPECT_TRUE(g.AbertoAposSalvar);
-    EXPECT_GE(g.Milissegundos, 950) << "the restart comes a second later";
-    EXPECT_EQ(tarefasAposReinicio, 2) << "the new task waits for the stopped one";
-    EXPECT_EQ(db.Valor("select pesquisa from mensagem_pesquisa"), pesquisa + "\r\n");
-    // The stopped countdown resumed where it was: four seconds in all.
-    EXPECT_EQ(relogio.segundos, 4);
-    EXPECT_EQ(Entregas(), (QStringList{"556299998888", "556295554444"}));
-    QStringList pesquisas;
-    for (const auto& req : gateway.Requisicoes("POST", "/message/sendText/.*"))
-        if (req.Json["text"].toString().startsWith("Quer parar"))
-            pesquisas << req.Json["number"].toString();
-    EXPECT_EQ(pesquisas, (QStringList{"556299998888", "556295554444"})) << "both customers get the new survey";
-    EXPECT_EQ(janela.encerramentos, 1);
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, EditorClosedDuringTheWaitLeavesTheSendStopped)
@@ -462,45 +309,6 @@ TEST_F(LacoDeEnvioWhatsappTest, AnotherCopySendingOnTheChannelRefusesTheStart)
     EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp"))) << "given back when the loop ends";
 }
 
-TEST_F(LacoDeEnvioWhatsappTest, FailingTaskShowsTheErrorAndStops)
-{
-    fila.Zap(1, 2, "False", 1, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    db.Executar("drop table mensagem_base_zap");
-    EnviarTudo();
-    ASSERT_EQ(dialogos.Caixas().size(), 1);
-    EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_TRUE(dialogos.Caixas().first().texto.contains("MENSAGEM_BASE_ZAP", Qt::CaseInsensitive));
-    EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_FALSE(Zap().GClicouNoBotao);
-    EXPECT_EQ(Coluna(1, "enviado"), "False");
-    EXPECT_EQ(janela.encerramentos, 0);
-
-    // A start whose own refresh fails leaves nothing looking busy either.
-    db.Executar("alter table mensagens_zap drop log_erro2");
-    EXPECT_THROW(Zap().IniciarContadores(), TErro);
-    EXPECT_FALSE(Zap().GClicouNoBotao);
-    EXPECT_EQ(Zap().TarefasAtivas(), 0);
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, ShutdownStopsTheLoopBeforeThePanelGoes)
-{
-    fila.Zap(1, 2, "False", 1000, 0);
-    Zap().updateTelaMensagensWhatsapp();
-    relogio.atrasoRealMs = 5;
-    Zap().IniciarContadores();
-    ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
-    EncerrarPaineis();
-    EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
-    const int segundos = relogio.segundos;
-    QThread::msleep(50);
-    QApplication::processEvents();
-    EXPECT_EQ(relogio.segundos, segundos) << "no task runs after the panel is gone";
-    EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_EQ(Coluna(1, "enviado"), "False");
-    EXPECT_TRUE(Entregas().isEmpty());
-}
-
 TEST_F(LacoDeEnvioWhatsappTest, RowIsTakenByItsIdWhenTheListIsOlderThanTheTable)
 {
     fila.Zap(1, 2, "False", 2, 0);
@@ -576,61 +384,4 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     EXPECT_EQ(Coluna(1, "status_telcel2"), "Sucesso");
     EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
     EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), (QStringList{"2", "1", "1"}));
-}
-
-TEST_F(LacoDeEnvioWhatsappTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
-{
-    struct TCaso {
-        const char* nome;
-        bool duranteOEnvio; // else during the countdown
-    };
-    for (const TCaso& caso : {TCaso{"during the countdown", false}, TCaso{"while the text goes out", true}}) {
-        SCOPED_TRACE(caso.nome);
-        EncerrarPaineis();
-        TBancoPeloServidor remoto;
-        if (!remoto.Disponivel())
-            GTEST_SKIP() << remoto.Motivo().toStdString();
-        TfrmTelaConexao& banco = remoto.Conexao();
-        banco.ExecutarComando("insert into numero_zap values ('62999990000', '1234')");
-        banco.ExecutarComando("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
-                              "tipo_da_cobranca, n_documento) values (1, 2, '01/01/2030', 3, 0, 'False', "
-                              "'uma_por_vez', '2001')");
-        AbrirPainel();
-        dialogos.Limpar();
-        relogio.segundos = 0;
-        relogio.aCada = [&](int AS) {
-            if (AS == 2 && !caso.duranteOEnvio)
-                remoto.Rede().Interromper();
-        };
-        gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
-            if (caso.duranteOEnvio)
-                remoto.Rede().Interromper();
-            return TFakeGateway::Json(201, R"({"key":{}})");
-        });
-        EnviarTudo();
-
-        const auto caixas = dialogos.Caixas();
-        ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
-        EXPECT_EQ(caixas.first().tipo, TDialogosRoteirizados::TTipo::Erro);
-        EXPECT_TRUE(caixas.first().texto.contains("connection")) << caixas.first().texto.toStdString();
-        // At rest: the next start is not refused.
-        EXPECT_EQ(Zap().TarefasAtivas(), 0);
-        EXPECT_FALSE(GEnviandoWhatsapp);
-        EXPECT_FALSE(Zap().GClicouNoBotao);
-        EXPECT_FALSE(Zap().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor));
-        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp")));
-        EXPECT_EQ(janela.encerramentos, 0);
-
-        // The server is back: the next statement opens the connection again.
-        remoto.Rede().Restaurar();
-        dialogos.Limpar();
-        gateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
-        relogio.aCada = nullptr;
-        EnviarTudo();
-        EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
-        EXPECT_EQ(banco.QryResult("select enviado from mensagens_zap where id = 1").FieldByName("ENVIADO"), "True");
-        EXPECT_EQ(janela.encerramentos, 1);
-        janela.encerramentos = 0;
-        EncerrarPaineis();
-    }
 }

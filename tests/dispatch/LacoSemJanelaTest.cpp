@@ -2,6 +2,7 @@
 // panel and no window: what each second shows, on which thread, and what a
 // failing panel step leaves behind.
 #include "data/TelaConexao.h"
+#include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/LacoDeEnvioEmail.h"
 #include "dispatch/LacoDeEnvioWhatsapp.h"
 #include "dispatch/PainelDeTeste.h"
@@ -15,7 +16,6 @@
 #include "support/RelogioVirtual.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -118,32 +118,8 @@ struct TCanal {
     std::function<int()> entregas;
 };
 
-class SendLoopWithoutWindowTest : public ::testing::Test {
+class SendLoopWithoutWindowTest : public TCanaisDeTeste<> {
 protected:
-    void SetUp() override
-    {
-        dtmUtils = &utils;
-        InstalarJanelaDoEnvio(&janela);
-        db.Executar("insert into numero_zap values ('62999990000', '1234')");
-        GatewayAceitaTudo(gateway);
-        servidorAnterior = ServidorSmtp();
-        DefinirServidorSmtp(servidor.Endereco());
-        db.Executar("insert into email_zap (email, senha, titulo, sub_titulo) values "
-                    "('cobranca@empresa.com.br', 'senha', 'Comércio', 'Seu boleto')");
-        QDir(db.Pasta()).mkpath("templates");
-        QFile modelo(QDir(db.Pasta()).filePath("templates/Email.html"));
-        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-        modelo.write("<p>{Msg1}</p>\n");
-        modelo.close();
-    }
-    void TearDown() override
-    {
-        QApplication::processEvents();
-        DefinirServidorSmtp(servidorAnterior);
-        InstalarJanelaDoEnvio(nullptr);
-        dtmUtils = nullptr;
-    }
-
     QList<TCanal> Canais()
     {
         return {
@@ -171,16 +147,6 @@ protected:
     {
         return db.Valor(QString("select %1 from %2 where id = 1").arg(AColuna, ACanal.fila));
     }
-
-    TBancoDeTeste db;
-    TdtmUtils utils;
-    TDialogosRoteirizados dialogos;
-    TGatewayDeTeste gateway;
-    TJanelaDeTeste janela;
-    TRelogioVirtual relogio;
-    TServidorSmtpDeTeste servidor;
-    TServidorSmtp servidorAnterior;
-    TFilaDeTeste fila{db};
 };
 
 } // namespace

@@ -46,6 +46,16 @@ public:
     int encerramentos = 0;
 };
 
+// Opens a channel's panel in its form variable, sized and shown as the main
+// window embeds it.
+template <typename TPainel>
+void AbrirPainelDeTeste(TPainel*& APainel)
+{
+    APainel = new TPainel();
+    APainel->resize(1008, 646);
+    APainel->show();
+}
+
 // Serves the main-thread steps of a panel's send task until the task has
 // ended (or the panel's form variable is cleared), then lets the posted work run.
 template <typename TPainel>
@@ -63,22 +73,31 @@ struct TFilaDeTeste {
 
     void Zap(int AId, int ACodcli, const QString& AEnviado, int ATempo = 0, int ABase = 0)
     {
-        db.Executar(QStringLiteral("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
-                                   "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %4, "
-                                   "'%5', 'uma_por_vez', '%6')")
-                        .arg(AId)
-                        .arg(ACodcli)
-                        .arg(ATempo)
-                        .arg(ABase)
-                        .arg(AEnviado, Documento(ACodcli)));
+        db.Executar(InsercaoZap(AId, ACodcli, AEnviado, ATempo, ABase));
     }
     void Email(int AId, int ACodcli, const QString& AEnviado, const QString& ADocumento = {})
     {
-        db.Executar(QStringLiteral("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
-                                   "n_documento) values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
-                        .arg(AId)
-                        .arg(ACodcli)
-                        .arg(AEnviado, ADocumento.isEmpty() ? Documento(ACodcli) : ADocumento));
+        db.Executar(InsercaoEmail(AId, ACodcli, AEnviado, ADocumento));
+    }
+    // The statements, for a database reached another way.
+    static QString InsercaoZap(int AId, int ACodcli, const QString& AEnviado, int ATempo = 0, int ABase = 0)
+    {
+        return QStringLiteral("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
+                              "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %4, "
+                              "'%5', 'uma_por_vez', '%6')")
+            .arg(AId)
+            .arg(ACodcli)
+            .arg(ATempo)
+            .arg(ABase)
+            .arg(AEnviado, Documento(ACodcli));
+    }
+    static QString InsercaoEmail(int AId, int ACodcli, const QString& AEnviado, const QString& ADocumento = {})
+    {
+        return QStringLiteral("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
+                              "n_documento) values (%1, %2, '01/01/2030', '%3', 'uma_por_vez', '%4')")
+            .arg(AId)
+            .arg(ACodcli)
+            .arg(AEnviado, ADocumento.isEmpty() ? Documento(ACodcli) : ADocumento);
     }
     static QString Documento(int ACodcli) { return QString::number(ACodcli * 1000 + 1); }
 };
@@ -133,12 +152,8 @@ protected:
     void SetUp() override
     {
         dtmUtils = &utils;
-        frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
-        frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
-        for (TPainelDeMensagens* painel : Paineis()) {
-            painel->resize(1008, 646);
-            painel->show();
-        }
+        AbrirPainelDeTeste(frmTelaPainelDeMensagensWhatsapp);
+        AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail);
     }
     void TearDown() override
     {

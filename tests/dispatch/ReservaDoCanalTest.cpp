@@ -97,20 +97,14 @@ protected:
 
     TfrmTelaPainelDeMensagensWhatsapp& Zap()
     {
-        if (!frmTelaPainelDeMensagensWhatsapp) {
-            frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
-            frmTelaPainelDeMensagensWhatsapp->resize(1008, 646);
-            frmTelaPainelDeMensagensWhatsapp->show();
-        }
+        if (!frmTelaPainelDeMensagensWhatsapp)
+            AbrirPainelDeTeste(frmTelaPainelDeMensagensWhatsapp);
         return *frmTelaPainelDeMensagensWhatsapp;
     }
     TfrmTelaPainelDeMensagensEmail& Email()
     {
-        if (!frmTelaPainelDeMensagensEmail) {
-            frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
-            frmTelaPainelDeMensagensEmail->resize(1008, 646);
-            frmTelaPainelDeMensagensEmail->show();
-        }
+        if (!frmTelaPainelDeMensagensEmail)
+            AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail);
         return *frmTelaPainelDeMensagensEmail;
     }
 

@@ -29,18 +29,6 @@ namespace {
 
 TParametrosDoBenchmark g_parametros;
 
-const QString ConsultaWhatsapp = QStringLiteral(
-    "SELECT mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2, "
-    "c.id AS codcli, c.nomcli, SUM(CASE WHEN mz.enviado = 'False' THEN mz.tempo + mz.tempo_mensagem_base "
-    "ELSE 0 END) AS tempo, mz.enviado FROM mensagens_zap AS mz JOIN clientes AS c ON mz.codcli = c.id "
-    "WHERE(mz.enviado NOT LIKE '%Deletado' or mz.enviado = 'Deletado') GROUP BY mz.id, c.id, c.nomcli, "
-    "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
-    "ORDER BY mz.id desc;");
-const QString ConsultaEmail = QStringLiteral(
-    "select me.id, me.tentativa_de_envio, c.id as codcli, me.enviado, c.nomcli from mensagens_email as me "
-    "join clientes as c on me.codcli = c.id where (me.enviado not like '%Deletado' or me.enviado = 'Deletado') "
-    "order by id desc");
-
 // A database whose queues hold the given number of rows, five to a customer,
 // in the mix of a working queue: most pending, a quarter sent, some failed or
 // deleted.
@@ -158,7 +146,7 @@ void BM_RecarregarPainelWhatsapp(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
     LerERecarregar(
-        AState, [] { return dtmUtils->GetQueryResults(ConsultaWhatsapp); },
+        AState, [] { return dtmUtils->GetQueryResults(TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()); },
         [&] { a.zap->updateTelaMensagensWhatsapp(); });
     AState.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
 }
@@ -167,7 +155,7 @@ void BM_RecarregarPainelEmail(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
     LerERecarregar(
-        AState, [] { return dtmUtils->GetQueryResultEmail(ConsultaEmail); },
+        AState, [] { return dtmUtils->GetQueryResultEmail(TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()); },
         [&] { a.email->UpdateTelaMensagensEmail(); });
 }
 
@@ -176,14 +164,14 @@ void BM_LeituraDaFilaWhatsapp(benchmark::State& AState)
 {
     AmbienteCom(int(AState.range(0)));
     for (auto _ : AState)
-        benchmark::DoNotOptimize(dtmUtils->GetQueryResults(ConsultaWhatsapp));
+        benchmark::DoNotOptimize(dtmUtils->GetQueryResults(TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()));
 }
 
 void BM_LeituraDaFilaEmail(benchmark::State& AState)
 {
     AmbienteCom(int(AState.range(0)));
     for (auto _ : AState)
-        benchmark::DoNotOptimize(dtmUtils->GetQueryResultEmail(ConsultaEmail));
+        benchmark::DoNotOptimize(dtmUtils->GetQueryResultEmail(TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()));
 }
 
 long RssEmKb()

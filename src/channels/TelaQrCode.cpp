@@ -61,8 +61,7 @@ TfrmTelaQrCode::TfrmTelaQrCode(QWidget* AParent) : QDialog(AParent), ui(std::mak
 TfrmTelaQrCode::~TfrmTelaQrCode()
 {
     FormClose();
-    std::unique_lock trava(m_mutex);
-    m_mudou.wait(trava, [this] { return m_tarefas == 0; });
+    m_tarefas.Encerrar();
     if (frmTelaQrCode == this)
         frmTelaQrCode = nullptr;
 }
@@ -86,63 +85,31 @@ void TfrmTelaQrCode::FormShow()
 
 void TfrmTelaQrCode::FormClose()
 {
-    {
-        std::lock_guard trava(m_mutex);
-        m_fechando = true;
-    }
-    m_mudou.notify_all();
+    m_tarefas.Parar();
     GEncerrar.Sinalizar();
 }
 
 bool TfrmTelaQrCode::Fechando() const
 {
-    std::lock_guard trava(m_mutex);
     return m_fechando;
 }
 
 void TfrmTelaQrCode::IniciarTarefaDaJanela(std::function<void()> ACorpo)
 {
-    {
-        std::lock_guard trava(m_mutex);
-        ++m_tarefas;
-    }
-    IniciarTarefa([this, corpo = std::move(ACorpo)] {
-        {
-            TInterrupcaoDeRequisicoes interrupcao([this] { return Fechando(); });
-            try {
-                corpo();
-            } catch (const std::exception& e) {
-                const QString texto = TextoDoErro(e);
-                NaJanela([texto] { Dialogos().Erro(texto); });
-            }
+    m_tarefas.Iniciar([this, corpo = std::move(ACorpo)] {
+        TInterrupcaoDeRequisicoes interrupcao([this] { return Fechando(); });
+        try {
+            corpo();
+        } catch (const std::exception& e) {
+            const QString texto = TextoDoErro(e);
+            NaJanela([texto] { Dialogos().Erro(texto); });
         }
-        std::lock_guard trava(m_mutex);
-        --m_tarefas;
-        m_mudou.notify_all();
     });
 }
 
 bool TfrmTelaQrCode::NaJanela(std::function<void()> AFn)
 {
-    // Shared with the hand-over, which may run after the task stopped
-    // waiting for it only to find the window closing.
-    auto feito = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        this,
-        [this, fn = std::move(AFn), feito] {
-            if (Fechando())
-                return;
-            Protegido(fn);
-            {
-                std::lock_guard trava(m_mutex);
-                *feito = true;
-            }
-            m_mudou.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock trava(m_mutex);
-    m_mudou.wait(trava, [&] { return *feito || m_fechando; });
-    return *feito;
+    return m_tarefas.NaJanela([fn = std::move(AFn)] { Protegido(fn); });
 }
 
 // --- the polling task ---------------------------------------------------------

@@ -1,6 +1,9 @@
 #pragma once
+#include "platform/TarefasDaJanela.h"
+
 #include <QDialog>
 #include <QImage>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -84,10 +87,9 @@ private:
     bool m_iniciada = false;
     bool m_falhaAvisada = false; // the poll's, touched only by its task
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_mudou;
-    bool m_fechando = false;
-    int m_tarefas = 0;
+    std::atomic<bool> m_fechando{false};
+    // Stopping them sets m_fechando.
+    TTarefasDaJanela m_tarefas{*this, m_fechando};
 };
 
 // The linking window while it is open.

@@ -103,12 +103,17 @@ void TfrmTelaPainelDeMensagensEmail::FormResize()
     ui->Segundos->move(ui->LabelTempoEmail->x() + std::max(170, ui->LabelTempoEmail->width() + 5), h + 145);
 }
 
-void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
+const QString& TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()
 {
     static const QString consulta = QStringLiteral(
         "select me.id, me.tentativa_de_envio, c.id as codcli, me.enviado, c.nomcli from mensagens_email as me "
         "join clientes as c on me.codcli = c.id where (me.enviado not like '%Deletado' or me.enviado = 'Deletado') "
         "order by id desc");
+    return consulta;
+}
+
+void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
+{
     static const QList<TRegraDeStatus> regras = {
         {QStringLiteral("Data Invalida"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
          false},
@@ -119,8 +124,8 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
         {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
-    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResultEmail(consulta, ALote); }, regras,
-               QStringLiteral("%1 de %2 envio pendente"));
+    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResultEmail(ConsultaDaFila(), ALote); },
+               regras, QStringLiteral("%1 de %2 envio pendente"));
 }
 
 QStringList TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBase& ALinha, int, bool AColorida)

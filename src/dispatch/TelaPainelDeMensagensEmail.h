@@ -25,6 +25,8 @@ public:
     // Reloads the four views, the colour lists and the counter. A seconds
     // field that is not a whole number stops it at the first pending row.
     void UpdateTelaMensagensEmail();
+    // The statement that reload reads the queue with.
+    static const QString& ConsultaDaFila();
     void FormResize();
 
     // "Iniciar o Envio": starts the send task, unless a send was started or

@@ -81,7 +81,7 @@ void TfrmTelaPainelDeMensagensWhatsapp::FormResize()
     DisporComponentes(186);
 }
 
-void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
+const QString& TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()
 {
     static const QString consulta = QStringLiteral(
         "SELECT mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2, "
@@ -90,6 +90,11 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         "WHERE(mz.enviado NOT LIKE '%Deletado' or mz.enviado = 'Deletado') GROUP BY mz.id, c.id, c.nomcli, "
         "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
         "ORDER BY mz.id desc;");
+    return consulta;
+}
+
+void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
+{
     static const QList<TRegraDeStatus> regras = {
         {QStringLiteral("Data Invalida"), TVista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
          false},
@@ -100,7 +105,7 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
-    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResults(consulta, ALote); }, regras,
+    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResults(ConsultaDaFila(), ALote); }, regras,
                QStringLiteral("%1 de %2 envio concluído"));
 }
 

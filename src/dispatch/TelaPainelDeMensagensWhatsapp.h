@@ -23,6 +23,8 @@ public:
 
     // Reloads the four views, the colour lists and the counter.
     void updateTelaMensagensWhatsapp();
+    // The statement that reload reads the queue with.
+    static const QString& ConsultaDaFila();
     // The greeting names for phone 1 and phone 2, or none when the customer
     // is not found.
     QStringList GetNomesDosContatos(const QString& ACodcli) const;

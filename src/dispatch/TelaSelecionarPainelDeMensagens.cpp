@@ -46,7 +46,7 @@ TfrmTelaSelecionarPainelDeMensagens::TfrmTelaSelecionarPainelDeMensagens(QWidget
 
 TfrmTelaSelecionarPainelDeMensagens::~TfrmTelaSelecionarPainelDeMensagens()
 {
-    EncerrarAnimacao();
+    m_animacoes.Encerrar();
     if (frmTelaSelecionarPainelDeMensagens == this)
         frmTelaSelecionarPainelDeMensagens = nullptr;
 }
@@ -60,23 +60,14 @@ bool TfrmTelaSelecionarPainelDeMensagens::event(QEvent* AEvento)
 
 void TfrmTelaSelecionarPainelDeMensagens::FormActivate()
 {
-    {
-        std::lock_guard trava(m_mutex);
-        ++m_tarefas;
-    }
-    IniciarTarefa([this] {
-        Animar();
-        std::lock_guard trava(m_mutex);
-        --m_tarefas;
-        m_mudou.notify_all();
-    });
+    m_animacoes.Iniciar([this] { Animar(); });
 }
 
 void TfrmTelaSelecionarPainelDeMensagens::SpeedButton1Click()
 {
     // The chooser closes after the opener, whatever it did.
     const auto fechar = qScopeGuard([this] {
-        PararAnimacao();
+        m_animacoes.Parar();
         close();
     });
     if (IAbridorDePaineis* abridor = AbridorDePaineis())
@@ -92,14 +83,13 @@ void TfrmTelaSelecionarPainelDeMensagens::SpeedButton2Click()
 
 void TfrmTelaSelecionarPainelDeMensagens::done(int AResultado)
 {
-    EncerrarAnimacao();
+    m_animacoes.Encerrar();
     QDialog::done(AResultado);
 }
 
 int TfrmTelaSelecionarPainelDeMensagens::AnimacoesEmCurso() const
 {
-    std::lock_guard trava(m_mutex);
-    return m_tarefas;
+    return m_animacoes.EmCurso();
 }
 
 void TfrmTelaSelecionarPainelDeMensagens::Animar()
@@ -114,7 +104,7 @@ void TfrmTelaSelecionarPainelDeMensagens::Animar()
                 if (GPararAnimacao)
                     return;
                 bool achou = false;
-                const bool feito = NaJanela([&] {
+                const bool feito = m_animacoes.NaJanela([&] {
                     auto* asterisco = findChild<QLabel*>(QStringLiteral("Label%1").arg(n));
                     if (!asterisco)
                         return;
@@ -133,45 +123,6 @@ void TfrmTelaSelecionarPainelDeMensagens::Animar()
             }
         }
     }
-}
-
-bool TfrmTelaSelecionarPainelDeMensagens::NaJanela(std::function<void()> AFn)
-{
-    // Shared with the hand-over, which may run after the task stopped
-    // waiting for it, only to find the animation stopped.
-    auto feito = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        this,
-        [this, fn = std::move(AFn), feito] {
-            if (GPararAnimacao)
-                return;
-            fn();
-            {
-                std::lock_guard trava(m_mutex);
-                *feito = true;
-            }
-            m_mudou.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock trava(m_mutex);
-    m_mudou.wait(trava, [&] { return *feito || GPararAnimacao; });
-    return *feito;
-}
-
-void TfrmTelaSelecionarPainelDeMensagens::PararAnimacao()
-{
-    {
-        std::lock_guard trava(m_mutex);
-        GPararAnimacao = true;
-    }
-    m_mudou.notify_all();
-}
-
-void TfrmTelaSelecionarPainelDeMensagens::EncerrarAnimacao()
-{
-    PararAnimacao();
-    std::unique_lock trava(m_mutex);
-    m_mudou.wait(trava, [this] { return m_tarefas == 0; });
 }
 
 void MostrarTelaSelecionarPainelDeMensagens()

@@ -1,10 +1,9 @@
 #pragma once
+#include "platform/TarefasDaJanela.h"
+
 #include <QDialog>
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 namespace Ui {
 class TfrmTelaSelecionarPainelDeMensagens;
@@ -50,17 +49,9 @@ protected:
 private:
     // The animation task.
     void Animar();
-    // From the task: runs AFn on the main thread and waits for it. False,
-    // with AFn not run, once the animation is stopped.
-    bool NaJanela(std::function<void()> AFn);
-    // Sets GPararAnimacao and wakes the tasks waiting on a hand-over.
-    void PararAnimacao();
-    // Stops the animation and waits until no task of it runs.
-    void EncerrarAnimacao();
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_mudou;
-    int m_tarefas = 0;
+    // The animation tasks; stopping them sets GPararAnimacao.
+    TTarefasDaJanela m_animacoes{*this, GPararAnimacao};
 };
 
 // The chooser while the queuing shows it.

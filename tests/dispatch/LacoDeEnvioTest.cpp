@@ -13,6 +13,7 @@
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <functional>
@@ -58,6 +59,10 @@ struct TCanal {
     bool retomaAContagem;
     // Only the WhatsApp queue's end ends the application.
     bool encerraAoFim;
+    // While ARetendo, each boleto's send is held in flight by the gateway or
+    // the SMTP server; and how many are held now.
+    std::function<void(bool ARetendo)> reter;
+    std::function<int()> retidos;
 };
 
 class LacoDeEnvioTest : public TCanaisDeTeste<::testing::TestWithParam<bool>> {
@@ -69,6 +74,7 @@ protected:
     }
     void TearDown() override
     {
+        canal.reter(false);
         EncerrarPaineis();
         TCanaisDeTeste::TearDown();
     }
@@ -117,6 +123,18 @@ protected:
                 "whatsapp",
                 true,
                 true,
+                [this](bool ARetendo) {
+                    retendoNoGateway = ARetendo;
+                    if (ARetendo)
+                        gateway.Responder("POST", "/message/sendMedia/.*", [this](const TFakeGateway::TRequisicao&) {
+                            ++retidosNoGateway;
+                            while (retendoNoGateway)
+                                QThread::msleep(5);
+                            --retidosNoGateway;
+                            return TFakeGateway::Json(201, R"({"key":{}})");
+                        });
+                },
+                [this] { return int(retidosNoGateway); },
             };
         return {
             "mensagens_email",
@@ -158,6 +176,8 @@ protected:
             "email",
             false,
             false,
+            [this](bool ARetendo) { servidor.Reter(ARetendo); },
+            [this] { return servidor.Retidas(); },
         };
     }
 
@@ -181,6 +201,8 @@ protected:
     // Runs fn on the main thread from the task's script.
     static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
 
+    std::atomic<bool> retendoNoGateway{false};
+    std::atomic<int> retidosNoGateway{0};
     const TCanal canal = Canal();
 };
 
@@ -310,6 +332,39 @@ TEST_P(LacoDeEnvioTest, RestartNeverRunsBesideTheStoppedTask)
     EXPECT_EQ(canal.entregas().size(), 4);
 }
 
+// A stop while a boleto is still on its way, and a start right after: the
+// new task waits until the stopped one has let go of the row, so the row
+// goes once and no two tasks run the queue together.
+TEST_P(LacoDeEnvioTest, RestartWhileTheStoppedTaskIsStillSendingWaitsForIt)
+{
+    Enfileirar(1, 6, 1);
+    Enfileirar(2, 2, 1);
+    canal.recarregar();
+    janela.respostas = {false, false};
+    canal.reter(true);
+    canal.iniciar();
+    ASSERT_TRUE(EsperarAte([&] { return canal.retidos() == 1; }, "row 1's boleto to be held in flight"));
+    Painel().BotaoCancelarEnvioClick();
+    canal.iniciar();
+    EXPECT_EQ(Painel().TarefasAtivas(), 2);
+
+    // Long enough for a new task that did not wait to count row 1 down and send it too.
+    const int segundos = relogio.segundos;
+    QElapsedTimer espera;
+    espera.start();
+    while (espera.elapsed() < 500 && canal.retidos() == 1 && relogio.segundos == segundos)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(relogio.segundos, segundos) << "the new task counted down beside the stopped one";
+    EXPECT_EQ(canal.retidos(), 1) << "row 1 was sent again while on its way";
+
+    canal.reter(false);
+    AguardarFim();
+    EXPECT_EQ(canal.entregas(), (QStringList{canal.destinos[6], canal.destinos[2]}));
+    EXPECT_EQ(Coluna(1, "enviado") + "," + Coluna(2, "enviado"), "True,True");
+    EXPECT_EQ(dialogos.Textos(), QStringList{canal.fim});
+    EXPECT_TRUE(canal.emRepouso());
+}
+
 // The e-mail's text and WhatsApp's survey are saved alike: the save stops
 // the send and starts it again a second later, and the new text goes out.
 TEST_P(LacoDeEnvioTest, BaseTextSavedDuringTheSendStopsItAndRestartsItASecondLater)
@@ -385,9 +440,13 @@ TEST_P(LacoDeEnvioTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes
     relogio.atrasoRealMs = 5;
     canal.iniciar();
     ASSERT_TRUE(EsperarAte([&] { return relogio.segundos >= 3; }, "three seconds of countdown"));
+    // The task waits on the main thread for its next second's display, so
+    // at most that second is counted once the shutdown has begun.
+    const int antes = relogio.segundos;
     EncerrarPaineis();
     EXPECT_EQ(canal.painel(), nullptr);
     const int segundos = relogio.segundos;
+    EXPECT_LE(segundos, antes + 1) << "the countdown ends at the shutdown";
     QThread::msleep(50);
     QApplication::processEvents();
     EXPECT_EQ(relogio.segundos, segundos) << "no task runs after the panel is gone";

@@ -249,3 +249,19 @@ QList<bool> TServidorSmtpDeTeste::AuthsRecebidos() const
             auths << v.toBool();
     return auths;
 }
+
+void TServidorSmtpDeTeste::Reter(bool ARetendo)
+{
+    QFile arquivo(QDir(m_pasta.path()).filePath(QStringLiteral("reter")));
+    if (ARetendo) {
+        if (!arquivo.open(QIODevice::WriteOnly))
+            throw std::runtime_error("the test SMTP server's folder is not writable");
+    } else {
+        arquivo.remove();
+    }
+}
+
+int TServidorSmtpDeTeste::Retidas() const
+{
+    return int(QDir(m_pasta.path()).entryList({QStringLiteral("retida-*")}, QDir::Files).size());
+}

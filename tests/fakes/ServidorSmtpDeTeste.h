@@ -62,6 +62,11 @@ public:
     QList<TMensagemRecebida> Recebidas() const;
     // One entry per AUTH command received: whether TLS was on at the time.
     QList<bool> AuthsRecebidos() const;
+    // While ARetendo, each message's data is held unanswered, as a slow
+    // server would: the client's send stays in flight.
+    void Reter(bool ARetendo);
+    // How many messages are held now.
+    int Retidas() const;
 
 private:
     QTemporaryDir m_pasta;

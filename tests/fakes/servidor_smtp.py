@@ -105,6 +105,7 @@ class Tratador:
     def __init__(self, args):
         self.args = args
         self.mensagens = 0
+        self.retidas = 0
         self.auths = []
 
     def anotar_auth(self, com_tls):
@@ -123,6 +124,16 @@ class Tratador:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        # A message in flight, held unanswered while the test keeps the
+        # "reter" file; each one held shows as a "retida-<n>" file meanwhile.
+        reter = os.path.join(self.args.pasta, "reter")
+        if os.path.exists(reter):
+            self.retidas += 1
+            retida = os.path.join(self.args.pasta, "retida-%04d" % self.retidas)
+            open(retida, "w").close()
+            while os.path.exists(reter):
+                await asyncio.sleep(0.01)
+            os.remove(retida)
         if self.args.recusar_mensagem:
             return "554 5.7.1 Message content rejected"
         bruta = envelope.original_content or envelope.content

@@ -41,10 +41,10 @@ TDocumento Documento(const QString& ANumero, qlonglong ACodCli)
 // number, which no title has.
 std::optional<TDocumento> DocumentoDaLinha(const QTreeWidgetItem* AItem)
 {
-    const std::optional<QString> codcli = TdtmUtils::NumeroSql(TfrmTelaCobrancaParcialAVencer::CodCliListado(AItem));
+    const std::optional<qlonglong> codcli = TdtmUtils::InteiroSql(TfrmTelaCobrancaParcialAVencer::CodCliListado(AItem));
     if (!codcli)
         return std::nullopt;
-    return Documento(TfrmTelaCobrancaParcialAVencer::DocumentoListado(AItem), codcli->toLongLong());
+    return Documento(TfrmTelaCobrancaParcialAVencer::DocumentoListado(AItem), *codcli);
 }
 
 // The open titles of the documents, read a couple of hundred documents to a

@@ -25,12 +25,6 @@ void TLacoDeEnvio::Avisar(const QString& ATexto)
     MostrarMensagemSemEsperar(ATexto);
 }
 
-void TLacoDeEnvio::MostrarErroSemEsperar(const std::exception& AErro)
-{
-    const QString texto = TextoDoErro(AErro);
-    NaThreadPrincipal([texto] { Dialogos().Erro(texto); });
-}
-
 void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
 {
     if (m_encerrando)
@@ -68,12 +62,12 @@ void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
                 ProcessarFilaDeEnvio(geracao);
                 m_controle.ConferirReserva();
             } catch (const std::exception& e) {
-                MostrarErroSemEsperar(e);
+                MostrarErroSemEsperar(TextoDoErro(e));
             }
             try {
                 NaJanela([&] { EnvioTerminou(geracao); });
             } catch (const std::exception& e) {
-                MostrarErroSemEsperar(e);
+                MostrarErroSemEsperar(TextoDoErro(e));
             }
         }
         m_controle.Terminou();
@@ -84,15 +78,18 @@ void TLacoDeEnvio::EnvioTerminou(int AGeracao)
 {
     if (!m_controle.EhAtual(AGeracao))
         return;
-    m_controle.Parar();
-    m_estado.ClicouNoBotao = false;
-    m_painel.MostrarEmEnvio(false);
+    FicarEmRepouso();
 }
 
 void TLacoDeEnvio::Interromper()
 {
     // The operator's stop is never undone by a restart still to come.
     m_painel.CancelarReinicio();
+    FicarEmRepouso();
+}
+
+void TLacoDeEnvio::FicarEmRepouso()
+{
     m_controle.Parar();
     m_estado.ClicouNoBotao = false;
     m_painel.MostrarEmEnvio(false);

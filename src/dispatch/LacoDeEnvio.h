@@ -171,7 +171,8 @@ private:
     // On the main thread, whatever ended run AGeracao: the end-of-loop
     // reset, unless a stop or a newer run owns the panel by then.
     void EnvioTerminou(int AGeracao);
-    static void MostrarErroSemEsperar(const std::exception& AErro);
+    // The run over: the channel given back, the panel at rest.
+    void FicarEmRepouso();
 
     IPainelDoLaco& m_painel;
     const TEstadoDoEnvio m_estado;

@@ -299,7 +299,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Registrar(const QString& ALinha)
         const QString texto = QStringLiteral("%1%2Os feedbacks continuam sendo gravados no banco de dados e mostrados "
                                              "na tela.")
                                   .arg(e.Texto(), QStringLiteral("\r\n"));
-        NaThreadPrincipal([texto] { Dialogos().Erro(texto); });
+        MostrarErroSemEsperar(texto);
     }
 }
 

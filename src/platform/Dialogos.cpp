@@ -99,3 +99,8 @@ void MostrarMensagemSemEsperar(const QString& ATexto)
 {
     NaThreadPrincipal([ATexto] { Dialogos().Mensagem(ATexto); });
 }
+
+void MostrarErroSemEsperar(const QString& ATexto)
+{
+    NaThreadPrincipal([ATexto] { Dialogos().Erro(ATexto); });
+}

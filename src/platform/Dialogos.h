@@ -36,6 +36,7 @@ void MostrarMensagem(const QString& ATexto);
 void MostrarErro(const QString& ATexto);
 // From any thread: posted to the main thread; the caller does not wait.
 void MostrarMensagemSemEsperar(const QString& ATexto);
+void MostrarErroSemEsperar(const QString& ATexto);
 
 // Runs an event handler and shows what it raises in the standard error box,
 // so that an error never escapes into the event loop.

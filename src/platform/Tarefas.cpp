@@ -14,8 +14,7 @@ void IniciarTarefa(std::function<void()> ATarefa)
         try {
             tarefa();
         } catch (const std::exception& e) {
-            const QString texto = TextoDoErro(e);
-            NaThreadPrincipal([texto] { Dialogos().Erro(texto); });
+            MostrarErroSemEsperar(TextoDoErro(e));
         }
     });
 }

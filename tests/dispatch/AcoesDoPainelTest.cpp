@@ -32,10 +32,7 @@ public:
         Email().UpdateTelaMensagensEmail();
     }
 
-    QString Status(const QString& ATabela, int AId)
-    {
-        return db.Valor(QString("select enviado from %1 where id = %2").arg(ATabela).arg(AId));
-    }
+    QString Status(const QString& ATabela, int AId) { return ColunaDaFila(db, ATabela, AId, "enviado"); }
     // The tab whose view shows id, and the view; none when no view does.
     static QTreeWidget* VistaQueMostra(QTabWidget* AAbas, const QString& AId)
     {

@@ -1,5 +1,6 @@
 #include "data/Configuracao.h"
 #include "data/TelaConexao.h"
+#include "dispatch/PainelDeTeste.h"
 #include "fakes/FakeGateway.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Caminhos.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,11 +33,7 @@ protected:
         if (!servidor.Disponivel())
             GTEST_SKIP() << servidor.Motivo().toStdString();
         caminho = servidor.NovoBanco();
-        banco.Banco.SetParam("Database", caminho);
-        banco.Banco.SetParam("Server", "127.0.0.1");
-        banco.Banco.SetParam("Port", "3050");
-        banco.Banco.SetParam("User_Name", "SYSDBA");
-        banco.Banco.SetParam("Password", servidor.SenhaSysdba());
+        servidor.Apontar(banco.Banco, caminho);
         banco.ExecutarComando("insert into numero_zap values ('62999990000', '1234')");
         banco.ExecutarComando("insert into email_zap (email, senha, titulo, sub_titulo) values "
                               "('cobranca@empresa.com.br', 'senha', 'Comércio', 'Seu boleto')");
@@ -65,24 +63,12 @@ protected:
     // Pending rows: titles of customers 2 and 1 (one mobile phone each) and 1 again.
     void Enfileirar(int ATempo)
     {
-        const char* linhas[][2] = {{"2", "2001"}, {"1", "1002"}, {"1", "1001"}};
+        const std::pair<int, const char*> linhas[] = {{2, "2001"}, {1, "1002"}, {1, "1001"}};
         int id = 0;
         for (const auto& [codcli, documento] : linhas) {
             ++id;
-            banco.ExecutarComando(
-                QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
-                        "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %3, "
-                        "'False', 'uma_por_vez', '%4')")
-                    .arg(id)
-                    .arg(codcli)
-                    .arg(ATempo)
-                    .arg(documento));
-            banco.ExecutarComando(
-                QString("insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, "
-                        "n_documento) values (%1, %2, '01/01/2030', 'False', 'uma_por_vez', '%3')")
-                    .arg(id)
-                    .arg(codcli)
-                    .arg(documento));
+            banco.ExecutarComando(TFilaDeTeste::InsercaoZap(id, codcli, "False", ATempo, ATempo, documento));
+            banco.ExecutarComando(TFilaDeTeste::InsercaoEmail(id, codcli, "False", documento));
         }
     }
 

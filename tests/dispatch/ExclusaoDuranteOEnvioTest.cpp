@@ -57,16 +57,10 @@ protected:
 
     QString Coluna(const QString& ATabela, int AId, const QString& AColuna)
     {
-        return db.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, ATabela).arg(AId));
+        return ColunaDaFila(db, ATabela, AId, AColuna);
     }
     // The phones that received a boleto, in order.
-    QStringList EntregasZap()
-    {
-        QStringList r;
-        for (const auto& req : gateway.Requisicoes("POST", "/message/sendMedia/.*"))
-            r << req.Json["number"].toString();
-        return r;
-    }
+    QStringList EntregasZap() { return NumerosComBoleto(gateway); }
     QStringList TextosZap(const QString& ANumero)
     {
         QStringList r;
@@ -75,20 +69,13 @@ protected:
                 r << req.Json["text"].toString();
         return r;
     }
-    QStringList EntregasEmail()
-    {
-        QStringList r;
-        for (const TMensagemRecebida& m : servidor.Recebidas())
-            r << m.DestinatariosEnvelope.join(",");
-        return r;
-    }
+    QStringList EntregasEmail() { return DestinatariosDosEmails(servidor); }
     // Ticks the rows of a view and deletes them, from the tab that shows it.
     static void Deletar(TPainelDeMensagens& APainel, QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)
     {
         Marcar(AAbas, AVista, AIds);
         APainel.BotaoDeletarMensagensClick();
     }
-    static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
 
     TDialogosRoteirizados dialogos;
     TGatewayDeTeste gateway;

@@ -15,11 +15,7 @@ public:
         if (!m_servidor.Disponivel())
             return;
         m_rede = std::make_unique<TEncaminhadorTcp>(3050);
-        m_conexao.Banco.SetParam(QStringLiteral("Database"), m_servidor.NovoBanco());
-        m_conexao.Banco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        m_conexao.Banco.SetParam(QStringLiteral("Port"), QString::number(m_rede->Porta()));
-        m_conexao.Banco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-        m_conexao.Banco.SetParam(QStringLiteral("Password"), m_servidor.SenhaSysdba());
+        m_servidor.Apontar(m_conexao.Banco, m_servidor.NovoBanco(), m_rede->Porta());
         m_anterior = frmTelaConexao;
         frmTelaConexao = &m_conexao;
     }

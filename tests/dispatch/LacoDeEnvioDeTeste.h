@@ -78,6 +78,30 @@ protected:
     TServidorSmtp servidorAnterior;
 };
 
+// Runs AFn on the main thread from the task's script.
+inline void NaJanela(const std::function<void()>& AFn)
+{
+    Sincronizar(AFn);
+}
+
+// The phones that received a boleto, in order.
+inline QStringList NumerosComBoleto(const TFakeGateway& AGateway)
+{
+    QStringList r;
+    for (const auto& req : AGateway.Requisicoes("POST", "/message/sendMedia/.*"))
+        r << req.Json["number"].toString();
+    return r;
+}
+
+// The envelope recipients of each e-mail the server received, in order.
+inline QStringList DestinatariosDosEmails(const TServidorSmtpDeTeste& AServidor)
+{
+    QStringList r;
+    for (const TMensagemRecebida& m : AServidor.Recebidas())
+        r << m.DestinatariosEnvelope.join(",");
+    return r;
+}
+
 // What the tests of the two send loops share: a fresh database with its
 // queue rows, the boxes recorded, the seconds counted by a virtual clock,
 // and the channel's panel open over the database as the main window embeds
@@ -118,12 +142,7 @@ protected:
     }
     void AguardarFim() { AguardarFimDoEnvio(APainel); }
 
-    QString Coluna(int AId, const QString& AColuna)
-    {
-        return db.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, TabelaDaFila()).arg(AId));
-    }
-    // Runs fn on the main thread from the task's script.
-    static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
+    QString Coluna(int AId, const QString& AColuna) { return ColunaDaFila(db, TabelaDaFila(), AId, AColuna); }
 
     TBancoDeTeste db;
     TdtmUtils utils;

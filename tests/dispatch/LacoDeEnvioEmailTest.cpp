@@ -41,13 +41,7 @@ protected:
     TfrmTelaPainelDeMensagensEmail& Email() { return *frmTelaPainelDeMensagensEmail; }
 
     // The envelope recipients of each e-mail the server received, in order.
-    QStringList Entregas()
-    {
-        QStringList r;
-        for (const TMensagemRecebida& m : servidor.Recebidas())
-            r << m.DestinatariosEnvelope.join(",");
-        return r;
-    }
+    QStringList Entregas() { return DestinatariosDosEmails(servidor); }
     bool EmRepouso()
     {
         return !GEnviandoEmail && !Email().GClicouNoBotao && Email().ui->Segundos->isEnabled() &&

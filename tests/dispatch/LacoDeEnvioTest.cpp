@@ -105,12 +105,7 @@ protected:
                     return !GEnviandoWhatsapp && !Zap().GClicouNoBotao &&
                            !Zap().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
                 },
-                [this] {
-                    QStringList r;
-                    for (const auto& req : gateway.Requisicoes("POST", "/message/sendMedia/.*"))
-                        r << req.Json["number"].toString();
-                    return r;
-                },
+                [this] { return NumerosComBoleto(gateway); },
                 {{2, "556299998888"}, {6, "556295554444"}},
                 [] { return Zap().ui->ListaMensagensExcluidas; },
                 [] { return Zap().ui->ListaMensagensFinalizadasComFalha; },
@@ -158,12 +153,7 @@ protected:
                 return !GEnviandoEmail && !Email().GClicouNoBotao && Email().ui->Segundos->isEnabled() &&
                        !Email().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
             },
-            [this] {
-                QStringList r;
-                for (const TMensagemRecebida& m : servidor.Recebidas())
-                    r << m.DestinatariosEnvelope.join(",");
-                return r;
-            },
+            [this] { return DestinatariosDosEmails(servidor); },
             {{2, "joao@example.com,financeiro@example.com"}, {6, "carlos@example.com"}},
             [] { return Email().ui->ListaMensagensExcluidas; },
             [] { return Email().ui->ListaMensagensFinalizadasComFalha; },
@@ -194,12 +184,7 @@ protected:
         AguardarFim();
     }
     void AguardarFim() { AguardarFimDoEnvio(canal.painel()); }
-    QString Coluna(int AId, const QString& AColuna)
-    {
-        return db.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, canal.fila).arg(AId));
-    }
-    // Runs fn on the main thread from the task's script.
-    static void NaJanela(const std::function<void()>& AFn) { Sincronizar(AFn); }
+    QString Coluna(int AId, const QString& AColuna) { return ColunaDaFila(db, canal.fila, AId, AColuna); }
 
     std::atomic<bool> retendoNoGateway{false};
     std::atomic<int> retidosNoGateway{0};

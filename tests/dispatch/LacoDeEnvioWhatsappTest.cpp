@@ -46,13 +46,7 @@ protected:
     // "tempo,tempo_mensagem_base" of a row.
     QString Segundos(int AId) { return Coluna(AId, "tempo") + "," + Coluna(AId, "tempo_mensagem_base"); }
     // The phones that received a boleto, in order.
-    QStringList Entregas()
-    {
-        QStringList r;
-        for (const auto& req : gateway.Requisicoes("POST", "/message/sendMedia/.*"))
-            r << req.Json["number"].toString();
-        return r;
-    }
+    QStringList Entregas() { return NumerosComBoleto(gateway); }
 
     TGatewayDeTeste gateway;
     TJanelaDeTeste janela;

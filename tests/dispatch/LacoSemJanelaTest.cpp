@@ -143,10 +143,7 @@ protected:
         EsperarAte([&] { return ALaco.TarefasAtivas() == 0; }, "the loop's task to end");
         QApplication::processEvents();
     }
-    QString Coluna(const TCanal& ACanal, const QString& AColuna)
-    {
-        return db.Valor(QString("select %1 from %2 where id = 1").arg(AColuna, ACanal.fila));
-    }
+    QString Coluna(const TCanal& ACanal, const QString& AColuna) { return ColunaDaFila(db, ACanal.fila, 1, AColuna); }
 };
 
 } // namespace

@@ -80,7 +80,8 @@ struct TFilaDeTeste {
         db.Executar(InsercaoEmail(AId, ACodcli, AEnviado, ADocumento));
     }
     // The statements, for a database reached another way.
-    static QString InsercaoZap(int AId, int ACodcli, const QString& AEnviado, int ATempo = 0, int ABase = 0)
+    static QString InsercaoZap(int AId, int ACodcli, const QString& AEnviado, int ATempo = 0, int ABase = 0,
+                               const QString& ADocumento = {})
     {
         return QStringLiteral("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, "
                               "enviado, tipo_da_cobranca, n_documento) values (%1, %2, '01/01/2030', %3, %4, "
@@ -89,7 +90,7 @@ struct TFilaDeTeste {
             .arg(ACodcli)
             .arg(ATempo)
             .arg(ABase)
-            .arg(AEnviado, Documento(ACodcli));
+            .arg(AEnviado, ADocumento.isEmpty() ? Documento(ACodcli) : ADocumento);
     }
     static QString InsercaoEmail(int AId, int ACodcli, const QString& AEnviado, const QString& ADocumento = {})
     {
@@ -101,6 +102,12 @@ struct TFilaDeTeste {
     }
     static QString Documento(int ACodcli) { return QString::number(ACodcli * 1000 + 1); }
 };
+
+// One column of a queue row.
+inline QString ColunaDaFila(TBancoDeTeste& ADb, const QString& ATabela, int AId, const QString& AColuna)
+{
+    return ADb.Valor(QString("select %1 from %2 where id = %3").arg(AColuna, ATabela).arg(AId));
+}
 
 // The captions of a view, top to bottom.
 inline QStringList Legendas(const QTreeWidget* AVista)

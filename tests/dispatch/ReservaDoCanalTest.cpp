@@ -116,10 +116,7 @@ protected:
              "dados!\r\nEste envio só poderá ser iniciado quando aquele terminar.",
              "select enviado || ' ' || tempo || ' ' || tempo_mensagem_base from mensagens_zap where id = 1",
              [this](int AS) {
-                 Banco().ExecutarComando(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, "
-                                                 "tempo_mensagem_base, enviado, tipo_da_cobranca, n_documento) values "
-                                                 "(1, 2, '01/01/2030', %1, 0, 'False', 'uma_por_vez', '2001')")
-                                             .arg(AS));
+                 Banco().ExecutarComando(TFilaDeTeste::InsercaoZap(1, 2, "False", AS));
                  Zap().updateTelaMensagensWhatsapp();
              },
              [this] { Zap().IniciarContadores(); }, [this] { Zap().BotaoCancelarEnvioClick(); },
@@ -130,9 +127,7 @@ protected:
              "Este envio só poderá ser iniciado quando aquele terminar.",
              "select enviado || ' ' || coalesce(tentativa_de_envio, '-') from mensagens_email where id = 1",
              [this](int AS) {
-                 Banco().ExecutarComando("insert into mensagens_email (id, codcli, cobranca, enviado, "
-                                         "tipo_da_cobranca, n_documento) values (1, 2, '01/01/2030', 'False', "
-                                         "'uma_por_vez', '2001')");
+                 Banco().ExecutarComando(TFilaDeTeste::InsercaoEmail(1, 2, "False"));
                  Email().ui->Segundos->setText(QString::number(AS));
                  Email().UpdateTelaMensagensEmail();
              },

@@ -27,14 +27,7 @@ protected:
         Apontar(outro, 3050);
     }
 
-    void Apontar(TBancoDeDados& ABanco, quint16 APorta)
-    {
-        ABanco.SetParam(QStringLiteral("Database"), caminho);
-        ABanco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        ABanco.SetParam(QStringLiteral("Port"), QString::number(APorta));
-        ABanco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-        ABanco.SetParam(QStringLiteral("Password"), servidor.SenhaSysdba());
-    }
+    void Apontar(TBancoDeDados& ABanco, quint16 APorta) { servidor.Apontar(ABanco, caminho, APorta); }
 
     QString Conta(TBancoDeDados& ABanco)
     {

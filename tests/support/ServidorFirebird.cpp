@@ -1,4 +1,5 @@
 #include "support/ServidorFirebird.h"
+#include "platform/BancoDeDados.h"
 #include "support/BancoDeTeste.h"
 
 #include <QFile>
@@ -45,4 +46,13 @@ QString TServidorFirebird::NovoBanco()
     QFile::copy(ModeloDoBancoDeTeste(), caminho);
     QFile::setPermissions(caminho, QFileDevice::Permissions(0x6666));
     return caminho;
+}
+
+void TServidorFirebird::Apontar(TBancoDeDados& ABanco, const QString& ACaminho, quint16 APorta) const
+{
+    ABanco.SetParam(QStringLiteral("Database"), ACaminho);
+    ABanco.SetParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    ABanco.SetParam(QStringLiteral("Port"), QString::number(APorta));
+    ABanco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    ABanco.SetParam(QStringLiteral("Password"), m_senha);
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
+
+class TBancoDeDados;
 
 // Debian's Firebird 3 server on 127.0.0.1:3050, for the tests that reach a
 // database as a server. It is started, when none listens there yet, once for
@@ -15,6 +18,9 @@ public:
     QString SenhaSysdba() const { return m_senha; }
     // A fresh copy of the fixture database that the server may open.
     QString NovoBanco();
+    // Points ABanco at the database ACaminho on this server as SYSDBA,
+    // reached on APorta (a forwarder's, to cut the way).
+    void Apontar(TBancoDeDados& ABanco, const QString& ACaminho, quint16 APorta = 3050) const;
 
 private:
     QTemporaryDir m_pasta;

@@ -61,9 +61,14 @@ public:
     QList<TQueryBase> GetQueryResultEmail(const QString& AConsultaSql) const;
     // The same rows handed to ALote a batch at a time, in the statement's
     // order, on the calling thread while the rest are still being read.
+    // AEnquantoEspera runs on the calling thread before the first batch,
+    // while the engine prepares it.
     using TLoteDaFila = std::function<void(QList<TQueryBase>&&)>;
-    void LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote) const;
-    void LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const;
+    using TEnquantoEspera = std::function<void()>;
+    void LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote,
+                         const TEnquantoEspera& AEnquantoEspera = {}) const;
+    void LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote,
+                             const TEnquantoEspera& AEnquantoEspera = {}) const;
 
     // First-row readers; with no row every field is empty.
     TQueryCheckagem GetCheckagem(const QString& AConsultaSQL) const;

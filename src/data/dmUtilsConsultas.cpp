@@ -128,25 +128,27 @@ QStringList DestinatariosDoLote(const TResultado& ALote, const TBuscaDeDestinata
 }
 
 // Reads a queue statement a batch at a time. The customers of a batch are
-// looked up with the statement still open, on the reading side; the rows
-// become records on the calling thread, while the next batch is read.
+// looked up and its rows made records with the statement still open, on the
+// reading side: the calling thread only takes the records, and a long
+// queue's caller has enough of its own to do with them.
 void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBuscaDeDestinatarios& ABusca,
-             const TdtmUtils::TLoteDaFila& ALote)
+             const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEnquantoEspera& AEnquantoEspera)
 {
     QHash<qlonglong, QString> conhecidos;
-    frmTelaConexao->Banco.LerEmLotes(AConsulta, [&](TResultado&& ALido) -> TBancoDeDados::TEntrega {
-        QStringList destinatarios = DestinatariosDoLote(ALido, ABusca, conhecidos);
-        return [&, lote = std::move(ALido), destinatarios = std::move(destinatarios)] {
-            const TMapaDaFila mapa(lote, ACampos);
+    frmTelaConexao->Banco.LerEmLotes(
+        AConsulta,
+        [&](TResultado&& ALido) -> TBancoDeDados::TEntrega {
+            const QStringList destinatarios = DestinatariosDoLote(ALido, ABusca, conhecidos);
+            const TMapaDaFila mapa(ALido, ACampos);
             QList<TQueryBase> filas;
-            filas.reserve(lote.RecordCount());
-            for (qsizetype i = 0; i < lote.RecordCount(); ++i) {
-                filas.append(mapa.Ler(lote.Linhas()[i]));
+            filas.reserve(ALido.RecordCount());
+            for (qsizetype i = 0; i < ALido.RecordCount(); ++i) {
+                filas.append(mapa.Ler(ALido.Linhas()[i]));
                 filas.last().Destinatario = destinatarios[i];
             }
-            ALote(std::move(filas));
-        };
-    });
+            return [&ALote, filas = std::move(filas)]() mutable { ALote(std::move(filas)); };
+        },
+        AEnquantoEspera);
 }
 
 bool TamanhoDeTelefone(const QString& ATelefone)
@@ -170,16 +172,19 @@ QList<TQueryBase> TdtmUtils::GetQueryResultEmail(const QString& AConsultaSql) co
     return filas;
 }
 
-void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote) const
+void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote,
+                                const TEnquantoEspera& AEnquantoEspera) const
 {
     LerFila(AConsultaSQL, CamposZap,
             {QStringLiteral("telcel, telcel2"), [](const QStringList& AC) { return TelefonesDeEnvio(AC[0], AC[1]); }},
-            ALote);
+            ALote, AEnquantoEspera);
 }
 
-void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote) const
+void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote,
+                                    const TEnquantoEspera& AEnquantoEspera) const
 {
-    LerFila(AConsultaSql, CamposEmail, {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }}, ALote);
+    LerFila(AConsultaSql, CamposEmail, {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }}, ALote,
+            AEnquantoEspera);
 }
 
 TQueryCheckagem TdtmUtils::GetCheckagem(const QString& AConsultaSQL) const

@@ -225,28 +225,28 @@ QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& 
 void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras,
                                     const QString& AFormatoDeUmEnvio)
 {
-    for (TListaDeCores* lista :
-         {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
-        lista->Clear();
     TRecarga recarga(*this, ARegras);
-    // The old rows leave the views when the first new ones come: until then
-    // the engine is still at the statement, and the main thread only waits.
-    // Rows sorted before an error of their own still reach their views, so
-    // none is lost; a failed read leaves the views empty.
+    // The old rows leave the views while the engine is still at the
+    // statement, and the main thread would only wait. Rows sorted before an
+    // error of their own still reach their views, so none is lost; a failed
+    // read leaves the views empty.
     bool entregarAoFalhar = false;
     try {
-        ALer([&](QList<TQueryBase>&& ALote) {
-            recarga.Esvaziar();
-            entregarAoFalhar = true;
-            recarga.Classificar(std::move(ALote));
-            entregarAoFalhar = false;
-        });
+        ALer(
+            [&](QList<TQueryBase>&& ALote) {
+                entregarAoFalhar = true;
+                recarga.Classificar(std::move(ALote));
+                entregarAoFalhar = false;
+            },
+            [&] { recarga.Esvaziar(); });
         entregarAoFalhar = true;
         recarga.AdicionarPendentes();
     } catch (...) {
         recarga.Esvaziar();
         if (entregarAoFalhar)
             recarga.Entregar();
+        else
+            recarga.Recolher();
         // A queue not read whole has no count: the counter claims nothing,
         // neither the last reload's count nor "Envios Concluídos!".
         m_c.TextEnviosPendentes->clear();

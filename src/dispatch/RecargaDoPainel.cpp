@@ -35,16 +35,18 @@ TPainelDeMensagens::TRecarga::TRecarga(TPainelDeMensagens& APainel, const QList<
 
 TPainelDeMensagens::TRecarga::~TRecarga()
 {
-    for (const QList<TItemNovo>& itens : m_novos)
-        for (const TItemNovo& novo : itens)
-            delete novo.Item;
-    // Freed once the new rows are made, with the copies kept of the pending
-    // rows: freeing them beside the making would have both wait on the
-    // allocator's lock.
-    if (!m_antigos.isEmpty() || !m_pendentes.isEmpty())
-        IniciarTarefa([antigos = std::move(m_antigos), pendentes = std::move(m_pendentes)]() mutable {
+    for (int v = 0; v < QuantasVistas; ++v)
+        for (qsizetype i = m_naVista[v]; i < m_novos[v].size(); ++i)
+            delete m_novos[v][i].Item;
+    // Freed once the new rows are made, with the records read: freeing them
+    // beside the making, or beside the reading side making the records,
+    // would have both wait on the allocator's lock.
+    if (!m_antigos.isEmpty() || !m_pendentes.isEmpty() || !m_lidos.isEmpty())
+        IniciarTarefa([antigos = std::move(m_antigos), pendentes = std::move(m_pendentes),
+                       lidos = std::move(m_lidos)]() mutable {
             qDeleteAll(antigos);
             pendentes.clear();
+            lidos.clear();
         });
 }
 
@@ -74,6 +76,8 @@ void TPainelDeMensagens::TRecarga::Esvaziar()
     m_esvaziadas = true;
     for (int v = 0; v < QuantasVistas; ++v)
         m_antigos += m_painel.VistaDe(TVista(v))->invisibleRootItem()->takeChildren();
+    for (int imagem = IconesDoPainel::Enviado; imagem <= IconesDoPainel::Promissoria; ++imagem)
+        ListaDaImagem(imagem).Clear();
 }
 
 qsizetype TPainelDeMensagens::TRecarga::Marcas(const QString& AId)
@@ -107,6 +111,8 @@ qsizetype TPainelDeMensagens::TRecarga::Marcas(const QString& AId)
 
 void TPainelDeMensagens::TRecarga::Classificar(QList<TQueryBase>&& ALote)
 {
+    // The views hold the new rows only.
+    Esvaziar();
     for (TQueryBase& linha : ALote) {
         const qsizetype marcas = Marcas(linha.Id);
         ClassificarPorStatus(linha, marcas);
@@ -115,6 +121,24 @@ void TPainelDeMensagens::TRecarga::Classificar(QList<TQueryBase>&& ALote)
             m_pendentes.append({std::move(linha), marcas});
         }
     }
+    m_lidos.append(std::move(ALote));
+    for (int v = 0; v < QuantasVistas; ++v)
+        if (TVista(v) != TVista::Pendentes)
+            PassarAVista(v);
+}
+
+void TPainelDeMensagens::TRecarga::PassarAVista(int AVista)
+{
+    const QList<TItemNovo>& novos = m_novos[AVista];
+    if (m_naVista[AVista] == novos.size())
+        return;
+    QList<QTreeWidgetItem*> itens;
+    itens.reserve(novos.size() - m_naVista[AVista]);
+    for (qsizetype i = m_naVista[AVista]; i < novos.size(); ++i)
+        itens.append(novos[i].Item);
+    // A batch at once: adding rows one by one would signal the view each time.
+    m_painel.VistaDe(TVista(AVista))->addTopLevelItems(itens);
+    m_naVista[AVista] = novos.size();
 }
 
 void TPainelDeMensagens::TRecarga::ClassificarPorStatus(const TQueryBase& ALinha, qsizetype AMarcas)
@@ -175,7 +199,8 @@ void TPainelDeMensagens::TRecarga::AdiantarPendente(const TQueryBase& ALinha, qs
 
 void TPainelDeMensagens::TRecarga::AdicionarPendentes()
 {
-    QList<TItemNovo>& feitos = m_novos[int(TVista::Pendentes)];
+    const int pendentes = int(TVista::Pendentes);
+    QList<TItemNovo>& feitos = m_novos[pendentes];
     // Rows made as they came, newest first, are the view once reversed,
     // unless a row read later coloured one of their ids.
     m_adiantando = m_adiantando && std::none_of(feitos.cbegin(), feitos.cend(), [&](const TItemNovo& ANovo) {
@@ -185,9 +210,9 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
         std::reverse(feitos.begin(), feitos.end());
         return;
     }
-    m_maisLongos[int(TVista::Pendentes)].Limpar();
+    m_maisLongos[pendentes].Limpar();
     for (const TItemNovo& novo : std::as_const(feitos)) {
-        m_marcas[novo.Marcas].Vistas &= quint8(~Bit(int(TVista::Pendentes)));
+        m_marcas[novo.Marcas].Vistas &= quint8(~Bit(pendentes));
         delete novo.Item;
     }
     feitos.clear();
@@ -202,25 +227,31 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
 void TPainelDeMensagens::TRecarga::Entregar()
 {
     for (int v = 0; v < QuantasVistas; ++v) {
+        PassarAVista(v);
         QTreeWidget* vista = m_painel.VistaDe(TVista(v));
         // Each row takes the colour of the first list, in the view's order,
-        // that holds its id.
+        // that holds its id. The view has not been drawn since the rows
+        // joined it, so it draws them with these.
         QList<int> ordem;
         for (const TListaDeCores* lista : m_painel.OrdemDasCores(vista))
             ordem.append(ImagemDaLista(lista));
-        QList<QTreeWidgetItem*> itens;
-        itens.reserve(m_novos[v].size());
         for (const TItemNovo& novo : std::as_const(m_novos[v])) {
             const quint8 cores = m_marcas[novo.Marcas].Cores;
             const auto imagem = std::find_if(ordem.cbegin(), ordem.cend(), [&](int AI) { return cores & Bit(AI); });
             novo.Item->DefinirImagem(imagem == ordem.cend() ? IconesDoPainel::SemIcone : *imagem);
-            itens.append(novo.Item);
         }
         m_novos[v].clear();
-        // Handed over at once: adding ten thousand rows one by one would
-        // re-lay the view each time.
-        vista->addTopLevelItems(itens);
+        m_naVista[v] = 0;
         TLargurasDasColunas::DaVista(vista).Ajustar(m_maisLongos[v]);
         m_maisLongos[v].Limpar();
+    }
+}
+
+void TPainelDeMensagens::TRecarga::Recolher()
+{
+    for (int v = 0; v < QuantasVistas; ++v) {
+        m_antigos += m_painel.VistaDe(TVista(v))->invisibleRootItem()->takeChildren();
+        m_novos[v].remove(0, m_naVista[v]);
+        m_naVista[v] = 0;
     }
 }

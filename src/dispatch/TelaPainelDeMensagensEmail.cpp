@@ -124,8 +124,11 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
         {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
-    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResultEmail(ConsultaDaFila(), ALote); },
-               regras, QStringLiteral("%1 de %2 envio pendente"));
+    Recarregar(
+        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEnquantoEspera& AEnquantoEspera) {
+            dtmUtils->LerQueryResultEmail(ConsultaDaFila(), ALote, AEnquantoEspera);
+        },
+        regras, QStringLiteral("%1 de %2 envio pendente"));
 }
 
 QStringList TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBase& ALinha, int, bool AColorida)

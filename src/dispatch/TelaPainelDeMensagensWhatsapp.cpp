@@ -105,8 +105,11 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
         {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
     };
 
-    Recarregar([](const TdtmUtils::TLoteDaFila& ALote) { dtmUtils->LerQueryResults(ConsultaDaFila(), ALote); }, regras,
-               QStringLiteral("%1 de %2 envio concluído"));
+    Recarregar(
+        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEnquantoEspera& AEnquantoEspera) {
+            dtmUtils->LerQueryResults(ConsultaDaFila(), ALote, AEnquantoEspera);
+        },
+        regras, QStringLiteral("%1 de %2 envio concluído"));
 }
 
 QStringList TfrmTelaPainelDeMensagensWhatsapp::AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool)

@@ -277,7 +277,8 @@ TResultado TBancoDeDados::Consultar(const QString& ASql)
     return resultado;
 }
 
-void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar)
+void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar,
+                               const TEntrega& AEnquantoEspera)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -293,6 +294,8 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
         std::atomic<bool> cancelar = false;
     };
     const auto canal = std::make_shared<TCanal>();
+    // Runs as the first batch would, also when it fails.
+    canal->entregas.push_back(AEnquantoEspera);
 
     d->SemEsperar([this, canal, &ASql, &APreparar] {
         try {

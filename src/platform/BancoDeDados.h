@@ -46,7 +46,11 @@ public:
     // order, while the next batch is fetched. Returns once every batch has
     // been handed over. An error on either side stops the reading and is
     // raised here, after the batches before it were handed over.
-    void LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&& ALote)>& APreparar);
+    // AEnquantoEspera, if given, runs on the calling thread first, once the
+    // SELECT is on its way: an engine that sorts gives no row until it has
+    // sorted them all.
+    void LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&& ALote)>& APreparar,
+                    const TEntrega& AEnquantoEspera = {});
     // Runs one INSERT, UPDATE or DELETE and commits it.
     void Executar(const QString& ASql);
     // Runs the commands in order in one transaction and commits them

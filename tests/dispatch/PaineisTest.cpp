@@ -258,6 +258,43 @@ TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
 }
 
+// The rows of a read reach their views batch by batch: a read that fails
+// part way takes the rows it had handed over out again, so no view shows a
+// part of the queue as if it were the whole.
+TEST_F(PanelsTest, AReadFailingPartWayLeavesNoRowInTheViews)
+{
+    // The customer's name is worked out as each row is fetched, after the
+    // engine has sorted the rows: with customer 3 marked 'X' its rows, the
+    // 99 oldest, fail while the 1,901 newer ones are being handed over.
+    db.Executar("alter table clientes drop nomcli");
+    db.Executar("alter table clientes add nomcli computed by "
+                "(iif(situacao = 'X', cast(1 / 0 as varchar(10)), 'Cliente ' || id))");
+    db.Executar("execute block as declare n integer = 1; begin while (n <= 2000) do begin "
+                "insert into mensagens_email (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) values "
+                "(:n, iif(:n < 100, 3, 2), '01/01/2030', trim(iif(mod(:n, 2) = 0, 'False', 'True')), 'uma_por_vez', "
+                "'2001'); n = n + 1; end end");
+    const auto contagens = [&] {
+        QList<int> n;
+        for (int a = 0; a < Email().ui->Abas->count(); ++a)
+            n << Email().ui->Abas->widget(a)->findChild<QTreeWidget*>()->topLevelItemCount();
+        return n;
+    };
+    Email().UpdateTelaMensagensEmail();
+    const QList<int> inteira = contagens();
+    EXPECT_EQ(inteira, (QList<int>{1000, 1000, 0, 0}));
+
+    db.Executar("update clientes set situacao = 'X' where id = 3");
+    EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroBanco);
+    EXPECT_EQ(contagens(), (QList<int>{0, 0, 0, 0}));
+    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
+
+    db.Executar("update clientes set situacao = '1' where id = 3");
+    Email().UpdateTelaMensagensEmail();
+    EXPECT_EQ(contagens(), inteira);
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail).value(0), "2");
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas).value(0), "1999");
+}
+
 TEST_F(PanelsTest, ControlCharactersInNamesAreShownAsBlanks)
 {
     db.Executar(

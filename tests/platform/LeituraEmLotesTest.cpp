@@ -86,6 +86,31 @@ TEST(ReadInBatches, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
     EXPECT_TRUE(entregueAntesDoFim);
 }
 
+TEST(ReadInBatches, WhatRunsWhileTheEngineWorksRunsFirstOnTheCallersThreadWithTheStatementUnderWay)
+{
+    TBancoDeTeste db;
+    const std::thread::id chamador = std::this_thread::get_id();
+    std::promise<void> preparando;
+    std::future<void> aviso = preparando.get_future();
+    int preparados = 0;
+    QList<int> lidos;
+    bool naVez = false;
+    db.Conexao().Banco.LerEmLotes(
+        Numeros(1000),
+        [&](TResultado&& ALote) {
+            if (++preparados == 1)
+                preparando.set_value();
+            return Guardar(ALote, lidos);
+        },
+        [&] {
+            // The engine reads on meanwhile: the first batch gets prepared.
+            naVez = std::this_thread::get_id() == chamador && lidos.isEmpty() &&
+                    aviso.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        });
+    EXPECT_TRUE(naVez);
+    EXPECT_EQ(lidos, Primeiros(1000));
+}
+
 TEST(ReadInBatches, AFailingFetchRaisesAfterTheBatchesBeforeIt)
 {
     TBancoDeTeste db;
@@ -136,6 +161,13 @@ TEST(ReadInBatches, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
                                   }),
                  std::runtime_error);
     EXPECT_EQ(entregas, 1);
+
+    lidos.clear();
+    EXPECT_THROW(banco.LerEmLotes(
+                     Numeros(1000), [&](TResultado&& lote) { return Guardar(lote, lidos); },
+                     [] { throw std::runtime_error("falha enquanto espera"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(lidos.isEmpty());
 
     EXPECT_EQ(banco.Consultar(QStringLiteral("select count(*) from clientes")).Linhas()[0][0], QStringLiteral("6"));
 }

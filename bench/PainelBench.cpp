@@ -8,7 +8,8 @@
 //
 // BM_RecarregarPainel* time the read and the reload in every iteration, so
 // that both see the same moment of a shared machine, and each first in every
-// other iteration; their counters give the medians of both and the ratio.
+// other iteration; their counters give the medians of both and the median of
+// the iterations' ratios.
 #include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -106,10 +108,13 @@ void LerERecarregar(benchmark::State& AState, Leitura ALer, Recarga ARecarregar)
     // freed on a task while the event loop runs. The rows read go the same
     // way, so that neither timing frees rows and neither finds the allocator
     // as the other left it more often than the other does. Neither timing
-    // shares the machine with that task.
+    // shares the machine with that task. The pool keeps its threads, as the
+    // application's does: waitForDone would end them, and the reload would
+    // be timed starting one.
     const auto esperar = [] {
         QApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+            QThread::usleep(100);
     };
     const auto ler = [&] {
         QElapsedTimer relogio;
@@ -137,9 +142,15 @@ void LerERecarregar(benchmark::State& AState, Leitura ALer, Recarga ARecarregar)
         }
         AState.SetIterationTime(recargas.back());
     }
+    // The ratio of each iteration's pair: the machine's slow and fast spells
+    // move both timings of a pair alike, but can put the medians of the two
+    // lists in different spells.
+    std::vector<double> razoes;
+    for (size_t i = 0; i < recargas.size(); ++i)
+        razoes.push_back(recargas[i] / leituras[i]);
     AState.counters["leitura_ms"] = Mediana(leituras) * 1e3;
     AState.counters["recarga_ms"] = Mediana(recargas) * 1e3;
-    AState.counters["razao"] = Mediana(recargas) / Mediana(leituras);
+    AState.counters["razao"] = Mediana(razoes);
 }
 
 void BM_RecarregarPainelWhatsapp(benchmark::State& AState)

@@ -61,14 +61,18 @@ public:
     QList<TQueryBase> GetQueryResultEmail(const QString& AConsultaSql) const;
     // The same rows handed to ALote a batch at a time, in the statement's
     // order, on the calling thread while the rest are still being read.
-    // AEnquantoEspera runs on the calling thread before the first batch,
-    // while the engine prepares it.
     using TLoteDaFila = std::function<void(QList<TQueryBase>&&)>;
-    using TEnquantoEspera = std::function<void()>;
+    // What else the calling thread does while the statement is open.
+    struct TEtapasDaLeitura {
+        // Before the first batch, while the engine prepares it.
+        std::function<void()> EnquantoEspera;
+        // After the last batch, while the statement is being closed.
+        std::function<void()> AoLerTudo;
+    };
     void LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote,
-                         const TEnquantoEspera& AEnquantoEspera = {}) const;
+                         const TEtapasDaLeitura& AEtapas = {}) const;
     void LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote,
-                             const TEnquantoEspera& AEnquantoEspera = {}) const;
+                             const TEtapasDaLeitura& AEtapas = {}) const;
 
     // First-row readers; with no row every field is empty.
     TQueryCheckagem GetCheckagem(const QString& AConsultaSQL) const;

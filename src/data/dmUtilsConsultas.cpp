@@ -132,7 +132,7 @@ QStringList DestinatariosDoLote(const TResultado& ALote, const TBuscaDeDestinata
 // reading side: the calling thread only takes the records, and a long
 // queue's caller has enough of its own to do with them.
 void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBuscaDeDestinatarios& ABusca,
-             const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEnquantoEspera& AEnquantoEspera)
+             const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas)
 {
     QHash<qlonglong, QString> conhecidos;
     frmTelaConexao->Banco.LerEmLotes(
@@ -148,7 +148,7 @@ void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBusc
             }
             return [&ALote, filas = std::move(filas)]() mutable { ALote(std::move(filas)); };
         },
-        AEnquantoEspera);
+        AEtapas.EnquantoEspera, AEtapas.AoLerTudo);
 }
 
 bool TamanhoDeTelefone(const QString& ATelefone)
@@ -173,18 +173,18 @@ QList<TQueryBase> TdtmUtils::GetQueryResultEmail(const QString& AConsultaSql) co
 }
 
 void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote,
-                                const TEnquantoEspera& AEnquantoEspera) const
+                                const TEtapasDaLeitura& AEtapas) const
 {
     LerFila(AConsultaSQL, CamposZap,
             {QStringLiteral("telcel, telcel2"), [](const QStringList& AC) { return TelefonesDeEnvio(AC[0], AC[1]); }},
-            ALote, AEnquantoEspera);
+            ALote, AEtapas);
 }
 
 void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote,
-                                    const TEnquantoEspera& AEnquantoEspera) const
+                                    const TEtapasDaLeitura& AEtapas) const
 {
     LerFila(AConsultaSql, CamposEmail, {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }}, ALote,
-            AEnquantoEspera);
+            AEtapas);
 }
 
 TQueryCheckagem TdtmUtils::GetCheckagem(const QString& AConsultaSQL) const

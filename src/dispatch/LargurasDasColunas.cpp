@@ -37,7 +37,9 @@ void TLargurasDasColunas::Ajustar(const TTextosMaisLongos& ATextos)
                     chave, m_vista->sizeHintForIndex(m_vista->indexFromItem(candidato.second, coluna)).width());
             largura = std::max(largura, *medida);
         }
-        m_vista->setColumnWidth(coluna, largura);
+        // Resizing a section lays the header out again even to the same width.
+        if (m_vista->columnWidth(coluna) != largura)
+            m_vista->setColumnWidth(coluna, largura);
     }
 }
 

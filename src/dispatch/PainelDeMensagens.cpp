@@ -227,10 +227,20 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
 {
     TRecarga recarga(*this, ARegras);
     // The old rows leave the views while the engine is still at the
-    // statement, and the main thread would only wait. Rows sorted before an
-    // error of their own still reach their views, so none is lost; a failed
-    // read leaves the views empty.
+    // statement, and the main thread would only wait; the rows join them
+    // while it closes the statement. Rows sorted before an error of their
+    // own still reach their views, so none is lost; a failed read leaves the
+    // views empty.
     bool entregarAoFalhar = false;
+    bool entregue = false;
+    const auto entregar = [&] {
+        entregarAoFalhar = true;
+        recarga.AdicionarPendentes();
+        recarga.Esvaziar();
+        recarga.Entregar();
+        entregarAoFalhar = false;
+        entregue = true;
+    };
     try {
         ALer(
             [&](QList<TQueryBase>&& ALote) {
@@ -238,9 +248,10 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
                 recarga.Classificar(std::move(ALote));
                 entregarAoFalhar = false;
             },
-            [&] { recarga.Esvaziar(); });
-        entregarAoFalhar = true;
-        recarga.AdicionarPendentes();
+            {[&] { recarga.Esvaziar(); }, entregar});
+        // A reading that had no step after its last batch.
+        if (!entregue)
+            entregar();
     } catch (...) {
         recarga.Esvaziar();
         if (entregarAoFalhar)
@@ -252,8 +263,6 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
         m_c.TextEnviosPendentes->clear();
         throw;
     }
-    recarga.Esvaziar();
-    recarga.Entregar();
     AtualizarContador(AFormatoDeUmEnvio);
 }
 

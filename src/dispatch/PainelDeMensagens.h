@@ -185,9 +185,9 @@ protected:
     const TComponentes& Componentes() const { return m_c; }
 
     // Reads the panel's queue, handing its rows over a batch at a time in the
-    // statement's order (highest id first), after running the second
-    // argument while the engine prepares the first batch.
-    using TLeitura = std::function<void(const TdtmUtils::TLoteDaFila&, const TdtmUtils::TEnquantoEspera&)>;
+    // statement's order (highest id first), with the steps of the second
+    // argument before the first batch and after the last.
+    using TLeitura = std::function<void(const TdtmUtils::TLoteDaFila&, const TdtmUtils::TEtapasDaLeitura&)>;
     // The reload.
     void Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras, const QString& AFormatoDeUmEnvio);
     // The texts of the item one row adds to a view; AIndiceTelefone picks the

@@ -125,8 +125,8 @@ void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
     };
 
     Recarregar(
-        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEnquantoEspera& AEnquantoEspera) {
-            dtmUtils->LerQueryResultEmail(ConsultaDaFila(), ALote, AEnquantoEspera);
+        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas) {
+            dtmUtils->LerQueryResultEmail(ConsultaDaFila(), ALote, AEtapas);
         },
         regras, QStringLiteral("%1 de %2 envio pendente"));
 }

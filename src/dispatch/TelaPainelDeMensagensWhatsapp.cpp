@@ -106,8 +106,8 @@ void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
     };
 
     Recarregar(
-        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEnquantoEspera& AEnquantoEspera) {
-            dtmUtils->LerQueryResults(ConsultaDaFila(), ALote, AEnquantoEspera);
+        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas) {
+            dtmUtils->LerQueryResults(ConsultaDaFila(), ALote, AEtapas);
         },
         regras, QStringLiteral("%1 de %2 envio concluído"));
 }

@@ -278,7 +278,7 @@ TResultado TBancoDeDados::Consultar(const QString& ASql)
 }
 
 void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar,
-                               const TEntrega& AEnquantoEspera)
+                               const TEntrega& AEnquantoEspera, const TEntrega& AAoLerTudo)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -297,7 +297,7 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
     // Runs as the first batch would, also when it fails.
     canal->entregas.push_back(AEnquantoEspera);
 
-    d->SemEsperar([this, canal, &ASql, &APreparar] {
+    d->SemEsperar([this, canal, &ASql, &APreparar, &AAoLerTudo] {
         try {
             d->NaConexao([&] {
                 TCursorFirebird cursor(d->AbrirNaThread(), ASql);
@@ -308,6 +308,13 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
                     canal->mudou.notify_all();
                 };
                 PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->Atendimento(), canal->cancelar);
+                // Closing the statement and its transaction takes a round
+                // trip to a server: the caller goes on meanwhile.
+                if (AAoLerTudo && !canal->cancelar) {
+                    std::lock_guard lock(canal->mutex);
+                    canal->entregas.push_back(AAoLerTudo);
+                    canal->mudou.notify_all();
+                }
             });
         } catch (...) {
             canal->erro = std::current_exception();

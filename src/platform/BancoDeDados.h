@@ -48,9 +48,11 @@ public:
     // raised here, after the batches before it were handed over.
     // AEnquantoEspera, if given, runs on the calling thread first, once the
     // SELECT is on its way: an engine that sorts gives no row until it has
-    // sorted them all.
+    // sorted them all. AAoLerTudo, if given, runs there after the last batch,
+    // while the statement and its transaction are being closed; an error in
+    // closing them is still raised afterwards.
     void LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&& ALote)>& APreparar,
-                    const TEntrega& AEnquantoEspera = {});
+                    const TEntrega& AEnquantoEspera = {}, const TEntrega& AAoLerTudo = {});
     // Runs one INSERT, UPDATE or DELETE and commits it.
     void Executar(const QString& ASql);
     // Runs the commands in order in one transaction and commits them

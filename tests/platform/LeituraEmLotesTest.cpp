@@ -111,12 +111,34 @@ TEST(ReadInBatches, WhatRunsWhileTheEngineWorksRunsFirstOnTheCallersThreadWithTh
     EXPECT_EQ(lidos, Primeiros(1000));
 }
 
+TEST(ReadInBatches, WhatRunsOnceAllIsReadRunsOnceOnTheCallersThreadAfterTheLastBatch)
+{
+    TBancoDeTeste db;
+    const std::thread::id chamador = std::this_thread::get_id();
+    for (const int linhas : {1000, 512, 0}) {
+        SCOPED_TRACE(linhas);
+        QList<int> lidos;
+        QList<QList<int>> vistos;
+        db.Conexao().Banco.LerEmLotes(
+            linhas ? Numeros(linhas) : QStringLiteral("select id from clientes where id < 0"),
+            [&](TResultado&& ALote) { return Guardar(ALote, lidos); }, {},
+            [&] {
+                EXPECT_EQ(std::this_thread::get_id(), chamador);
+                vistos << lidos;
+            });
+        EXPECT_EQ(vistos, QList<QList<int>>{Primeiros(linhas)});
+    }
+}
+
 TEST(ReadInBatches, AFailingFetchRaisesAfterTheBatchesBeforeIt)
 {
     TBancoDeTeste db;
     QList<int> lidos;
+    bool tudoLido = false;
     try {
-        db.Conexao().Banco.LerEmLotes(Numeros(1000, 700), [&](TResultado&& ALote) { return Guardar(ALote, lidos); });
+        db.Conexao().Banco.LerEmLotes(
+            Numeros(1000, 700), [&](TResultado&& ALote) { return Guardar(ALote, lidos); }, {},
+            [&] { tudoLido = true; });
         FAIL() << "expected the division by zero";
     } catch (const TErroBanco& e) {
         EXPECT_TRUE(e.Texto().contains(QStringLiteral("zero"), Qt::CaseInsensitive)) << e.what();
@@ -124,6 +146,7 @@ TEST(ReadInBatches, AFailingFetchRaisesAfterTheBatchesBeforeIt)
     ASSERT_FALSE(lidos.isEmpty());
     EXPECT_LT(lidos.size(), 700);
     EXPECT_EQ(lidos, Primeiros(int(lidos.size())));
+    EXPECT_FALSE(tudoLido);
 
     // A statement the database rejects hands nothing over.
     lidos.clear();
@@ -152,15 +175,26 @@ TEST(ReadInBatches, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
     EXPECT_FALSE(lidos.isEmpty());
 
     int entregas = 0;
-    EXPECT_THROW(banco.LerEmLotes(Numeros(1000),
-                                  [&](TResultado&&) -> TBancoDeDados::TEntrega {
-                                      return [&] {
-                                          ++entregas;
-                                          throw std::runtime_error("falha do leitor");
-                                      };
-                                  }),
+    bool tudoLido = false;
+    EXPECT_THROW(banco.LerEmLotes(
+                     Numeros(1000),
+                     [&](TResultado&&) -> TBancoDeDados::TEntrega {
+                         return [&] {
+                             ++entregas;
+                             throw std::runtime_error("falha do leitor");
+                         };
+                     },
+                     {}, [&] { tudoLido = true; }),
                  std::runtime_error);
     EXPECT_EQ(entregas, 1);
+    EXPECT_FALSE(tudoLido);
+
+    lidos.clear();
+    EXPECT_THROW(banco.LerEmLotes(
+                     Numeros(1000), [&](TResultado&& lote) { return Guardar(lote, lidos); }, {},
+                     [] { throw std::runtime_error("falha depois da leitura"); }),
+                 std::runtime_error);
+    EXPECT_EQ(lidos, Primeiros(1000));
 
     lidos.clear();
     EXPECT_THROW(banco.LerEmLotes(

@@ -292,6 +292,14 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
         bool fim = false;
         std::exception_ptr erro;
         std::atomic<bool> cancelar = false;
+
+        // Hands AEntrega to the calling thread, after those before it.
+        void Passar(TEntrega AEntrega)
+        {
+            std::lock_guard lock(mutex);
+            entregas.push_back(std::move(AEntrega));
+            mudou.notify_all();
+        }
     };
     const auto canal = std::make_shared<TCanal>();
     // Runs as the first batch would, also when it fails.
@@ -302,19 +310,13 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
             d->NaConexao([&] {
                 TCursorFirebird cursor(d->AbrirNaThread(), ASql);
                 const TEntregarLinhas entregar = [&](QList<QStringList>&& ALinhas) {
-                    TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(ALinhas)));
-                    std::lock_guard lock(canal->mutex);
-                    canal->entregas.push_back(std::move(entrega));
-                    canal->mudou.notify_all();
+                    canal->Passar(APreparar(TResultado(cursor.Colunas(), std::move(ALinhas))));
                 };
                 PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->Atendimento(), canal->cancelar);
                 // Closing the statement and its transaction takes a round
                 // trip to a server: the caller goes on meanwhile.
-                if (AAoLerTudo && !canal->cancelar) {
-                    std::lock_guard lock(canal->mutex);
-                    canal->entregas.push_back(AAoLerTudo);
-                    canal->mudou.notify_all();
-                }
+                if (AAoLerTudo && !canal->cancelar)
+                    canal->Passar(AAoLerTudo);
             });
         } catch (...) {
             canal->erro = std::current_exception();

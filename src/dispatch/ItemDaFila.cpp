@@ -3,6 +3,7 @@
 #include "platform/FormatoBrasileiro.h"
 
 #include <QBrush>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,13 @@ TItemDaFila::TItemDaFila(QStringList ATextos)
     : QTreeWidgetItem(UserType), m_textos(std::move(ATextos)), m_imagem(IconesDoPainel::SemIcone)
 {
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+}
+
+QStringList TItemDaFila::Reescrever(QStringList ATextos)
+{
+    m_marcado = Qt::Unchecked;
+    m_imagem = IconesDoPainel::SemIcone;
+    return std::exchange(m_textos, std::move(ATextos));
 }
 
 QVariant TItemDaFila::data(int AColuna, int APapel) const

@@ -14,6 +14,10 @@ public:
     explicit TItemDaFila(QStringList ATextos);
 
     const QStringList& Textos() const { return m_textos; }
+    // Makes the row another one, unticked and without a state, without a
+    // word to its view: whoever rewrites rows of a shown view has it drawn
+    // again. Gives back the texts it had.
+    QStringList Reescrever(QStringList ATextos);
     // -1: no state (a pending row).
     void DefinirImagem(int AImagem) { m_imagem = AImagem; }
 

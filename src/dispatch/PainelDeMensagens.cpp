@@ -226,17 +226,17 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
                                     const QString& AFormatoDeUmEnvio)
 {
     TRecarga recarga(*this, ARegras);
-    // The old rows leave the views while the engine is still at the
-    // statement, and the main thread would only wait; the rows join them
-    // while it closes the statement. Rows sorted before an error of their
-    // own still reach their views, so none is lost; a failed read leaves the
-    // views empty.
+    // The views' rows are noted while the engine is still at the statement,
+    // and the main thread would only wait; the views get their last rows and
+    // colours while it closes the statement. Rows sorted before an error of
+    // their own still reach their views, so none is lost; a failed read
+    // leaves the views empty.
     bool entregarAoFalhar = false;
     bool entregue = false;
     const auto entregar = [&] {
         entregarAoFalhar = true;
+        recarga.TomarAsLinhas();
         recarga.AdicionarPendentes();
-        recarga.Esvaziar();
         recarga.Entregar();
         entregarAoFalhar = false;
         entregue = true;
@@ -248,12 +248,12 @@ void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeSt
                 recarga.Classificar(std::move(ALote));
                 entregarAoFalhar = false;
             },
-            {[&] { recarga.Esvaziar(); }, entregar});
+            {[&] { recarga.TomarAsLinhas(); }, entregar});
         // A reading that had no step after its last batch.
         if (!entregue)
             entregar();
     } catch (...) {
-        recarga.Esvaziar();
+        recarga.TomarAsLinhas();
         if (entregarAoFalhar)
             recarga.Entregar();
         else

@@ -11,6 +11,11 @@ namespace {
 
 constexpr int QuantasVistas = 4;
 
+// Taking a row out of a view alone costs about as much as taking eight out
+// together with the rest and putting the rest back; putting rows on top of a
+// view, one row's move of the rest each, about the same.
+constexpr qsizetype ParteDeUmAUm = 8;
+
 quint8 Bit(int AIndice)
 {
     return quint8(1u << AIndice);
@@ -38,15 +43,20 @@ TPainelDeMensagens::TRecarga::~TRecarga()
     for (int v = 0; v < QuantasVistas; ++v)
         for (qsizetype i = m_naVista[v]; i < m_novos[v].size(); ++i)
             delete m_novos[v][i].Item;
-    // Freed once the new rows are made, with the records read: freeing them
-    // beside the making, or beside the reading side making the records,
-    // would have both wait on the allocator's lock.
-    if (!m_antigos.isEmpty() || !m_pendentes.isEmpty() || !m_lidos.isEmpty())
-        IniciarTarefa([antigos = std::move(m_antigos), pendentes = std::move(m_pendentes),
-                       lidos = std::move(m_lidos)]() mutable {
-            qDeleteAll(antigos);
-            pendentes.clear();
-            lidos.clear();
+    // Freed once the reload has returned, with the records read: freeing
+    // them beside the making, or beside the reading side making the records,
+    // would have both wait on the allocator's lock, and a task started here
+    // could take the processor from the reload's last steps.
+    if (!m_tiradas.isEmpty() || !m_pendentes.isEmpty() || !m_lidos.isEmpty() || !m_textosAntigos.isEmpty())
+        NaThreadPrincipal([tiradas = std::move(m_tiradas), pendentes = std::move(m_pendentes),
+                           lidos = std::move(m_lidos), textos = std::move(m_textosAntigos)]() mutable {
+            IniciarTarefa([tiradas = std::move(tiradas), pendentes = std::move(pendentes), lidos = std::move(lidos),
+                           textos = std::move(textos)]() mutable {
+                qDeleteAll(tiradas);
+                pendentes.clear();
+                lidos.clear();
+                textos.clear();
+            });
         });
 }
 
@@ -69,13 +79,22 @@ int TPainelDeMensagens::TRecarga::ImagemDaLista(const TListaDeCores* ALista) con
     return IconesDoPainel::SemIcone;
 }
 
-void TPainelDeMensagens::TRecarga::Esvaziar()
+void TPainelDeMensagens::TRecarga::TomarAsLinhas()
 {
-    if (m_esvaziadas)
+    if (m_tomadas)
         return;
-    m_esvaziadas = true;
-    for (int v = 0; v < QuantasVistas; ++v)
-        m_antigos += m_painel.VistaDe(TVista(v))->invisibleRootItem()->takeChildren();
+    m_tomadas = true;
+    for (int v = 0; v < QuantasVistas; ++v) {
+        QTreeWidget* vista = m_painel.VistaDe(TVista(v));
+        // A row chosen stays where it is while another message is written
+        // into it.
+        vista->selectionModel()->clear();
+        // The views hold only rows the reloads made.
+        const QTreeWidgetItem* raiz = vista->invisibleRootItem();
+        m_antigas[v].reserve(raiz->childCount());
+        for (int i = 0; i < raiz->childCount(); ++i)
+            m_antigas[v].append(static_cast<TItemDaFila*>(raiz->child(i)));
+    }
     for (int imagem = IconesDoPainel::Enviado; imagem <= IconesDoPainel::Promissoria; ++imagem)
         ListaDaImagem(imagem).Clear();
 }
@@ -111,8 +130,7 @@ qsizetype TPainelDeMensagens::TRecarga::Marcas(const QString& AId)
 
 void TPainelDeMensagens::TRecarga::Classificar(QList<TQueryBase>&& ALote)
 {
-    // The views hold the new rows only.
-    Esvaziar();
+    TomarAsLinhas();
     for (TQueryBase& linha : ALote) {
         const qsizetype marcas = Marcas(linha.Id);
         ClassificarPorStatus(linha, marcas);
@@ -174,10 +192,23 @@ void TPainelDeMensagens::TRecarga::Adicionar(TVista AVista, int AImagem, const T
         ListaDaImagem(AImagem).Add(ALinha.Id);
         m_marcas[AMarcas].Cores |= Bit(AImagem);
     }
-    auto* item = new TItemDaFila(m_painel.AdicionarItemNaLista(ALinha, AIndice, m_marcas[AMarcas].Cores != 0));
-    m_marcas[AMarcas].Vistas |= Bit(int(AVista));
-    m_novos[int(AVista)].append({item, AMarcas});
-    m_maisLongos[int(AVista)].Considerar(item);
+    QStringList textos = m_painel.AdicionarItemNaLista(ALinha, AIndice, m_marcas[AMarcas].Cores != 0);
+    const int v = int(AVista);
+    const qsizetype novas = m_novos[v].size();
+    const qsizetype antigas = m_antigas[v].size();
+    TItemDaFila* item = nullptr;
+    if (novas < antigas) {
+        // Every new row before it took an old one too, so the view holds them all.
+        const bool deBaixo = AVista == TVista::Pendentes && m_pendentesAdiantados;
+        item = m_antigas[v][deBaixo ? antigas - 1 - novas : novas];
+        m_textosAntigos.append(item->Reescrever(std::move(textos)));
+        ++m_naVista[v];
+    } else {
+        item = new TItemDaFila(std::move(textos));
+    }
+    m_marcas[AMarcas].Vistas |= Bit(v);
+    m_novos[v].append({item, AMarcas});
+    m_maisLongos[v].Considerar(item);
 }
 
 void TPainelDeMensagens::TRecarga::AdiantarPendente(const TQueryBase& ALinha, qsizetype AMarcas)
@@ -207,15 +238,19 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
                        return m_marcas[ANovo.Marcas].Cores != 0;
                    });
     if (m_adiantando) {
-        std::reverse(feitos.begin(), feitos.end());
+        OrdenarPendentesAdiantados();
         return;
     }
+    // The old rows written ahead are written again; the new ones go.
     m_maisLongos[pendentes].Limpar();
-    for (const TItemNovo& novo : std::as_const(feitos)) {
-        m_marcas[novo.Marcas].Vistas &= quint8(~Bit(pendentes));
-        delete novo.Item;
+    for (qsizetype i = 0; i < feitos.size(); ++i) {
+        m_marcas[feitos[i].Marcas].Vistas &= quint8(~Bit(pendentes));
+        if (i >= m_naVista[pendentes])
+            delete feitos[i].Item;
     }
     feitos.clear();
+    m_naVista[pendentes] = 0;
+    m_pendentesAdiantados = false;
     // Oldest first; an id the view already shows is not shown twice.
     while (!m_pendentes.isEmpty()) {
         const TPendente pendente = m_pendentes.takeLast();
@@ -224,11 +259,68 @@ void TPainelDeMensagens::TRecarga::AdicionarPendentes()
     }
 }
 
+void TPainelDeMensagens::TRecarga::OrdenarPendentesAdiantados()
+{
+    const int pendentes = int(TVista::Pendentes);
+    QList<TItemNovo>& novos = m_novos[pendentes];
+    const qsizetype antigas = m_antigas[pendentes].size();
+    std::reverse(novos.begin(), novos.end());
+    if (novos.size() <= antigas) {
+        TirarAntigas(pendentes, 0, antigas - novos.size());
+    } else if (QTreeWidget* vista = m_painel.VistaDe(TVista::Pendentes);
+               (novos.size() - antigas) * ParteDeUmAUm <= antigas) {
+        QList<QTreeWidgetItem*> acima;
+        for (qsizetype i = 0; i < novos.size() - antigas; ++i)
+            acima.append(novos[i].Item);
+        vista->insertTopLevelItems(0, acima);
+    } else {
+        Recompor(pendentes, 0, 0);
+    }
+    m_naVista[pendentes] = novos.size();
+    m_antigas[pendentes].clear();
+    m_pendentesAdiantados = false;
+}
+
+void TPainelDeMensagens::TRecarga::TirarAntigas(int AVista, qsizetype ADe, qsizetype AQuantas)
+{
+    if (AQuantas == 0)
+        return;
+    QTreeWidget* vista = m_painel.VistaDe(TVista(AVista));
+    if (AQuantas * ParteDeUmAUm > vista->topLevelItemCount()) {
+        Recompor(AVista, ADe == 0 ? AQuantas : 0, ADe == 0 ? 0 : AQuantas);
+        return;
+    }
+    for (qsizetype i = 0; i < AQuantas; ++i)
+        m_tiradas.append(vista->takeTopLevelItem(int(ADe)));
+}
+
+void TPainelDeMensagens::TRecarga::Recompor(int AVista, qsizetype AAntesDasNovas, qsizetype ADepoisDasNovas)
+{
+    QTreeWidget* vista = m_painel.VistaDe(TVista(AVista));
+    const QList<QTreeWidgetItem*> tiradas = vista->invisibleRootItem()->takeChildren();
+    m_tiradas += tiradas.first(AAntesDasNovas);
+    m_tiradas += tiradas.last(ADepoisDasNovas);
+    QList<QTreeWidgetItem*> itens;
+    itens.reserve(m_novos[AVista].size());
+    for (const TItemNovo& novo : std::as_const(m_novos[AVista]))
+        itens.append(novo.Item);
+    vista->addTopLevelItems(itens);
+    m_naVista[AVista] = m_novos[AVista].size();
+}
+
 void TPainelDeMensagens::TRecarga::Entregar()
 {
     for (int v = 0; v < QuantasVistas; ++v) {
-        PassarAVista(v);
         QTreeWidget* vista = m_painel.VistaDe(TVista(v));
+        if (TVista(v) == TVista::Pendentes && m_pendentesAdiantados) {
+            OrdenarPendentesAdiantados();
+        } else {
+            PassarAVista(v);
+            // The old rows beyond the new ones.
+            const qsizetype novas = m_novos[v].size();
+            TirarAntigas(v, novas, std::max<qsizetype>(0, m_antigas[v].size() - novas));
+        }
+        m_antigas[v].clear();
         // Each row takes the colour of the first list, in the view's order,
         // that holds its id. The view has not been drawn since the rows
         // joined it, so it draws them with these.
@@ -244,14 +336,18 @@ void TPainelDeMensagens::TRecarga::Entregar()
         m_naVista[v] = 0;
         TLargurasDasColunas::DaVista(vista).Ajustar(m_maisLongos[v]);
         m_maisLongos[v].Limpar();
+        // Rows written over tell their view nothing.
+        vista->scrollToTop();
+        vista->viewport()->update();
     }
 }
 
 void TPainelDeMensagens::TRecarga::Recolher()
 {
     for (int v = 0; v < QuantasVistas; ++v) {
-        m_antigos += m_painel.VistaDe(TVista(v))->invisibleRootItem()->takeChildren();
+        m_tiradas += m_painel.VistaDe(TVista(v))->invisibleRootItem()->takeChildren();
         m_novos[v].remove(0, m_naVista[v]);
         m_naVista[v] = 0;
+        m_antigas[v].clear();
     }
 }

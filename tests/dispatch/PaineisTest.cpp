@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,10 +191,12 @@ TEST_F(PanelsTest, WaitingTimesAndOrderOfPendingRows)
     EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
 
     // A seconds field that is no whole number stops the reload with the
-    // conversion error; what was made before it is still shown.
+    // conversion error; what was made before it is still shown, and only that.
     Email().ui->Segundos->setText("5s");
     EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroConversao);
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
+    // The pending rows of the last reload are not left behind.
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), QStringList{});
     EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
 }
 
@@ -574,6 +578,119 @@ TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
                 EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(pendentes->topLevelItem(i)), -1) << i;
         EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "0 de 3 envios concluídos");
     }
+}
+
+// A reload writes the new rows over those the views show. Whatever the
+// queue became since the last reload (a row sent, rows queued or deleted by
+// the handful or by the hundred, sent rows deleted, a customer code
+// doubled, nothing left), the views show exactly what a panel whose views
+// were empty shows: the same rows, texts, icons and colours, none ticked or
+// chosen.
+TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
+{
+    const auto acrescentar = [&](int ADe, int AAte, int ACodcli, const QString& AEnviado) {
+        for (int id = ADe; id <= AAte; ++id) {
+            fila.Zap(id, ACodcli, AEnviado, id % 7, 1);
+            fila.Email(id, ACodcli, AEnviado);
+        }
+    };
+    const auto mudar = [&](const QString& ACondicao, const QString& AEnviado) {
+        for (const char* tabela : {"mensagens_zap", "mensagens_email"})
+            db.Executar(QString("update %1 set enviado = '%2' where %3").arg(tabela, AEnviado, ACondicao));
+    };
+    const auto dobrarCliente2 = [&] {
+        const QString pk = db.Valor("select rdb$constraint_name from rdb$relation_constraints where "
+                                    "rdb$relation_name = 'CLIENTES' and rdb$constraint_type = 'PRIMARY KEY'")
+                               .trimmed();
+        db.Executar(QString("alter table clientes drop constraint %1").arg(pk));
+        db.Executar("insert into clientes (id, nomcli, telcel, email, situacao) "
+                    "values (2, 'OUTRO JOAO', '62911112222', 'outro@example.com', '1')");
+    };
+    const QList<std::pair<const char*, std::function<void()>>> passos = {
+        {"a first queue",
+         [&] {
+             acrescentar(1, 30, 1, "False");
+             acrescentar(31, 40, 4, "False");
+             acrescentar(200, 229, 3, "False");
+             mudar("id in (3, 8, 33) or id between 11 and 25", "True");
+             mudar("id in (5, 36)", "Deletado");
+             mudar("id = 7", "Promissoria");
+             mudar("id = 9", "Data Invalida");
+         }},
+        {"the oldest pending row sent", [&] { mudar("id = 1", "True"); }},
+        {"a handful queued", [&] { acrescentar(41, 43, 2, "False"); }},
+        {"a failure and a number that does not exist",
+         [&] {
+             mudar("id = 2", "Numero Invalido");
+             db.Executar("update mensagens_email set enviado = 'E-mail Invalido' where id = 2");
+         }},
+        {"the oldest sent row and another deleted", [&] { mudar("id in (1, 12)", "TrueDeletado"); }},
+        {"many pending rows deleted", [&] { mudar("id between 10 and 38 and enviado = 'False'", "Deletado"); }},
+        {"many queued", [&] { acrescentar(44, 143, 3, "False"); }},
+        {"a customer code doubled", dobrarCliente2},
+        {"rows of the doubled code sent and queued",
+         [&] {
+             mudar("id = 41", "True");
+             acrescentar(144, 150, 2, "False");
+         }},
+        {"nothing left",
+         [&] {
+             db.Executar("delete from mensagens_zap");
+             db.Executar("delete from mensagens_email");
+         }},
+        {"a queue again", [&] { acrescentar(151, 160, 4, "False"); }},
+    };
+
+    const auto mostrado = [](TPainelDeMensagens& APainel, const QList<QTreeWidget*>& AVistas,
+                             const QLabel* AContador) {
+        QStringList visto;
+        for (QTreeWidget* vista : AVistas) {
+            visto << QString("view %1, %2 chosen").arg(vista->objectName()).arg(vista->selectedItems().size());
+            for (int i = 0; i < vista->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = vista->topLevelItem(i);
+                QStringList celulas;
+                for (int c = 0; c < vista->columnCount(); ++c)
+                    celulas << item->text(c);
+                visto << celulas.join('|') + QString(" icon %1 colour %2 tick %3")
+                                                 .arg(TPainelDeMensagens::IndiceDaImagem(item))
+                                                 .arg(item->foreground(0).color().name())
+                                                 .arg(item->checkState(0));
+            }
+        }
+        for (const TListaDeCores* lista : {&APainel.GPintarDeVerde, &APainel.GPintarDeVermelho, &APainel.GPintarDeAzul,
+                                           &APainel.GPintarDeLaranja, &APainel.GPintarDePreto})
+            visto << "colour list: " + lista->Itens().join(',');
+        visto << AContador->text();
+        return visto;
+    };
+    const auto conferir = [&](TPainelDeMensagens& APainel, QTabWidget* AAbas, const QLabel* AContador,
+                              const std::function<void()>& ARecarregar) {
+        QList<QTreeWidget*> vistas;
+        for (int a = 0; a < AAbas->count(); ++a)
+            vistas << AAbas->widget(a)->findChild<QTreeWidget*>();
+        // The operator ticked and chose rows since the last reload.
+        for (QTreeWidget* vista : std::as_const(vistas))
+            if (vista->topLevelItemCount() > 0) {
+                vista->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                vista->setCurrentItem(vista->topLevelItem(vista->topLevelItemCount() - 1));
+            }
+        ARecarregar();
+        const QStringList escrito = mostrado(APainel, vistas, AContador);
+        for (QTreeWidget* vista : std::as_const(vistas))
+            qDeleteAll(vista->invisibleRootItem()->takeChildren());
+        ARecarregar();
+        EXPECT_EQ(escrito, mostrado(APainel, vistas, AContador));
+    };
+    for (const auto& [passo, fazer] : passos) {
+        SCOPED_TRACE(passo);
+        fazer();
+        conferir(Zap(), Zap().ui->Abas, Zap().ui->TextEnviosPendentes, [&] { Zap().updateTelaMensagensWhatsapp(); });
+        conferir(Email(), Email().ui->Abas, Email().ui->TextEnviosPendentes,
+                 [&] { Email().UpdateTelaMensagensEmail(); });
+    }
+    // The last queue is the one shown.
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail).size(), 10);
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail).value(0), "151");
 }
 
 TEST_F(PanelsTest, GreetingNamesFallBackToTheCustomerName)

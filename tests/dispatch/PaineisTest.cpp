@@ -50,6 +50,17 @@ public:
         mover(AVista->header()->sectionViewportPosition(2) + 5);
         return {dicas, AVista->toolTip()};
     }
+
+    // An ERP that keeps a second customer under code 2.
+    void DobrarCliente2()
+    {
+        const QString pk = db.Valor("select rdb$constraint_name from rdb$relation_constraints "
+                                    "where rdb$relation_name = 'CLIENTES' and rdb$constraint_type = 'PRIMARY KEY'")
+                               .trimmed();
+        db.Executar(QString("alter table clientes drop constraint %1").arg(pk));
+        db.Executar("insert into clientes (id, nomcli, telcel, email, situacao) "
+                    "values (2, 'OUTRO JOAO', '62911112222', 'outro@example.com', '1')");
+    }
 };
 
 struct TCasoDeStatus {
@@ -549,12 +560,7 @@ TEST(ListaDeCores, IdsAreTheTextsAdded)
 // statement still find their places.
 TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
 {
-    const QString pk = db.Valor("select rdb$constraint_name from rdb$relation_constraints "
-                                "where rdb$relation_name = 'CLIENTES' and rdb$constraint_type = 'PRIMARY KEY'")
-                           .trimmed();
-    db.Executar(QString("alter table clientes drop constraint %1").arg(pk));
-    db.Executar("insert into clientes (id, nomcli, telcel, email, situacao) "
-                "values (2, 'OUTRO JOAO', '62911112222', 'outro@example.com', '1')");
+    DobrarCliente2();
     for (const auto& [id, codcli, enviado] :
          {std::tuple{6, 1, "False"}, std::tuple{5, 2, "False"}, std::tuple{4, 2, "True"}, std::tuple{3, 1, "True"},
           std::tuple{2, 2, "Deletado"}, std::tuple{1, 3, "False"}}) {
@@ -598,14 +604,6 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
         for (const char* tabela : {"mensagens_zap", "mensagens_email"})
             db.Executar(QString("update %1 set enviado = '%2' where %3").arg(tabela, AEnviado, ACondicao));
     };
-    const auto dobrarCliente2 = [&] {
-        const QString pk = db.Valor("select rdb$constraint_name from rdb$relation_constraints where "
-                                    "rdb$relation_name = 'CLIENTES' and rdb$constraint_type = 'PRIMARY KEY'")
-                               .trimmed();
-        db.Executar(QString("alter table clientes drop constraint %1").arg(pk));
-        db.Executar("insert into clientes (id, nomcli, telcel, email, situacao) "
-                    "values (2, 'OUTRO JOAO', '62911112222', 'outro@example.com', '1')");
-    };
     const QList<std::pair<const char*, std::function<void()>>> passos = {
         {"a first queue",
          [&] {
@@ -627,7 +625,7 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
         {"the oldest sent row and another deleted", [&] { mudar("id in (1, 12)", "TrueDeletado"); }},
         {"many pending rows deleted", [&] { mudar("id between 10 and 38 and enviado = 'False'", "Deletado"); }},
         {"many queued", [&] { acrescentar(44, 143, 3, "False"); }},
-        {"a customer code doubled", dobrarCliente2},
+        {"a customer code doubled", [&] { DobrarCliente2(); }},
         {"rows of the doubled code sent and queued",
          [&] {
              mudar("id = 41", "True");

@@ -267,12 +267,11 @@ void TPainelDeMensagens::TRecarga::OrdenarPendentesAdiantados()
     std::reverse(novos.begin(), novos.end());
     if (novos.size() <= antigas) {
         TirarAntigas(pendentes, 0, antigas - novos.size());
-    } else if (QTreeWidget* vista = m_painel.VistaDe(TVista::Pendentes);
-               (novos.size() - antigas) * ParteDeUmAUm <= antigas) {
+    } else if ((novos.size() - antigas) * ParteDeUmAUm <= antigas) {
         QList<QTreeWidgetItem*> acima;
         for (qsizetype i = 0; i < novos.size() - antigas; ++i)
             acima.append(novos[i].Item);
-        vista->insertTopLevelItems(0, acima);
+        m_painel.VistaDe(TVista::Pendentes)->insertTopLevelItems(0, acima);
     } else {
         Recompor(pendentes, 0, 0);
     }
@@ -287,19 +286,17 @@ void TPainelDeMensagens::TRecarga::TirarAntigas(int AVista, qsizetype ADe, qsize
         return;
     QTreeWidget* vista = m_painel.VistaDe(TVista(AVista));
     if (AQuantas * ParteDeUmAUm > vista->topLevelItemCount()) {
-        Recompor(AVista, ADe == 0 ? AQuantas : 0, ADe == 0 ? 0 : AQuantas);
+        Recompor(AVista, ADe, AQuantas);
         return;
     }
     for (qsizetype i = 0; i < AQuantas; ++i)
         m_tiradas.append(vista->takeTopLevelItem(int(ADe)));
 }
 
-void TPainelDeMensagens::TRecarga::Recompor(int AVista, qsizetype AAntesDasNovas, qsizetype ADepoisDasNovas)
+void TPainelDeMensagens::TRecarga::Recompor(int AVista, qsizetype ADe, qsizetype AQuantas)
 {
     QTreeWidget* vista = m_painel.VistaDe(TVista(AVista));
-    const QList<QTreeWidgetItem*> tiradas = vista->invisibleRootItem()->takeChildren();
-    m_tiradas += tiradas.first(AAntesDasNovas);
-    m_tiradas += tiradas.last(ADepoisDasNovas);
+    m_tiradas += vista->invisibleRootItem()->takeChildren().mid(ADe, AQuantas);
     QList<QTreeWidgetItem*> itens;
     itens.reserve(m_novos[AVista].size());
     for (const TItemNovo& novo : std::as_const(m_novos[AVista]))

@@ -73,9 +73,8 @@ private:
     // Takes the view's rows [ADe, ADe + AQuantas) out, none of them a new row.
     void TirarAntigas(int AVista, qsizetype ADe, qsizetype AQuantas);
     // Puts the view's new rows in place all at once: the rows it shows all
-    // go, the old ones left over (the first AAntesDasNovas and the last
-    // ADepoisDasNovas) to be freed.
-    void Recompor(int AVista, qsizetype AAntesDasNovas, qsizetype ADepoisDasNovas);
+    // go, its rows [ADe, ADe + AQuantas), old ones left over, to be freed.
+    void Recompor(int AVista, qsizetype ADe, qsizetype AQuantas);
     TListaDeCores& ListaDaImagem(int AImagem) const;
     int ImagemDaLista(const TListaDeCores* ALista) const;
 

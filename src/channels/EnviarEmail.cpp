@@ -80,6 +80,14 @@ void MostrarFalha(const QString& ATexto)
     MostrarMensagemSemEsperar(QStringLiteral("Erro ao Enviar E-mail: ") + ATexto);
 }
 
+// A failure that ends the send loop: the operator is told that the rest waits.
+TResultadoEmail PararPorFalha(const QString& ATexto)
+{
+    MostrarFalha(ATexto + QStringLiteral("\n\nO envio dos e-mails foi interrompido. As mensagens ainda não enviadas "
+                                         "continuam pendentes e saem quando o envio for iniciado novamente."));
+    return TResultadoEmail::FalhaNoEnvio;
+}
+
 } // namespace
 
 QStringList SepararEnderecos(const QString& AEmail)
@@ -172,17 +180,14 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
         return TResultadoEmail::Enviado;
     } catch (const TErroSmtp& e) {
         const QString texto = e.Texto();
-        if (!e.RecusaDaMensagem()) {
-            MostrarFalha(texto);
-            return TResultadoEmail::FalhaNoEnvio;
-        }
+        if (!e.RecusaDaMensagem())
+            return PararPorFalha(texto);
         MarcarStatus(QStringLiteral("E-mail Invalido"), AId);
         MostrarFalha(texto);
         return TResultadoEmail::EmailInvalido;
     } catch (const std::exception& e) {
         // The account, the template, the PDF or the status could not be read
         // or written: nothing to do with the recipient.
-        MostrarFalha(TextoDoErro(e));
-        return TResultadoEmail::FalhaNoEnvio;
+        return PararPorFalha(TextoDoErro(e));
     }
 }

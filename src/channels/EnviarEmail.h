@@ -30,8 +30,9 @@ struct TAcompanhamentoEmail {
 // and deleted before the network work starts). Records the outcome in the
 // row AId of mensagens_email. A failure is shown to the operator as
 // "Erro ao Enviar E-mail: " with its text, without waiting for the box to be
-// closed; so are the addresses the server refused when others took the
-// e-mail. Only a failing status statement inside that handling is raised.
+// closed (after FalhaNoEnvio the box also says that the send stopped and the
+// rest stays pending); so are the addresses the server refused when others
+// took the e-mail. Only a failing status statement inside that handling is raised.
 // Meant for the send task: it waits on the network.
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento = {});

@@ -4,6 +4,7 @@
 #include "channels/ContaEmail.h"
 #include "channels/LinhaUnica.h"
 #include "platform/Dialogos.h"
+#include "platform/Erros.h"
 #include "platform/Sistema.h"
 #include "platform/TextoSql.h"
 
@@ -72,6 +73,13 @@ void TfrmTelaAdicionarEmail::BotaoSalvarClick()
         Dialogos().Mensagem(QStringLiteral("Campos de E-mail e Senha devem ser preenchidos!"));
         return;
     }
+    // Refused rather than stored with '?' in place of what the database
+    // lacks; the password's characters are not shown.
+    const QString naoGravados = QStringLiteral("Os dados não foram gravados");
+    ExigirTextoGravavel(ui->Titulo->text() + ui->SubTitulo->text() + email, naoGravados);
+    if (!TextoGravavel(senha))
+        throw TErro(naoGravados + QStringLiteral(": a senha tem caracteres que o banco de dados não guarda. Troque-os "
+                                                 "e tente novamente."));
     const QString e = QuotedStr(email), s = QuotedStr(senha), t = QuotedStr(ui->Titulo->text()),
                   st = QuotedStr(ui->SubTitulo->text());
     GravarLinhaUnica(

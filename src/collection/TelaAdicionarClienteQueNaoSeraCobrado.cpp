@@ -3,6 +3,7 @@
 
 #include "collection/NumeroParaSql.h"
 #include "data/TelaConexao.h"
+#include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 
 #include <QKeyEvent>
@@ -15,9 +16,23 @@ namespace {
 const QString kJaCadastrado = QStringLiteral("Este Cliente já está cadastrado na lista!");
 const QString kAplicadas = QStringLiteral("Configurações aplicadas!");
 
+// The largest code the list's column (INTEGER) holds.
+constexpr qlonglong MaiorCodigo = 2147483647;
+
 QString CodigoSql(const QString& ACodigo)
 {
     return NumeroParaSql(ACodigo, QStringLiteral("Código de cliente"));
+}
+
+// A code the column cannot hold is refused as typed, never cut to fit.
+bool CodigoCabe(const QString& ACodigo)
+{
+    const std::optional<qlonglong> codigo = TdtmUtils::InteiroSql(ACodigo.trimmed());
+    if (codigo && *codigo <= MaiorCodigo)
+        return true;
+    MostrarMensagem(
+        QStringLiteral("O código %1 não foi gravado: os códigos de cliente vão até %2.").arg(ACodigo).arg(MaiorCodigo));
+    return false;
 }
 
 } // namespace
@@ -29,8 +44,9 @@ TfrmTelaAdicionarClienteQueNaoSeraCobrado::TfrmTelaAdicionarClienteQueNaoSeraCob
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ui->TextEditando->hide();
-    // Digits only, typed or pasted; nine of them always fit the code column.
-    ui->CodCli->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
+    // Digits only, typed or pasted, as many as typed: a code too large for
+    // the list is refused when saved.
+    ui->CodCli->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     ui->CodCli->installEventFilter(this);
     connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
 }
@@ -74,6 +90,8 @@ void TfrmTelaAdicionarClienteQueNaoSeraCobrado::BotaoSalvarClick()
         MostrarMensagem(QStringLiteral("Nenhum id foi inserido!"));
         return;
     }
+    if (!CodigoCabe(codigo))
+        return;
     if (Action == QLatin1String("adicionar"))
         Adicionar(codigo);
     else if (Action == QLatin1String("editar"))

@@ -15,7 +15,8 @@ public:
     explicit TfrmTelaAdicionarClienteQueNaoSeraCobrado(QWidget* AParent = nullptr);
     ~TfrmTelaAdicionarClienteQueNaoSeraCobrado() override;
 
-    // Saves the code in CodCli according to Action.
+    // Saves the code in CodCli according to Action. A code larger than the
+    // list holds is refused and left in the field as typed.
     void BotaoSalvarClick();
     // Enter saves; true when the key was used.
     bool CodCliKeyDown(int AKey);

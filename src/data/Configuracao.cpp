@@ -3,11 +3,61 @@
 #include "platform/ArquivoIni.h"
 #include "platform/Caminhos.h"
 #include "platform/Codec.h"
+#include "platform/Erros.h"
 #include "platform/FormatoBrasileiro.h"
+
+#include <QDir>
 
 namespace {
 const QString kSecao = QStringLiteral("Software");
 const QString kNulo = QStringLiteral("NullKey");
+
+// A file that cannot be read as the settings: the operator is told which
+// file and how to put it right, then what was wrong with it.
+TErro ArquivoDanificado(const QString& AChave, const QString& ADefeito)
+{
+    return TErro(QStringLiteral("O arquivo de configuração \"%1\" está danificado e a conexão com o banco de dados "
+                                "não pôde ser lida. Configure a conexão novamente em \"Configurar Banco de Dados\".\n"
+                                "Detalhe: %2: %3")
+                     .arg(QDir::toNativeSeparators(CaminhoArquivoIni()), AChave, ADefeito));
+}
+
+// What ALer reads of key AChave, or the error that names the file and the key.
+template <typename Fn>
+auto LerChave(const QString& AChave, Fn&& ALer)
+{
+    try {
+        return ALer();
+    } catch (const TErro& e) {
+        throw ArquivoDanificado(AChave, e.Texto());
+    }
+}
+
+QString Valor(const TArquivoIni& AIni, const QString& AChave)
+{
+    const QString valor = AIni.ReadString(kSecao, AChave, kNulo);
+    if (valor == kNulo)
+        throw TErro(QStringLiteral("a chave não está no arquivo"));
+    return valor;
+}
+
+QString Decifrado(const TArquivoIni& AIni, const QString& AChave)
+{
+    return LerChave(AChave, [&] { return Descriptografar(Valor(AIni, AChave), KeyCript); });
+}
+
+// One of the types the settings dialog offers.
+int TipoDeConexao(const TArquivoIni& AIni)
+{
+    const QString chave = QStringLiteral("TipoDeConexao");
+    return LerChave(chave, [&] {
+        const int tipo = StrToInt(Valor(AIni, chave));
+        if (tipo < 0 || tipo > 2)
+            throw TErro(QStringLiteral("%1 não é um tipo de conexão (0, 1 ou 2)").arg(tipo));
+        return tipo;
+    });
+}
+
 } // namespace
 
 const QString KeyCript = QStringLiteral("cobranca@molv.in");
@@ -35,14 +85,12 @@ DadosArqIni GetDadosArqIni()
     if (database == kNulo)
         return dados;
 
-    dados.TipoDeConexao = StrToInt(ini.ReadString(kSecao, QStringLiteral("TipoDeConexao"), kNulo));
-    const QString servidor = ini.ReadString(kSecao, QStringLiteral("Servidor"), kNulo);
-    const QString porta = ini.ReadString(kSecao, QStringLiteral("Porta"), kNulo);
-    dados.Servidor = servidor.isEmpty() ? QString() : Descriptografar(servidor, KeyCript);
-    dados.Porta = porta.isEmpty() ? QString() : Descriptografar(porta, KeyCript);
-    dados.CaminhoBancoDeDados = Descriptografar(database, KeyCript);
-    dados.Usuario = Descriptografar(ini.ReadString(kSecao, QStringLiteral("Usuario"), kNulo), KeyCript);
-    dados.Senha = Descriptografar(ini.ReadString(kSecao, QStringLiteral("Senha"), kNulo), KeyCript);
+    dados.TipoDeConexao = TipoDeConexao(ini);
+    dados.Servidor = Decifrado(ini, QStringLiteral("Servidor"));
+    dados.Porta = Decifrado(ini, QStringLiteral("Porta"));
+    dados.CaminhoBancoDeDados = Decifrado(ini, QStringLiteral("Database"));
+    dados.Usuario = Decifrado(ini, QStringLiteral("Usuario"));
+    dados.Senha = Decifrado(ini, QStringLiteral("Senha"));
     return dados;
 }
 

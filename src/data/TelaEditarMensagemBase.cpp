@@ -80,7 +80,9 @@ void TfrmTelaEditarMensagemBase::BotaoSalvarAlteracoesClick()
     const QString conteudo = ui->MensagemBase->document()->toRawText();
     // An empty box holds no line at all.
     const QStringList linhas = conteudo.isEmpty() ? QStringList() : conteudo.split(quebra);
-    SalvarMensagemBase(GTipoDaCobranca, TextoDasLinhas(linhas));
+    const QString texto = TextoDasLinhas(linhas);
+    ExigirTextoGravavel(texto, QStringLiteral("A mensagem não foi salva"));
+    SalvarMensagemBase(GTipoDaCobranca, texto);
 
     if (!m_envio.Enviando()) {
         accept();

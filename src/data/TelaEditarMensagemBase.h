@@ -39,7 +39,8 @@ public:
     // operator typed.
     void FormActivate();
     // Stores the text. Closes the editor, or, while the channel sends, stops
-    // the send and leaves the restart to Esperar.
+    // the send and leaves the restart to Esperar. A text with characters the
+    // database cannot store is refused, naming them, and nothing changes.
     void BotaoSalvarAlteracoesClick();
     // One second after a save that stopped the send: starts it again and closes.
     void EsperarTimer();

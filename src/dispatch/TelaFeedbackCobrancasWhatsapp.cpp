@@ -39,10 +39,15 @@ bool ConverterData(const QString& ATexto, QDate& AData)
     return ATexto.size() == 10 && TryStrToDate(ATexto, AData);
 }
 
-// Delphi's Round: halves go to the even neighbour.
+// Rounded to the nearest, halves to the even neighbour.
 int Metade(int AValor)
 {
     return int(std::nearbyint(AValor / 2.0));
+}
+
+QString ContagemDeNaoVerificados(int AQuantos)
+{
+    return QStringLiteral("%1 cliente(s) não puderam ser verificados; verifique novamente mais tarde.").arg(AQuantos);
 }
 
 QString LinhaDoLog(TRespostaDoCliente AResposta, const QString& ACodCli, const QString& ATelefone)
@@ -187,6 +192,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::BotaoVerificarFeedbackClick()
 void TfrmTelaFeedbackCobrancasWhatsapp::VerificarFeedbacks(const QString& AData)
 {
     m_logRecusado = false;
+    m_contagem = {};
     TFim fim = TFim::Concluida;
     QString erro;
     QDate data;
@@ -211,13 +217,15 @@ void TfrmTelaFeedbackCobrancasWhatsapp::VerificarFeedbacks(const QString& AData)
                                            [this](const QString& ATexto) { MostrarTextoAnimado(ATexto); });
                 animacao.Iniciar();
                 fim = ChecarMensagens(MontarLista(clientes));
+                if (fim == TFim::Concluida && m_contagem.NaoVerificados > 0)
+                    Registrar(ContagemDeNaoVerificados(m_contagem.NaoVerificados));
             }
         } catch (const std::exception& e) {
             fim = TFim::Falhou;
             erro = TextoDoErro(e);
         }
     }
-    Sincronizar([&] { Terminar(fim, erro); });
+    Sincronizar([&] { Terminar(fim, erro, m_contagem); });
 }
 
 QList<TGetClientesParaVerificar> TfrmTelaFeedbackCobrancasWhatsapp::GetClientesParaVerificar(const QDate& AData)
@@ -270,8 +278,11 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(cons
     try {
         // The status is not looked at: the content says whether there is a chat.
         resposta = ClassificarResposta(LerRegistrosDeMensagens(conversa));
-        if (!resposta)
+        if (!resposta) {
+            NaoVerificado(
+                QStringLiteral("O boleto é a mensagem mais recente da conversa, sem a pesquisa depois dele."));
             return;
+        }
         const std::optional<QString> id = TdtmUtils::NumeroSql(AId);
         if (!id)
             throw TErro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
@@ -279,12 +290,20 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(cons
                                        "aceita_receber_cobrancas is null then %1 else aceita_receber_cobrancas || %1 "
                                        "end where id = %2")
                             .arg(QuotedStr(PalavraDaResposta(*resposta) + AIndice), *id));
-    } catch (const TErro&) {
+    } catch (const TErro& e) {
         // An answer that cannot be read, or an outcome that cannot be
         // stored, leaves this phone for the next run.
+        NaoVerificado(e.Texto());
         return;
     }
+    ++m_contagem.Verificados;
     Registrar(LinhaDoLog(*resposta, ACodCli, ATelefone));
+}
+
+void TfrmTelaFeedbackCobrancasWhatsapp::NaoVerificado(const QString& AMotivo)
+{
+    if (m_contagem.NaoVerificados++ == 0)
+        m_contagem.PrimeiroMotivo = AMotivo;
 }
 
 void TfrmTelaFeedbackCobrancasWhatsapp::Registrar(const QString& ALinha)
@@ -303,7 +322,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Registrar(const QString& ALinha)
     }
 }
 
-void TfrmTelaFeedbackCobrancasWhatsapp::Terminar(TFim AFim, const QString& AErro)
+void TfrmTelaFeedbackCobrancasWhatsapp::Terminar(TFim AFim, const QString& AErro, const TContagem& AContagem)
 {
     GPausarFeedback = false;
     ui->BotaoVerificarFeedback->setText(VerificarFeedback);
@@ -314,8 +333,13 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Terminar(TFim AFim, const QString& AErro
         MostrarTextoAnimado(TodosVerificados);
         break;
     case TFim::Concluida:
-        ui->TextAnimado->setText(TodosVerificados);
+        ui->TextAnimado->setText(AContagem.NaoVerificados > 0 ? ContagemDeNaoVerificados(AContagem.NaoVerificados)
+                                                              : TodosVerificados);
         FormResize();
+        if (AContagem.NaoVerificados > 0 && AContagem.Verificados == 0)
+            Dialogos().Erro(QStringLiteral("A verificação de feedback falhou: nenhum cliente pôde ser verificado.\n"
+                                           "%1\nDetalhe: %2")
+                                .arg(ContagemDeNaoVerificados(AContagem.NaoVerificados), AContagem.PrimeiroMotivo));
         break;
     case TFim::Pausada: MostrarTextoAnimado(QStringLiteral("Verificação Pausada...")); break;
     case TFim::Falhou:

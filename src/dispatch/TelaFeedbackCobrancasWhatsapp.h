@@ -49,7 +49,7 @@ public:
     static QList<TGetClientesParaVerificar> GetClientesParaVerificar(const QDate& AData);
     // Checks one phone of one message. A request without an answer, or a
     // failure to read the account, raises: the run cannot go on. Any other
-    // failure leaves only this phone without an outcome.
+    // failure leaves only this phone without an outcome, and the run counts it.
     void GetFeedbackAndUpdateLogsAndDatabase(const QString& ATelefone, const QString& AId, const QString& ACodCli,
                                              const QString& AIndice);
 
@@ -81,11 +81,22 @@ protected:
 
 private:
     enum class TFim { DataInvalida, SemLinhas, Concluida, Pausada, Falhou };
+    // The phones a run went through: those that got their outcome and those
+    // left for a later run, with why the first of these was left.
+    struct TContagem {
+        int Verificados = 0;
+        int NaoVerificados = 0;
+        QString PrimeiroMotivo;
+    };
     TFim ChecarMensagens(const QList<TListaUpdateDataBase>& AMensagens);
     static QList<TListaUpdateDataBase> MontarLista(const QList<TGetClientesParaVerificar>& AClientes);
     // The end of a run, on the main thread: the texts of how it ended, then
-    // the screen is ready for the next run.
-    void Terminar(TFim AFim, const QString& AErro);
+    // the screen is ready for the next run. A completed run that left phones
+    // unchecked shows their count, and ends as a failure when none could be
+    // checked.
+    void Terminar(TFim AFim, const QString& AErro, const TContagem& AContagem);
+    // A phone left without an outcome, and why.
+    void NaoVerificado(const QString& AMotivo);
     // A line in the memo and in the log file. The first line the file
     // refuses in a run is reported; the run goes on without it.
     void Registrar(const QString& ALinha);
@@ -99,8 +110,9 @@ private:
     int m_margemInferiorDoMemo = 0;
     std::atomic<int> m_tarefas{0};
     bool m_encerrada = false;
-    // Only the run's task reads and writes it.
+    // Only the run's task reads and writes these.
     bool m_logRecusado = false;
+    TContagem m_contagem;
 };
 
 // Created once by the main window; null until then.

@@ -277,6 +277,17 @@ QByteArray CodificarWin1252(QStringView ATexto)
     return bytes;
 }
 
+QStringList CaracteresForaDoWin1252(QStringView ATexto)
+{
+    QStringList fora;
+    for (const char32_t c : ATexto.toUcs4()) {
+        const QString caractere = QString::fromUcs4(&c, 1);
+        if (c != U'?' && CodificarWin1252(caractere) == "?" && !fora.contains(caractere))
+            fora << caractere;
+    }
+    return fora;
+}
+
 QString DecodificarWin1252(const char* ABytes, qsizetype ATamanho)
 {
     QString texto(ATamanho, Qt::Uninitialized);

@@ -34,6 +34,9 @@ public:
 
 // WIN1252 bytes of a text; what WIN1252 lacks becomes '?'.
 QByteArray CodificarWin1252(QStringView ATexto);
+// The characters of a text that WIN1252 lacks, each once, in the order they
+// first appear: what CodificarWin1252 would turn into '?'.
+QStringList CaracteresForaDoWin1252(QStringView ATexto);
 QString DecodificarWin1252(const char* ABytes, qsizetype ATamanho);
 
 struct TDadosDeConexaoFirebird {

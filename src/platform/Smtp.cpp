@@ -10,7 +10,6 @@ namespace {
 
 constexpr auto HostEmbutido = "smtp.gmail.com";
 constexpr int PortaEmbutida = 587;
-constexpr long SegundosParaConectar = 30;
 // A transfer slower than one byte a second for this long is given up.
 constexpr long SegundosSemProgresso = 60;
 // Encoded-words stay within the 76 characters a header line should keep to.
@@ -275,6 +274,71 @@ void Validar(const TMensagemSmtp& AM)
             throw TErroSmtp(QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(d), true);
 }
 
+// What the operator is told of a failed send, and what to do about it, from
+// the library's code and the command the server answered last.
+QString OQueAconteceu(CURLcode ACodigo, const TRastro& ARastro, const TServidorSmtp& AServidor,
+                      const TMensagemSmtp& AMensagem)
+{
+    const QString servidor = QStringLiteral("%1:%2").arg(AServidor.Host).arg(AServidor.Porta);
+    const QString tenteMaisTarde = QStringLiteral("Tente novamente mais tarde.");
+    const QString verifiqueARede = QStringLiteral("Verifique a conexão com a internet e tente novamente.");
+    const int resposta = ARastro.CodigoDaResposta();
+    const bool soPorAgora = resposta >= 400 && resposta < 500;
+
+    if (ARastro.UltimoComando == "RCPT")
+        return ARastro.AlgumRecusadoSoPorAgora
+                   ? QStringLiteral("O servidor de e-mail não aceitou o endereço do cliente por enquanto. ") +
+                         tenteMaisTarde
+                   : QStringLiteral("O servidor de e-mail recusou o endereço do cliente. Confira o e-mail no "
+                                    "cadastro do cliente.");
+    if (ARastro.UltimoComando == "DATA" && resposta >= 400)
+        return soPorAgora
+                   ? QStringLiteral("O servidor de e-mail não aceitou a mensagem por enquanto. ") + tenteMaisTarde
+                   : QStringLiteral("O servidor de e-mail recusou a mensagem. Confira o texto da mensagem.");
+    if (ARastro.UltimoComando == "MAIL" && resposta >= 400)
+        return soPorAgora
+                   ? QStringLiteral("O servidor de e-mail não aceitou o remetente por enquanto. ") + tenteMaisTarde
+                   : QStringLiteral("O servidor de e-mail recusou o remetente %1. Confira o e-mail da conta "
+                                    "de envio.")
+                         .arg(AMensagem.Remetente);
+
+    switch (ACodigo) {
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("O servidor de e-mail recusou o login da conta de envio. Confira o e-mail e a senha "
+                              "da conta.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("O servidor de e-mail %1 não foi encontrado. ").arg(AServidor.Host) + verifiqueARede;
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Não foi possível conectar ao servidor de e-mail %1. ").arg(servidor) + verifiqueARede;
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("O servidor de e-mail %1 não respondeu a tempo. ").arg(servidor) + verifiqueARede;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("A conexão com o servidor de e-mail %1 caiu. ").arg(servidor) + verifiqueARede;
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("O servidor de e-mail %1 não ofereceu conexão segura (STARTTLS), e nada é enviado "
+                              "sem ela. ")
+                   .arg(servidor) +
+               tenteMaisTarde;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+        return QStringLiteral("A conexão segura (TLS) com o servidor de e-mail %1 falhou. Confira se a data e a "
+                              "hora deste computador estão certas e tente novamente.")
+            .arg(servidor);
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("O servidor de e-mail %1 deu uma resposta inesperada. ").arg(servidor) + tenteMaisTarde;
+    default: break;
+    }
+    if (soPorAgora)
+        return QStringLiteral("O servidor de e-mail recusou o envio por enquanto. ") + tenteMaisTarde;
+    return QStringLiteral("O e-mail não pôde ser enviado. ") + tenteMaisTarde;
+}
+
 QByteArray UrlDoServidor(const TServidorSmtp& AServidor)
 {
     const QString host = AServidor.Host.contains(u':') ? u'[' + AServidor.Host + u']' : AServidor.Host;
@@ -335,7 +399,7 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& AServidor, const QString& AU
     TRastro rastro;
     char detalhe[CURL_ERROR_SIZE];
     TSessao s;
-    s.Curl = NovaConexaoCurl("smtp", SegundosParaConectar, AServidor.ArquivoCa, detalhe);
+    s.Curl = NovaConexaoCurl("smtp", AServidor.SegundosParaConectar, AServidor.ArquivoCa, detalhe);
     if (!s.Curl)
         throw TErroSmtp(QStringLiteral("Não foi possível iniciar o cliente de e-mail."), false);
     CURL* c = s.Curl;
@@ -383,5 +447,6 @@ QStringList EnviarMensagemSmtp(const TServidorSmtp& AServidor, const QString& AU
                                    rastro.Recusados.size() == AMensagem.Destinatarios.size() &&
                                    !rastro.AlgumRecusadoSoPorAgora) ||
                                   (rastro.UltimoComando == "DATA" && resposta >= 500 && resposta < 600);
-    throw TErroSmtp(texto, recusaDaMensagem);
+    throw TErroSmtp(QStringLiteral("%1\nDetalhe: %2").arg(OQueAconteceu(codigo, rastro, AServidor, AMensagem), texto),
+                    recusaDaMensagem);
 }

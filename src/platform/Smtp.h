@@ -13,6 +13,9 @@ struct TServidorSmtp {
     // Certificates to trust instead of the system's store (a private server,
     // the tests' own); empty: the system's store.
     QString ArquivoCa;
+    // How long the server may take to connect, greet, secure the connection
+    // and take the login.
+    int SegundosParaConectar = 30;
 };
 
 // Sets the built-in server (a public provider, port 587). For end-to-end runs
@@ -38,8 +41,9 @@ struct TMensagemSmtp {
     std::optional<TAnexoPdf> Anexo;
 };
 
-// A failed send, with the mail library's text (and the server's answer when
-// there was one). RecusaDaMensagem tells a fault of this one message from a
+// A failed send: a Portuguese sentence that says what happened and what to
+// do, then the mail library's text (and the server's answer when there was
+// one). RecusaDaMensagem tells a fault of this one message from a
 // fault of the sending side: the server refused every recipient or the
 // message itself once it had its data, or a recipient address is not well
 // formed. Every other failure (connection, TLS, login, the sender refused, a

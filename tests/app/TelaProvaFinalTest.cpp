@@ -7,6 +7,7 @@
 #include "support/ImpressaoQt.h"
 #include "ui_TelaProvaFinal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -116,7 +117,12 @@ TEST_F(MainWindowTest, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
         } else {
             ASSERT_EQ(m_caixas.Caixas().size(), 1) << conteudo.toStdString();
             EXPECT_EQ(m_caixas.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
-            EXPECT_FALSE(m_caixas.Caixas()[0].texto.isEmpty());
+            const QString texto = m_caixas.Caixas()[0].texto;
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("O arquivo de configuração \"%1\" está danificado")
+                                             .arg(QDir::toNativeSeparators(CaminhoArquivoIni()))) &&
+                        texto.contains(QStringLiteral("Configure a conexão novamente em \"Configurar Banco de "
+                                                      "Dados\".")))
+                << texto.toStdString();
             EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QString()) << "the button keeps its design look";
         }
         m_janela.reset();

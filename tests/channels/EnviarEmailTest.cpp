@@ -183,6 +183,9 @@ TEST(GetEmailESenha, ReadsTheAccountRowOrNothing)
 const QString kMensagem = QStringLiteral("MSG1=Olá João D'Ávila,\r\nMSG2=Seu boleto vence em 05/01/2030.\r\n"
                                          "MSG3=Linha digitável: 75691432730100123456700000003014100000030000");
 const QString kNomePdf = QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO.pdf");
+const QString kEnvioInterrompido = QStringLiteral("O envio dos e-mails foi interrompido. As mensagens ainda não "
+                                                  "enviadas continuam pendentes e saem quando o envio for "
+                                                  "iniciado novamente.");
 
 class EnviarEmailTest : public ::testing::Test {
 protected:
@@ -387,6 +390,7 @@ TEST_F(EnviarEmailTest, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsThe
         EXPECT_EQ(caixas.size(), 1);
         EXPECT_TRUE(caixas.value(0).startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
         EXPECT_TRUE(caixas.value(0).contains(trecho)) << caixas.value(0).toStdString();
+        EXPECT_FALSE(caixas.value(0).contains(kEnvioInterrompido)) << "the loop goes on after it";
     }
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
     EXPECT_EQ(m_enviados, 0);
@@ -425,6 +429,7 @@ TEST_F(EnviarEmailTest, AServerOrConnectionFailureLeavesTheRowPendingAndShowsThe
         EXPECT_EQ(caixas.size(), 1);
         EXPECT_TRUE(caixas.value(0).startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
         EXPECT_TRUE(caixas.value(0).contains(caso.trecho, Qt::CaseInsensitive)) << caixas.value(0).toStdString();
+        EXPECT_TRUE(caixas.value(0).endsWith(kEnvioInterrompido)) << caixas.value(0).toStdString();
         EXPECT_TRUE(servidor.Recebidas().isEmpty());
     }
     EXPECT_EQ(m_enviados, 0);
@@ -444,6 +449,7 @@ TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
     ASSERT_EQ(caixas.size(), 1);
     EXPECT_TRUE(caixas.first().startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
     EXPECT_TRUE(caixas.first().contains(QStringLiteral("Email.html"))) << caixas.first().toStdString();
+    EXPECT_TRUE(caixas.first().endsWith(kEnvioInterrompido)) << caixas.first().toStdString();
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
 }
 

@@ -151,6 +151,44 @@ TEST_F(TelaAdicionarEmailTest, FailedSaveDoesNotShowThePassword)
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
 }
 
+// The sender's name, the subject and the address go out as stored: a
+// character the database would keep as '?' is refused, and a password's
+// characters are refused without being shown.
+TEST_F(TelaAdicionarEmailTest, TextsTheDatabaseCannotHoldAreRefused)
+{
+    Salvar({"cobranca@example.com", "segredo", "Loja", "Cobrança"});
+    const struct {
+        const char* caso;
+        QueryDadosEmail conta;
+        QString caixa;
+    } casos[] = {
+        {"a check mark in the subject",
+         {"cobranca@example.com", "segredo", "Loja €", "Pago ✓"},
+         "Os dados não foram gravados: o banco de dados não guarda o caractere \"✓\". Troque-o ou apague-o e tente "
+         "novamente."},
+        {"a password with a letter WIN1252 lacks",
+         {"cobranca@example.com", "senhaĞ", "Loja", "Cobrança"},
+         "Os dados não foram gravados: a senha tem caracteres que o banco de dados não guarda. Troque-os e tente "
+         "novamente."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        dialogos.Limpar();
+        auto tela = Abrir();
+        Preencher(*tela, caso.conta);
+        tela->ui->BotaoSalvar->click();
+
+        ASSERT_EQ(dialogos.Caixas().size(), 1);
+        EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
+        EXPECT_EQ(dialogos.Caixas()[0].texto, caso.caixa);
+        EXPECT_TRUE(tela->isVisible());
+        const QueryDadosEmail gravada = GetEmailESenha();
+        EXPECT_SENHA(gravada.Senha, QStringLiteral("segredo"));
+        EXPECT_EQ(gravada.Titulo, QStringLiteral("Loja"));
+        EXPECT_EQ(gravada.SubTitulo, QStringLiteral("Cobrança"));
+    }
+}
+
 TEST_F(TelaAdicionarEmailTest, ArrowsEnterAndEscAsOnTheForm)
 {
     auto tela = Abrir();

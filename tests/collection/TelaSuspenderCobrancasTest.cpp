@@ -67,6 +67,24 @@ protected:
         });
     }
 
+    // With the one entry 5 on the list, APassos act in the dialog that
+    // "Adicionar" opens, then in the one "Editar" opens on that entry; each
+    // time only the boxes ACaixas are shown and the list stays as it was.
+    void RecusadoNosDoisModos(const std::function<void(TNaoCobrar&)>& APassos, const QStringList& ACaixas)
+    {
+        Adicionar({QStringLiteral("5")});
+        dialogos.Limpar();
+        for (QAbstractButton* botao : {static_cast<QAbstractButton*>(janela.ui->BotaoAdicionar),
+                                       static_cast<QAbstractButton*>(janela.ui->BotaoEditar)}) {
+            SCOPED_TRACE(botao->text().toStdString());
+            MarcarEntradas({QStringLiteral("5")});
+            NoDialogo(botao, APassos);
+            EXPECT_EQ(dialogos.Textos(), ACaixas);
+            EXPECT_EQ(Codigos(), QStringLiteral("5"));
+            dialogos.Limpar();
+        }
+    }
+
     QTreeWidget* Entradas() { return janela.ui->ListaClientesIgnorados; }
 
     // The list window's rows as "code name".
@@ -117,27 +135,38 @@ TEST_F(SuspenderCobrancasTest, AddingKeepsOneEntryPerCustomerAndTheDialogOpenFor
 
 TEST_F(SuspenderCobrancasTest, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
 {
-    Adicionar({QStringLiteral("5")});
-    dialogos.Limpar();
-    for (QAbstractButton* botao : {static_cast<QAbstractButton*>(janela.ui->BotaoAdicionar),
-                                   static_cast<QAbstractButton*>(janela.ui->BotaoEditar)}) {
-        SCOPED_TRACE(botao->text().toStdString());
-        MarcarEntradas({QStringLiteral("5")});
-        NoDialogo(botao, [&](TNaoCobrar& AD) {
+    RecusadoNosDoisModos(
+        [&](TNaoCobrar& AD) {
             AD.ui->CodCli->clear();
             QTest::keyClicks(AD.ui->CodCli, QStringLiteral("1a'2 -3;"));
             EXPECT_EQ(AD.ui->CodCli->text(), QStringLiteral("123"));
             AD.ui->CodCli->clear();
-            QTest::keyClicks(AD.ui->CodCli, QStringLiteral("12345678901"));
-            EXPECT_EQ(AD.ui->CodCli->text(), QStringLiteral("123456789"));
-            AD.ui->CodCli->clear();
             QTest::keyClick(AD.ui->CodCli, Qt::Key_Return);
             EXPECT_TRUE(AD.isVisible());
-        });
-        EXPECT_EQ(dialogos.Textos(), QStringList{"Nenhum id foi inserido!"});
-        EXPECT_EQ(Codigos(), QStringLiteral("5"));
-        dialogos.Limpar();
-    }
+        },
+        {"Nenhum id foi inserido!"});
+}
+
+// The list's column holds codes up to 2147483647: a larger one is refused as
+// typed, never cut to fit and stored as another customer's code.
+TEST_F(SuspenderCobrancasTest, ACodeTooLargeForTheListIsRefusedAsTyped)
+{
+    RecusadoNosDoisModos(
+        [&](TNaoCobrar& AD) {
+            for (const QString& codigo : {QStringLiteral("99999999999"), QStringLiteral("2147483648"),
+                                          QStringLiteral("123456789012345678901234")}) {
+                AD.ui->CodCli->clear();
+                Salvar(AD, codigo);
+                EXPECT_EQ(AD.ui->CodCli->text(), codigo) << "the field keeps the code as typed";
+            }
+        },
+        {"O código 99999999999 não foi gravado: os códigos de cliente vão até 2147483647.",
+         "O código 2147483648 não foi gravado: os códigos de cliente vão até 2147483647.",
+         "O código 123456789012345678901234 não foi gravado: os códigos de cliente vão até 2147483647."});
+    // The largest code the column holds is taken.
+    Adicionar({QStringLiteral("2147483647")});
+    EXPECT_EQ(dialogos.Textos(), QStringList{kAplicadas});
+    EXPECT_EQ(Codigos(), QStringLiteral("5 2147483647"));
 }
 
 TEST_F(SuspenderCobrancasTest, EditingChangesTheFirstCheckedEntryAndKeepsEditingIt)

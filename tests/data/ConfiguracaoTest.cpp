@@ -8,7 +8,9 @@
 #include "support/ImpressaoQt.h"
 #include "ui_TelaCredenciasDoBancoDeDados.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -100,30 +102,45 @@ TEST_F(ConfiguracaoTest, DatabaseKeyEqualToNullKeyMeansNoDatabase)
     EXPECT_TRUE(GetDadosArqIni().CaminhoBancoDeDados.isEmpty());
 }
 
-TEST_F(ConfiguracaoTest, GarbledFilesAreErrorsWithAText)
+// The operator is told which file is damaged and where to set the
+// connection again, before what was wrong with which key.
+TEST_F(ConfiguracaoTest, GarbledFilesNameTheFileAndTheWayToSetTheConnectionAgain)
 {
     SetDadosArqIni(Exemplo(1));
     QFile f(CaminhoArquivoIni());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString bom = QString::fromUtf8(f.readAll());
     f.close();
+    const QString inicio = QStringLiteral("O arquivo de configuração \"%1\" está danificado e a conexão com o banco "
+                                          "de dados não pôde ser lida. Configure a conexão novamente em "
+                                          "\"Configurar Banco de Dados\".\nDetalhe: ")
+                               .arg(QDir::toNativeSeparators(CaminhoArquivoIni()));
 
+    // Each case puts `linha` in place of the line of `chave`.
     const struct {
         const char* caso;
-        QString de, para;
+        QString chave, linha;
+        QString detalhe;
     } casos[] = {
-        {"non-numeric type", QStringLiteral("TipoDeConexao=1"), QStringLiteral("TipoDeConexao=um")},
-        {"missing type", QStringLiteral("TipoDeConexao=1"), QString()},
-        {"bad Base64", QStringLiteral("Usuario="), QStringLiteral("Usuario=***")},
-        {"missing password", QStringLiteral("Senha="), QStringLiteral("Outra=")},
+        {"non-numeric type", QStringLiteral("TipoDeConexao"), QStringLiteral("TipoDeConexao=abc"),
+         QStringLiteral("TipoDeConexao: 'abc' não é um valor inteiro válido")},
+        {"type the dialog does not offer", QStringLiteral("TipoDeConexao"), QStringLiteral("TipoDeConexao=7"),
+         QStringLiteral("TipoDeConexao: 7 não é um tipo de conexão (0, 1 ou 2)")},
+        {"missing type", QStringLiteral("TipoDeConexao"), QString(),
+         QStringLiteral("TipoDeConexao: a chave não está no arquivo")},
+        {"bad Base64", QStringLiteral("Usuario"), QStringLiteral("Usuario=xx"),
+         QStringLiteral("Usuario: Texto criptografado inválido: \"xx\"")},
+        {"missing password", QStringLiteral("Senha"), QStringLiteral("Outra=x"),
+         QStringLiteral("Senha: a chave não está no arquivo")},
     };
     for (const auto& c : casos) {
-        Gravar(QString(bom).replace(c.de, c.para));
+        SCOPED_TRACE(c.caso);
+        Gravar(QString(bom).replace(QRegularExpression(QStringLiteral("(?m)^%1=[^\r\n]*").arg(c.chave)), c.linha));
         try {
             GetDadosArqIni();
-            ADD_FAILURE() << c.caso << ": expected an error";
+            ADD_FAILURE() << "expected an error";
         } catch (const TErro& e) {
-            EXPECT_FALSE(e.Texto().isEmpty()) << c.caso;
+            EXPECT_TRUE(e.Texto().startsWith(inicio + c.detalhe)) << e.Texto().toStdString();
         }
     }
 }

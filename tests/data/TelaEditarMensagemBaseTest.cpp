@@ -236,6 +236,52 @@ TEST_F(TelaEditarMensagemBaseTest, FailedSaveKeepsNothingNotEvenForTheSend)
     EXPECT_EQ(Guardado(boletoZap), antes);
 }
 
+// WIN1252 is what the database stores: a character it lacks would come back
+// as '?', so the save is refused and names it, and the send goes on.
+TEST_F(TelaEditarMensagemBaseTest, ATextTheDatabaseCannotHoldIsRefusedNamingTheCharacters)
+{
+    const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
+    struct TCaso {
+        const char* descricao;
+        QString digitado;
+        QString caixa; // empty: saved as typed
+    };
+    const TCaso casos[] = {
+        {"a check mark beside a euro sign", QStringLiteral("Marca ✓ e euro €"),
+         QStringLiteral("A mensagem não foi salva: o banco de dados não guarda o caractere \"✓\". Troque-o ou "
+                        "apague-o e tente novamente.")},
+        {"an emoji twice and a Cyrillic letter", QStringLiteral("Oi 😀\nЖ e 😀 de novo"),
+         QStringLiteral("A mensagem não foi salva: o banco de dados não guarda os caracteres \"😀\", \"Ж\". "
+                        "Troque-os ou apague-os e tente novamente.")},
+        {"every WIN1252 letter and sign, a question mark among them",
+         QStringLiteral("Pode? € ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž ‘ ’ “ ” • – — ˜ ™ š › œ ž Ÿ ¡ ç ÿ"), QString()},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        dialogos.Limpar();
+        const QString antes = Guardado(boletoZap);
+        int paradas = 0;
+        auto tela = Abrir(boletoZap,
+                          {[] { return true; }, [&] { ++paradas; }, [] { ADD_FAILURE() << "send started"; }});
+        tela->ui->MensagemBase->setPlainText(caso.digitado);
+        tela->ui->BotaoSalvarAlteracoes->click();
+
+        if (caso.caixa.isEmpty()) {
+            EXPECT_TRUE(dialogos.Caixas().isEmpty());
+            EXPECT_EQ(Guardado(boletoZap), caso.digitado + QStringLiteral("\r\n"));
+            EXPECT_EQ(paradas, 1);
+            continue;
+        }
+        ASSERT_EQ(dialogos.Caixas().size(), 1);
+        EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
+        EXPECT_EQ(dialogos.Caixas()[0].texto, caso.caixa);
+        EXPECT_TRUE(tela->isVisible());
+        EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), caso.digitado) << "what was typed stays to be put right";
+        EXPECT_EQ(paradas, 0);
+        EXPECT_EQ(Guardado(boletoZap), antes);
+    }
+}
+
 TEST_F(TelaEditarMensagemBaseTest, TableWithoutItsRowShowsEmptyAndSavesNothing)
 {
     const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};

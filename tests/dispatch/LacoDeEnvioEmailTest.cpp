@@ -19,6 +19,8 @@ namespace {
 const QString Fim = "Envio dos E-mails finalizado!";
 const QString JaIniciou = "Você já iniciou o Envio das Mensagens!";
 const QString ErroDeEnvio = "Erro ao Enviar E-mail: ";
+const QString EnvioInterrompido = "O envio dos e-mails foi interrompido. As mensagens ainda não enviadas continuam "
+                                  "pendentes e saem quando o envio for iniciado novamente.";
 
 class LacoDeEnvioEmailTest : public TLacoDeEnvioDeTeste<TfrmTelaPainelDeMensagensEmail, frmTelaPainelDeMensagensEmail> {
 protected:
@@ -188,7 +190,9 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
     EXPECT_EQ(recusando.Recebidas().first().DestinatariosEnvelope, QStringList{"carlos@example.com"});
     const QStringList caixas = dialogos.Textos();
     ASSERT_EQ(caixas.size(), 2);
-    EXPECT_TRUE(caixas[0].startsWith(ErroDeEnvio) && caixas[0].contains("550")) << caixas[0].toStdString();
+    EXPECT_TRUE(caixas[0].startsWith(ErroDeEnvio + "O servidor de e-mail recusou o endereço do cliente.") &&
+                caixas[0].contains("550") && !caixas[0].contains(EnvioInterrompido))
+        << caixas[0].toStdString();
     EXPECT_EQ(caixas[1], Fim);
     EXPECT_FALSE(QFile::exists(QDir(db.Pasta()).filePath("boleto2.pdf")));
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
@@ -213,7 +217,9 @@ TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoes
     const QStringList caixas = dialogos.Textos();
     ASSERT_EQ(caixas.size(), 3) << caixas.join(" / ").toStdString();
     for (int i : {0, 1})
-        EXPECT_TRUE(caixas[i].startsWith(ErroDeEnvio) && caixas[i].contains("554")) << caixas[i].toStdString();
+        EXPECT_TRUE(caixas[i].startsWith(ErroDeEnvio + "O servidor de e-mail recusou a mensagem.") &&
+                    caixas[i].contains("554") && !caixas[i].contains(EnvioInterrompido))
+            << caixas[i].toStdString();
     EXPECT_EQ(caixas[2], Fim);
     EXPECT_TRUE(EmRepouso());
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
@@ -228,10 +234,11 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
         bool noAr;
         QString trecho;
     };
+    // What the operator reads first, before the library's words.
     const QList<TCaso> casos = {
-        {"login refused", {false, true, {}}, true, "535"},
-        {"STARTTLS refused", {true, false, {}}, true, "STARTTLS"},
-        {"server down", {}, false, "onnect"},
+        {"login refused", {false, true, {}}, true, "recusou o login da conta de envio. Confira o e-mail e a senha"},
+        {"STARTTLS refused", {true, false, {}}, true, "não ofereceu conexão segura (STARTTLS)"},
+        {"server down", {}, false, "Não foi possível conectar ao servidor de e-mail"},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
@@ -260,7 +267,8 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
         const QStringList caixas = dialogos.Textos();
         ASSERT_EQ(caixas.size(), 1) << caixas.join(" / ").toStdString();
         EXPECT_TRUE(caixas[0].startsWith(ErroDeEnvio));
-        EXPECT_TRUE(caixas[0].contains(caso.trecho, Qt::CaseInsensitive)) << caixas[0].toStdString();
+        EXPECT_TRUE(caixas[0].section('\n', 0, 0).contains(caso.trecho)) << caixas[0].toStdString();
+        EXPECT_TRUE(caixas[0].endsWith(EnvioInterrompido)) << caixas[0].toStdString();
         EXPECT_TRUE(falho.Recebidas().isEmpty());
         EXPECT_TRUE(EmRepouso());
         EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), (QStringList{"1", "2"}));

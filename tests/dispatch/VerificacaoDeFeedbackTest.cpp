@@ -30,6 +30,11 @@ const QString Instancia = "556299990000-1234";
 const QString TodosVerificados = "Todos os Feedbacks já foram verificados!";
 const QString Pausada = "Verificação Pausada...";
 
+QString NaoVerificados(int AQuantos)
+{
+    return QString("%1 cliente(s) não puderam ser verificados; verifique novamente mais tarde.").arg(AQuantos);
+}
+
 // The phones of the fixture's customers, in gateway form.
 const QString TelJoao = "556299998888";   // customer 2, one phone
 const QString TelCarlos = "556295554444"; // customer 6, one phone
@@ -291,6 +296,8 @@ QList<TCasoDeConversa> CasosDeConversa()
 
 } // namespace
 
+// A phone left without an outcome is counted: the run ends with that count
+// instead of saying that everything was checked.
 TEST_F(FeedbackCheckTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
 {
     const QHash<QString, QString> linhas = {{"SemResposta1", LinhaSemResposta("2", TelJoao)},
@@ -309,9 +316,14 @@ TEST_F(FeedbackCheckTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
 
         EXPECT_EQ(Resultado(id - 1), caso.resultado);
         EXPECT_EQ(Resultado(id), "False1") << "the next row is checked all the same";
-        const QString primeira = caso.resultado.isEmpty() ? QString() : linhas.value(caso.resultado) + "\n\n";
-        EXPECT_EQ(Memo(), primeira + LinhaRecusou("6", TelCarlos) + "\n");
-        EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+        if (caso.resultado.isEmpty()) {
+            EXPECT_EQ(Memo(), LinhaRecusou("6", TelCarlos) + "\n\n" + NaoVerificados(1));
+            EXPECT_TRUE(Log().endsWith(("\r\n" + NaoVerificados(1) + "\r\n").toLatin1()));
+            EXPECT_EQ(Ui().TextAnimado->text(), NaoVerificados(1));
+        } else {
+            EXPECT_EQ(Memo(), linhas.value(caso.resultado) + "\n\n" + LinhaRecusou("6", TelCarlos) + "\n");
+            EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+        }
         EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
         EXPECT_EQ(dialogos.Caixas().size(), 0) << dialogos.Textos().join(" | ").toStdString();
     }
@@ -466,6 +478,41 @@ TEST_F(FeedbackCheckTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTa
     EXPECT_EQ(Resultado(2), "SemResposta1");
     EXPECT_EQ(Resultado(3), "False1RespostaInvalida2");
     EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+}
+
+TEST_F(FeedbackCheckTest, WhenNoPhoneCanBeCheckedTheRunEndsAsAFailureWithTheCount)
+{
+    Enviada(1, 2);
+    Enviada(2, 4);
+    const TFakeGateway::TResposta paginaDeErro = TFakeGateway::Json(502, "<html><body>502 Bad Gateway</body></html>");
+    for (const QString& telefone : {TelJoao, TelAna1, TelAna2})
+        Conversa(telefone, paginaDeErro);
+    Verificar();
+
+    EXPECT_EQ(Consultados(), (QStringList{TelJoao, TelAna1, TelAna2}));
+    EXPECT_EQ(Resultado(1), "");
+    EXPECT_EQ(Resultado(2), "");
+    EXPECT_EQ(Memo(), NaoVerificados(3));
+    EXPECT_EQ(Log(), ("\r\n\r\n" + NaoVerificados(3) + "\r\n").toLatin1());
+    EXPECT_EQ(Ui().TextAnimado->text(), NaoVerificados(3));
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
+    const QString caixa = dialogos.Caixas()[0].texto;
+    EXPECT_TRUE(caixa.startsWith("A verificação de feedback falhou: nenhum cliente pôde ser verificado.\n" +
+                                 NaoVerificados(3) + "\nDetalhe: A resposta da API não é um objeto JSON: <html>"))
+        << caixa.toStdString();
+    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
+    EXPECT_FALSE(Tela().GClicouNoBotao);
+
+    // Once the gateway answers, the next run checks them all.
+    for (const QString& telefone : {TelJoao, TelAna1, TelAna2})
+        Conversa(telefone, Cobranca({Texto("0")}));
+    dialogos.Limpar();
+    Verificar();
+    EXPECT_EQ(Resultado(1), "False1");
+    EXPECT_EQ(Resultado(2), "False1False2");
+    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+    EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
 TEST_F(FeedbackCheckTest, ASelectThatFailsIsReportedWithItsError)

@@ -188,6 +188,10 @@ TServidorSmtpDeTeste::TServidorSmtpDeTeste(TOpcoesServidorSmtp AOpcoes)
         args << QStringLiteral("--recusar-destinatario") << d;
     if (AOpcoes.RecusarMensagem)
         args << QStringLiteral("--recusar-mensagem");
+    if (AOpcoes.Mudo)
+        args << QStringLiteral("--mudo");
+    if (!AOpcoes.Saudacao.isEmpty())
+        args << QStringLiteral("--saudacao") << AOpcoes.Saudacao;
 
     m_processo.start(Interpretador(), args);
     QDeadlineTimer prazo(MilissegundosParaSubir);

@@ -12,6 +12,8 @@ struct TOpcoesServidorSmtp {
     bool RecusarLogin = false;          // every AUTH answered 535
     QStringList DestinatariosRecusados; // RCPT answered 550
     bool RecusarMensagem = false;       // the message's data answered 554
+    bool Mudo = false;                  // takes the connection and never answers
+    QString Saudacao = {};              // greets with this line instead, when not empty
 };
 
 struct TParteRecebida {

@@ -5,6 +5,9 @@ It offers STARTTLS with the certificate it is given and AUTH PLAIN/LOGIN, and
 writes every message it accepts, with the envelope, the login and the message
 as a standard mail parser reads it, as one JSON file into the given folder.
 It prints "PORTA <n>" once it listens, and ends when its standard input closes.
+It can also fail the way real servers do: keep silent, greet with an answer
+that is not a greeting, or refuse every login (also while a "recusar-login"
+file lies in the folder, so a session by hand can switch it on and off).
 """
 import argparse
 import asyncio
@@ -29,6 +32,8 @@ def argumentos():
     p.add_argument("--recusar-login", action="store_true")
     p.add_argument("--recusar-destinatario", action="append", default=[])
     p.add_argument("--recusar-mensagem", action="store_true")
+    p.add_argument("--mudo", action="store_true")
+    p.add_argument("--saudacao")
     return p.parse_args()
 
 
@@ -113,7 +118,8 @@ class Tratador:
         gravar(self.args.pasta, "auth.json", self.auths)
 
     def autenticar(self, server, session, envelope, mechanism, auth_data):
-        if not isinstance(auth_data, LoginPassword) or self.args.recusar_login:
+        recusar = self.args.recusar_login or os.path.exists(os.path.join(self.args.pasta, "recusar-login"))
+        if not isinstance(auth_data, LoginPassword) or recusar:
             return AuthResult(success=False, handled=False)
         return AuthResult(success=True, auth_data=auth_data)
 
@@ -152,6 +158,18 @@ class Tratador:
         return "250 2.0.0 Message accepted for delivery"
 
 
+class SemSmtp(asyncio.Protocol):
+    """Takes the connection and never speaks SMTP: silent, or one line that
+    is not a greeting."""
+
+    def __init__(self, saudacao):
+        self.saudacao = saudacao
+
+    def connection_made(self, transport):
+        if self.saudacao is not None:
+            transport.write(self.saudacao.encode("utf-8") + b"\r\n")
+
+
 async def principal():
     args = argumentos()
     tratador = Tratador(args)
@@ -161,6 +179,8 @@ async def principal():
         contexto.load_cert_chain(args.certificado, args.chave)
 
     def sessao():
+        if args.mudo or args.saudacao is not None:
+            return SemSmtp(args.saudacao)
         return Servidor(
             tratador,
             hostname="servidor-de-teste",

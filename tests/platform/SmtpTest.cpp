@@ -202,8 +202,9 @@ TEST(SmtpServer, TheEnvironmentCanPointTheBuiltInServerElsewhere)
     DefinirServidorSmtp(anterior);
 }
 
-// Every way a send can fail: nothing is delivered, the error carries the
-// library's text, and only a fault of the message itself says so.
+// Every way a send can fail: nothing is delivered, the error says in
+// Portuguese what happened before the library's text, and only a fault of
+// the message itself says so.
 struct TCasoDeFalha {
     const char* descricao;
     TOpcoesServidorSmtp opcoes;
@@ -211,12 +212,19 @@ struct TCasoDeFalha {
     bool confiarNoCertificado;
     bool servidorNoAr;
     bool recusaDaMensagem;
-    QString trechoDoTexto;
+    QString oQueAconteceu; // in the text's first line
+    QString trechoDoTexto; // the library's or the server's words, after it
 };
 
-TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
+TEST(SmtpFailures, SayWhatHappenedAndTellAFaultOfTheMessageFromEveryOtherFailure)
 {
     const QStringList umBom = {QStringLiteral("cliente@example.com")};
+    const QString enderecoRecusado = QStringLiteral("O servidor de e-mail recusou o endereço do cliente.");
+    const QString enderecoInvalido = QStringLiteral("Endereço de e-mail inválido: ");
+    TOpcoesServidorSmtp mudo;
+    mudo.Mudo = true;
+    TOpcoesServidorSmtp saudacaoEstranha;
+    saudacaoEstranha.Saudacao = QStringLiteral("554 Servico indisponivel");
     const QList<TCasoDeFalha> casos = {
         {"recipient refused",
          {false, false, {QStringLiteral("nao.existe@example.com")}},
@@ -224,6 +232,7 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
          true,
          true,
          true,
+         enderecoRecusado,
          QStringLiteral("550")},
         {"both recipients refused",
          {false, false, {QStringLiteral("nao.existe@example.com"), QStringLiteral("outro@example.com")}},
@@ -231,6 +240,7 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
          true,
          true,
          true,
+         enderecoRecusado,
          QStringLiteral("outro@example.com (550")},
         {"message refused once the server had its data",
          {false, false, {}, true},
@@ -238,6 +248,7 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
          true,
          true,
          true,
+         QStringLiteral("O servidor de e-mail recusou a mensagem."),
          QStringLiteral("554")},
         {"accented local part the server cannot take",
          {},
@@ -245,6 +256,7 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
          true,
          true,
          true,
+         enderecoRecusado,
          QStringLiteral("500")},
         {"address without a domain",
          {},
@@ -252,6 +264,7 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
          true,
          true,
          true,
+         enderecoInvalido,
          QStringLiteral("fulano sem arroba")},
         {"domain of one label",
          {},
@@ -259,25 +272,68 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
          true,
          true,
          true,
+         enderecoInvalido,
          QStringLiteral("fulano@example")},
-        {"two at signs", {}, {QStringLiteral("a@b@example.com")}, true, true, true, QStringLiteral("a@b@example.com")},
+        {"two at signs",
+         {},
+         {QStringLiteral("a@b@example.com")},
+         true,
+         true,
+         true,
+         enderecoInvalido,
+         QStringLiteral("a@b@example.com")},
         {"address smuggling a command",
          {},
          {QStringLiteral("a@example.com>\r\nRCPT TO:<b@example.com")},
          true,
          true,
          true,
+         enderecoInvalido,
          QString()},
-        {"no recipient at all", {}, {}, true, true, true, QString()},
-        {"login refused", {false, true, {}}, umBom, true, true, false, QStringLiteral("535")},
-        {"STARTTLS not offered", {true, false, {}}, umBom, true, true, false, QStringLiteral("STARTTLS")},
-        {"certificate not trusted", {}, umBom, false, true, false, QStringLiteral("certificate")},
-        {"server down", {}, umBom, true, false, false, QStringLiteral("onnect")},
+        {"no recipient at all", {}, {}, true, true, true, QStringLiteral("Nenhum destinatário informado."), QString()},
+        {"login refused",
+         {false, true, {}},
+         umBom,
+         true,
+         true,
+         false,
+         QStringLiteral("O servidor de e-mail recusou o login da conta de envio. Confira o e-mail e a senha"),
+         QStringLiteral("Login denied (535")},
+        {"STARTTLS not offered",
+         {true, false, {}},
+         umBom,
+         true,
+         true,
+         false,
+         QStringLiteral("não ofereceu conexão segura (STARTTLS)"),
+         QStringLiteral("STARTTLS")},
+        {"certificate not trusted",
+         {},
+         umBom,
+         false,
+         true,
+         false,
+         QStringLiteral("A conexão segura (TLS) com o servidor de e-mail 127.0.0.1:"),
+         QStringLiteral("certificate")},
+        {"server down",
+         {},
+         umBom,
+         true,
+         false,
+         false,
+         QStringLiteral("Não foi possível conectar ao servidor de e-mail 127.0.0.1:"),
+         QStringLiteral("Couldn't connect to server")},
+        {"server that never answers", mudo, umBom, true, true, false,
+         QStringLiteral("não respondeu a tempo. Verifique a conexão com a internet"), QStringLiteral("timed out")},
+        {"server that does not greet", saudacaoEstranha, umBom, true, true, false,
+         QStringLiteral("deu uma resposta inesperada"), QStringLiteral("unexpected smtp-server response: 554")},
     };
     for (const TCasoDeFalha& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         TServidorSmtpDeTeste servidor(caso.opcoes);
-        const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
+        TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
+        if (caso.opcoes.Mudo)
+            endereco.SegundosParaConectar = 1;
         TMensagemSmtp m = MensagemBasica();
         m.Destinatarios = caso.destinatarios;
         m.Anexo = TAnexoPdf{QStringLiteral("boleto.pdf"), PdfDeTeste()};
@@ -287,7 +343,8 @@ TEST(SmtpFailures, TellAFaultOfTheMessageFromEveryOtherFailure)
             ADD_FAILURE() << "the send did not fail";
         } catch (const TErroSmtp& e) {
             EXPECT_EQ(e.RecusaDaMensagem(), caso.recusaDaMensagem);
-            EXPECT_FALSE(e.Texto().isEmpty());
+            const QString primeiraLinha = e.Texto().section(u'\n', 0, 0);
+            EXPECT_TRUE(primeiraLinha.contains(caso.oQueAconteceu)) << e.Texto().toStdString();
             EXPECT_TRUE(e.Texto().contains(caso.trechoDoTexto, Qt::CaseInsensitive)) << e.Texto().toStdString();
         }
         EXPECT_TRUE(servidor.Recebidas().isEmpty());

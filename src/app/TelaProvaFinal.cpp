@@ -374,7 +374,7 @@ void TfrmTelaProvaFinal::FormResize()
 {
     const int b = ui->Draw3D->width();
     QToolButton* painel = ui->BotaoPainelDeMensagens;
-    // Delphi's Round: halves go to the even neighbour.
+    // Centred; a half pixel goes to the even neighbour.
     painel->move(int(std::nearbyint(b / 2.0 - painel->width() / 2.0)), painel->y());
     QToolButton* banco = ui->BotaoConfigurarBancoDeDados;
     banco->move(b - banco->width() - 10, banco->y());

@@ -63,6 +63,9 @@ void TfrmTelaAdicionarEmail::FormShow()
     ui->SubTitulo->setText(conta.SubTitulo);
     ui->Email->setText(conta.Email);
     ui->Senha->setText(conta.Senha);
+    // A text longer than its field shows from its start, as the operator reads it.
+    for (QLineEdit* campo : {ui->Titulo, ui->SubTitulo, ui->Email})
+        campo->setCursorPosition(0);
 }
 
 void TfrmTelaAdicionarEmail::BotaoSalvarClick()

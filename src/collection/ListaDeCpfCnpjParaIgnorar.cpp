@@ -14,7 +14,7 @@ const QString kTodosOsClientes = QStringLiteral("(SELECT cpf_cnpj FROM clientes)
 // Firebird refuses an IN list of more than 1,500 values.
 constexpr qsizetype kValoresPorTupla = 1500;
 
-// Delphi's Trim: every character up to the blank goes, control characters included.
+// Trims both ends of every character up to the blank, control characters included.
 QString Aparar(const QString& ATexto)
 {
     qsizetype inicio = 0;

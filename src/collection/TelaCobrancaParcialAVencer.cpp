@@ -93,6 +93,8 @@ TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* AParent)
     ajustar->setInterval(0);
     connect(ajustar, &QTimer::timeout, this, &TfrmTelaCobrancaParcialAVencer::AjustarColunas);
     connect(ui->CobrarClientes->model(), &QAbstractItemModel::rowsInserted, ajustar, qOverload<>(&QTimer::start));
+    // The headers whole before the first listing.
+    AjustarColunas();
 
     // The screen sees keys before its controls, so Esc works from any of them.
     installEventFilter(this);

@@ -39,7 +39,7 @@ bool ConverterData(const QString& ATexto, QDate& AData)
     return ATexto.size() == 10 && TryStrToDate(ATexto, AData);
 }
 
-// Rounded to the nearest, halves to the even neighbour.
+// Half of AValor, a half rounded to the even neighbour.
 int Metade(int AValor)
 {
     return int(std::nearbyint(AValor / 2.0));

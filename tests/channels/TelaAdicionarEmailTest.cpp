@@ -189,6 +189,17 @@ TEST_F(TelaAdicionarEmailTest, TextsTheDatabaseCannotHoldAreRefused)
     }
 }
 
+TEST_F(TelaAdicionarEmailTest, StoredTextsShowFromTheirStartAndALongSubjectWhole)
+{
+    const QString assunto = QStringLiteral("Aviso de cobrança: boleto com vencimento próximo");
+    Salvar({"financeiro.cobranca@comercio-exemplo.com.br", "segredo", "Comércio Molvarin", assunto});
+    auto tela = Abrir();
+    for (const QLineEdit* campo : {tela->ui->Titulo, tela->ui->SubTitulo, tela->ui->Email})
+        EXPECT_EQ(campo->cursorPosition(), 0) << campo->objectName().toStdString();
+    const QLineEdit* subTitulo = tela->ui->SubTitulo;
+    EXPECT_LE(subTitulo->fontMetrics().horizontalAdvance(assunto), subTitulo->contentsRect().width() - 8);
+}
+
 TEST_F(TelaAdicionarEmailTest, ArrowsEnterAndEscAsOnTheForm)
 {
     auto tela = Abrir();

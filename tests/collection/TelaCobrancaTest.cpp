@@ -7,6 +7,7 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 
 namespace {
@@ -44,6 +45,14 @@ TEST_F(TelaCobrancaTest, AddAllListsOpenTitlesOfActiveCustomersByName)
     for (int i = 0; i < Lista()->topLevelItemCount(); ++i)
         EXPECT_EQ(Lista()->topLevelItem(i)->checkState(0), Qt::Unchecked);
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
+}
+
+TEST_F(TelaCobrancaTest, EmptyListShowsEveryHeaderWhole)
+{
+    const QHeaderView* cabecalho = Lista()->header();
+    for (int c = 0; c < cabecalho->count(); ++c)
+        EXPECT_GE(cabecalho->sectionSize(c), cabecalho->sectionSizeHint(c))
+            << Lista()->headerItem()->text(c).toStdString();
 }
 
 TEST_F(TelaCobrancaTest, ControlCharactersInNamesAreShownAsBlanks)

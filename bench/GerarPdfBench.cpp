@@ -18,7 +18,7 @@ void BM_GerarPdf(benchmark::State& AState)
     const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {
     });
     for (auto _ : AState)
-        benchmark::DoNotOptimize(boleto.GerarPdf(QStringLiteral("1002"), QStringLiteral("boleto.pdf")));
+        benchmark::DoNotOptimize(boleto.GerarPdf(TTituloDaFila{QStringLiteral("1"), QStringLiteral("1002"), {}}));
     qInstallMessageHandler(anterior);
 }
 BENCHMARK(BM_GerarPdf)->Unit(benchmark::kMillisecond);

@@ -42,26 +42,9 @@ QString Aparado(const QString& ATexto)
     return ATexto.mid(inicio, fim - inicio);
 }
 
-QString CaminhoDoPdf()
-{
-    return CaminhoNaPastaDoExecutavel(QStringLiteral("boleto2.pdf"));
-}
-
 QString CaminhoDoTemplate()
 {
     return CaminhoNaPastaDoExecutavel(QStringLiteral("templates/Email.html"));
-}
-
-QByteArray LerEApagar(const QString& ACaminho)
-{
-    QFile f(ACaminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TErro(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(ACaminho), f.errorString()));
-    const QByteArray conteudo = f.readAll();
-    f.close();
-    f.remove();
-    return conteudo;
 }
 
 void MarcarStatus(const QString& AStatus, const QString& AId)
@@ -143,11 +126,10 @@ QString SetarMensagensHtml(const QString& AMensagens, const QString& AHtml)
     return html;
 }
 
-TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
+TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const TBoletoEmPdf& APdf,
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento)
 {
     if (Aparado(AEmail).isEmpty()) {
-        QFile::remove(CaminhoDoPdf());
         MarcarStatus(QStringLiteral("E-mail Invalido"), AId);
         return TResultadoEmail::EmailInvalido;
     }
@@ -162,11 +144,8 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
         mensagem.Destinatarios = SepararEnderecos(AEmail);
         mensagem.Html = SetarMensagensHtml(AMensagemDeCobranca, GetTemplateHtml(CaminhoDoTemplate()));
 
-        if (Encerrando(AAcompanhamento))
-            return TResultadoEmail::Interrompido;
-        // Held in memory, so the file is gone whatever the network does.
         if (GerarPdf)
-            mensagem.Anexo = TAnexoPdf{ANomePdf, LerEApagar(CaminhoDoPdf())};
+            mensagem.Anexo = TAnexoPdf{APdf.NomeDoArquivo, APdf.Conteudo};
         if (Encerrando(AAcompanhamento))
             return TResultadoEmail::Interrompido;
 
@@ -186,8 +165,8 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
         MostrarFalha(texto);
         return TResultadoEmail::EmailInvalido;
     } catch (const std::exception& e) {
-        // The account, the template, the PDF or the status could not be read
-        // or written: nothing to do with the recipient.
+        // The account, the template or the status could not be read or
+        // written: nothing to do with the recipient.
         return PararPorFalha(TextoDoErro(e));
     }
 }

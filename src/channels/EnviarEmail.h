@@ -1,4 +1,5 @@
 #pragma once
+#include "data/BoletoPdf.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,15 +27,14 @@ struct TAcompanhamentoEmail {
 
 // Sends one queued collection e-mail through the account in email_zap: the
 // HTML template beside the executable filled from AMensagemDeCobranca and,
-// when GerarPdf is set, "boleto2.pdf" attached as ANomePdf (the file is read
-// and deleted before the network work starts). Records the outcome in the
+// when GerarPdf is set, the boleto APdf attached. Records the outcome in the
 // row AId of mensagens_email. A failure is shown to the operator as
 // "Erro ao Enviar E-mail: " with its text, without waiting for the box to be
 // closed (after FalhaNoEnvio the box also says that the send stopped and the
 // rest stays pending); so are the addresses the server refused when others
 // took the e-mail. Only a failing status statement inside that handling is raised.
 // Meant for the send task: it waits on the network.
-TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
+TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const TBoletoEmPdf& APdf,
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento = {});
 
 // The UTF-8 text of the file (a byte-order mark skipped), every line, the last

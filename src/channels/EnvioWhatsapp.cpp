@@ -2,19 +2,15 @@
 #include "channels/GatewayWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
-#include "platform/Caminhos.h"
 #include "platform/Dialogos.h"
 #include "platform/Tarefas.h"
 #include "platform/TextoSql.h"
-
-#include <QFile>
 
 namespace {
 
 constexpr int Tentativas = 3;
 // Width of log_erro and log_erro2.
 constexpr int TamanhoDoLogDeErro = 500;
-const QString ArquivoDoBoleto = QStringLiteral("boleto.pdf");
 
 // The row id goes into statements unquoted, so it must be a whole number.
 QString IdSql(const QString& AId)
@@ -192,9 +188,9 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (GerarPdf && !AEtapas.Pdf) {
-            QString nomePdf;
-            Sincronizar([&] { nomePdf = m_gerarPdf(ANumeroDoDocumento, AId, ArquivoDoBoleto); });
-            SendPdfWpp(ANumeroDeTelefone, nomePdf);
+            TBoletoEmPdf boleto;
+            Sincronizar([&] { boleto = m_gerarPdf(ANumeroDoDocumento, AId); });
+            SendPdfWpp(ANumeroDeTelefone, boleto);
             AProgresso(AEtapas.Pdf, ChegouBoleto);
         }
 
@@ -237,18 +233,9 @@ void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& 
     });
 }
 
-void SendPdfWpp(const QString& ASendTo, const QString& ANomePdf)
+void SendPdfWpp(const QString& ASendTo, const TBoletoEmPdf& APdf)
 {
-    const QString instancia = GetInstancia();
-    QFile arquivo(CaminhoNaPastaDoExecutavel(ArquivoDoBoleto));
-    if (!arquivo.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray conteudo = arquivo.readAll();
-    arquivo.close();
-    // Gone before the request, so a failed send never leaves a customer's
-    // boleto behind for the next title.
-    arquivo.remove();
-    Aceita(EnviarDocumentoPdf(instancia, ASendTo, conteudo, ANomePdf));
+    Aceita(EnviarDocumentoPdf(GetInstancia(), ASendTo, APdf.Conteudo, APdf.NomeDoArquivo));
 }
 
 QString GetMensagemDePesquisa()

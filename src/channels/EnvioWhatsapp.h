@@ -1,4 +1,5 @@
 #pragma once
+#include "data/BoletoPdf.h"
 #include "platform/Erros.h"
 #include <QString>
 #include <functional>
@@ -21,11 +22,10 @@ public:
     virtual QString NomeDoCliente(const QString& AId) = 0;
 };
 
-// Writes the boleto PDF of the title of queue row AId (document
-// ANumeroDoDocumento) under ANomeDoArquivo in the executable's folder and
-// returns the name the customer receives it under. Runs on the main thread.
-using TGerarPdf =
-    std::function<QString(const QString& ANumeroDoDocumento, const QString& AId, const QString& ANomeDoArquivo)>;
+// The boleto PDF of the title of queue row AId (document
+// ANumeroDoDocumento), and the name the customer receives it under. Runs on
+// the main thread.
+using TGerarPdf = std::function<TBoletoEmPdf(const QString& ANumeroDoDocumento, const QString& AId)>;
 
 // Delivers one queued collection message to one of the customer's phones:
 // the text, the typeable line, the boleto PDF and the survey text, in that
@@ -80,11 +80,9 @@ private:
 // program's end) leaves the phones not yet reached to the next run.
 void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone);
 
-// Sends "boleto.pdf" of the executable's folder to ASendTo as ANomePdf, and
-// deletes the file once read. A missing or unreadable file sends nothing and
-// is no error; a request without an answer, or refused with an error status,
-// raises.
-void SendPdfWpp(const QString& ASendTo, const QString& ANomePdf);
+// Sends the boleto to ASendTo as a document under its file name. A request
+// without an answer, or refused with an error status, raises.
+void SendPdfWpp(const QString& ASendTo, const TBoletoEmPdf& APdf);
 
 // The survey text (empty when mensagem_pesquisa has no row).
 QString GetMensagemDePesquisa();

@@ -1,14 +1,11 @@
 #include "data/BoletoPdf.h"
+#include "data/NomeParaEnvio.h"
 #include "data/TelaConexao.h"
 #include "data/boleto/BoletoImpresso.h"
 #include "data/boleto/BoletoSicoob.h"
 #include "data/boleto/CodigoDeBarras.h"
-#include "platform/Caminhos.h"
-#include "platform/Erros.h"
 #include "platform/FormatoBrasileiro.h"
-#include "platform/TextoSql.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -73,8 +70,12 @@ void AvisarSeLinhaDiferente(const TCamposPdf& AD, const QString& ACalculada)
 
 } // namespace
 
-TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QString& AVencimento) const
+TCamposPdf TBoletoPdf::GetDadosPdf(const TTituloDaFila& ATitulo) const
 {
+    TCamposPdf d;
+    const std::optional<QString> condicao = ATitulo.CondicaoSql();
+    if (!condicao)
+        return d;
     const QString sql =
         QStringLiteral(
             "select np.linhadigitavel, np.codcli, np.datemi, np.parcela, np.parcelat, np.vr_desc_venc as desconto, "
@@ -85,19 +86,12 @@ TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QStr
             "ob.locpagto, ob.variacao, cb.agencia, cb.agencia_dig, cb.titular, cb.cpfcnpj, cb.tit_logradouro, "
             "cb.tit_numero, cb.tit_complemento, cb.tit_setor, cb.tit_cidade, cb.tit_cep, cb.tit_estado from np "
             "join clientes as c on np.codcli = c.id join operacaobol as ob on np.id_operacao = ob.id "
-            "join contasbanco as cb on np.id_contasbanco = cb.id where np.numero = %1 "
-            "order by np.nomcli, np.numero, np.parcela;")
-            .arg(QuotedStr(ANumeroPromissoria));
+            "join contasbanco as cb on np.id_contasbanco = cb.id where %1 order by np.parcela;")
+            .arg(*condicao);
     TResultado r = frmTelaConexao->QryResult(sql);
-    TCamposPdf d;
     if (r.IsEmpty())
         return d;
-    if (!AVencimento.isEmpty()) {
-        while (!r.Eof() && r.FieldByName(QStringLiteral("DATVENC")) != AVencimento)
-            r.Next();
-        if (r.Eof())
-            r.First();
-    }
+    ATitulo.EscolherParcela(r);
     auto campo = [&r](const char* ANome) { return r.FieldByName(QLatin1String(ANome)); };
     d.Aceite = campo("ACEITE");
     d.LocalPagamento = campo("LOCPAGTO");
@@ -121,7 +115,7 @@ TCamposPdf TBoletoPdf::GetDadosPdf(const QString& ANumeroPromissoria, const QStr
     d.Cedente.Modalidade = campo("VARIACAO");
     d.Vencimento = StrToDate(campo("DATVENC"));
     d.Valor = StrToFloat(campo("VALOR"));
-    d.Pagador = campo("NOMCLI");
+    d.Pagador = NomeParaEnvio(campo("NOMCLI"));
     d.DatadeEmissao = DataOuNenhuma(campo("DATEMI"));
     d.Multa = campo("MULTA");
     d.JurosDiario = campo("JUROS_DIARIO");
@@ -179,21 +173,24 @@ TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& AD)
     return b;
 }
 
-QString TBoletoPdf::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
-                             const QString& AVencimento) const
+TBoletoEmPdf TBoletoPdf::GerarPdf(const TTituloDaFila& ATitulo) const
 {
-    const QString caminho = CaminhoNaPastaDoExecutavel(ANomeArquivo);
-    // A file left by an earlier call must never pass for this title's boleto.
-    if (QFile::exists(caminho) && !QFile::remove(caminho))
-        throw TErro(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(caminho));
-
-    const TCamposPdf d = GetDadosPdf(ANumeroPromissoria, AVencimento);
+    TCamposPdf d;
+    try {
+        d = GetDadosPdf(ATitulo);
+    } catch (const TErroConversao& e) {
+        throw TErroBoleto(e.Texto());
+    }
     if (d.NumeroPromissoria.isEmpty())
-        throw TErro(QStringLiteral("Boleto do título %1 não encontrado: verifique o título, sua operação de "
-                                   "boleto e sua conta bancária.")
-                        .arg(ANumeroPromissoria));
-    const TBoletoImpresso b = MontarBoletoImpresso(d);
+        throw TErroBoleto(QStringLiteral("Boleto do título %1 do cliente %2 não encontrado: verifique o título, sua "
+                                         "operação de boleto e sua conta bancária.")
+                              .arg(ATitulo.Numero, ATitulo.CodCli));
+    TBoletoImpresso b;
+    try {
+        b = MontarBoletoImpresso(d);
+    } catch (const TErro& e) {
+        throw TErroBoleto(e.Texto());
+    }
     AvisarSeLinhaDiferente(d, b.LinhaDigitavel);
-    GravarBoletoPdf(b, caminho);
-    return d.Pagador + QStringLiteral(".pdf");
+    return {NomeDeArquivoParaEnvio(d.Pagador) + QStringLiteral(".pdf"), DesenharBoletoPdf(b)};
 }

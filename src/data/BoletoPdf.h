@@ -1,5 +1,8 @@
 #pragma once
+#include "data/TituloDaFila.h"
 #include "data/boleto/BoletoImpresso.h"
+#include "platform/Erros.h"
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -55,27 +58,38 @@ struct TCamposPdf {
     QString LocalPagamento;
 };
 
+// The title's data do not make a boleto, or the title is not there: a fault
+// of that title alone, which the next title does not share.
+class TErroBoleto : public TErro {
+public:
+    using TErro::TErro;
+};
+
 // What the PDF of the title shows, its bar code and typeable line computed
 // from the title's data; raises TErro when they do not make a Sicoob boleto.
 // Empty fine and daily interest print as "0,00".
 TBoletoImpresso MontarBoletoImpresso(const TCamposPdf& AD);
 
-// The boleto PDF of one title (bank 756, Sicoob). Runs on the main thread;
-// each call stands alone, so a failed call leaves nothing for the next.
+// A boleto ready to go: the PDF, and the name of the file the customer
+// receives it as.
+struct TBoletoEmPdf {
+    QString NomeDoArquivo;
+    QByteArray Conteudo;
+};
+
+// The boleto PDF of one title (bank 756, Sicoob), made in memory: nothing of
+// a customer's boleto is ever left on disk. Runs on the main thread; each
+// call stands alone, so a failed call leaves nothing for the next.
 class TBoletoPdf {
 public:
     // Reads the title, its customer, its boleto operation and its bank
-    // account. Installments share a document number: AVencimento (the due
-    // date as the database gives it) picks the installment; without it, or
-    // when none has that date, the first one is taken. With no row every field
-    // is empty or zero. A conversion that fails raises TErroConversao; an empty
-    // discount is zero.
-    TCamposPdf GetDadosPdf(const QString& ANumeroPromissoria, const QString& AVencimento = QString()) const;
+    // account. With no row every field is empty or zero. A conversion that
+    // fails raises TErroConversao; an empty discount is zero.
+    TCamposPdf GetDadosPdf(const TTituloDaFila& ATitulo) const;
 
-    // Writes the title's boleto to ANomeArquivo in the executable's folder and
-    // returns the payer's name followed by ".pdf". Raises TErro when the title
-    // is missing or its data do not make a boleto; the file then does not
-    // exist, not even one of an earlier title.
-    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo,
-                     const QString& AVencimento = QString()) const;
+    // The title's boleto, sent as the payer's name followed by ".pdf", that
+    // name made safe for a file. Raises TErroBoleto when the title is
+    // missing or its data do not make a boleto; a database failure raises as
+    // it came.
+    TBoletoEmPdf GerarPdf(const TTituloDaFila& ATitulo) const;
 };

@@ -118,16 +118,10 @@ bool TdtmUtils::TemCheckBoxMarcado(const QTreeWidget* ALista)
     return false;
 }
 
-TCamposPdf TdtmUtils::GetDadosPdf(const QString& ANumeroPromissoria) const
+TBoletoEmPdf TdtmUtils::GerarPdf(const QString& AId, const QString& ATabela) const
 {
-    return FBoletoPdf.GetDadosPdf(ANumeroPromissoria);
-}
-
-QString TdtmUtils::GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo, const QString& AId,
-                            const QString& ATabela) const
-{
-    if (AId.isEmpty())
-        return FBoletoPdf.GerarPdf(ANumeroPromissoria, ANomeArquivo);
-    const TTituloDaFila titulo = TituloDaFila(AId, ATabela);
-    return FBoletoPdf.GerarPdf(titulo.Numero, ANomeArquivo, titulo.Vencimento);
+    const std::optional<TTituloDaFila> titulo = TituloDaFila(AId, ATabela);
+    if (!titulo)
+        throw TErroBoleto(QStringLiteral("A mensagem %1 não está mais na fila.").arg(AId));
+    return FBoletoPdf.GerarPdf(*titulo);
 }

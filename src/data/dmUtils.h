@@ -78,10 +78,14 @@ public:
     TQueryCheckagem GetCheckagem(const QString& AConsultaSQL) const;
     TQueryCobranca GetCobranca(const QString& AConsultaSQL) const;
     QString GetEmailEnvio(const QString& AId) const;
-    // With a queue row id, the line of the installment that row was queued
-    // for; without one, the first title with the document number.
+    // With a queue row id, the line of the title that row was queued for
+    // (empty when it is no longer there); without one, that of the first
+    // title with the document number.
     TQueryLinhaDigitavel GetLinhaDigitavel(const QString& ANumeroDaPromissoria, const QString& AId,
                                            const QString& ATabela) const;
+    // The line of the title queue row AId of ATabela was queued for, empty
+    // for a promissory note; none when the row or its title is not there.
+    std::optional<QString> LinhaDaFila(const QString& AId, const QString& ATabela) const;
     QString GetNumeroDaPromissoria(const QString& AId, const QString& ATabela) const;
     // The customer's usable phones in gateway form: empty, one, or two joined by ";".
     QString GetNumeroDeTelefoneEnvio(const QString& AId) const;
@@ -103,28 +107,21 @@ public:
     // a preposition, after dropping a leading customer code.
     static QString GetNameFormated(const QStringList& AName);
 
-    // The boleto of one title.
-    TCamposPdf GetDadosPdf(const QString& ANumeroPromissoria) const;
-    // Writes it under ANomeArquivo in the executable's folder; returns the
-    // name it is sent under (the payer's name + ".pdf"). Given a queue row
-    // (AId of ATabela), the boleto is that of the installment the row was
-    // queued for, and the row's own document number is used.
-    QString GerarPdf(const QString& ANumeroPromissoria, const QString& ANomeArquivo, const QString& AId = QString(),
-                     const QString& ATabela = QString()) const;
+    // The boleto of the title queue row AId of ATabela was queued for, made
+    // in memory. Raises TErroBoleto when the row or its title is not there or
+    // the title's data do not make a boleto.
+    TBoletoEmPdf GerarPdf(const QString& AId, const QString& ATabela) const;
 
     // An id written unquoted into a statement: a whole number, or nothing.
     static std::optional<QString> NumeroSql(const QString& AId);
     // The same id as the number it writes.
     static std::optional<qlonglong> InteiroSql(const QString& AId);
 
+    // The title queue row AId of ATabela was queued for; none when the row
+    // is not there.
+    std::optional<TTituloDaFila> TituloDaFila(const QString& AId, const QString& ATabela) const;
+
 private:
-    // The document number and due date a queue row was queued for; empty
-    // when the row does not exist.
-    struct TTituloDaFila {
-        QString Numero;
-        QString Vencimento;
-    };
-    TTituloDaFila TituloDaFila(const QString& AId, const QString& ATabela) const;
     // A table or column name written into a statement: a plain name, else an error.
     static QString NomeSql(const QString& ANome);
 

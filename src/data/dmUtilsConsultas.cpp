@@ -230,46 +230,45 @@ QString TdtmUtils::GetNumeroDaPromissoria(const QString& AId, const QString& ATa
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("N_DOCUMENTO"));
 }
 
-TdtmUtils::TTituloDaFila TdtmUtils::TituloDaFila(const QString& AId, const QString& ATabela) const
+std::optional<TTituloDaFila> TdtmUtils::TituloDaFila(const QString& AId, const QString& ATabela) const
 {
-    TTituloDaFila titulo;
-    if (const std::optional<QString> id = NumeroSql(AId)) {
-        const TResultado fila = frmTelaConexao->QryResult(
-            QStringLiteral("select n_documento, cobranca from %1 where id = %2").arg(NomeSql(ATabela), *id));
-        if (!fila.IsEmpty()) {
-            titulo.Numero = fila.FieldByName(QStringLiteral("N_DOCUMENTO"));
-            titulo.Vencimento = fila.FieldByName(QStringLiteral("COBRANCA")).section(QLatin1Char('|'), 0, 0);
-        }
-    }
-    return titulo;
+    const std::optional<QString> id = NumeroSql(AId);
+    if (!id)
+        return std::nullopt;
+    const TResultado fila = frmTelaConexao->QryResult(
+        QStringLiteral("select codcli, n_documento, cobranca from %1 where id = %2").arg(NomeSql(ATabela), *id));
+    if (fila.IsEmpty())
+        return std::nullopt;
+    return TTituloDaFila{fila.FieldByName(QStringLiteral("CODCLI")), fila.FieldByName(QStringLiteral("N_DOCUMENTO")),
+                         fila.FieldByName(QStringLiteral("COBRANCA")).section(QLatin1Char('|'), 0, 0)};
+}
+
+std::optional<QString> TdtmUtils::LinhaDaFila(const QString& AId, const QString& ATabela) const
+{
+    const std::optional<TTituloDaFila> titulo = TituloDaFila(AId, ATabela);
+    const std::optional<QString> condicao = titulo ? titulo->CondicaoSql() : std::nullopt;
+    if (!condicao)
+        return std::nullopt;
+    TResultado titulos = frmTelaConexao->QryResult(
+        QStringLiteral("select np.linhadigitavel, np.datvenc from np where %1 order by np.parcela").arg(*condicao));
+    if (titulos.IsEmpty())
+        return std::nullopt;
+    titulo->EscolherParcela(titulos);
+    return titulos.FieldByName(QStringLiteral("LINHADIGITAVEL"));
 }
 
 TQueryLinhaDigitavel TdtmUtils::GetLinhaDigitavel(const QString& ANumeroDaPromissoria, const QString& AId,
                                                   const QString& ATabela) const
 {
-    QString numero = ANumeroDaPromissoria;
-    // Installments of one document share its number; the queue row's due
-    // date tells which of them the row was queued for.
-    QString vencimento;
-    if (!AId.isEmpty()) {
-        const TTituloDaFila titulo = TituloDaFila(AId, ATabela);
-        numero = titulo.Numero;
-        vencimento = titulo.Vencimento;
-    }
-
     TQueryLinhaDigitavel linha;
-    TResultado titulos = frmTelaConexao->QryResult(
-        QStringLiteral("select linhadigitavel, datvenc from np where numero = %1").arg(QuotedStr(numero)));
-    if (titulos.IsEmpty())
+    if (!AId.isEmpty()) {
+        linha.LinhaDigitavel = LinhaDaFila(AId, ATabela).value_or(QString());
         return linha;
-    linha.LinhaDigitavel = titulos.FieldByName(QStringLiteral("LINHADIGITAVEL"));
-    if (vencimento.isEmpty())
-        return linha;
-    for (; !titulos.Eof(); titulos.Next())
-        if (titulos.FieldByName(QStringLiteral("DATVENC")) == vencimento) {
-            linha.LinhaDigitavel = titulos.FieldByName(QStringLiteral("LINHADIGITAVEL"));
-            break;
-        }
+    }
+    const TResultado titulos = frmTelaConexao->QryResult(
+        QStringLiteral("select linhadigitavel from np where numero = %1").arg(QuotedStr(ANumeroDaPromissoria)));
+    if (!titulos.IsEmpty())
+        linha.LinhaDigitavel = titulos.FieldByName(QStringLiteral("LINHADIGITAVEL"));
     return linha;
 }
 

@@ -1,3 +1,4 @@
+#include "data/NomeParaEnvio.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 
@@ -61,7 +62,7 @@ QString TdtmUtils::PegarMensagemDeCobranca(const QString& AId, const QString& AL
             : QStringLiteral("select %1 from %2").arg(NomeSql(cobranca.TipoDaCobranca), NomeSql(ATabelaMensagemBase));
     QString texto = GetMensagemBase(consulta).MensagemBase;
 
-    const QString nome = GetNameFormated(ANomCli.split(QLatin1Char(' ')));
+    const QString nome = GetNameFormated(NomeParaEnvio(ANomCli).split(QLatin1Char(' ')));
     const QString vencimento = cobranca.Cobranca.section(QLatin1Char('|'), 0, 0);
     if (promissoria) {
         texto.replace(kNomeDoCliente, nome);

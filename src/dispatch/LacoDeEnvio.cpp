@@ -142,10 +142,12 @@ void TLacoDeEnvio::ProcessarFilaDeEnvio(int AGeracao)
             continue;
         const auto liberar = qScopeGuard([this] { m_linhaEmEnvio.Liberar(); });
 
-        const QString linhaDigitavel = dtmUtils->GetLinhaDigitavel(linha->NumeroDocumento, id, m_fila).LinhaDigitavel;
-        if (linhaDigitavel.isEmpty())
+        // No line: a promissory note. A title no longer there is the
+        // boleto's to report, as one that cannot be made.
+        const std::optional<QString> linhaDigitavel = dtmUtils->LinhaDaFila(id, m_fila);
+        if (linhaDigitavel && linhaDigitavel->isEmpty())
             MarcarPromissoria(*linha);
-        else if (!EnviarBoleto(*linha, linhaDigitavel))
+        else if (!EnviarBoleto(*linha, linhaDigitavel.value_or(QString())))
             return;
 
         RegistrarTentativa(id);

@@ -152,7 +152,8 @@ protected:
     // wait.
     virtual bool ContarSegundo(const QString& AId, int ARestante) = 0;
     // Sends a boleto; false when the run must end (the row is left pending
-    // and the operator was told why).
+    // and the operator was told why). The line is empty when the row's title
+    // is no longer there: its boleto cannot be made either.
     virtual bool EnviarBoleto(const TQueryBase& ALinha, const QString& ALinhaDigitavel) = 0;
     // A title without a typeable line: marked and reported, never sent.
     virtual void MarcarPromissoria(const TQueryBase& ALinha) = 0;

@@ -64,19 +64,32 @@ bool TLacoDeEnvioEmail::ContarSegundo(const QString& AId, int ARestante)
 
 bool TLacoDeEnvioEmail::EnviarBoleto(const TQueryBase& ALinha, const QString& ALinhaDigitavel)
 {
-    QString nomePdf;
-    NaJanela([&] {
-        nomePdf = dtmUtils->GerarPdf(ALinha.NumeroDocumento, QStringLiteral("boleto2.pdf"), ALinha.Id, TabelaDaFila);
-    });
+    TBoletoEmPdf boleto;
+    try {
+        NaJanela([&] { boleto = dtmUtils->GerarPdf(ALinha.Id, TabelaDaFila); });
+    } catch (const TErroBoleto& e) {
+        MarcarBoletoInvalido(ALinha, e.Texto());
+        return true;
+    }
     const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
                                                             QStringLiteral("mensagem_base_email"), QString(),
                                                             ALinha.Nomcli);
-    const TResultadoEmail resultado = EnviarEmail(ALinha.Destinatario, texto, nomePdf, true, ALinha.Id,
+    const TResultadoEmail resultado = EnviarEmail(ALinha.Destinatario, texto, boleto, true, ALinha.Id,
                                                   m_acompanhamento);
     // A wrong password or a server out of reach would fail every e-mail
     // alike: the row stays pending and the sender has already told the
     // operator why.
     return resultado != TResultadoEmail::FalhaNoEnvio && resultado != TResultadoEmail::Interrompido;
+}
+
+void TLacoDeEnvioEmail::MarcarBoletoInvalido(const TQueryBase& ALinha, const QString& AMotivo)
+{
+    // The e-mail queue keeps no reason: the operator's box carries it.
+    ExecutarComando(
+        QStringLiteral("update mensagens_email set enviado = 'E-mail Invalido' where id = %1").arg(ALinha.Id));
+    Avisar(QStringLiteral("O E-mail de cobrança que seria enviado para %1 com o número %2 não foi enviado, pois o "
+                          "boleto não pôde ser gerado: %3")
+               .arg(ALinha.Nomcli, ALinha.NumeroDocumento, AMotivo));
 }
 
 void TLacoDeEnvioEmail::MarcarPromissoria(const TQueryBase& ALinha)

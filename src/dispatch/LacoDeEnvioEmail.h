@@ -26,6 +26,10 @@ protected:
     void MarcarPromissoria(const TQueryBase& ALinha) override;
 
 private:
+    // A row whose boleto cannot be made: nothing is sent, the row fails and
+    // the operator is told why.
+    void MarcarBoletoInvalido(const TQueryBase& ALinha, const QString& AMotivo);
+
     TAcompanhamentoEmail m_acompanhamento;
     // The run's seconds per e-mail, set on its task when it starts.
     int m_segundos = 0;

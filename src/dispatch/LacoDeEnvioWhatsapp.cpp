@@ -2,6 +2,7 @@
 #include "channels/GatewayWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
+#include "platform/TextoSql.h"
 
 namespace {
 
@@ -20,6 +21,14 @@ bool GatewayResponde()
     }
 }
 
+// The customer's phones, one send each. No usable phone: one send to an
+// empty number, which fails as such.
+QStringList TelefonesDaLinha(const TQueryBase& ALinha)
+{
+    const QString telefones = dtmUtils->GetNumeroDeTelefoneEnvio(ALinha.Codcli);
+    return telefones.contains(QLatin1Char(';')) ? telefones.split(QLatin1Char(';')) : QStringList{telefones};
+}
+
 // Blanks and control characters at both ends do not make a name.
 bool SoEspacos(const QString& ATexto)
 {
@@ -34,9 +43,7 @@ TLacoDeEnvioWhatsapp::TLacoDeEnvioWhatsapp(IPainelDoLaco& APainel, const TEstado
                    {QStringLiteral("Você já Iniciou o Envio das Mensagens!"),
                     QStringLiteral("Envio das Mensagens via Whatsapp finalizado!")}),
       m_enviouFirstMessage(AEnviouFirstMessage),
-      m_envio(*this, [](const QString& ADocumento, const QString& AId, const QString& AArquivo) {
-          return dtmUtils->GerarPdf(ADocumento, AArquivo, AId, TabelaDaFila);
-      })
+      m_envio(*this, [this](const QString&, const QString&) { return m_boletoDaLinha; })
 {
 }
 
@@ -116,6 +123,14 @@ bool TLacoDeEnvioWhatsapp::ContarSegundo(const QString& AId, int ARestante)
 
 bool TLacoDeEnvioWhatsapp::EnviarBoleto(const TQueryBase& ALinha, const QString& ALinhaDigitavel)
 {
+    // Made before the first message: a boleto that cannot be made must not
+    // follow a text and a line already sent.
+    try {
+        NaJanela([&] { m_boletoDaLinha = dtmUtils->GerarPdf(ALinha.Id, TabelaDaFila); });
+    } catch (const TErroBoleto& e) {
+        MarcarBoletoInvalido(ALinha, e.Texto());
+        return true;
+    }
     try {
         EnviarAosTelefones(ALinha, ALinhaDigitavel);
     } catch (const TErroGatewayInacessivel&) {
@@ -136,10 +151,7 @@ bool TLacoDeEnvioWhatsapp::EnviarBoleto(const TQueryBase& ALinha, const QString&
 void TLacoDeEnvioWhatsapp::EnviarAosTelefones(const TQueryBase& ALinha, const QString& ALinhaDigitavel)
 {
     const QStringList nomes = GetNomesDosContatos(ALinha.Codcli);
-    const QString telefones = dtmUtils->GetNumeroDeTelefoneEnvio(ALinha.Codcli);
-    // No usable phone: one send to an empty number, which fails as such.
-    const QStringList partes = telefones.contains(QLatin1Char(';')) ? telefones.split(QLatin1Char(';'))
-                                                                    : QStringList{telefones};
+    const QStringList partes = TelefonesDaLinha(ALinha);
     for (int i = 0; i < partes.size(); ++i) {
         const int indice = i + 1;
         const QString texto = dtmUtils->PegarMensagemDeCobranca(ALinha.Id, ALinhaDigitavel, TabelaDaFila,
@@ -148,6 +160,23 @@ void TLacoDeEnvioWhatsapp::EnviarAosTelefones(const TQueryBase& ALinha, const QS
         m_envio.EnviarMensagemWhatsapp(texto, ALinha.NumeroDocumento, ALinha.Id, true, indice, partes[i]);
     }
     RegistrarResultadoDaLinha(ALinha.Id, int(partes.size()));
+}
+
+void TLacoDeEnvioWhatsapp::MarcarBoletoInvalido(const TQueryBase& ALinha, const QString& AMotivo)
+{
+    Avisar(QStringLiteral("A mensagem de cobrança que seria enviada para %1 com o número %2 não foi enviada, pois o "
+                          "boleto não pôde ser gerado: %3")
+               .arg(ALinha.Nomcli, ALinha.NumeroDocumento, AMotivo));
+    // Within the width of the log columns.
+    const QString falha = QuotedStr(QStringLiteral("Boleto não gerado: %1").arg(AMotivo).left(500));
+    QStringList colunas{QStringLiteral("enviado = 'Numero Invalido'")};
+    const qsizetype telefones = TelefonesDaLinha(ALinha).size();
+    for (int telefone = 1; telefone <= telefones; ++telefone) {
+        const QString log = telefone == 1 ? QStringLiteral("log_erro") : QStringLiteral("log_erro2");
+        colunas << QStringLiteral("%1 = %2, status_telcel%3 = 'Falha'").arg(log, falha, QString::number(telefone));
+    }
+    ExecutarComando(
+        QStringLiteral("update mensagens_zap set %1 where id = %2").arg(colunas.join(QStringLiteral(", ")), ALinha.Id));
 }
 
 void TLacoDeEnvioWhatsapp::MarcarPromissoria(const TQueryBase& ALinha)

@@ -55,9 +55,15 @@ private:
     // the row's status. Raises TErroGatewayInacessivel, with the row still
     // pending, when the gateway stopped answering.
     void EnviarAosTelefones(const TQueryBase& ALinha, const QString& ALinhaDigitavel);
+    // A row whose boleto cannot be made: nothing is sent, the row fails on
+    // each of its phones with the reason in the phone's log column, and the
+    // operator is told.
+    void MarcarBoletoInvalido(const TQueryBase& ALinha, const QString& AMotivo);
 
     std::atomic<bool>& m_enviouFirstMessage;
     TEnvioWhatsapp m_envio;
+    // The boleto of the row being sent, made once before its first message.
+    TBoletoEmPdf m_boletoDaLinha;
     // The run's own values, set on its task when it starts: the question is
     // still to be asked; no row has been processed in this run yet.
     bool m_perguntar = false;

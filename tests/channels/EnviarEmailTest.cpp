@@ -203,7 +203,6 @@ protected:
         for (int b = 0; b < 256 * 40; ++b)
             m_pdf += char(b % 256);
         m_pdf += "\n%%EOF\n";
-        Gravar(CaminhoDoPdf(), m_pdf);
     }
 
     void TearDown() override
@@ -214,7 +213,6 @@ protected:
     }
 
     QString CaminhoDoTemplate() const { return QDir(db.Pasta()).filePath(QStringLiteral("templates/Email.html")); }
-    QString CaminhoDoPdf() const { return QDir(db.Pasta()).filePath(QStringLiteral("boleto2.pdf")); }
     QString Status() { return db.Valor(QStringLiteral("select enviado from mensagens_email where id = ") + m_id); }
     QStringList Caixas()
     {
@@ -224,7 +222,7 @@ protected:
 
     TResultadoEmail Enviar(const QString& AEmail, bool AGerarPdf = true)
     {
-        return EnviarEmail(AEmail, kMensagem, kNomePdf, AGerarPdf, m_id, {[this] { ++m_enviados; }, {}});
+        return EnviarEmail(AEmail, kMensagem, {kNomePdf, m_pdf}, AGerarPdf, m_id, {[this] { ++m_enviados; }, {}});
     }
 
     TBancoDeTeste db;
@@ -244,7 +242,6 @@ TEST_F(EnviarEmailTest, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
 
     EXPECT_EQ(Status(), QStringLiteral("True"));
     EXPECT_EQ(m_enviados, 1);
-    EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
     EXPECT_TRUE(Caixas().isEmpty());
     const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
@@ -330,7 +327,6 @@ TEST_F(EnviarEmailTest, TheAccountIsReadAnewForEveryEmail)
     ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
 
     db.Executar(QStringLiteral("update email_zap set titulo = 'Novo Nome', sub_titulo = 'Novo Assunto'"));
-    Gravar(CaminhoDoPdf(), m_pdf);
     ASSERT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::Enviado);
 
     const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
@@ -347,18 +343,12 @@ TEST_F(EnviarEmailTest, ABlankAddressMarksTheRowInvalidSilently)
     for (const QString& endereco : {QString(), QStringLiteral("   "), QStringLiteral("\t\r\n \x01")}) {
         SCOPED_TRACE(endereco.toStdString());
         db.Executar(QStringLiteral("update mensagens_email set enviado = 'False'"));
-        Gravar(CaminhoDoPdf(), m_pdf);
 
         EXPECT_EQ(Enviar(endereco), TResultadoEmail::EmailInvalido);
 
         EXPECT_EQ(Status(), QStringLiteral("E-mail Invalido"));
-        EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
         EXPECT_TRUE(Caixas().isEmpty());
     }
-    // No PDF to delete is no error either.
-    db.Executar(QStringLiteral("update mensagens_email set enviado = 'False'"));
-    EXPECT_EQ(Enviar(QStringLiteral(" ")), TResultadoEmail::EmailInvalido);
-    EXPECT_EQ(Status(), QStringLiteral("E-mail Invalido"));
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
     EXPECT_EQ(m_enviados, 0);
 }
@@ -380,12 +370,10 @@ TEST_F(EnviarEmailTest, ARefusedOrUnusableRecipientMarksTheRowInvalidAndShowsThe
         SCOPED_TRACE(endereco.toStdString());
         db.Executar(QStringLiteral("update mensagens_email set enviado = 'False'"));
         dialogos.Limpar();
-        Gravar(CaminhoDoPdf(), m_pdf);
 
         EXPECT_EQ(Enviar(endereco), TResultadoEmail::EmailInvalido);
 
         EXPECT_EQ(Status(), QStringLiteral("E-mail Invalido"));
-        EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
         const QStringList caixas = Caixas();
         EXPECT_EQ(caixas.size(), 1);
         EXPECT_TRUE(caixas.value(0).startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
@@ -419,12 +407,10 @@ TEST_F(EnviarEmailTest, AServerOrConnectionFailureLeavesTheRowPendingAndShowsThe
         const TServidorSmtp endereco = servidor.Endereco(caso.confiarNoCertificado, caso.servidorNoAr);
         DefinirServidorSmtp(endereco);
         dialogos.Limpar();
-        Gravar(CaminhoDoPdf(), m_pdf);
 
         EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::FalhaNoEnvio);
 
         EXPECT_EQ(Status(), QStringLiteral("False"));
-        EXPECT_FALSE(QFile::exists(CaminhoDoPdf()));
         const QStringList caixas = Caixas();
         EXPECT_EQ(caixas.size(), 1);
         EXPECT_TRUE(caixas.value(0).startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
@@ -435,7 +421,7 @@ TEST_F(EnviarEmailTest, AServerOrConnectionFailureLeavesTheRowPendingAndShowsThe
     EXPECT_EQ(m_enviados, 0);
 }
 
-TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
+TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPending)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -444,7 +430,6 @@ TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com")), TResultadoEmail::FalhaNoEnvio);
 
     EXPECT_EQ(Status(), QStringLiteral("False"));
-    EXPECT_TRUE(QFile::exists(CaminhoDoPdf()));
     const QStringList caixas = Caixas();
     ASSERT_EQ(caixas.size(), 1);
     EXPECT_TRUE(caixas.first().startsWith(QStringLiteral("Erro ao Enviar E-mail: ")));
@@ -453,7 +438,7 @@ TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
 }
 
-TEST_F(EnviarEmailTest, WithoutThePdfNothingIsAttachedAndTheFileStays)
+TEST_F(EnviarEmailTest, WithoutThePdfNothingIsAttached)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
@@ -461,7 +446,6 @@ TEST_F(EnviarEmailTest, WithoutThePdfNothingIsAttachedAndTheFileStays)
     EXPECT_EQ(Enviar(QStringLiteral("joao@example.com"), false), TResultadoEmail::Enviado);
 
     EXPECT_EQ(Status(), QStringLiteral("True"));
-    EXPECT_TRUE(QFile::exists(CaminhoDoPdf()));
     const QList<TMensagemRecebida> recebidas = servidor.Recebidas();
     ASSERT_EQ(recebidas.size(), 1);
     ASSERT_EQ(recebidas.first().Partes.size(), 1);
@@ -472,22 +456,13 @@ TEST_F(EnviarEmailTest, WhenTheProgramClosesNothingIsSentOrWritten)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
-    // Closing before the PDF is read leaves it; closing after leaves no file.
-    for (const auto& [abertas, pdfFica] : {std::pair{0, true}, std::pair{1, false}}) {
-        SCOPED_TRACE(abertas);
-        const int perguntasAbertas = abertas;
-        Gravar(CaminhoDoPdf(), m_pdf);
-        int perguntas = 0;
-        const TAcompanhamentoEmail acompanhamento{[this] { ++m_enviados; },
-                                                  [&] { return perguntas++ >= perguntasAbertas; }};
+    const TAcompanhamentoEmail acompanhamento{[this] { ++m_enviados; }, [] { return true; }};
 
-        EXPECT_EQ(EnviarEmail(QStringLiteral("joao@example.com"), kMensagem, kNomePdf, true, m_id, acompanhamento),
-                  TResultadoEmail::Interrompido);
+    EXPECT_EQ(EnviarEmail(QStringLiteral("joao@example.com"), kMensagem, {kNomePdf, m_pdf}, true, m_id, acompanhamento),
+              TResultadoEmail::Interrompido);
 
-        EXPECT_EQ(Status(), QStringLiteral("False"));
-        EXPECT_EQ(QFile::exists(CaminhoDoPdf()), pdfFica);
-        EXPECT_TRUE(Caixas().isEmpty());
-    }
+    EXPECT_EQ(Status(), QStringLiteral("False"));
+    EXPECT_TRUE(Caixas().isEmpty());
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
     EXPECT_EQ(m_enviados, 0);
 }

@@ -1,7 +1,6 @@
 #include "channels/EnvioWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
-#include "platform/Caminhos.h"
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
@@ -10,7 +9,6 @@
 #include "support/ImpressaoQt.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonObject>
 #include <atomic>
 #include <future>
@@ -63,26 +61,20 @@ protected:
         gateway.Responder("POST", "/message/sendMedia/" + Instancia, TFakeGateway::Json(201, R"({"key":{}})"));
     }
 
-    // The PDF maker the panel supplies: writes the file the operation sends.
-    QString GerarPdf(const QString& ANumeroDoDocumento, const QString& ANomeDoArquivo)
+    // The PDF maker the panel supplies: the boleto the operation sends.
+    TBoletoEmPdf GerarPdf(const QString& ANumeroDoDocumento, const QString& AId)
     {
         std::lock_guard trava(mutex);
-        pdfsPedidos.append(ANumeroDoDocumento + "|" + ANomeDoArquivo);
+        pdfsPedidos.append(ANumeroDoDocumento + "|" + AId);
         EXPECT_TRUE(NaThreadPrincipalAgora());
-        if (escreverPdf) {
-            QFile f(CaminhoNaPastaDoExecutavel(ANomeDoArquivo));
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(ConteudoDoPdf);
-        }
-        return "MARIA DA SILVA SANTOS.pdf";
+        return {"MARIA DA SILVA SANTOS.pdf", ConteudoDoPdf};
     }
 
     // Runs the operation on a background thread, as the send loop does, while
     // the main thread serves its synchronous calls and posted boxes.
     void Enviar(int AIndexTelcel, const QString& AFone, bool AGerarPdf = true)
     {
-        TEnvioWhatsapp envio(painel,
-                             [this](const QString& AD, const QString&, const QString& AN) { return GerarPdf(AD, AN); });
+        TEnvioWhatsapp envio(painel, [this](const QString& AD, const QString& AI) { return GerarPdf(AD, AI); });
         auto tarefa = std::async(std::launch::async, [&] {
             envio.EnviarMensagemWhatsapp(Mensagem, "1001", id, AGerarPdf, AIndexTelcel, AFone);
         });
@@ -118,7 +110,6 @@ protected:
     QString id;
     std::mutex mutex;
     QStringList pdfsPedidos;
-    bool escreverPdf = true;
 };
 
 } // namespace
@@ -145,8 +136,7 @@ TEST_F(EnvioWhatsappTest, DeliversTextLinePdfAndSurveyInOrder)
     for (const auto& req : r)
         EXPECT_TRUE(req.JsonValido);
 
-    EXPECT_EQ(pdfsPedidos, QStringList{"1001|boleto.pdf"});
-    EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
+    EXPECT_EQ(pdfsPedidos, QStringList{"1001|" + id});
     EXPECT_EQ(Coluna("enviado"), "False") << "the row's status waits for all its phones";
     EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
     EXPECT_EQ(Coluna("status_telcel2"), "");
@@ -157,22 +147,14 @@ TEST_F(EnvioWhatsappTest, DeliversTextLinePdfAndSurveyInOrder)
     EXPECT_EQ(Coluna("enviado"), "True");
 }
 
-TEST_F(EnvioWhatsappTest, DocumentStepWithoutFileOrWithoutPdf)
+TEST_F(EnvioWhatsappTest, NoPdfAskedForNoDocument)
 {
-    // The boleto maker wrote nothing: no document, and the survey still goes.
-    escreverPdf = false;
-    Enviar(1, Fone1);
-    EXPECT_EQ(pdfsPedidos.size(), 1);
+    Enviar(2, Fone2, false);
+    EXPECT_TRUE(pdfsPedidos.isEmpty()) << "the maker is not called";
     EXPECT_EQ(Documentos(), 0);
     EXPECT_EQ(Textos(Pesquisa).size(), 1);
-    EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
-
-    // No PDF asked for: the maker is not called.
-    Enviar(2, Fone2, false);
-    EXPECT_EQ(pdfsPedidos.size(), 1);
-    EXPECT_EQ(Documentos(), 0);
     EXPECT_EQ(Coluna("status_telcel2"), "Sucesso");
-    EXPECT_EQ(painel.envios, 2);
+    EXPECT_EQ(painel.envios, 1);
 }
 
 TEST_F(EnvioWhatsappTest, SurveyWithoutRowGoesEmpty)
@@ -397,7 +379,6 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
         EXPECT_EQ(Textos(Pesquisa).size() - pesquisas, caso.pesquisas);
         EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
         EXPECT_EQ(painel.envios, 1);
-        EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
     }
 }
 

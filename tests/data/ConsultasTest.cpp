@@ -3,6 +3,7 @@
 #include "platform/Erros.h"
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/TitulosDeTeste.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -327,7 +328,8 @@ TEST_F(DmUtilsConsultasTest, TypeableLineOfAQueueRowIsThatOfItsInstallment)
         const QString outra = Enfileirar(tabela, 6, QStringLiteral("6001"), Vencimento(QStringLiteral("6001"), 1));
         EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), outra, tabela).LinhaDigitavel, kLinha6001);
 
-        // A due date that no installment has any more: the number alone decides.
+        // A due date that no installment has any more: the customer's
+        // document alone decides.
         const QString mudou = Enfileirar(tabela, 1, QStringLiteral("1001"), QStringLiteral("01/01/2001"));
         EXPECT_EQ(utils.GetLinhaDigitavel(QString(), mudou, tabela).LinhaDigitavel, kLinha1001);
     }
@@ -340,9 +342,44 @@ TEST_F(DmUtilsConsultasTest, TypeableLineOfAQueueRowIsThatOfItsInstallment)
         QString());
 }
 
+// Two customers' titles with one document number and one due date: each
+// queue row gets its own customer's line, wherever it is read (the loops, the
+// WhatsApp send and the panel's preview read it by the row).
+TEST_F(DmUtilsConsultasTest, TypeableLineOfAQueueRowIsItsOwnCustomers)
+{
+    InserirDocumentoDeDoisClientes(db);
+    for (const QString& tabela : {QStringLiteral("mensagens_zap"), QStringLiteral("mensagens_email")}) {
+        SCOPED_TRACE(tabela.toStdString());
+        const QString doCliente10 = EnfileirarTitulo(db, tabela, 10, QStringLiteral("8001"));
+        const QString doCliente11 = EnfileirarTitulo(db, tabela, 11, QStringLiteral("8001"));
+        EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("8001"), doCliente10, tabela).LinhaDigitavel,
+                  LinhaDoCliente10);
+        EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("8001"), doCliente11, tabela).LinhaDigitavel,
+                  LinhaDoCliente11);
+        EXPECT_EQ(utils.LinhaDaFila(doCliente11, tabela), LinhaDoCliente11);
+    }
+}
+
+// A promissory note has an empty line; a row whose customer has no title
+// with its document number has none at all, not another customer's.
+TEST_F(DmUtilsConsultasTest, LineOfAQueueRowTellsAPromissoryNoteFromATitleThatIsGone)
+{
+    const QString tabela = QStringLiteral("mensagens_zap");
+    EXPECT_EQ(utils.LinhaDaFila(Enfileirar(tabela, 3, QStringLiteral("3001"), Vencimento("3001", 1)), tabela),
+              QString());
+    EXPECT_EQ(utils.LinhaDaFila(Enfileirar(tabela, 4, QStringLiteral("4001"), Vencimento("4001", 1)), tabela),
+              QString());
+    const QString deOutroCliente = Enfileirar(tabela, 1, QStringLiteral("2001"), Vencimento("2001", 1));
+    EXPECT_EQ(utils.LinhaDaFila(deOutroCliente, tabela), std::nullopt);
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("2001"), deOutroCliente, tabela).LinhaDigitavel, QString());
+    EXPECT_EQ(utils.LinhaDaFila(QStringLiteral("-1"), tabela), std::nullopt);
+    db.Executar(QStringLiteral("update mensagens_zap set codcli = null"));
+    EXPECT_EQ(utils.LinhaDaFila(deOutroCliente, tabela), std::nullopt);
+}
+
 TEST_F(DmUtilsConsultasTest, ReadersFromSeveralThreadsAtOnce)
 {
-    const QString zap = Enfileirar(QStringLiteral("mensagens_zap"), 4, QStringLiteral("2001"),
+    const QString zap = Enfileirar(QStringLiteral("mensagens_zap"), 2, QStringLiteral("2001"),
                                    Vencimento(QStringLiteral("2001"), 2));
     Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), Vencimento(QStringLiteral("1001"), 1));
     Enfileirar(QStringLiteral("mensagens_email"), 2, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 1));
@@ -362,7 +399,7 @@ TEST_F(DmUtilsConsultasTest, ReadersFromSeveralThreadsAtOnce)
                 switch ((AN + i) % 4) {
                 case 0: {
                     const QList<TQueryBase> f = utils.GetQueryResults(filaZap);
-                    conferir(f.size() == 2 && f[0].Destinatario == QLatin1String("556288887777;556277776666") &&
+                    conferir(f.size() == 2 && f[0].Destinatario == QLatin1String("556299998888") &&
                              f[1].Destinatario == QLatin1String("551187654321"));
                     break;
                 }

@@ -119,6 +119,29 @@ TEST_F(DmUtilsMensagensTest, OneTextPerPhoneDiffersOnlyInTheGreeting)
               segundo.mid(QStringLiteral("Olá Escritório Maria").size()));
 }
 
+// A name as the ERP may hold it: control characters and line separators
+// part words as a blank would, invisible format characters go, and none of
+// them reaches the customer's greeting.
+TEST_F(DmUtilsMensagensTest, GreetingCarriesNoControlCharacters)
+{
+    const QString id = Enfileirar(kZap, QStringLiteral("15/03/2030"));
+    struct TCaso {
+        QString nome;
+        QString saudacao;
+    } casos[] = {
+        {QStringLiteral("LINHA1\nLINHA2\tTAB\aBEL"), QStringLiteral("Olá LINHA1 LINHA2, tudo bem?")},
+        {QStringLiteral("MARIA\r\nDA\x7F\x1BSILVA SANTOS"), QStringLiteral("Olá MARIA DA SILVA, tudo bem?")},
+        {QStringLiteral("ANA\u2028PAULA\u200B\u202EX"), QStringLiteral("Olá ANA PAULAX, tudo bem?")},
+        {QStringLiteral("JO\u0085SÉ"), QStringLiteral("Olá JO SÉ, tudo bem?")},
+        {QStringLiteral("ZÉ D'ÁGUA \\ 100% €_X"), QStringLiteral("Olá ZÉ D'ÁGUA, tudo bem?")},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        const QString texto = utils.PegarMensagemDeCobranca(id, kLinha, kZap, kBaseZap, {}, c.nome);
+        EXPECT_EQ(texto.section(QStringLiteral("\r\n"), 0, 0), c.saudacao);
+    }
+}
+
 TEST_F(DmUtilsMensagensTest, EmptyNameEmptyDueDateAndMissingBaseRow)
 {
     const QString id = Enfileirar(kZap, QString());

@@ -5,11 +5,11 @@
 #include "platform/Erros.h"
 #include "platform/FormatoBrasileiro.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -247,15 +247,12 @@ void DesenharFicha(TFolha& AF, const TBoletoImpresso& AB, const QImage& ALogo, d
 
 } // namespace
 
-void GravarBoletoPdf(const TBoletoImpresso& AB, const QString& ACaminho)
+QByteArray DesenharBoletoPdf(const TBoletoImpresso& AB)
 {
-    // Written aside and moved into place only when complete, so that a
-    // failure never leaves a partial file under the name.
-    QSaveFile arquivo(ACaminho);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        throw TErro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(ACaminho, arquivo.errorString()));
+    QBuffer pdfEmMemoria;
+    pdfEmMemoria.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&arquivo);
+        QPdfWriter pdf(&pdfEmMemoria);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(kResolucao);
@@ -263,7 +260,7 @@ void GravarBoletoPdf(const TBoletoImpresso& AB, const QString& ACaminho)
         pdf.setCreator(QStringLiteral("Molvarin"));
         QPainter p;
         if (!p.begin(&pdf))
-            throw TErro(QStringLiteral("Não foi possível desenhar o boleto em %1.").arg(ACaminho));
+            throw TErro(QStringLiteral("Não foi possível desenhar o boleto do título %1.").arg(AB.NumeroDocumento));
         QPen caneta(Qt::black);
         caneta.setWidthF(TFolha::U(0.2));
         p.setPen(caneta);
@@ -278,6 +275,5 @@ void GravarBoletoPdf(const TBoletoImpresso& AB, const QString& ACaminho)
         DesenharFicha(folha, AB, logo, 55, 10, 147);
         p.end();
     }
-    if (!arquivo.commit())
-        throw TErro(QStringLiteral("Não foi possível gravar o boleto em %1: %2").arg(ACaminho, arquivo.errorString()));
+    return pdfEmMemoria.data();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -30,9 +31,8 @@ struct TBoletoImpresso {
     QString LinhaDigitavel; // 47 digits
 };
 
-// Writes the carnê-style PDF (receipt stub and payment slip with its
-// Interleaved 2 of 5 bar code) to the file. The file appears only once
-// complete; on any failure it is not created and TErro is raised. The bank
-// logo is "img/756.png", else "img/756.bmp", beside the executable; without
-// one the bank's name is printed in its place.
-void GravarBoletoPdf(const TBoletoImpresso& ABoleto, const QString& ACaminhoDoArquivo);
+// The carnê-style PDF (receipt stub and payment slip with its Interleaved 2
+// of 5 bar code), made in memory. Raises TErro when it cannot be drawn. The
+// bank logo is "img/756.png", else "img/756.bmp", beside the executable;
+// without one the bank's name is printed in its place.
+QByteArray DesenharBoletoPdf(const TBoletoImpresso& ABoleto);

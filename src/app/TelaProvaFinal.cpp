@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QShortcut>
@@ -302,7 +303,10 @@ QString TfrmTelaProvaFinal::GetVersionProgram() const
 
 void TfrmTelaProvaFinal::MostrarBancoConfigurado(const QString& ACaminho)
 {
-    const QString nome = ACaminho.mid(ACaminho.lastIndexOf(QLatin1Char('\\')) + 1);
+    // On Windows a path written with "/" (typed so, or kept from an older save)
+    // names its file after the last separator all the same.
+    const QString caminho = QDir::toNativeSeparators(ACaminho);
+    const QString nome = caminho.mid(caminho.lastIndexOf(QLatin1Char('\\')) + 1);
     ui->BordaVincularBancoDeDados->hide();
     PintarTexto(ui->BotaoConfigurarBancoDeDados, kVerdeEscuro);
     ui->BotaoConfigurarBancoDeDados->setIcon(Icones::BancoVinculado());

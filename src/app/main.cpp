@@ -3,6 +3,7 @@
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
+#include "platform/Fontes.h"
 #include "platform/Sistema.h"
 #include "platform/Smtp.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Molvarin"));
     CarregarTraducaoDoQt();
+    InstalarFontesDoPrograma();
 
     frmTelaProvaFinal = new TfrmTelaProvaFinal();
     frmTelaConexao = new TfrmTelaConexao();

@@ -19,9 +19,18 @@ CURL* NovaConexaoCurl(const char* AProtocolos, long ASegundosParaConectar, const
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The library keeps its own copy of the path.
-    if (const QByteArray certificados = AArquivoDeCertificados.toLocal8Bit(); !certificados.isEmpty())
+    // The library keeps its own copy of the path. OpenSSL reads it as UTF-8 on
+    // every system, Windows included, where the local code page cannot name
+    // every folder.
+    const QByteArray certificados = AArquivoDeCertificados.toUtf8();
+    if (!certificados.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, certificados.constData());
+#ifdef Q_OS_WIN
+    // Windows has no CA file for OpenSSL to fall back on: without one given,
+    // the system's own certificate store is trusted.
+    if (certificados.isEmpty())
+        curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+#endif
     return c;
 }
 

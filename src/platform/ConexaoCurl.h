@@ -6,9 +6,10 @@
 // program shares: the library started once, the protocols it may speak, no
 // signals (transfers run on any thread), a time limit to connect, TLS 1.2 or
 // later with the peer's certificate and name verified against
-// arquivoDeCertificados (the system's store when empty), and the library's
-// text of a failure written to detalhe. Null when no handle can be made; the
-// caller frees it with curl_easy_cleanup.
+// arquivoDeCertificados (when empty, the system's store: its CA bundle on
+// Linux, its certificate store on Windows), and the library's text of a
+// failure written to detalhe. Null when no handle can be made; the caller
+// frees it with curl_easy_cleanup.
 CURL* NovaConexaoCurl(const char* AProtocolos, long ASegundosParaConectar, const QString& AArquivoDeCertificados,
                       char (&ADetalhe)[CURL_ERROR_SIZE]);
 

@@ -2,6 +2,7 @@
 #include "platform/Tarefas.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -55,7 +56,7 @@ public:
 
     QString EscolherArquivo(const QString& ATitulo, const QString& AFiltro) override
     {
-        return QFileDialog::getOpenFileName(JanelaAtiva(), ATitulo, QString(), AFiltro);
+        return QDir::toNativeSeparators(QFileDialog::getOpenFileName(JanelaAtiva(), ATitulo, QString(), AFiltro));
     }
 };
 

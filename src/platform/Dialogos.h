@@ -17,7 +17,8 @@ public:
     virtual bool Confirmar(const QString& ATitulo, const QString& ATexto) = 0;
     // The application's standard error box.
     virtual void Erro(const QString& ATexto) = 0;
-    // A file-open dialog; an empty text when cancelled.
+    // A file-open dialog: the chosen file's path with the system's own
+    // separators (as the operator reads paths), an empty text when cancelled.
     virtual QString EscolherArquivo(const QString& ATitulo, const QString& AFiltro) = 0;
 };
 

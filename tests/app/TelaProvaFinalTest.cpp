@@ -86,7 +86,13 @@ TEST_F(MainWindowTest, ConfiguredDatabaseShowsItsFileName)
         QString caminho, dica;
     } casos[] = {
         {QStringLiteral("C:\\ERP\\Dados\\EMPRESA.FDB"), QStringLiteral("\"EMPRESA.FDB\" Conectado.")},
+#ifdef Q_OS_WIN
+        // "/" separates folders too.
+        {QStringLiteral("C:/ERP/Dados/EMPRESA.FDB"), QStringLiteral("\"EMPRESA.FDB\" Conectado.")},
+        {QStringLiteral("/srv/erp/empresa.fdb"), QStringLiteral("\"empresa.fdb\" Conectado.")},
+#else
         {QStringLiteral("/srv/erp/empresa.fdb"), QStringLiteral("\"/srv/erp/empresa.fdb\" Conectado.")},
+#endif
     };
     for (const auto& c : casos) {
         Configurar(c.caminho);

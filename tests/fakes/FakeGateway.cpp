@@ -1,7 +1,8 @@
 #include "fakes/FakeGateway.h"
+#include "fakes/ServidorSmtpDeTeste.h"
 #include "support/Esperar.h"
 
-#include <QProcess>
+#include <QFile>
 #include <QRegularExpression>
 #include <atomic>
 #include <httplib.h>
@@ -17,25 +18,9 @@ struct TRegra {
     std::function<TFakeGateway::TResposta(const TFakeGateway::TRequisicao&)> roteiro;
 };
 
-// A self-signed certificate for 127.0.0.1, which is also the CA to trust.
-void CriarCertificado(const QString& ACertificado, const QString& AChave)
-{
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), AChave,
-                   QStringLiteral("-out"), ACertificado});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-        throw std::runtime_error("openssl could not make the test certificate: " +
-                                 openssl.readAllStandardError().toStdString());
-}
-
 } // namespace
 
 struct TFakeGateway::TImpl {
-    QTemporaryDir pasta;
     QString certificado;
     std::unique_ptr<httplib::Server> servidor;
     std::thread thread;
@@ -81,11 +66,12 @@ struct TFakeGateway::TImpl {
 TFakeGateway::TFakeGateway(TProtocolo AProtocolo) : d(std::make_unique<TImpl>())
 {
     if (AProtocolo == TProtocolo::Https) {
-        d->certificado = d->pasta.filePath(QStringLiteral("gateway.crt"));
-        const QString chave = d->pasta.filePath(QStringLiteral("gateway.key"));
-        CriarCertificado(d->certificado, chave);
-        d->servidor = std::make_unique<httplib::SSLServer>(d->certificado.toLocal8Bit().constData(),
-                                                           chave.toLocal8Bit().constData());
+        // The tests' self-signed certificate for 127.0.0.1, made with OpenSSL's
+        // library, which is also the CA to trust.
+        const TArquivosDoCertificado& certificado = CertificadoDeTeste();
+        d->certificado = certificado.Certificado;
+        d->servidor = std::make_unique<httplib::SSLServer>(QFile::encodeName(certificado.Certificado).constData(),
+                                                           QFile::encodeName(certificado.Chave).constData());
     } else {
         d->servidor = std::make_unique<httplib::Server>();
     }

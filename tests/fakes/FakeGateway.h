@@ -4,13 +4,12 @@
 #include <QList>
 #include <QMultiMap>
 #include <QString>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
-// A WhatsApp gateway on 127.0.0.1 for tests: plain HTTP, or HTTPS with a
-// certificate of its own made for 127.0.0.1. Each test scripts the answers
-// per method and path and checks the requests it recorded.
+// A WhatsApp gateway on 127.0.0.1 for tests: plain HTTP, or HTTPS with the
+// tests' self-signed certificate for 127.0.0.1 (CertificadoDeTeste). Each test
+// scripts the answers per method and path and checks the requests it recorded.
 //
 // A request that no rule matches is answered 404. Rules added later win over
 // earlier ones, so a test can override a general rule for one case.

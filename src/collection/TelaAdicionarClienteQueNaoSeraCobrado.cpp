@@ -113,14 +113,8 @@ void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Editar(const QString& ACodigo)
 {
     const QString codigo = CodigoSql(ACodigo);
     const QString id = NumeroParaSql(GId, QStringLiteral("Id"));
-    // The list keeps one entry per customer: a code that another entry
-    // already has is refused, as when adding.
-    if (!frmTelaConexao
-             ->QryResult(QStringLiteral("select id from nao_cobrar where codcli = %1 and id <> %2").arg(codigo, id))
-             .IsEmpty()) {
-        MostrarMensagem(kJaCadastrado);
-        return;
-    }
+    // An edit may give an entry the code of another: two entries of one
+    // customer leave it out of the collection all the same.
     ExecutarComando(QStringLiteral("update nao_cobrar set codcli = %1 where id = %2").arg(codigo, id));
     MostrarMensagem(kAplicadas);
 }

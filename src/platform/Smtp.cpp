@@ -120,8 +120,6 @@ QByteArray ParametroNomeDoArquivo(const QString& ANome)
     return saida;
 }
 
-// --- Addresses -------------------------------------------------------------
-
 // --- The libcurl session ---------------------------------------------------
 
 // What the protocol trace tells: the last command and the server's answer

@@ -193,7 +193,9 @@ TEST_F(SuspenderCobrancasTest, EditingChangesTheFirstCheckedEntryAndKeepsEditing
     EXPECT_EQ(Mostradas(), (QStringList{"4 ANA PAULA DOS REIS", "3 PEDRO SEM CONTATO", "1 MARIA DA SILVA SANTOS"}));
 }
 
-TEST_F(SuspenderCobrancasTest, EditingToACodeAnotherEntryHasIsRefused)
+// Editing has no duplicate check: two entries of one customer keep it out
+// of the collection all the same, and adding its code again is refused.
+TEST_F(SuspenderCobrancasTest, EditingToACodeAnotherEntryHasKeepsBothEntries)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6")});
     dialogos.Limpar();
@@ -201,10 +203,14 @@ TEST_F(SuspenderCobrancasTest, EditingToACodeAnotherEntryHasIsRefused)
     NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
         AD.ui->CodCli->clear();
         Salvar(AD, QStringLiteral("6"));
-        Salvar(AD, QStringLiteral("4")); // its own code is no duplicate
     });
-    EXPECT_EQ(dialogos.Textos(), (QStringList{kJaCadastrado, kAplicadas}));
-    EXPECT_EQ(Codigos(), QStringLiteral("4 6"));
+    EXPECT_EQ(dialogos.Textos(), QStringList{kAplicadas});
+    EXPECT_EQ(Codigos(), QStringLiteral("6 6"));
+
+    dialogos.Limpar();
+    Adicionar({QStringLiteral("6")});
+    EXPECT_EQ(dialogos.Textos(), QStringList{kJaCadastrado});
+    EXPECT_EQ(Codigos(), QStringLiteral("6 6"));
 }
 
 TEST_F(SuspenderCobrancasTest, RemovingDeletesEveryCheckedEntryWithOneMessage)

@@ -104,8 +104,6 @@ public:
         }
     }
 
-    QPainter& Pintor() { return m_p; }
-
 private:
     QPainter& m_p;
 };

@@ -1,5 +1,6 @@
 #include "channels/EnviarEmail.h"
 #include "channels/ContaEmail.h"
+#include "channels/PosseDoCanal.h"
 #include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
 #include "platform/Dialogos.h"
@@ -162,6 +163,8 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
         if (Encerrando(AAcompanhamento))
             return TResultadoEmail::Interrompido;
 
+        if (AAcompanhamento.AntesDoEnvio)
+            AAcompanhamento.AntesDoEnvio();
         const QStringList recusados = EnviarMensagemSmtp(ServidorSmtp(), conta.Email, conta.Senha, mensagem);
         MarcarStatus(QStringLiteral("True"), AId);
         if (AAcompanhamento.ContarEnvio)
@@ -170,6 +173,8 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
             MostrarFalha(QStringLiteral("O servidor recusou %1; o e-mail foi entregue aos demais endereços.")
                              .arg(recusados.join(QStringLiteral("; "))));
         return TResultadoEmail::Enviado;
+    } catch (const TErroEnvioInterrompido&) {
+        throw;
     } catch (const TErroSmtp& e) {
         const QString texto = e.Texto();
         if (!e.RecusaDaMensagem()) {

@@ -16,12 +16,15 @@ enum class TResultadoEmail {
     Interrompido,  // the program is closing; nothing sent, the row is left pending
 };
 
-// What the sender asks of the layers above it. Both may be left empty.
+// What the sender asks of the layers above it. Each may be left empty.
 struct TAcompanhamentoEmail {
     // Counts one e-mail sent on the e-mail panel; called on the sending thread.
     std::function<void()> ContarEnvio;
     // True once the program is closing: nothing more is sent or written.
     std::function<bool()> Encerrando;
+    // Right before the e-mail goes to the server: raises
+    // TErroEnvioInterrompido when it must not go.
+    std::function<void()> AntesDoEnvio;
 };
 
 // Sends one queued collection e-mail through the account in email_zap: the
@@ -31,8 +34,9 @@ struct TAcompanhamentoEmail {
 // row AId of mensagens_email. A failure is shown to the operator as
 // "Erro ao Enviar E-mail: " with its text, without waiting for the box to be
 // closed; so are the addresses the server refused when others took the
-// e-mail. Only a failing status statement inside that handling is raised.
-// Meant for the send task: it waits on the network.
+// e-mail. Only a failing status statement inside that handling is raised,
+// and TErroEnvioInterrompido, the row left pending, when AntesDoEnvio
+// forbids the send. Meant for the send task: it waits on the network.
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento = {});
 

@@ -127,6 +127,8 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
                 GravarColuna(ColunaDoLog(IndexTelcel), TextoParaOLog(etapas.FalhaDaLinha), id);
             GravarColuna(coluna, QStringLiteral("Sucesso"), id);
             return;
+        } catch (const TErroEnvioInterrompido&) {
+            throw;
         } catch (const TErroGatewayInacessivel& e) {
             erro = e.Texto();
             semResposta = true;
@@ -150,6 +152,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
     // An account that cannot be read fails the attempt with its own text.
     const QString instancia = GetInstancia();
     try {
+        m_painel.AntesDaRequisicao();
         TRespostaRest ultima = VerificarNumero(instancia, ANumeroDeTelefone);
         switch (ultima.StatusCode) {
         case 200: break;
@@ -165,6 +168,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (!AEtapas.Texto) {
+            m_painel.AntesDaRequisicao();
             ultima = Aceita(EnviarTexto(instancia, ANumeroDeTelefone, AMensagemDeCobranca));
             AProgresso(AEtapas.Texto, ChegouTexto);
         }
@@ -173,6 +177,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
             const QString linha =
                 dtmUtils->GetLinhaDigitavel(QString(), AId, QStringLiteral("mensagens_zap")).LinhaDigitavel;
             if (!linha.isEmpty()) {
+                m_painel.AntesDaRequisicao();
                 try {
                     ultima = EnviarTexto(instancia, ANumeroDeTelefone, linha);
                     Aceita(ultima);
@@ -192,6 +197,8 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (GerarPdf && !AEtapas.Pdf) {
+            // Before the boleto is written, so that none is left behind.
+            m_painel.AntesDaRequisicao();
             QString nomePdf;
             Sincronizar([&] { nomePdf = m_gerarPdf(ANumeroDoDocumento, AId, ArquivoDoBoleto); });
             SendPdfWpp(ANumeroDeTelefone, nomePdf);
@@ -199,7 +206,9 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (!AEtapas.Pesquisa) {
-            Aceita(EnviarTextoComAtraso(instancia, ANumeroDeTelefone, GetMensagemDePesquisa()));
+            const QString pesquisa = GetMensagemDePesquisa();
+            m_painel.AntesDaRequisicao();
+            Aceita(EnviarTextoComAtraso(instancia, ANumeroDeTelefone, pesquisa));
             AEtapas.Pesquisa = true;
         }
 
@@ -207,6 +216,8 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
             m_painel.ContarEnvio();
             AEtapas.Contado = true;
         }
+    } catch (const TErroEnvioInterrompido&) {
+        throw;
     } catch (const TErroHttp& e) {
         throw TErroGatewayInacessivel(QStringLiteral("Erro Desconhecido: %1").arg(e.Texto().left(100)));
     } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "channels/PosseDoCanal.h"
 #include "platform/Erros.h"
 #include <QString>
 #include <functional>
@@ -10,12 +11,15 @@ public:
     using TErro::TErro;
 };
 
-// What the send operation needs of the WhatsApp message panel.
+// What the send operation needs of the WhatsApp message panel and its loop.
 class IPainelDeEnvio {
 public:
     virtual ~IPainelDeEnvio() = default;
     // One phone reached. Called on the send task.
     virtual void ContarEnvio() = 0;
+    // Before each request to the gateway, on the send task: raises
+    // TErroEnvioInterrompido when the send must not make it.
+    virtual void AntesDaRequisicao() = 0;
     // The customer's name as the panel shows it for queue row AId. Called on
     // the main thread; the panel must outlive the send task.
     virtual QString NomeDoCliente(const QString& AId) = 0;
@@ -51,8 +55,9 @@ public:
     //
     // When the last attempt got no answer from the gateway, no outcome is
     // written and TErroGatewayInacessivel is raised, so that an outage never
-    // marks a number invalid. Otherwise only a failing statement of the last
-    // step raises. The row's own status is written by
+    // marks a number invalid. TErroEnvioInterrompido, raised before a
+    // request the panel forbids, stops the call where it is. Otherwise only
+    // a failing statement of the last step raises. The row's own status is written by
     // RegistrarResultadoDaLinha once every phone has its outcome.
     void EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                                 const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <utility>
 
 TLacoDeEnvio::TLacoDeEnvio(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado, const TCanalDeEnvio& ACanal,
                            const QString& AFila, const TTextosDoLaco& ATextos)
@@ -57,6 +58,7 @@ void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
     IniciarTarefa([this, geracao, comecar = std::move(AComecar)] {
         {
             std::lock_guard minhaVez(m_vez);
+            m_tarefaComOCanal = true;
             try {
                 comecar();
                 ProcessarFilaDeEnvio(geracao);
@@ -69,9 +71,21 @@ void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
             } catch (const std::exception& e) {
                 MostrarErroSemEsperar(TextoDoErro(e));
             }
+            DevolverCanalDaTarefa();
         }
         m_controle.Terminou();
     });
+}
+
+void TLacoDeEnvio::DevolverCanalDaTarefa()
+{
+    if (std::exchange(m_tarefaComOCanal, false))
+        m_controle.DevolverCanal();
+}
+
+void TLacoDeEnvio::ConferirCanal()
+{
+    m_controle.ConferirCanal();
 }
 
 void TLacoDeEnvio::EnvioTerminou(int AGeracao)
@@ -121,6 +135,9 @@ void TLacoDeEnvio::ProcessarFilaDeEnvio(int AGeracao)
         QString id;
         NaJanela([&] { id = m_painel.ProximoDaFila(); });
         if (id.isEmpty()) {
+            // The box may stay open for long: meanwhile another computer may
+            // send, and the channel's account be saved.
+            DevolverCanalDaTarefa();
             NaJanela([this] { FinalizarEnvio(); });
             return;
         }

@@ -1,24 +1,12 @@
 #include "dispatch/LacoDeEnvioWhatsapp.h"
 #include "channels/GatewayWhatsapp.h"
+#include "channels/VinculoWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 
 namespace {
 
 const QString TabelaDaFila = QStringLiteral("mensagens_zap");
-const QString SemInternet = QStringLiteral("Verifique sua conexão com a Internet!");
-
-// Whether the gateway gives any answer at all. Any HTTP status is one; only
-// the lack of an answer (no connection, time-out) is not.
-bool GatewayResponde()
-{
-    try {
-        GetEstadoDaConexao(GetInstancia());
-        return true;
-    } catch (const TErroHttp&) {
-        return false;
-    }
-}
 
 // Blanks and control characters at both ends do not make a name.
 bool SoEspacos(const QString& ATexto)
@@ -68,11 +56,16 @@ QList<TQueryBase> TLacoDeEnvioWhatsapp::LerPendentes()
 
 bool TLacoDeEnvioWhatsapp::CanalDisponivel()
 {
-    // With the gateway out of reach the row keeps its seconds and its
-    // status, and nothing else is tried.
-    if (GatewayResponde())
-        return true;
-    Avisar(SemInternet);
+    // With the gateway out of reach, or the account no longer linked, the
+    // row keeps its seconds and its status, and nothing else is tried.
+    ConferirCanal();
+    try {
+        if (SessaoAberta())
+            return true;
+        Avisar(WhatsappDesconectado);
+    } catch (const TErroHttp&) {
+        Avisar(VerifiqueSuaConexao);
+    }
     return false;
 }
 
@@ -123,7 +116,7 @@ bool TLacoDeEnvioWhatsapp::EnviarBoleto(const TQueryBase& ALinha, const QString&
         // with that phone, and the row stays pending so the next run sends
         // only the rest.
         NaJanela([this] { Painel().AtualizarTela(); });
-        Avisar(SemInternet);
+        Avisar(VerifiqueSuaConexao);
         return false;
     }
     // After the run's first message the bar measures the seconds still
@@ -228,6 +221,11 @@ QStringList TLacoDeEnvioWhatsapp::GetNomesDosContatos(const QString& ACodcli)
 void TLacoDeEnvioWhatsapp::ContarEnvio()
 {
     ++Estado().MensagensEnviadas;
+}
+
+void TLacoDeEnvioWhatsapp::AntesDaRequisicao()
+{
+    ConferirCanal();
 }
 
 QString TLacoDeEnvioWhatsapp::NomeDoCliente(const QString& AId)

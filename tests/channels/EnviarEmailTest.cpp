@@ -1,5 +1,6 @@
 #include "channels/ContaEmail.h"
 #include "channels/EnviarEmail.h"
+#include "channels/PosseDoCanal.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Erros.h"
 #include "platform/Smtp.h"
@@ -221,12 +222,14 @@ protected:
 
     TResultadoEmail Enviar(const QString& AEmail, bool AGerarPdf = true)
     {
-        return EnviarEmail(AEmail, kMensagem, kNomePdf, AGerarPdf, m_id, {[this] { ++m_enviados; }, {}});
+        return EnviarEmail(AEmail, kMensagem, kNomePdf, AGerarPdf, m_id, {[this] { ++m_enviados; }, {}, antesDoEnvio});
     }
 
     TBancoDeTeste db;
     TDialogosRoteirizados dialogos;
     TServidorSmtp m_servidorAnterior;
+    // What the send loop checks right before each e-mail goes.
+    std::function<void()> antesDoEnvio;
     QString m_id;
     QByteArray m_pdf;
     std::atomic<int> m_enviados{0};
@@ -430,6 +433,23 @@ TEST_F(EnviarEmailTest, AServerOrConnectionFailureLeavesTheRowPendingAndShowsThe
     EXPECT_EQ(m_enviados, 0);
 }
 
+// The send loop's check right before the e-mail goes: once it forbids it,
+// nothing reaches the server and the row stays pending, with no box: the
+// loop tells the operator why it stopped.
+TEST_F(EnviarEmailTest, TheCheckBeforeTheSendStopsItWithTheRowPending)
+{
+    TServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    antesDoEnvio = [] { throw TErroEnvioInterrompido(QStringLiteral("o canal foi perdido")); };
+
+    EXPECT_THROW(Enviar(QStringLiteral("joao@example.com")), TErroEnvioInterrompido);
+
+    EXPECT_EQ(Status(), QStringLiteral("False"));
+    EXPECT_TRUE(servidor.Recebidas().isEmpty());
+    EXPECT_TRUE(Caixas().isEmpty());
+    EXPECT_EQ(m_enviados, 0);
+}
+
 TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)
 {
     TServidorSmtpDeTeste servidor;
@@ -472,8 +492,8 @@ TEST_F(EnviarEmailTest, WhenTheProgramClosesNothingIsSentOrWritten)
         const int perguntasAbertas = abertas;
         Gravar(CaminhoDoPdf(), m_pdf);
         int perguntas = 0;
-        const TAcompanhamentoEmail acompanhamento{[this] { ++m_enviados; },
-                                                  [&] { return perguntas++ >= perguntasAbertas; }};
+        const TAcompanhamentoEmail acompanhamento{
+            [this] { ++m_enviados; }, [&] { return perguntas++ >= perguntasAbertas; }, {}};
 
         EXPECT_EQ(EnviarEmail(QStringLiteral("joao@example.com"), kMensagem, kNomePdf, true, m_id, acompanhamento),
                   TResultadoEmail::Interrompido);

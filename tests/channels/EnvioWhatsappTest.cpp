@@ -30,12 +30,19 @@ const QByteArray ConteudoDoPdf = "%PDF-1.4\n\x01\x02\xff boleto de teste\n%%EOF\
 class TPainelDeTeste : public IPainelDeEnvio {
 public:
     void ContarEnvio() override { ++envios; }
+    void AntesDaRequisicao() override
+    {
+        if (antesDaRequisicao)
+            antesDaRequisicao();
+    }
     QString NomeDoCliente(const QString& AId) override
     {
         EXPECT_TRUE(NaThreadPrincipalAgora());
         return "Cliente da linha " + AId;
     }
     std::atomic<int> envios{0};
+    // What the send loop checks before each request.
+    std::function<void()> antesDaRequisicao;
 };
 
 class EnvioWhatsappTest : public ::testing::Test {
@@ -399,6 +406,44 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
         EXPECT_EQ(painel.envios, 1);
         EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
     }
+}
+
+// The send loop's check before each request: once it forbids one, that
+// request and every one after it stay unmade, what already went stays
+// recorded, and no attempt follows.
+TEST_F(EnvioWhatsappTest, TheCheckBeforeEachRequestStopsTheSendThere)
+{
+    struct TCaso {
+        const char* nome;
+        int permitidas;
+        QString registrado;
+    };
+    const QList<TCaso> casos = {
+        {"the number check", 0, ""},  {"the text", 1, ""},         {"the typeable line", 2, "Texto"},
+        {"the document", 3, "Linha"}, {"the survey", 4, "Boleto"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        NovaLinhaComGatewayRespondendo();
+        const qsizetype antes = gateway.Requisicoes().size();
+        pdfsPedidos.clear();
+        int checagens = 0;
+        painel.antesDaRequisicao = [&] {
+            if (++checagens > caso.permitidas)
+                throw TErroEnvioInterrompido("o canal foi perdido");
+        };
+
+        EXPECT_THROW(Enviar(1, Fone1), TErroEnvioInterrompido);
+        painel.antesDaRequisicao = nullptr;
+        EXPECT_EQ(gateway.Requisicoes().size() - antes, caso.permitidas);
+        EXPECT_EQ(checagens, caso.permitidas + 1) << "one check per request, and no other attempt";
+        EXPECT_EQ(Coluna("status_telcel1"), caso.registrado);
+        EXPECT_EQ(Coluna("log_erro"), "");
+        EXPECT_EQ(Coluna("enviado"), "False");
+        EXPECT_EQ(pdfsPedidos.size(), caso.permitidas > 3 ? 1 : 0) << "no boleto written for nothing";
+        EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
+    }
+    EXPECT_EQ(painel.envios, 0);
 }
 
 TEST_F(EnvioWhatsappTest, TypeableLineRefusedOnEveryAttemptStillDeliversTheRest)

@@ -438,7 +438,7 @@ TEST_P(LacoDeEnvioTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes
     EXPECT_FALSE(canal.enviando);
     EXPECT_EQ(Coluna(1, "enviado"), "False");
     EXPECT_TRUE(canal.entregas().isEmpty());
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.trava)));
+    EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava(canal.trava)));
 }
 
 TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
@@ -481,7 +481,7 @@ TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
         // At rest: the next start is not refused.
         EXPECT_EQ(Painel().TarefasAtivas(), 0);
         EXPECT_TRUE(canal.emRepouso());
-        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.trava)));
+        EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava(canal.trava)));
         EXPECT_EQ(janela.encerramentos, 0);
 
         // The server is back: the next statement opens the connection again.

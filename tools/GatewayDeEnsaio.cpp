@@ -9,6 +9,8 @@
 //   inexistentes          numbers, one per line, that do not exist (400)
 //   foto                  the profile photo's address (default none)
 //   mensagens-<num>.json  the find-messages answer for that number
+//   demora                milliseconds each send (text or document) waits
+//                         before it is answered
 //
 // Usage: gateway-de-ensaio <folder>; prints "URL <address>" once it listens
 // and runs until it is killed.
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 #include <cstdio>
 #include <mutex>
 
@@ -97,8 +100,10 @@ TFakeGateway::TResposta Responder(const TFakeGateway::TRequisicao& AR)
             return TFakeGateway::Json(400, R"({"error":"not found"})");
         return TFakeGateway::Json(200, R"({"exists":true})");
     }
-    if (c.startsWith(QLatin1String("/message/sendText/")) || c.startsWith(QLatin1String("/message/sendMedia/")))
+    if (c.startsWith(QLatin1String("/message/sendText/")) || c.startsWith(QLatin1String("/message/sendMedia/"))) {
+        QThread::msleep(QString::fromUtf8(Ler(QStringLiteral("demora"))).trimmed().toULong());
         return TFakeGateway::Json(201, R"({"status":"PENDING"})");
+    }
     if (c.startsWith(QLatin1String("/chat/findMessages/"))) {
         const QByteArray corpo = Ler(QStringLiteral("mensagens-%1.json").arg(NumeroDoCorpo(AR)));
         return TFakeGateway::Json(200, corpo.isEmpty() ? QByteArray(R"({"messages":{"records":[]}})") : corpo);

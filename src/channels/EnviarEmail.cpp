@@ -1,5 +1,6 @@
 #include "channels/EnviarEmail.h"
 #include "channels/ContaEmail.h"
+#include "channels/DiarioDeEnvio.h"
 #include "channels/PosseDoCanal.h"
 #include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
@@ -67,8 +68,8 @@ QByteArray LerEApagar(const QString& ACaminho)
 
 void MarcarStatus(const QString& AStatus, const QString& AId)
 {
-    ExecutarComando(QStringLiteral("update mensagens_email set enviado = %1 where id = %2")
-                        .arg(QuotedStr(AStatus), QuotedStr(AId)));
+    TDiarioDeEnvio(CanalEmail.Nome)
+        .Registrar(QStringLiteral("mensagens_email"), AId, {{QStringLiteral("enviado"), AStatus}});
 }
 
 bool Encerrando(const TAcompanhamentoEmail& AAcompanhamento)

@@ -31,12 +31,13 @@ struct TAcompanhamentoEmail {
 // HTML template beside the executable filled from AMensagemDeCobranca and,
 // when GerarPdf is set, "boleto2.pdf" attached as ANomePdf (the file is read
 // and deleted before the network work starts). Records the outcome in the
-// row AId of mensagens_email. A failure is shown to the operator as
+// row AId of mensagens_email through the e-mail journal (TDiarioDeEnvio),
+// as soon as the server has answered. A failure is shown to the operator as
 // "Erro ao Enviar E-mail: " with its text, without waiting for the box to be
 // closed; so are the addresses the server refused when others took the
-// e-mail. Only a failing status statement inside that handling is raised,
-// and TErroEnvioInterrompido, the row left pending, when AntesDoEnvio
-// forbids the send. Meant for the send task: it waits on the network.
+// e-mail. TErroEnvioInterrompido is raised, the row left pending, when
+// AntesDoEnvio forbids the send or the database cannot record its outcome
+// (the journal keeps it). Meant for the send task: it waits on the network.
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const QString& ANomePdf,
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento = {});
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+const QString TabelaDaFila = QStringLiteral("mensagens_zap");
 constexpr int Tentativas = 3;
 // Width of log_erro and log_erro2.
 constexpr int TamanhoDoLogDeErro = 500;
@@ -80,10 +81,13 @@ QString StatusDoTelefone(const QString& AIdSql, int AIndexTelcel)
         .FieldByName(coluna.toUpper());
 }
 
+// A failure reached no customer: written straight to the database, and
+// lost with it when the database is gone, so that the phone is tried again
+// rather than marked failed for the database's fault.
 void GravarColuna(const QString& AColuna, const QString& AValor, const QString& AIdSql)
 {
     ExecutarComando(
-        QStringLiteral("update mensagens_zap set %1 = %2 where id = %3").arg(AColuna, QuotedStr(AValor), AIdSql));
+        QStringLiteral("update %1 set %2 = %3 where id = %4").arg(TabelaDaFila, AColuna, QuotedStr(AValor), AIdSql));
 }
 
 } // namespace
@@ -114,7 +118,7 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
     etapas.Pdf = registrado == ChegouBoleto;
     const auto progresso = [&](bool& AEtapa, const QString& AChegou) {
         AEtapa = true;
-        GravarColuna(coluna, AChegou, id);
+        m_diario.Registrar(TabelaDaFila, id, {{coluna, AChegou}});
     };
 
     QString erro;
@@ -123,9 +127,11 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
         try {
             Enviar(AMensagemDeCobranca, ANumeroDoDocumento, AId, GerarPdf, ANumeroDeTelefone, tentativa == Tentativas,
                    etapas, progresso);
+            // The survey has reached the phone: recorded with its outcome.
+            TDiarioDeEnvio::TColunas sucesso{{coluna, QStringLiteral("Sucesso")}};
             if (!etapas.FalhaDaLinha.isEmpty())
-                GravarColuna(ColunaDoLog(IndexTelcel), TextoParaOLog(etapas.FalhaDaLinha), id);
-            GravarColuna(coluna, QStringLiteral("Sucesso"), id);
+                sucesso.prepend({ColunaDoLog(IndexTelcel), TextoParaOLog(etapas.FalhaDaLinha)});
+            m_diario.Registrar(TabelaDaFila, id, sucesso);
             return;
         } catch (const TErroEnvioInterrompido&) {
             throw;
@@ -228,10 +234,10 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
 void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone)
 {
     const QString id = IdSql(AId);
-    GravarColuna(QStringLiteral("enviado"),
-                 StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso") ? QStringLiteral("True")
-                                                                                   : QStringLiteral("Numero Invalido"),
-                 id);
+    const QString resultado = StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso")
+                                  ? QStringLiteral("True")
+                                  : QStringLiteral("Numero Invalido");
+    TDiarioDeEnvio(CanalWhatsapp.Nome).Registrar(TabelaDaFila, id, {{QStringLiteral("enviado"), resultado}});
 }
 
 void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone, int AStatusCode)

@@ -1,4 +1,5 @@
 #pragma once
+#include "channels/DiarioDeEnvio.h"
 #include "channels/PosseDoCanal.h"
 #include "platform/Erros.h"
 #include <QString>
@@ -48,16 +49,19 @@ public:
     // phone counts as reached.
     //
     // While the row is pending, the phone's status column holds what has
-    // already reached that phone ("Texto", "Linha", "Boleto"). A call for a
+    // already reached that phone ("Texto", "Linha", "Boleto"; "Sucesso" once
+    // the survey has). Each is recorded through the WhatsApp journal
+    // (TDiarioDeEnvio) as soon as the gateway has answered. A call for a
     // phone that already has its outcome returns at once, and one for a
     // phone reached part-way sends only the rest, so nothing reaches a phone
     // twice when a run resumes what another left.
     //
     // When the last attempt got no answer from the gateway, no outcome is
     // written and TErroGatewayInacessivel is raised, so that an outage never
-    // marks a number invalid. TErroEnvioInterrompido, raised before a
-    // request the panel forbids, stops the call where it is. Otherwise only
-    // a failing statement of the last step raises. The row's own status is written by
+    // marks a number invalid. TErroEnvioInterrompido stops the call where it
+    // is: raised before a request the panel forbids, or when the database
+    // cannot record a step (the journal keeps it). Otherwise only a failing
+    // statement of the last step raises. The row's own status is written by
     // RegistrarResultadoDaLinha once every phone has its outcome.
     void EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                                 const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
@@ -76,6 +80,7 @@ private:
 
     IPainelDeEnvio& m_painel;
     TGerarPdf m_gerarPdf;
+    TDiarioDeEnvio m_diario{CanalWhatsapp.Nome};
 };
 
 // Once every phone of queue row AId has its outcome: the row's status

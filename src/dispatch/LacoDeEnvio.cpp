@@ -12,7 +12,7 @@
 TLacoDeEnvio::TLacoDeEnvio(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado, const TCanalDeEnvio& ACanal,
                            const QString& AFila, const TTextosDoLaco& ATextos)
     : m_painel(APainel), m_estado(AEstado), m_fila(AFila), m_textos(ATextos), m_linhaEmEnvio(AFila),
-      m_controle(AEstado.Enviando, ACanal)
+      m_controle(AEstado.Enviando, ACanal), m_diario(ACanal.Nome)
 {
 }
 
@@ -131,6 +131,9 @@ void TLacoDeEnvio::EncerrarEnvio()
 void TLacoDeEnvio::ProcessarFilaDeEnvio(int AGeracao)
 {
     while (m_controle.Vigente(AGeracao)) {
+        // What an earlier run could not write, before the queue is read: it
+        // may have sent rows the table still shows pending.
+        m_diario.Aplicar();
         const QList<TQueryBase> linhas = LerPendentes();
         QString id;
         NaJanela([&] { id = m_painel.ProximoDaFila(); });

@@ -1,4 +1,5 @@
 #pragma once
+#include "channels/DiarioDeEnvio.h"
 #include "data/dmUtils.h"
 #include "dispatch/ControleDeEnvio.h"
 #include "dispatch/LinhaEmEnvio.h"
@@ -61,7 +62,8 @@ struct TTextosDoLaco {
     QString FimDaFila;
 };
 
-// The countdown-and-send loop both channels share. Each pass reads the
+// The countdown-and-send loop both channels share. Each pass writes first
+// what the channel's journal still holds (TDiarioDeEnvio), then reads the
 // pending rows, takes the one the panel lists first, counts its delay down
 // second by second, sends it unless it left the queue meanwhile, stamps it
 // and reloads the panel; the end of the queue gives the channel back and
@@ -188,6 +190,7 @@ private:
     std::atomic<bool> m_encerrando{false};
     TLinhaEmEnvio m_linhaEmEnvio;
     TControleDeEnvio m_controle;
+    TDiarioDeEnvio m_diario;
     // Held by a task for its whole run: the next task waits for it.
     std::mutex m_vez;
     // Whether the task that has its turn still holds the channel.

@@ -1,4 +1,5 @@
 #include "channels/ContaEmail.h"
+#include "channels/DiarioDeEnvio.h"
 #include "channels/EnviarEmail.h"
 #include "channels/PosseDoCanal.h"
 #include "fakes/ServidorSmtpDeTeste.h"
@@ -448,6 +449,31 @@ TEST_F(EnviarEmailTest, TheCheckBeforeTheSendStopsItWithTheRowPending)
     EXPECT_TRUE(servidor.Recebidas().isEmpty());
     EXPECT_TRUE(Caixas().isEmpty());
     EXPECT_EQ(m_enviados, 0);
+}
+
+// The server took the e-mail and the database does not take its outcome:
+// the send stops, the outcome waits in the journal, and once it is written
+// (as the send loop does before its next e-mail) the row is no longer
+// pending: the e-mail is not sent again.
+TEST_F(EnviarEmailTest, AnOutcomeTheDatabaseDoesNotRecordIsKeptInTheJournal)
+{
+    TServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    db.Executar(QStringLiteral("create exception registro_recusado 'registro recusado'"));
+    db.Executar(QStringLiteral("create table recusar (x integer)"));
+    db.Executar(QStringLiteral("insert into recusar values (1)"));
+    db.Executar(QStringLiteral("create trigger recusar_registro for mensagens_email before update as begin "
+                               "if (exists (select 1 from recusar)) then exception registro_recusado; end"));
+
+    EXPECT_THROW(Enviar(QStringLiteral("joao@example.com")), TErroEnvioInterrompido);
+    EXPECT_EQ(servidor.Recebidas().size(), 1);
+    EXPECT_EQ(Status(), QStringLiteral("False"));
+    EXPECT_TRUE(QFile::exists(TDiarioDeEnvio::Arquivo(QStringLiteral("email"))));
+
+    db.Executar(QStringLiteral("delete from recusar"));
+    TDiarioDeEnvio(QStringLiteral("email")).Aplicar();
+    EXPECT_EQ(Status(), QStringLiteral("True"));
+    EXPECT_FALSE(QFile::exists(TDiarioDeEnvio::Arquivo(QStringLiteral("email"))));
 }
 
 TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPendingAndThePdfInPlace)

@@ -4,6 +4,7 @@
 #include "platform/Caminhos.h"
 #include "platform/TextoSql.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -110,6 +111,11 @@ TDiarioDeEnvio::TDiarioDeEnvio(const QString& ANomeDoCanal) : m_canal(ANomeDoCan
 QString TDiarioDeEnvio::Arquivo(const QString& ANomeDoCanal)
 {
     return CaminhoNaPastaDoExecutavel(QStringLiteral("envio-%1.diario").arg(ANomeDoCanal));
+}
+
+QString TDiarioDeEnvio::MomentoDaTentativa()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void TDiarioDeEnvio::Registrar(const QString& ATabela, const QString& AId, const TColunas& AColunas)

@@ -32,6 +32,8 @@ public:
 
     // The file of channel ANomeDoCanal.
     static QString Arquivo(const QString& ANomeDoCanal);
+    // Now, as a queue row's attempt time (tentativa_de_envio) is written.
+    static QString MomentoDaTentativa();
 
 private:
     QString m_canal;

@@ -66,10 +66,14 @@ QByteArray LerEApagar(const QString& ACaminho)
     return conteudo;
 }
 
+// With its attempt time: a record the journal writes only at a later start
+// would otherwise leave the row without one.
 void MarcarStatus(const QString& AStatus, const QString& AId)
 {
     TDiarioDeEnvio(CanalEmail.Nome)
-        .Registrar(QStringLiteral("mensagens_email"), AId, {{QStringLiteral("enviado"), AStatus}});
+        .Registrar(QStringLiteral("mensagens_email"), AId,
+                   {{QStringLiteral("enviado"), AStatus},
+                    {QStringLiteral("tentativa_de_envio"), TDiarioDeEnvio::MomentoDaTentativa()}});
 }
 
 bool Encerrando(const TAcompanhamentoEmail& AAcompanhamento)

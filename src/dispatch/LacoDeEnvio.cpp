@@ -5,7 +5,6 @@
 #include "platform/Tarefas.h"
 #include "platform/TextoSql.h"
 
-#include <QDateTime>
 #include <QScopeGuard>
 #include <utility>
 
@@ -203,8 +202,7 @@ void TLacoDeEnvio::FinalizarEnvio()
 void TLacoDeEnvio::RegistrarTentativa(const QString& AId)
 {
     ExecutarComando(QStringLiteral("update %1 set tentativa_de_envio = '%2' where id = %3")
-                        .arg(m_fila, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                             QuotedStr(AId)));
+                        .arg(m_fila, TDiarioDeEnvio::MomentoDaTentativa(), QuotedStr(AId)));
 }
 
 int InteiroDoBanco(const QString& ATexto)

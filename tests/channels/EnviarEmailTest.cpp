@@ -473,6 +473,8 @@ TEST_F(EnviarEmailTest, AnOutcomeTheDatabaseDoesNotRecordIsKeptInTheJournal)
     db.Executar(QStringLiteral("delete from recusar"));
     TDiarioDeEnvio(QStringLiteral("email")).Aplicar();
     EXPECT_EQ(Status(), QStringLiteral("True"));
+    EXPECT_NE(db.Valor(QStringLiteral("select tentativa_de_envio from mensagens_email where id = ") + m_id), "")
+        << "stamped with the time it was sent";
     EXPECT_FALSE(QFile::exists(TDiarioDeEnvio::Arquivo(QStringLiteral("email"))));
 }
 

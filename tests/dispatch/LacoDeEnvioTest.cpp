@@ -524,8 +524,12 @@ TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartSendsNoth
             EXPECT_EQ(gateway.Requisicoes("POST", "/message/sendText/.*").size() - textosAntes, 3)
                 << "the text, the typeable line and the survey, once each";
         }
-        EXPECT_EQ(banco.QryResult("select enviado from " + canal.fila + " where id = 1").FieldByName("ENVIADO"),
-                  "True");
+        EXPECT_EQ(banco
+                      .QryResult("select enviado || ' ' || iif(tentativa_de_envio is null, '-', 'stamped') as linha "
+                                 "from " +
+                                 canal.fila + " where id = 1")
+                      .FieldByName("LINHA"),
+                  "True stamped");
         EXPECT_EQ(janela.encerramentos, canal.encerraAoFim ? 1 : 0);
         janela.encerramentos = 0;
         EncerrarPaineis();

@@ -1,7 +1,8 @@
 // A stand-in WhatsApp gateway for trying the whole program by hand, on
 // 127.0.0.1 over plain HTTP. It answers every request the program makes as a
 // linked gateway would and notes each one as a JSON line in
-// <folder>/requisicoes.jsonl (document bodies shortened).
+// <folder>/requisicoes.jsonl (the path decoded and as it came, document
+// bodies shortened).
 //
 // Its behaviour follows files in the folder, read at every request:
 //   estado                the connection state (default "open")
@@ -47,7 +48,7 @@ void Anotar(const TFakeGateway::TRequisicao& AR)
     if (corpo.contains(QStringLiteral("media")))
         corpo[QStringLiteral("media")] =
             QStringLiteral("(%1 caracteres de Base64)").arg(corpo.value(QStringLiteral("media")).toString().size());
-    const QJsonObject linha{{"metodo", AR.Metodo}, {"caminho", AR.Caminho}, {"corpo", corpo}};
+    const QJsonObject linha{{"metodo", AR.Metodo}, {"caminho", AR.Caminho}, {"alvo", AR.Alvo}, {"corpo", corpo}};
     std::lock_guard trava(mutex);
     QFile f(QDir(Pasta).filePath(QStringLiteral("requisicoes.jsonl")));
     if (f.open(QIODevice::Append))

@@ -1,7 +1,8 @@
 // A stand-in WhatsApp gateway for trying the whole program by hand, on
 // 127.0.0.1 over plain HTTP. It answers every request the program makes as a
 // linked gateway would and notes each one as a JSON line in
-// <folder>/requisicoes.jsonl (document bodies shortened).
+// <folder>/requisicoes.jsonl (the path decoded and as it came, document
+// bodies shortened).
 //
 // Its behaviour follows files in the folder, read at every request:
 //   estado                the connection state (default "open")
@@ -9,6 +10,8 @@
 //   inexistentes          numbers, one per line, that do not exist (400)
 //   foto                  the profile photo's address (default none)
 //   mensagens-<num>.json  the find-messages answer for that number
+//   demora                milliseconds each send (text or document) waits
+//                         before it is answered
 //
 // Usage: gateway-de-ensaio <folder>; prints "URL <address>" once it listens
 // and runs until it is killed.
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 #include <cstdio>
 #include <mutex>
 
@@ -44,7 +48,7 @@ void Anotar(const TFakeGateway::TRequisicao& AR)
     if (corpo.contains(QStringLiteral("media")))
         corpo[QStringLiteral("media")] =
             QStringLiteral("(%1 caracteres de Base64)").arg(corpo.value(QStringLiteral("media")).toString().size());
-    const QJsonObject linha{{"metodo", AR.Metodo}, {"caminho", AR.Caminho}, {"corpo", corpo}};
+    const QJsonObject linha{{"metodo", AR.Metodo}, {"caminho", AR.Caminho}, {"alvo", AR.Alvo}, {"corpo", corpo}};
     std::lock_guard trava(mutex);
     QFile f(QDir(Pasta).filePath(QStringLiteral("requisicoes.jsonl")));
     if (f.open(QIODevice::Append))
@@ -97,8 +101,10 @@ TFakeGateway::TResposta Responder(const TFakeGateway::TRequisicao& AR)
             return TFakeGateway::Json(400, R"({"error":"not found"})");
         return TFakeGateway::Json(200, R"({"exists":true})");
     }
-    if (c.startsWith(QLatin1String("/message/sendText/")) || c.startsWith(QLatin1String("/message/sendMedia/")))
+    if (c.startsWith(QLatin1String("/message/sendText/")) || c.startsWith(QLatin1String("/message/sendMedia/"))) {
+        QThread::msleep(QString::fromUtf8(Ler(QStringLiteral("demora"))).trimmed().toULong());
         return TFakeGateway::Json(201, R"({"status":"PENDING"})");
+    }
     if (c.startsWith(QLatin1String("/chat/findMessages/"))) {
         const QByteArray corpo = Ler(QStringLiteral("mensagens-%1.json").arg(NumeroDoCorpo(AR)));
         return TFakeGateway::Json(200, corpo.isEmpty() ? QByteArray(R"({"messages":{"records":[]}})") : corpo);

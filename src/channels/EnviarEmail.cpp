@@ -1,5 +1,7 @@
 #include "channels/EnviarEmail.h"
 #include "channels/ContaEmail.h"
+#include "channels/DiarioDeEnvio.h"
+#include "channels/PosseDoCanal.h"
 #include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
 #include "platform/Dialogos.h"
@@ -47,10 +49,14 @@ QString CaminhoDoTemplate()
     return CaminhoNaPastaDoExecutavel(QStringLiteral("templates/Email.html"));
 }
 
+// With its attempt time: a record the journal writes only at a later start
+// would otherwise leave the row without one.
 void MarcarStatus(const QString& AStatus, const QString& AId)
 {
-    ExecutarComando(QStringLiteral("update mensagens_email set enviado = %1 where id = %2")
-                        .arg(QuotedStr(AStatus), QuotedStr(AId)));
+    TDiarioDeEnvio(CanalEmail.Nome)
+        .Registrar(QStringLiteral("mensagens_email"), AId,
+                   {{QStringLiteral("enviado"), AStatus},
+                    {QStringLiteral("tentativa_de_envio"), TDiarioDeEnvio::MomentoDaTentativa()}});
 }
 
 bool Encerrando(const TAcompanhamentoEmail& AAcompanhamento)
@@ -149,6 +155,8 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
         if (Encerrando(AAcompanhamento))
             return TResultadoEmail::Interrompido;
 
+        if (AAcompanhamento.AntesDoEnvio)
+            AAcompanhamento.AntesDoEnvio();
         const QStringList recusados = EnviarMensagemSmtp(ServidorSmtp(), conta.Email, conta.Senha, mensagem);
         MarcarStatus(QStringLiteral("True"), AId);
         if (AAcompanhamento.ContarEnvio)
@@ -157,6 +165,8 @@ TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCob
             MostrarFalha(QStringLiteral("O servidor recusou %1; o e-mail foi entregue aos demais endereços.")
                              .arg(recusados.join(QStringLiteral("; "))));
         return TResultadoEmail::Enviado;
+    } catch (const TErroEnvioInterrompido&) {
+        throw;
     } catch (const TErroSmtp& e) {
         const QString texto = e.Texto();
         if (!e.RecusaDaMensagem())

@@ -17,23 +17,28 @@ enum class TResultadoEmail {
     Interrompido,  // the program is closing; nothing sent, the row is left pending
 };
 
-// What the sender asks of the layers above it. Both may be left empty.
+// What the sender asks of the layers above it. Each may be left empty.
 struct TAcompanhamentoEmail {
     // Counts one e-mail sent on the e-mail panel; called on the sending thread.
     std::function<void()> ContarEnvio;
     // True once the program is closing: nothing more is sent or written.
     std::function<bool()> Encerrando;
+    // Right before the e-mail goes to the server: raises
+    // TErroEnvioInterrompido when it must not go.
+    std::function<void()> AntesDoEnvio;
 };
 
 // Sends one queued collection e-mail through the account in email_zap: the
 // HTML template beside the executable filled from AMensagemDeCobranca and,
 // when GerarPdf is set, the boleto APdf attached. Records the outcome in the
-// row AId of mensagens_email. A failure is shown to the operator as
+// row AId of mensagens_email through the e-mail journal (TDiarioDeEnvio),
+// as soon as the server has answered. A failure is shown to the operator as
 // "Erro ao Enviar E-mail: " with its text, without waiting for the box to be
 // closed (after FalhaNoEnvio the box also says that the send stopped and the
 // rest stays pending); so are the addresses the server refused when others
-// took the e-mail. Only a failing status statement inside that handling is raised.
-// Meant for the send task: it waits on the network.
+// took the e-mail. TErroEnvioInterrompido is raised, the row left pending, when
+// AntesDoEnvio forbids the send or the database cannot record its outcome
+// (the journal keeps it). Meant for the send task: it waits on the network.
 TResultadoEmail EnviarEmail(const QString& AEmail, const QString& AMensagemDeCobranca, const TBoletoEmPdf& APdf,
                             bool GerarPdf, const QString& AId, const TAcompanhamentoEmail& AAcompanhamento = {});
 

@@ -8,6 +8,7 @@
 
 namespace {
 
+const QString TabelaDaFila = QStringLiteral("mensagens_zap");
 constexpr int Tentativas = 3;
 // Width of log_erro and log_erro2.
 constexpr int TamanhoDoLogDeErro = 500;
@@ -76,10 +77,13 @@ QString StatusDoTelefone(const QString& AIdSql, int AIndexTelcel)
         .FieldByName(coluna.toUpper());
 }
 
+// A failure reached no customer: written straight to the database, and
+// lost with it when the database is gone, so that the phone is tried again
+// rather than marked failed for the database's fault.
 void GravarColuna(const QString& AColuna, const QString& AValor, const QString& AIdSql)
 {
     ExecutarComando(
-        QStringLiteral("update mensagens_zap set %1 = %2 where id = %3").arg(AColuna, QuotedStr(AValor), AIdSql));
+        QStringLiteral("update %1 set %2 = %3 where id = %4").arg(TabelaDaFila, AColuna, QuotedStr(AValor), AIdSql));
 }
 
 } // namespace
@@ -110,7 +114,7 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
     etapas.Pdf = registrado == ChegouBoleto;
     const auto progresso = [&](bool& AEtapa, const QString& AChegou) {
         AEtapa = true;
-        GravarColuna(coluna, AChegou, id);
+        m_diario.Registrar(TabelaDaFila, id, {{coluna, AChegou}});
     };
 
     QString erro;
@@ -119,10 +123,14 @@ void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QStr
         try {
             Enviar(AMensagemDeCobranca, ANumeroDoDocumento, AId, GerarPdf, ANumeroDeTelefone, tentativa == Tentativas,
                    etapas, progresso);
+            // The survey has reached the phone: recorded with its outcome.
+            TDiarioDeEnvio::TColunas sucesso{{coluna, QStringLiteral("Sucesso")}};
             if (!etapas.FalhaDaLinha.isEmpty())
-                GravarColuna(ColunaDoLog(IndexTelcel), TextoParaOLog(etapas.FalhaDaLinha), id);
-            GravarColuna(coluna, QStringLiteral("Sucesso"), id);
+                sucesso.prepend({ColunaDoLog(IndexTelcel), TextoParaOLog(etapas.FalhaDaLinha)});
+            m_diario.Registrar(TabelaDaFila, id, sucesso);
             return;
+        } catch (const TErroEnvioInterrompido&) {
+            throw;
         } catch (const TErroGatewayInacessivel& e) {
             erro = e.Texto();
             semResposta = true;
@@ -146,6 +154,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
     // An account that cannot be read fails the attempt with its own text.
     const QString instancia = GetInstancia();
     try {
+        m_painel.AntesDaRequisicao();
         TRespostaRest ultima = VerificarNumero(instancia, ANumeroDeTelefone);
         switch (ultima.StatusCode) {
         case 200: break;
@@ -161,6 +170,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (!AEtapas.Texto) {
+            m_painel.AntesDaRequisicao();
             ultima = Aceita(EnviarTexto(instancia, ANumeroDeTelefone, AMensagemDeCobranca));
             AProgresso(AEtapas.Texto, ChegouTexto);
         }
@@ -169,6 +179,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
             const QString linha =
                 dtmUtils->GetLinhaDigitavel(QString(), AId, QStringLiteral("mensagens_zap")).LinhaDigitavel;
             if (!linha.isEmpty()) {
+                m_painel.AntesDaRequisicao();
                 try {
                     ultima = EnviarTexto(instancia, ANumeroDeTelefone, linha);
                     Aceita(ultima);
@@ -188,6 +199,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (GerarPdf && !AEtapas.Pdf) {
+            m_painel.AntesDaRequisicao();
             TBoletoEmPdf boleto;
             Sincronizar([&] { boleto = m_gerarPdf(ANumeroDoDocumento, AId); });
             SendPdfWpp(ANumeroDeTelefone, boleto);
@@ -195,7 +207,9 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (!AEtapas.Pesquisa) {
-            Aceita(EnviarTextoComAtraso(instancia, ANumeroDeTelefone, GetMensagemDePesquisa()));
+            const QString pesquisa = GetMensagemDePesquisa();
+            m_painel.AntesDaRequisicao();
+            Aceita(EnviarTextoComAtraso(instancia, ANumeroDeTelefone, pesquisa));
             AEtapas.Pesquisa = true;
         }
 
@@ -203,6 +217,8 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
             m_painel.ContarEnvio();
             AEtapas.Contado = true;
         }
+    } catch (const TErroEnvioInterrompido&) {
+        throw;
     } catch (const TErroHttp& e) {
         throw TErroGatewayInacessivel(QStringLiteral("Erro Desconhecido: %1").arg(e.Texto().left(100)));
     } catch (const std::exception& e) {
@@ -213,10 +229,10 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
 void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone)
 {
     const QString id = IdSql(AId);
-    GravarColuna(QStringLiteral("enviado"),
-                 StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso") ? QStringLiteral("True")
-                                                                                   : QStringLiteral("Numero Invalido"),
-                 id);
+    const QString resultado = StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso")
+                                  ? QStringLiteral("True")
+                                  : QStringLiteral("Numero Invalido");
+    TDiarioDeEnvio(CanalWhatsapp.Nome).Registrar(TabelaDaFila, id, {{QStringLiteral("enviado"), resultado}});
 }
 
 void TEnvioWhatsapp::AvisarNumeroInexistente(const QString& AId, const QString& ANumeroDeTelefone, int AStatusCode)

@@ -1,4 +1,6 @@
 #pragma once
+#include "channels/DiarioDeEnvio.h"
+#include "channels/PosseDoCanal.h"
 #include "data/BoletoPdf.h"
 #include "platform/Erros.h"
 #include <QString>
@@ -11,12 +13,15 @@ public:
     using TErro::TErro;
 };
 
-// What the send operation needs of the WhatsApp message panel.
+// What the send operation needs of the WhatsApp message panel and its loop.
 class IPainelDeEnvio {
 public:
     virtual ~IPainelDeEnvio() = default;
     // One phone reached. Called on the send task.
     virtual void ContarEnvio() = 0;
+    // Before each request to the gateway, on the send task: raises
+    // TErroEnvioInterrompido when the send must not make it.
+    virtual void AntesDaRequisicao() = 0;
     // The customer's name as the panel shows it for queue row AId. Called on
     // the main thread; the panel must outlive the send task.
     virtual QString NomeDoCliente(const QString& AId) = 0;
@@ -44,15 +49,19 @@ public:
     // phone counts as reached.
     //
     // While the row is pending, the phone's status column holds what has
-    // already reached that phone ("Texto", "Linha", "Boleto"). A call for a
+    // already reached that phone ("Texto", "Linha", "Boleto"; "Sucesso" once
+    // the survey has). Each is recorded through the WhatsApp journal
+    // (TDiarioDeEnvio) as soon as the gateway has answered. A call for a
     // phone that already has its outcome returns at once, and one for a
     // phone reached part-way sends only the rest, so nothing reaches a phone
     // twice when a run resumes what another left.
     //
     // When the last attempt got no answer from the gateway, no outcome is
     // written and TErroGatewayInacessivel is raised, so that an outage never
-    // marks a number invalid. Otherwise only a failing statement of the last
-    // step raises. The row's own status is written by
+    // marks a number invalid. TErroEnvioInterrompido stops the call where it
+    // is: raised before a request the panel forbids, or when the database
+    // cannot record a step (the journal keeps it). Otherwise only a failing
+    // statement of the last step raises. The row's own status is written by
     // RegistrarResultadoDaLinha once every phone has its outcome.
     void EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                                 const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone);
@@ -71,6 +80,7 @@ private:
 
     IPainelDeEnvio& m_painel;
     TGerarPdf m_gerarPdf;
+    TDiarioDeEnvio m_diario{CanalWhatsapp.Nome};
 };
 
 // Once every phone of queue row AId has its outcome: the row's status

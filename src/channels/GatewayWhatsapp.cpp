@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
+#include <QUrl>
 
 QString GUrlDaApi;
 QString GChaveDaApi;
@@ -46,6 +47,14 @@ QString QuebrasDeLinha(const QString& ATexto)
     return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// The path of a request about instance AInstancia. The name holds the
+// account's password as stored, which may hold "/", "?", "#", "%" or blanks:
+// it is percent-encoded, and the gateway reads it back as it stands.
+QString CaminhoDaInstancia(const char* ARecurso, const QString& AInstancia)
+{
+    return QLatin1String(ARecurso) + QString::fromLatin1(QUrl::toPercentEncoding(AInstancia));
+}
+
 QJsonObject CorpoDeTexto(const QString& ANumero, const QString& ATexto)
 {
     return {{"number", ANumero}, {"text", QuebrasDeLinha(ATexto)}};
@@ -83,12 +92,12 @@ QString GetInstancia()
 
 TRespostaRest GetEstadoDaConexao(const QString& AInstancia)
 {
-    return Requisitar(TMetodoHttp::Get, QStringLiteral("instance/connectionState/") + AInstancia);
+    return Requisitar(TMetodoHttp::Get, CaminhoDaInstancia("instance/connectionState/", AInstancia));
 }
 
 TRespostaRest GetFotoDePerfil(const QString& AInstancia, const QString& ANumero)
 {
-    return Requisitar(TMetodoHttp::Post, QStringLiteral("chat/fetchProfilePictureUrl/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, CaminhoDaInstancia("chat/fetchProfilePictureUrl/", AInstancia),
                       QJsonObject{{"number", ANumero}});
 }
 
@@ -100,23 +109,23 @@ TRespostaRest CriarInstancia(const QString& AInstancia)
 
 TRespostaRest ConectarInstancia(const QString& AInstancia)
 {
-    return Requisitar(TMetodoHttp::Get, QStringLiteral("instance/connect/") + AInstancia);
+    return Requisitar(TMetodoHttp::Get, CaminhoDaInstancia("instance/connect/", AInstancia));
 }
 
 TRespostaRest DesconectarInstancia(const QString& AInstancia)
 {
-    return Requisitar(TMetodoHttp::Delete, QStringLiteral("instance/logout/") + AInstancia);
+    return Requisitar(TMetodoHttp::Delete, CaminhoDaInstancia("instance/logout/", AInstancia));
 }
 
 TRespostaRest VerificarNumero(const QString& AInstancia, const QString& ANumero)
 {
-    return Requisitar(TMetodoHttp::Post, QStringLiteral("chat/fetchProfile/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, CaminhoDaInstancia("chat/fetchProfile/", AInstancia),
                       QJsonObject{{"number", ANumero}});
 }
 
 TRespostaRest EnviarTexto(const QString& AInstancia, const QString& ANumero, const QString& ATexto)
 {
-    return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, CaminhoDaInstancia("message/sendText/", AInstancia),
                       CorpoDeTexto(ANumero, ATexto));
 }
 
@@ -124,13 +133,13 @@ TRespostaRest EnviarTextoComAtraso(const QString& AInstancia, const QString& ANu
 {
     QJsonObject corpo = CorpoDeTexto(ANumero, ATexto);
     corpo.insert("delay", 1000);
-    return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendText/") + AInstancia, corpo);
+    return Requisitar(TMetodoHttp::Post, CaminhoDaInstancia("message/sendText/", AInstancia), corpo);
 }
 
 TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANumero, const QByteArray& AConteudo,
                                  const QString& ANomeDoArquivo)
 {
-    return Requisitar(TMetodoHttp::Post, QStringLiteral("message/sendMedia/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, CaminhoDaInstancia("message/sendMedia/", AInstancia),
                       QJsonObject{{"number", ANumero},
                                   {"mediatype", "document"},
                                   {"mimetype", "application/pdf"},
@@ -141,7 +150,7 @@ TRespostaRest EnviarDocumentoPdf(const QString& AInstancia, const QString& ANume
 TRespostaRest BuscarMensagens(const QString& AInstancia, const QString& ANumero)
 {
     const QJsonObject chave{{"remoteJid", ANumero + QLatin1Char('@') + DominioDeUsuarios}};
-    return Requisitar(TMetodoHttp::Post, QStringLiteral("chat/findMessages/") + AInstancia,
+    return Requisitar(TMetodoHttp::Post, CaminhoDaInstancia("chat/findMessages/", AInstancia),
                       QJsonObject{{"offset", 100}, {"where", QJsonObject{{"key", chave}}}});
 }
 

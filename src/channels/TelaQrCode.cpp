@@ -199,15 +199,25 @@ void TfrmTelaQrCode::BotaoDesconectarClick()
 
 void TfrmTelaQrCode::Desconectar(const QString& AInstancia)
 {
-    try {
-        DesconectarInstancia(AInstancia);
-    } catch (const TErroHttp&) {
-        // Without an answer the account may well be linked still: the
-        // operator hears so and may try again.
-        NaJanela([this] {
-            Dialogos().Mensagem(VerifiqueSuaConexao);
+    // Not logged out: the operator hears why and may try again.
+    const auto naoDesconectou = [this](const QString& ATexto, bool AErro) {
+        NaJanela([this, ATexto, AErro] {
+            AErro ? Dialogos().Erro(ATexto) : Dialogos().Mensagem(ATexto);
             Legendar(ui->BotaoDesconectar, QStringLiteral("Desconectar"));
         });
+    };
+    try {
+        const QString recusa = DesconectarSemEnvioEmAndamento(AInstancia);
+        if (!recusa.isEmpty()) {
+            naoDesconectou(recusa, false);
+            return;
+        }
+    } catch (const TErroHttp&) {
+        // Without an answer the account may well be linked still.
+        naoDesconectou(VerifiqueSuaConexao, false);
+        return;
+    } catch (const std::exception& e) {
+        naoDesconectou(TextoDoErro(e), true);
         return;
     }
     NaJanela([this] {

@@ -47,7 +47,8 @@ public:
     void FormShow();
     // Ends the polling task and every hand-over still to come.
     void FormClose();
-    // Logs the instance out; a second click while that runs does nothing.
+    // Logs the instance out, unless a send of WhatsApp messages runs here or
+    // on another computer; a second click while that runs does nothing.
     void BotaoDesconectarClick();
 
     // Ends the polling task.

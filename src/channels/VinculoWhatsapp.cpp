@@ -1,5 +1,6 @@
 #include "channels/VinculoWhatsapp.h"
 #include "channels/GatewayWhatsapp.h"
+#include "channels/PosseDoCanal.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 
@@ -7,6 +8,9 @@ const QString CriarSessao = QStringLiteral("criar_sessao");
 const QString ShowQrCode = QStringLiteral("show_qr_code");
 const QString SemFotoDePerfil = QStringLiteral("Sem Foto de Perfil");
 const QString VerifiqueSuaConexao = QStringLiteral("Verifique sua conexão com a Internet!");
+const QString WhatsappDesconectado = QStringLiteral(
+    "O envio parou porque o Whatsapp não está conectado; as mensagens que faltam continuam na fila.\r\n"
+    "Conecte-o em \"Configurar Whatsapp\" > \"Gerar QR Code\" e inicie o envio novamente.");
 
 namespace {
 
@@ -112,6 +116,30 @@ QString GenerateQrCode(const QString& AAction)
         // No answer, or one without a QR code: the window stays as it is.
         return QString();
     }
+}
+
+bool SessaoAberta()
+{
+    const TRespostaRest resposta = GetEstadoDaConexao(GetInstancia());
+    try {
+        return resposta.StatusCode == 200 &&
+               LerTexto(resposta, QStringLiteral("instance.state")) == QLatin1String("open");
+    } catch (const TErro&) {
+        // An answer without a state says nothing of a session.
+        return false;
+    }
+}
+
+QString DesconectarSemEnvioEmAndamento(const QString& AInstancia)
+{
+    TPosseDoCanal::TRecusa recusa;
+    const std::unique_ptr<TPosseDoCanal> posse = TPosseDoCanal::Tomar(CanalWhatsapp, recusa);
+    if (!posse)
+        return QStringLiteral("O Whatsapp não pode ser desconectado enquanto as mensagens estão sendo enviadas "
+                              "(neste ou em outro computador, ou por outra cópia do programa).\r\n"
+                              "Aguarde o fim daquele envio ou pare-o antes de desconectar.");
+    DesconectarInstancia(AInstancia);
+    return {};
 }
 
 QImage BaixarFotoDePerfil(const QString& AEndereco)

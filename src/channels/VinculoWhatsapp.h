@@ -45,12 +45,22 @@ void InformarFalha(const TEstadoDaInstancia& AEstado);
 QString CheckInstance();
 
 // The Base64 text of the QR code that links the account, for the action
-// What the operator reads when the gateway gives no answer.
-extern const QString VerifiqueSuaConexao;
-
 // "criar_sessao" or "show_qr_code"; empty for any other action and when the
 // gateway gives none. An error reading the account is raised.
 QString GenerateQrCode(const QString& AAction);
+
+// The check a send makes before each row: true only when the gateway says
+// the account's session is open. Raises TErroHttp when the gateway gives no
+// answer, and the database's error when the account cannot be read.
+bool SessaoAberta();
+// What the operator reads when a send stops because the account is not linked.
+extern const QString WhatsappDesconectado;
+
+// Logs the account out of the gateway unless a send of WhatsApp messages
+// runs here or on another computer, and holds the channel meanwhile so that
+// none starts. Returns, in the operator's words, why it did not; empty when
+// the request got an answer. Raises TErroHttp when it got none.
+QString DesconectarSemEnvioEmAndamento(const QString& AInstancia);
 
 // Downloads the profile photo at AEndereco (http or https; HTTPS peers are
 // verified) in any image format Qt reads. Raises TErro with the reason when it

@@ -1,15 +1,7 @@
 #include "dispatch/ControleDeEnvio.h"
-#include "data/TelaConexao.h"
-#include "platform/Caminhos.h"
-#include "platform/Erros.h"
-#include "platform/ReservaDeTabela.h"
 
 #include <QCoreApplication>
 #include <QThread>
-
-const TCanalDeEnvio CanalWhatsapp{QStringLiteral("whatsapp"), QStringLiteral("numero_zap"),
-                                  QStringLiteral("as mensagens do Whatsapp")};
-const TCanalDeEnvio CanalEmail{QStringLiteral("email"), QStringLiteral("email_zap"), QStringLiteral("os E-mails")};
 
 namespace {
 
@@ -28,38 +20,29 @@ TControleDeEnvio::~TControleDeEnvio()
     AguardarTarefas();
 }
 
-QString TControleDeEnvio::ArquivoDeTrava(const QString& ANomeDoCanal)
-{
-    return CaminhoNaPastaDoExecutavel(QStringLiteral("envio-%1.lock").arg(ANomeDoCanal));
-}
-
 QString TControleDeEnvio::ReservarCanal()
 {
     std::lock_guard trava(m_mutex);
     if (m_usos > 0) {
-        if (m_reserva && !m_reserva->Mantida())
+        if (m_posse && !m_posse->Mantida())
             return QStringLiteral("A conexão com o banco de dados que reservava este envio caiu.%1"
                                   "Aguarde alguns segundos e inicie o envio novamente.")
                 .arg(QuebraDeLinha);
         ++m_usos;
         return {};
     }
-    auto arquivo = std::make_unique<QLockFile>(ArquivoDeTrava(m_canal.Nome));
-    // Stale only when the copy that took it is gone, however long it sends.
-    arquivo->setStaleLockTime(0);
-    if (!arquivo->tryLock(0))
+    TPosseDoCanal::TRecusa recusa;
+    std::unique_ptr<TPosseDoCanal> posse = TPosseDoCanal::Tomar(m_canal, recusa);
+    if (!posse && recusa == TPosseDoCanal::TRecusa::NesteComputador)
         return QStringLiteral("Outra cópia do programa já está enviando estas mensagens neste computador.%1"
                               "Aguarde o fim daquele envio ou encerre-o antes de iniciar este.")
             .arg(QuebraDeLinha);
-    try {
-        m_reserva = frmTelaConexao->Banco.Reservar(m_canal.TabelaDaConta);
-    } catch (const TErroTabelaReservada&) {
+    if (!posse)
         return QStringLiteral(
                    "Outro computador (ou outra cópia do programa) já está enviando %1 deste banco de dados!%2"
                    "Este envio só poderá ser iniciado quando aquele terminar.")
             .arg(m_canal.Mensagens, QuebraDeLinha);
-    }
-    m_trava = std::move(arquivo);
+    m_posse = std::move(posse);
     ++m_usos;
     return {};
 }
@@ -77,8 +60,7 @@ void TControleDeEnvio::SoltarSeLivre()
         return;
     // Here, so that a start that follows finds the channel free, not still
     // held by this program.
-    m_reserva.reset();
-    m_trava.reset();
+    m_posse.reset();
 }
 
 int TControleDeEnvio::Comecar()
@@ -93,18 +75,30 @@ int TControleDeEnvio::Comecar()
 void TControleDeEnvio::ConferirReserva() const
 {
     if (!ReservaMantida())
-        throw TErro(
+        throw TErroEnvioInterrompido(
             QStringLiteral("A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma "
                            "mensagem saia duas vezes, o programa parou de enviar %1.%2Inicie o envio novamente.")
                 .arg(m_canal.Mensagens, QuebraDeLinha));
+}
+
+void TControleDeEnvio::ConferirCanal()
+{
+    std::shared_ptr<TPosseDoCanal> posse;
+    {
+        std::lock_guard trava(m_mutex);
+        posse = m_posse;
+    }
+    // The round trip is made outside the lock: the main thread's start and
+    // stop need not wait for the server.
+    if (posse)
+        posse->Confirmar();
+    ConferirReserva();
 }
 
 void TControleDeEnvio::Terminou()
 {
     std::lock_guard trava(m_mutex);
     --m_ativas;
-    --m_usos;
-    SoltarSeLivre();
 }
 
 void TControleDeEnvio::Parar()
@@ -116,7 +110,7 @@ void TControleDeEnvio::Parar()
 bool TControleDeEnvio::ReservaMantida() const
 {
     std::lock_guard trava(m_mutex);
-    return !m_reserva || m_reserva->Mantida();
+    return !m_posse || m_posse->Mantida();
 }
 
 bool TControleDeEnvio::Vigente(int AGeracao) const

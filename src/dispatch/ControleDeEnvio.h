@@ -1,24 +1,10 @@
 #pragma once
-#include <QLockFile>
+#include "channels/PosseDoCanal.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <mutex>
-
-class TReservaDeTabela;
-
-// A send channel as its guards know it.
-struct TCanalDeEnvio {
-    // Names the lock file beside the executable.
-    QString Nome;
-    // The channel's one-row account table, reserved in the database while a
-    // loop of the channel runs.
-    QString TabelaDaConta;
-    // What the channel sends, in the operator's words ("as mensagens do Whatsapp").
-    QString Mensagens;
-};
-extern const TCanalDeEnvio CanalWhatsapp;
-extern const TCanalDeEnvio CanalEmail;
 
 // The runs of one panel's send loop and the hold on its channel. A run is
 // numbered when it starts; its task goes on only while the channel's sending
@@ -26,12 +12,10 @@ extern const TCanalDeEnvio CanalEmail;
 // because a restart set the flag again, and its closing steps never touch a
 // newer run.
 //
-// From the start until its task has ended the channel is held twice: by the
-// lock file beside the executable, so two copies of one installation never
-// send at once, and, on a database reached through a server, by the
-// reservation of the channel's account table (TReservaDeTabela), so no two
-// computers or installations send the same queue at once. A run whose
-// reservation is lost on the way stops at its next check.
+// From the start until its task has given it back the channel is held
+// (TPosseDoCanal), so no two copies, installations or computers send the
+// same queue at once. A run checks that it still holds it before each
+// request it makes, and stops the moment it does not.
 class TControleDeEnvio {
 public:
     TControleDeEnvio(std::atomic<bool>& AEnviando, const TCanalDeEnvio& ACanal);
@@ -44,19 +28,21 @@ public:
     // not free; empty when it was taken. An error reaching the database is
     // raised, with nothing taken.
     QString ReservarCanal();
-    // Gives back a start's hold when its task was not started.
+    // Gives back a hold: a start's whose task was not started, or a run's
+    // whose task sends no more.
     void DevolverCanal();
 
     // On the main thread, as a run's task starts: sets the sending flag and
     // numbers the run, whose task counts as running and takes over the
     // start's hold on the channel. Returns the run's number.
     int Comecar();
-    // The run's task has ended: it no longer counts, and the channel is let
-    // go once nothing holds it.
+    // The run's task has ended: it no longer counts.
     void Terminou();
-    // Raises, in the operator's words, when the server dropped the channel's
-    // reservation during the run.
+    // Raises TErroEnvioInterrompido, in the operator's words, when the
+    // server was found to have dropped the channel's reservation.
     void ConferirReserva() const;
+    // The same, after asking the server now: before each request a run makes.
+    void ConferirCanal();
     // Clears the sending flag and retires the current run.
     void Parar();
 
@@ -70,9 +56,6 @@ public:
     // the main thread's events meanwhile so their synchronous steps complete.
     void AguardarTarefas() const;
 
-    // The lock file's name, for messages and tests.
-    static QString ArquivoDeTrava(const QString& ANomeDoCanal);
-
 private:
     // Lets go of the channel once nothing holds it; under m_mutex.
     void SoltarSeLivre();
@@ -84,8 +67,7 @@ private:
 
     mutable std::mutex m_mutex;
     int m_ativas = 0;
-    // Starts under way and tasks not yet ended that hold the channel.
+    // Starts under way and tasks that still hold the channel.
     int m_usos = 0;
-    std::unique_ptr<QLockFile> m_trava;
-    std::shared_ptr<TReservaDeTabela> m_reserva;
+    std::shared_ptr<TPosseDoCanal> m_posse;
 };

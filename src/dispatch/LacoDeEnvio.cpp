@@ -5,13 +5,13 @@
 #include "platform/Tarefas.h"
 #include "platform/TextoSql.h"
 
-#include <QDateTime>
 #include <QScopeGuard>
+#include <utility>
 
 TLacoDeEnvio::TLacoDeEnvio(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado, const TCanalDeEnvio& ACanal,
                            const QString& AFila, const TTextosDoLaco& ATextos)
     : m_painel(APainel), m_estado(AEstado), m_fila(AFila), m_textos(ATextos), m_linhaEmEnvio(AFila),
-      m_controle(AEstado.Enviando, ACanal)
+      m_controle(AEstado.Enviando, ACanal), m_diario(ACanal.Nome)
 {
 }
 
@@ -57,6 +57,7 @@ void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
     IniciarTarefa([this, geracao, comecar = std::move(AComecar)] {
         {
             std::lock_guard minhaVez(m_vez);
+            m_tarefaComOCanal = true;
             try {
                 comecar();
                 ProcessarFilaDeEnvio(geracao);
@@ -69,9 +70,21 @@ void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
             } catch (const std::exception& e) {
                 MostrarErroSemEsperar(TextoDoErro(e));
             }
+            DevolverCanalDaTarefa();
         }
         m_controle.Terminou();
     });
+}
+
+void TLacoDeEnvio::DevolverCanalDaTarefa()
+{
+    if (std::exchange(m_tarefaComOCanal, false))
+        m_controle.DevolverCanal();
+}
+
+void TLacoDeEnvio::ConferirCanal()
+{
+    m_controle.ConferirCanal();
 }
 
 void TLacoDeEnvio::EnvioTerminou(int AGeracao)
@@ -117,10 +130,16 @@ void TLacoDeEnvio::EncerrarEnvio()
 void TLacoDeEnvio::ProcessarFilaDeEnvio(int AGeracao)
 {
     while (m_controle.Vigente(AGeracao)) {
+        // What an earlier run could not write, before the queue is read: it
+        // may have sent rows the table still shows pending.
+        m_diario.Aplicar();
         const QList<TQueryBase> linhas = LerPendentes();
         QString id;
         NaJanela([&] { id = m_painel.ProximoDaFila(); });
         if (id.isEmpty()) {
+            // The box may stay open for long: meanwhile another computer may
+            // send, and the channel's account be saved.
+            DevolverCanalDaTarefa();
             NaJanela([this] { FinalizarEnvio(); });
             return;
         }
@@ -185,8 +204,7 @@ void TLacoDeEnvio::FinalizarEnvio()
 void TLacoDeEnvio::RegistrarTentativa(const QString& AId)
 {
     ExecutarComando(QStringLiteral("update %1 set tentativa_de_envio = '%2' where id = %3")
-                        .arg(m_fila, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                             QuotedStr(AId)));
+                        .arg(m_fila, TDiarioDeEnvio::MomentoDaTentativa(), QuotedStr(AId)));
 }
 
 int InteiroDoBanco(const QString& ATexto)

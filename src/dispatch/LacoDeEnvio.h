@@ -1,4 +1,5 @@
 #pragma once
+#include "channels/DiarioDeEnvio.h"
 #include "data/dmUtils.h"
 #include "dispatch/ControleDeEnvio.h"
 #include "dispatch/LinhaEmEnvio.h"
@@ -61,12 +62,14 @@ struct TTextosDoLaco {
     QString FimDaFila;
 };
 
-// The countdown-and-send loop both channels share. Each pass reads the
+// The countdown-and-send loop both channels share. Each pass writes first
+// what the channel's journal still holds (TDiarioDeEnvio), then reads the
 // pending rows, takes the one the panel lists first, counts its delay down
 // second by second, sends it unless it left the queue meanwhile, stamps it
-// and reloads the panel; the end of the queue shows its box. Each channel
-// supplies what differs: its rows, its countdown seconds, its send, its
-// promissory note.
+// and reloads the panel; the end of the queue gives the channel back and
+// shows its box. Each channel supplies what differs: its rows, its countdown
+// seconds, its send, its promissory note. Before each request a send makes,
+// the run checks that it still holds its channel (ConferirCanal).
 //
 // Threads. The start, the stop and the end-of-loop reset run on the main
 // thread. ProcessarFilaDeEnvio and everything it calls run on the loop's
@@ -134,6 +137,10 @@ protected:
     // Posts a plain box to the main thread; the task does not wait for it.
     static void Avisar(const QString& ATexto);
 
+    // On the task, before each request to the gateway or the mail server:
+    // raises TErroEnvioInterrompido once the run no longer holds its channel.
+    void ConferirCanal();
+
     // The channel's differences, on the task.
     // The pending rows of a pass, in ascending id order.
     virtual QList<TQueryBase> LerPendentes() = 0;
@@ -172,6 +179,8 @@ private:
     // On the main thread, whatever ended run AGeracao: the end-of-loop
     // reset, unless a stop or a newer run owns the panel by then.
     void EnvioTerminou(int AGeracao);
+    // The task that has its turn gives its hold on the channel back, once.
+    void DevolverCanalDaTarefa();
     // The run over: the channel given back, the panel at rest.
     void FicarEmRepouso();
 
@@ -182,8 +191,11 @@ private:
     std::atomic<bool> m_encerrando{false};
     TLinhaEmEnvio m_linhaEmEnvio;
     TControleDeEnvio m_controle;
+    TDiarioDeEnvio m_diario;
     // Held by a task for its whole run: the next task waits for it.
     std::mutex m_vez;
+    // Whether the task that has its turn still holds the channel.
+    bool m_tarefaComOCanal = false;
 };
 
 // A whole number read from the database; an empty text (NULL) is 0.

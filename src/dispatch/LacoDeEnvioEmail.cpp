@@ -15,7 +15,8 @@ TLacoDeEnvioEmail::TLacoDeEnvioEmail(IPainelDoLaco& APainel, const TEstadoDoEnvi
                     QStringLiteral("Envio dos E-mails finalizado!")}),
       // Once the program is ending, an e-mail not yet handed to the server
       // is not sent, and its row stays pending.
-      m_acompanhamento{[this] { ++Estado().MensagensEnviadas; }, [this] { return Encerrando(); }}
+      m_acompanhamento{[this] { ++Estado().MensagensEnviadas; }, [this] { return Encerrando(); },
+                       [this] { ConferirCanal(); }}
 {
 }
 

@@ -1,5 +1,6 @@
 #include "dispatch/LacoDeEnvioWhatsapp.h"
 #include "channels/GatewayWhatsapp.h"
+#include "channels/VinculoWhatsapp.h"
 #include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "platform/TextoSql.h"
@@ -7,19 +8,6 @@
 namespace {
 
 const QString TabelaDaFila = QStringLiteral("mensagens_zap");
-const QString SemInternet = QStringLiteral("Verifique sua conexão com a Internet!");
-
-// Whether the gateway gives any answer at all. Any HTTP status is one; only
-// the lack of an answer (no connection, time-out) is not.
-bool GatewayResponde()
-{
-    try {
-        GetEstadoDaConexao(GetInstancia());
-        return true;
-    } catch (const TErroHttp&) {
-        return false;
-    }
-}
 
 // The customer's phones, one send each. No usable phone: one send to an
 // empty number, which fails as such.
@@ -75,11 +63,16 @@ QList<TQueryBase> TLacoDeEnvioWhatsapp::LerPendentes()
 
 bool TLacoDeEnvioWhatsapp::CanalDisponivel()
 {
-    // With the gateway out of reach the row keeps its seconds and its
-    // status, and nothing else is tried.
-    if (GatewayResponde())
-        return true;
-    Avisar(SemInternet);
+    // With the gateway out of reach, or the account no longer linked, the
+    // row keeps its seconds and its status, and nothing else is tried.
+    ConferirCanal();
+    try {
+        if (SessaoAberta())
+            return true;
+        Avisar(WhatsappDesconectado);
+    } catch (const TErroHttp&) {
+        Avisar(VerifiqueSuaConexao);
+    }
     return false;
 }
 
@@ -138,7 +131,7 @@ bool TLacoDeEnvioWhatsapp::EnviarBoleto(const TQueryBase& ALinha, const QString&
         // with that phone, and the row stays pending so the next run sends
         // only the rest.
         NaJanela([this] { Painel().AtualizarTela(); });
-        Avisar(SemInternet);
+        Avisar(VerifiqueSuaConexao);
         return false;
     }
     // After the run's first message the bar measures the seconds still
@@ -257,6 +250,11 @@ QStringList TLacoDeEnvioWhatsapp::GetNomesDosContatos(const QString& ACodcli)
 void TLacoDeEnvioWhatsapp::ContarEnvio()
 {
     ++Estado().MensagensEnviadas;
+}
+
+void TLacoDeEnvioWhatsapp::AntesDaRequisicao()
+{
+    ConferirCanal();
 }
 
 QString TLacoDeEnvioWhatsapp::NomeDoCliente(const QString& AId)

@@ -36,6 +36,7 @@ public:
 
     // What the send operation asks of the panel.
     void ContarEnvio() override;
+    void AntesDaRequisicao() override;
     QString NomeDoCliente(const QString& AId) override;
 
 protected:

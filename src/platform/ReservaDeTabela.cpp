@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,19 @@ struct TReservaDeTabela::TImpl {
         conexao.reset();
     }
 
+    // Runs AFazer on the worker thread and waits for it.
+    void NaThread(std::function<void()> AFazer)
+    {
+        std::packaged_task<void()> tarefa(std::move(AFazer));
+        std::future<void> feito = tarefa.get_future();
+        {
+            std::lock_guard lock(mutex);
+            fila.push_back(std::move(tarefa));
+        }
+        temTrabalho.notify_one();
+        feito.get();
+    }
+
     void Verificar()
     {
         if (!mantida)
@@ -103,7 +117,7 @@ const QString& TReservaDeTabela::Tabela() const
 
 void TReservaDeTabela::Executar(const QString& ASql)
 {
-    std::packaged_task<void()> tarefa([this, &ASql] {
+    d->NaThread([this, &ASql] {
         try {
             d->conexao->ExecutarEm(*d->transacao, {ASql});
             d->transacao->ConfirmarMantendo();
@@ -112,16 +126,15 @@ void TReservaDeTabela::Executar(const QString& ASql)
             throw;
         }
     });
-    std::future<void> feito = tarefa.get_future();
-    {
-        std::lock_guard lock(d->mutex);
-        d->fila.push_back(std::move(tarefa));
-    }
-    d->temTrabalho.notify_one();
-    feito.get();
 }
 
 bool TReservaDeTabela::Mantida() const
 {
+    return d->mantida;
+}
+
+bool TReservaDeTabela::Confirmar()
+{
+    d->NaThread([this] { d->Verificar(); });
     return d->mantida;
 }

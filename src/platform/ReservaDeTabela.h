@@ -34,6 +34,9 @@ public:
     // False once the attachment was found lost: the server has then ended
     // the reservation, and another may hold it.
     bool Mantida() const;
+    // Checks the attachment now, with a round trip on its thread, instead of
+    // waiting for the next periodic check; then as Mantida.
+    bool Confirmar();
 
 private:
     struct TImpl;

@@ -1,5 +1,7 @@
 #include "channels/ContaEmail.h"
+#include "channels/DiarioDeEnvio.h"
 #include "channels/EnviarEmail.h"
+#include "channels/PosseDoCanal.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Erros.h"
 #include "platform/Smtp.h"
@@ -222,12 +224,15 @@ protected:
 
     TResultadoEmail Enviar(const QString& AEmail, bool AGerarPdf = true)
     {
-        return EnviarEmail(AEmail, kMensagem, {kNomePdf, m_pdf}, AGerarPdf, m_id, {[this] { ++m_enviados; }, {}});
+        return EnviarEmail(AEmail, kMensagem, {kNomePdf, m_pdf}, AGerarPdf, m_id,
+                           {[this] { ++m_enviados; }, {}, antesDoEnvio});
     }
 
     TBancoDeTeste db;
     TDialogosRoteirizados dialogos;
     TServidorSmtp m_servidorAnterior;
+    // What the send loop checks right before each e-mail goes.
+    std::function<void()> antesDoEnvio;
     QString m_id;
     QByteArray m_pdf;
     std::atomic<int> m_enviados{0};
@@ -421,6 +426,50 @@ TEST_F(EnviarEmailTest, AServerOrConnectionFailureLeavesTheRowPendingAndShowsThe
     EXPECT_EQ(m_enviados, 0);
 }
 
+// The send loop's check right before the e-mail goes: once it forbids it,
+// nothing reaches the server and the row stays pending, with no box: the
+// loop tells the operator why it stopped.
+TEST_F(EnviarEmailTest, TheCheckBeforeTheSendStopsItWithTheRowPending)
+{
+    TServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    antesDoEnvio = [] { throw TErroEnvioInterrompido(QStringLiteral("o canal foi perdido")); };
+
+    EXPECT_THROW(Enviar(QStringLiteral("joao@example.com")), TErroEnvioInterrompido);
+
+    EXPECT_EQ(Status(), QStringLiteral("False"));
+    EXPECT_TRUE(servidor.Recebidas().isEmpty());
+    EXPECT_TRUE(Caixas().isEmpty());
+    EXPECT_EQ(m_enviados, 0);
+}
+
+// The server took the e-mail and the database does not take its outcome:
+// the send stops, the outcome waits in the journal, and once it is written
+// (as the send loop does before its next e-mail) the row is no longer
+// pending: the e-mail is not sent again.
+TEST_F(EnviarEmailTest, AnOutcomeTheDatabaseDoesNotRecordIsKeptInTheJournal)
+{
+    TServidorSmtpDeTeste servidor;
+    DefinirServidorSmtp(servidor.Endereco());
+    db.Executar(QStringLiteral("create exception registro_recusado 'registro recusado'"));
+    db.Executar(QStringLiteral("create table recusar (x integer)"));
+    db.Executar(QStringLiteral("insert into recusar values (1)"));
+    db.Executar(QStringLiteral("create trigger recusar_registro for mensagens_email before update as begin "
+                               "if (exists (select 1 from recusar)) then exception registro_recusado; end"));
+
+    EXPECT_THROW(Enviar(QStringLiteral("joao@example.com")), TErroEnvioInterrompido);
+    EXPECT_EQ(servidor.Recebidas().size(), 1);
+    EXPECT_EQ(Status(), QStringLiteral("False"));
+    EXPECT_TRUE(QFile::exists(TDiarioDeEnvio::Arquivo(QStringLiteral("email"))));
+
+    db.Executar(QStringLiteral("delete from recusar"));
+    TDiarioDeEnvio(QStringLiteral("email")).Aplicar();
+    EXPECT_EQ(Status(), QStringLiteral("True"));
+    EXPECT_NE(db.Valor(QStringLiteral("select tentativa_de_envio from mensagens_email where id = ") + m_id), "")
+        << "stamped with the time it was sent";
+    EXPECT_FALSE(QFile::exists(TDiarioDeEnvio::Arquivo(QStringLiteral("email"))));
+}
+
 TEST_F(EnviarEmailTest, AMissingTemplateLeavesTheRowPending)
 {
     TServidorSmtpDeTeste servidor;
@@ -456,7 +505,7 @@ TEST_F(EnviarEmailTest, WhenTheProgramClosesNothingIsSentOrWritten)
 {
     TServidorSmtpDeTeste servidor;
     DefinirServidorSmtp(servidor.Endereco());
-    const TAcompanhamentoEmail acompanhamento{[this] { ++m_enviados; }, [] { return true; }};
+    const TAcompanhamentoEmail acompanhamento{[this] { ++m_enviados; }, [] { return true; }, {}};
 
     EXPECT_EQ(EnviarEmail(QStringLiteral("joao@example.com"), kMensagem, {kNomePdf, m_pdf}, true, m_id, acompanhamento),
               TResultadoEmail::Interrompido);

@@ -28,12 +28,19 @@ const QByteArray ConteudoDoPdf = "%PDF-1.4\n\x01\x02\xff boleto de teste\n%%EOF\
 class TPainelDeTeste : public IPainelDeEnvio {
 public:
     void ContarEnvio() override { ++envios; }
+    void AntesDaRequisicao() override
+    {
+        if (antesDaRequisicao)
+            antesDaRequisicao();
+    }
     QString NomeDoCliente(const QString& AId) override
     {
         EXPECT_TRUE(NaThreadPrincipalAgora());
         return "Cliente da linha " + AId;
     }
     std::atomic<int> envios{0};
+    // What the send loop checks before each request.
+    std::function<void()> antesDaRequisicao;
 };
 
 class EnvioWhatsappTest : public ::testing::Test {
@@ -349,16 +356,6 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
                                           {TFakeGateway::FecharConexao(), TFakeGateway::Json(201, "{}")});
          },
          2, 1, 1, 2, 2, 1},
-        {"success statement fails once",
-         [&] {
-             db.Executar("create exception falha_unica 'status recusado'");
-             db.Executar("create table ja_falhou (x integer)");
-             db.Executar("create trigger falhar_uma_vez for mensagens_zap before update as begin "
-                         "if (new.status_telcel1 = 'Sucesso' and not exists (select 1 from ja_falhou)) then begin "
-                         "  in autonomous transaction do insert into ja_falhou values (1); "
-                         "  exception falha_unica; end end");
-         },
-         2, 1, 1, 1, 1, 1},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -380,6 +377,87 @@ TEST_F(EnvioWhatsappTest, RetryDoesNotRepeatWhatWasDelivered)
         EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
         EXPECT_EQ(painel.envios, 1);
     }
+}
+
+// The database does not take the record of a step that has reached the
+// phone: the send stops there, the record waits in the journal, and once it
+// is written (as the send loop does before its next row) the next send goes
+// on from it: nothing reaches the phone twice.
+TEST_F(EnvioWhatsappTest, AStepTheDatabaseDoesNotRecordIsKeptAndNeverSentAgain)
+{
+    db.Executar("create exception registro_recusado 'registro recusado'");
+    db.Executar("create table recusar (status varchar(20))");
+    db.Executar("create trigger recusar_registro for mensagens_zap before update as begin "
+                "if (exists (select 1 from recusar where status = new.status_telcel1)) then "
+                "exception registro_recusado; end");
+    const QString arquivo = TDiarioDeEnvio::Arquivo("whatsapp");
+    for (const QString etapa : {"Texto", "Linha", "Boleto", "Sucesso"}) {
+        SCOPED_TRACE(etapa.toStdString());
+        NovaLinhaComGatewayRespondendo();
+        const qsizetype antes = gateway.Requisicoes().size();
+        painel.envios = 0;
+        db.Executar("insert into recusar values ('" + etapa + "')");
+
+        EXPECT_THROW(Enviar(1, Fone1), TErroEnvioInterrompido);
+        EXPECT_NE(Coluna("status_telcel1"), etapa);
+        EXPECT_EQ(Coluna("log_erro"), "") << "not the number's failure";
+        EXPECT_TRUE(QFile::exists(arquivo));
+        // While the database still refuses it, the record stays.
+        EXPECT_THROW(TDiarioDeEnvio("whatsapp").Aplicar(), TErroEnvioInterrompido);
+        EXPECT_TRUE(QFile::exists(arquivo));
+
+        db.Executar("delete from recusar");
+        TDiarioDeEnvio("whatsapp").Aplicar();
+        EXPECT_EQ(Coluna("status_telcel1"), etapa);
+        EXPECT_FALSE(QFile::exists(arquivo));
+        Enviar(1, Fone1);
+        EXPECT_EQ(Coluna("status_telcel1"), "Sucesso");
+
+        QStringList pedidos;
+        for (const auto& r : gateway.Requisicoes().mid(antes))
+            if (!r.Caminho.startsWith("/chat/"))
+                pedidos << (r.Caminho.startsWith("/message/sendMedia") ? "documento" : r.Json["text"].toString());
+        EXPECT_EQ(pedidos, (QStringList{MensagemRecebida, Linha, "documento", Pesquisa})) << "each once, in order";
+        EXPECT_EQ(painel.envios, 1);
+    }
+}
+
+// The send loop's check before each request: once it forbids one, that
+// request and every one after it stay unmade, what already went stays
+// recorded, and no attempt follows.
+TEST_F(EnvioWhatsappTest, TheCheckBeforeEachRequestStopsTheSendThere)
+{
+    struct TCaso {
+        const char* nome;
+        int permitidas;
+        QString registrado;
+    };
+    const QList<TCaso> casos = {
+        {"the number check", 0, ""},  {"the text", 1, ""},         {"the typeable line", 2, "Texto"},
+        {"the document", 3, "Linha"}, {"the survey", 4, "Boleto"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        NovaLinhaComGatewayRespondendo();
+        const qsizetype antes = gateway.Requisicoes().size();
+        pdfsPedidos.clear();
+        int checagens = 0;
+        painel.antesDaRequisicao = [&] {
+            if (++checagens > caso.permitidas)
+                throw TErroEnvioInterrompido("o canal foi perdido");
+        };
+
+        EXPECT_THROW(Enviar(1, Fone1), TErroEnvioInterrompido);
+        painel.antesDaRequisicao = nullptr;
+        EXPECT_EQ(gateway.Requisicoes().size() - antes, caso.permitidas);
+        EXPECT_EQ(checagens, caso.permitidas + 1) << "one check per request, and no other attempt";
+        EXPECT_EQ(Coluna("status_telcel1"), caso.registrado);
+        EXPECT_EQ(Coluna("log_erro"), "");
+        EXPECT_EQ(Coluna("enviado"), "False");
+        EXPECT_EQ(pdfsPedidos.size(), caso.permitidas > 3 ? 1 : 0) << "no boleto written for nothing";
+        EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
+    }
+    EXPECT_EQ(painel.envios, 0);
 }
 
 TEST_F(EnvioWhatsappTest, TypeableLineRefusedOnEveryAttemptStillDeliversTheRest)

@@ -32,62 +32,77 @@ QJsonObject CorpoRecebido(const TFakeGateway::TRequisicao& AR)
 TEST(GatewayWhatsapp, EachRequestHasItsMethodPathHeaderAndBody)
 {
     TGatewayDeTeste gateway;
-    const QString inst = "556299998888-1234";
-    const QList<TCasoDeRequisicao> casos = {
-        {"connection state", [&] { return GetEstadoDaConexao(inst); }, "GET", "/instance/connectionState/" + inst,
-         std::nullopt},
-        {"profile picture", [&] { return GetFotoDePerfil(inst, "556299998888"); }, "POST",
-         "/chat/fetchProfilePictureUrl/" + inst, QJsonObject{{"number", "556299998888"}}},
-        {"create instance", [&] { return CriarInstancia(inst); }, "POST", "/instance/create",
-         QJsonObject{{"instanceName", inst}, {"qrcode", true}, {"integration", "WHATSAPP-BAILEYS"}}},
-        {"connect", [&] { return ConectarInstancia(inst); }, "GET", "/instance/connect/" + inst, std::nullopt},
-        {"logout", [&] { return DesconectarInstancia(inst); }, "DELETE", "/instance/logout/" + inst, std::nullopt},
-        {"number check", [&] { return VerificarNumero(inst, "556287654321"); }, "POST", "/chat/fetchProfile/" + inst,
-         QJsonObject{{"number", "556287654321"}}},
-        {"number check, empty number", [&] { return VerificarNumero(inst, ""); }, "POST", "/chat/fetchProfile/" + inst,
-         QJsonObject{{"number", ""}}},
-        {"send text", [&] { return EnviarTexto(inst, "556287654321", "Olá"); }, "POST", "/message/sendText/" + inst,
-         QJsonObject{{"number", "556287654321"}, {"text", "Olá"}}},
-        {"send text with delay", [&] { return EnviarTextoComAtraso(inst, "556287654321", "Pesquisa"); }, "POST",
-         "/message/sendText/" + inst, QJsonObject{{"number", "556287654321"}, {"text", "Pesquisa"}, {"delay", 1000}}},
-        {"send document", [&] { return EnviarDocumentoPdf(inst, "556287654321", "%PDF-1.4", "MARIA.pdf"); }, "POST",
-         "/message/sendMedia/" + inst,
-         QJsonObject{{"number", "556287654321"},
-                     {"mediatype", "document"},
-                     {"mimetype", "application/pdf"},
-                     {"media", QString::fromLatin1(QByteArray("%PDF-1.4").toBase64())},
-                     {"fileName", "MARIA.pdf"}}},
-        {"find messages", [&] { return BuscarMensagens(inst, "556287654321"); }, "POST", "/chat/findMessages/" + inst,
-         QJsonObject{{"offset", 100},
-                     {"where", QJsonObject{{"key", QJsonObject{{"remoteJid", "556287654321@s.whatsapp.net"}}}}}}},
-    };
     gateway.Responder("GET", ".*", TFakeGateway::Json(200, "{}"));
     gateway.Responder("POST", ".*", TFakeGateway::Json(201, "{}"));
     gateway.Responder("DELETE", ".*", TFakeGateway::Json(200, "{}"));
+    struct TInstancia {
+        QString nome;
+        // How the name travels in a path.
+        QString naUrl;
+    };
+    // A password as stored may hold what a path gives a meaning to.
+    for (const TInstancia& instancia :
+         {TInstancia{"556299998888-1234", "556299998888-1234"},
+          TInstancia{"556299998888-a/b?c#d%e f+ç", "556299998888-a%2Fb%3Fc%23d%25e%20f%2B%C3%A7"}}) {
+        SCOPED_TRACE(instancia.nome.toStdString());
+        const QString& inst = instancia.nome;
+        const QList<TCasoDeRequisicao> casos = {
+            {"connection state", [&] { return GetEstadoDaConexao(inst); }, "GET", "/instance/connectionState/",
+             std::nullopt},
+            {"profile picture", [&] { return GetFotoDePerfil(inst, "556299998888"); }, "POST",
+             "/chat/fetchProfilePictureUrl/", QJsonObject{{"number", "556299998888"}}},
+            {"create instance", [&] { return CriarInstancia(inst); }, "POST", "/instance/create",
+             QJsonObject{{"instanceName", inst}, {"qrcode", true}, {"integration", "WHATSAPP-BAILEYS"}}},
+            {"connect", [&] { return ConectarInstancia(inst); }, "GET", "/instance/connect/", std::nullopt},
+            {"logout", [&] { return DesconectarInstancia(inst); }, "DELETE", "/instance/logout/", std::nullopt},
+            {"number check", [&] { return VerificarNumero(inst, "556287654321"); }, "POST", "/chat/fetchProfile/",
+             QJsonObject{{"number", "556287654321"}}},
+            {"number check, empty number", [&] { return VerificarNumero(inst, ""); }, "POST", "/chat/fetchProfile/",
+             QJsonObject{{"number", ""}}},
+            {"send text", [&] { return EnviarTexto(inst, "556287654321", "Olá"); }, "POST", "/message/sendText/",
+             QJsonObject{{"number", "556287654321"}, {"text", "Olá"}}},
+            {"send text with delay", [&] { return EnviarTextoComAtraso(inst, "556287654321", "Pesquisa"); }, "POST",
+             "/message/sendText/", QJsonObject{{"number", "556287654321"}, {"text", "Pesquisa"}, {"delay", 1000}}},
+            {"send document", [&] { return EnviarDocumentoPdf(inst, "556287654321", "%PDF-1.4", "MARIA.pdf"); }, "POST",
+             "/message/sendMedia/",
+             QJsonObject{{"number", "556287654321"},
+                         {"mediatype", "document"},
+                         {"mimetype", "application/pdf"},
+                         {"media", QString::fromLatin1(QByteArray("%PDF-1.4").toBase64())},
+                         {"fileName", "MARIA.pdf"}}},
+            {"find messages", [&] { return BuscarMensagens(inst, "556287654321"); }, "POST", "/chat/findMessages/",
+             QJsonObject{{"offset", 100},
+                         {"where", QJsonObject{{"key", QJsonObject{{"remoteJid", "556287654321@s.whatsapp.net"}}}}}}},
+        };
 
-    qsizetype vistas = 0;
-    for (const TCasoDeRequisicao& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        caso.chamada();
-        const auto recebidas = gateway.Requisicoes();
-        ASSERT_EQ(recebidas.size(), vistas + 1);
-        const auto& r = recebidas[vistas++];
-        EXPECT_EQ(r.Metodo, caso.metodo);
-        EXPECT_EQ(r.Caminho, caso.caminho);
-        EXPECT_EQ(r.Cabecalhos.values("apikey"), QStringList{TGatewayDeTeste::Chave});
-        if (caso.corpo) {
-            EXPECT_EQ(r.Cabecalho("content-type"), "application/json");
-            EXPECT_EQ(CorpoRecebido(r), *caso.corpo);
-        } else {
-            EXPECT_FALSE(r.Cabecalhos.contains("content-type"));
-            EXPECT_TRUE(r.Corpo.isEmpty());
+        const qsizetype antes = gateway.Requisicoes().size();
+        qsizetype vistas = antes;
+        for (const TCasoDeRequisicao& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            caso.chamada();
+            const auto recebidas = gateway.Requisicoes();
+            ASSERT_EQ(recebidas.size(), vistas + 1);
+            const auto& r = recebidas[vistas++];
+            EXPECT_EQ(r.Metodo, caso.metodo);
+            // Every path but the create's ends with the instance's name.
+            const bool comInstancia = caso.caminho.endsWith('/');
+            EXPECT_EQ(r.Caminho, comInstancia ? caso.caminho + inst : caso.caminho);
+            EXPECT_EQ(r.Alvo, comInstancia ? caso.caminho + instancia.naUrl : caso.caminho);
+            EXPECT_EQ(r.Cabecalhos.values("apikey"), QStringList{TGatewayDeTeste::Chave});
+            if (caso.corpo) {
+                EXPECT_EQ(r.Cabecalho("content-type"), "application/json");
+                EXPECT_EQ(CorpoRecebido(r), *caso.corpo);
+            } else {
+                EXPECT_FALSE(r.Cabecalhos.contains("content-type"));
+                EXPECT_TRUE(r.Corpo.isEmpty());
+            }
         }
+        // The JSON literals stay literals, not texts.
+        const auto recebidas = gateway.Requisicoes();
+        EXPECT_TRUE(recebidas[antes + 2].Json["qrcode"].isBool());
+        EXPECT_TRUE(recebidas[antes + 8].Json["delay"].isDouble());
+        EXPECT_TRUE(recebidas[antes + 10].Json["offset"].isDouble());
     }
-    // The JSON literals stay literals, not texts.
-    const auto recebidas = gateway.Requisicoes();
-    EXPECT_TRUE(recebidas[2].Json["qrcode"].isBool());
-    EXPECT_TRUE(recebidas[8].Json["delay"].isDouble());
-    EXPECT_TRUE(recebidas[10].Json["offset"].isDouble());
 }
 
 TEST(GatewayWhatsapp, TextsWithBreaksQuotesBackslashesAndAccentsArriveIntact)

@@ -1,13 +1,19 @@
+#include "channels/PosseDoCanal.h"
 #include "channels/TelaQrCode.h"
+#include "data/TelaConexao.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/ReservaLivre.h"
+#include "support/ServidorFirebird.h"
 #include "ui_TelaQrCode.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -325,6 +331,66 @@ TEST_F(TelaQrCodeTest, ALogoutWithoutAnAnswerIsNotReportedAsDone)
     tela->ui->BotaoDesconectar->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 5000));
     EXPECT_EQ(dialogos.Textos().last(), "Você foi desconectado!");
+}
+
+// Logging the account out under a running send would stop every message
+// after it: refused while a send holds the channel, here or elsewhere, as
+// the account's own dialog is; the operator may try again once it is over.
+TEST_F(TelaQrCodeTest, TheLogoutIsRefusedWhileASendHoldsTheChannel)
+{
+    TServidorFirebird servidor;
+    if (!servidor.Disponivel())
+        GTEST_SKIP() << servidor.Motivo().toStdString();
+    // Two workstations on one database of the server.
+    const QString caminho = servidor.NovoBanco();
+    servidor.Apontar(db.Conexao().Banco, caminho);
+    TBancoDeDados outraEstacao;
+    servidor.Apontar(outraEstacao, caminho);
+    db.Executar("insert into numero_zap values ('62999990000', '1234')");
+    Vinculada();
+    gateway.Responder("DELETE", Logout, TFakeGateway::Json(200, R"({"status":"SUCCESS"})"));
+
+    struct TCaso {
+        const char* nome;
+        // Holds the channel as that send does, until what it returns goes.
+        std::function<std::shared_ptr<void>()> enviar;
+    };
+    const QList<TCaso> casos = {
+        {"another copy of this installation",
+         [] {
+             auto trava = std::make_shared<QLockFile>(TPosseDoCanal::ArquivoDeTrava("whatsapp"));
+             EXPECT_TRUE(trava->tryLock(0));
+             return trava;
+         }},
+        {"another computer", [&] { return outraEstacao.Reservar("numero_zap"); }},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        dialogos.Limpar();
+        const qsizetype logouts = gateway.Requisicoes("DELETE", Logout).size();
+        std::shared_ptr<void> envio = caso.enviar();
+        auto tela = Abrir();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tela->ui->BotaoDesconectar->isVisible(); }, 5000));
+
+        tela->ui->BotaoDesconectar->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogos.Caixas().isEmpty(); }, 5000));
+        QTest::qWait(100);
+        EXPECT_EQ(dialogos.Textos(),
+                  QStringList{"O Whatsapp não pode ser desconectado enquanto as mensagens estão sendo enviadas "
+                              "(neste ou em outro computador, ou por outra cópia do programa).\r\n"
+                              "Aguarde o fim daquele envio ou pare-o antes de desconectar."});
+        EXPECT_EQ(gateway.Requisicoes("DELETE", Logout).size(), logouts);
+        EXPECT_TRUE(tela->isVisible());
+        EXPECT_EQ(tela->ui->BotaoDesconectar->text(), "Desconectar") << "the operator may try again";
+
+        envio.reset();
+        tela->ui->BotaoDesconectar->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 5000));
+        EXPECT_EQ(gateway.Requisicoes("DELETE", Logout).size(), logouts + 1);
+        EXPECT_EQ(dialogos.Textos().last(), "Você foi desconectado!");
+        EXPECT_TRUE(ReservaLivre(outraEstacao, "numero_zap")) << "the channel is let go after the logout";
+        EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava("whatsapp")));
+    }
 }
 
 TEST_F(TelaQrCodeTest, ClosingEndsThePollAndNothingIsAskedAfterwards)

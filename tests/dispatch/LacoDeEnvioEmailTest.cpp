@@ -117,7 +117,7 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
     EXPECT_EQ(Email().GMensagensEnviadas, 2);
     EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), (QStringList{"3", "2", "1"}));
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("email"))) << "given back when the loop ends";
+    EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava("email"))) << "given back when the loop ends";
 }
 
 TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)

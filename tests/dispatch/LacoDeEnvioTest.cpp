@@ -438,18 +438,24 @@ TEST_P(LacoDeEnvioTest, ShutdownDuringTheCountdownStopsTheLoopBeforeThePanelGoes
     EXPECT_FALSE(canal.enviando);
     EXPECT_EQ(Coluna(1, "enviado"), "False");
     EXPECT_TRUE(canal.entregas().isEmpty());
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.trava)));
+    EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava(canal.trava)));
 }
 
-TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
+// The database goes while the run counts down, or once a step has reached
+// the gateway or the mail server and before it is recorded: the run stops
+// with the error, nothing goes while the database stays away, and once it is
+// back the next start sends only what never went.
+TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartSendsNothingTwice)
 {
+    enum class TQuando { Contagem, Texto, Entrega };
     struct TCaso {
         const char* nome;
-        bool duranteOEnvio; // else during the countdown
+        TQuando quando;
     };
-    QList<TCaso> casos = {{"during the countdown", false}};
+    QList<TCaso> casos = {{"during the countdown", TQuando::Contagem},
+                          {"while the boleto or the e-mail is on its way", TQuando::Entrega}};
     if (EhWhatsapp())
-        casos << TCaso{"while the text goes out", true};
+        casos << TCaso{"while the text goes out", TQuando::Texto};
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         EncerrarPaineis();
@@ -464,15 +470,24 @@ TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
         dialogos.Limpar();
         relogio.segundos = 0;
         relogio.aCada = [&](int AS) {
-            if (AS == 2 && !caso.duranteOEnvio)
+            if (AS == 2 && caso.quando == TQuando::Contagem)
                 remoto.Rede().Interromper();
         };
         gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
-            if (caso.duranteOEnvio)
+            if (caso.quando == TQuando::Texto)
                 remoto.Rede().Interromper();
             return TFakeGateway::Json(201, R"({"key":{}})");
         });
-        EnviarTudo();
+        const QStringList entregasAntes = canal.entregas();
+        const qsizetype textosAntes = gateway.Requisicoes("POST", "/message/sendText/.*").size();
+        canal.reter(caso.quando == TQuando::Entrega);
+        canal.iniciar();
+        if (caso.quando == TQuando::Entrega) {
+            ASSERT_TRUE(EsperarAte([&] { return canal.retidos() == 1; }, "the delivery to be on its way"));
+            remoto.Rede().Interromper();
+            canal.reter(false);
+        }
+        AguardarFim();
 
         const auto caixas = dialogos.Caixas();
         ASSERT_EQ(caixas.size(), 1) << dialogos.Textos().join(" / ").toStdString();
@@ -481,20 +496,40 @@ TEST_P(LacoDeEnvioTest, DatabaseGoneMidSendShowsTheErrorAndTheNextStartWorks)
         // At rest: the next start is not refused.
         EXPECT_EQ(Painel().TarefasAtivas(), 0);
         EXPECT_TRUE(canal.emRepouso());
-        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.trava)));
+        EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava(canal.trava)));
         EXPECT_EQ(janela.encerramentos, 0);
+
+        // Started again while the database is still away: nothing goes.
+        dialogos.Limpar();
+        const qsizetype pedidos = gateway.Requisicoes().size();
+        const qsizetype recebidos = servidor.Recebidas().size();
+        // The button's handler shows what the start raises.
+        Protegido([&] { canal.iniciar(); });
+        AguardarFim();
+        ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
+        EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
+        EXPECT_EQ(gateway.Requisicoes().size(), pedidos);
+        EXPECT_EQ(servidor.Recebidas().size(), recebidos);
+        EXPECT_TRUE(canal.emRepouso());
 
         // The server is back: the next statement opens the connection again.
         remoto.Rede().Restaurar();
         dialogos.Limpar();
         gateway.Responder("POST", "/message/sendText/.*", TFakeGateway::Json(201, R"({"key":{}})"));
         relogio.aCada = nullptr;
-        const qsizetype antes = canal.entregas().size();
         EnviarTudo();
         EXPECT_EQ(dialogos.Textos(), QStringList{canal.fim});
-        EXPECT_EQ(canal.entregas().mid(antes), QStringList{canal.destinos[6]});
-        EXPECT_EQ(banco.QryResult("select enviado from " + canal.fila + " where id = 1").FieldByName("ENVIADO"),
-                  "True");
+        EXPECT_EQ(canal.entregas().mid(entregasAntes.size()), QStringList{canal.destinos[6]}) << "once in all";
+        if (EhWhatsapp()) {
+            EXPECT_EQ(gateway.Requisicoes("POST", "/message/sendText/.*").size() - textosAntes, 3)
+                << "the text, the typeable line and the survey, once each";
+        }
+        EXPECT_EQ(banco
+                      .QryResult("select enviado || ' ' || iif(tentativa_de_envio is null, '-', 'stamped') as linha "
+                                 "from " +
+                                 canal.fila + " where id = 1")
+                      .FieldByName("LINHA"),
+                  "True stamped");
         EXPECT_EQ(janela.encerramentos, canal.encerraAoFim ? 1 : 0);
         janela.encerramentos = 0;
         EncerrarPaineis();

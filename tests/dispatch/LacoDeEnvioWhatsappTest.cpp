@@ -239,7 +239,8 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayOutOfReachDoesNotBurnTheQueue)
     // Gone during the send: the attempts' failure is not the number's.
     dialogos.Limpar();
     gateway.ResponderEmSequencia("GET", "/instance/connectionState/.*",
-                                 {TFakeGateway::Json(200, "{}"), TFakeGateway::FecharConexao()});
+                                 {TFakeGateway::Json(200, R"({"instance":{"state":"open"}})"),
+                                  TFakeGateway::FecharConexao()});
     gateway.Responder("POST", "/chat/fetchProfile/.*", TFakeGateway::FecharConexao());
     EnviarTudo();
     EXPECT_EQ(dialogos.Textos(), QStringList{SemInternet});
@@ -250,6 +251,49 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayOutOfReachDoesNotBurnTheQueue)
     EXPECT_EQ(Segundos(2), "1,0") << "the next row is not touched";
     EXPECT_EQ(janela.encerramentos, 0);
     EXPECT_FALSE(GEnviandoWhatsapp);
+}
+
+// The account was logged out, here or on another computer, or never linked:
+// the state check before a row stops the run there, the rows pending, and
+// the operator is told to link it again.
+TEST_F(LacoDeEnvioWhatsappTest, AccountNotLinkedStopsTheRunBeforeTheRow)
+{
+    const QString desconectado =
+        "O envio parou porque o Whatsapp não está conectado; as mensagens que faltam continuam na fila.\r\n"
+        "Conecte-o em \"Configurar Whatsapp\" > \"Gerar QR Code\" e inicie o envio novamente.";
+    const auto estado = [](const char* AEstado) {
+        return TFakeGateway::Json(200, QByteArray(R"({"instance":{"state":")") + AEstado + "\"}}");
+    };
+    struct TCaso {
+        const char* nome;
+        TFakeGateway::TResposta resposta;
+    };
+    for (const TCaso& caso : {TCaso{"close", estado("close")}, TCaso{"connecting", estado("connecting")},
+                              TCaso{"unknown instance", TFakeGateway::Json(404, R"({"error":"Not Found"})")},
+                              TCaso{"no state", TFakeGateway::Json(200, "{}")}}) {
+        SCOPED_TRACE(caso.nome);
+        db.Executar("delete from mensagens_zap");
+        fila.Zap(1, 2, "False", 1, 0);
+        fila.Zap(2, 6, "False", 1, 0);
+        Zap().updateTelaMensagensWhatsapp();
+        dialogos.Limpar();
+        relogio.segundos = 0;
+        // Logged out once the first row has gone.
+        gateway.ResponderEmSequencia("GET", "/instance/connectionState/.*", {estado("open"), caso.resposta});
+        const qsizetype antes = gateway.Requisicoes("POST", ".*").size();
+        EnviarTudo();
+
+        EXPECT_EQ(dialogos.Textos(), QStringList{desconectado});
+        EXPECT_EQ(gateway.Requisicoes("POST", ".*").size() - antes, 5) << "row 1's requests only";
+        EXPECT_EQ(Coluna(1, "enviado"), "True");
+        EXPECT_EQ(Coluna(2, "enviado"), "False");
+        EXPECT_EQ(Coluna(2, "status_telcel1"), "");
+        EXPECT_EQ(Segundos(2), "1,0") << "row 2 keeps its seconds";
+        EXPECT_EQ(relogio.segundos, 1);
+        EXPECT_EQ(janela.encerramentos, 0);
+        EXPECT_FALSE(GEnviandoWhatsapp);
+        EXPECT_FALSE(Zap().GClicouNoBotao);
+    }
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, NumberThatDoesNotExistStillFails)
@@ -288,7 +332,7 @@ TEST_F(LacoDeEnvioWhatsappTest, CustomerWithTwoPhonesGetsOneSendEach)
 TEST_F(LacoDeEnvioWhatsappTest, AnotherCopySendingOnTheChannelRefusesTheStart)
 {
     fila.Zap(1, 2, "False");
-    QLockFile outraCopia(TControleDeEnvio::ArquivoDeTrava("whatsapp"));
+    QLockFile outraCopia(TPosseDoCanal::ArquivoDeTrava("whatsapp"));
     ASSERT_TRUE(outraCopia.tryLock(0));
     Zap().IniciarContadores();
     EXPECT_EQ(Zap().TarefasAtivas(), 0);
@@ -300,7 +344,7 @@ TEST_F(LacoDeEnvioWhatsappTest, AnotherCopySendingOnTheChannelRefusesTheStart)
     dialogos.Limpar();
     EnviarTudo();
     EXPECT_EQ(Entregas(), QStringList{"556299998888"});
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp"))) << "given back when the loop ends";
+    EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava("whatsapp"))) << "given back when the loop ends";
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, RowIsTakenByItsIdWhenTheListIsOlderThanTheTable)

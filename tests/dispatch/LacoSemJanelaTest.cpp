@@ -248,7 +248,7 @@ TEST_F(SendLoopWithoutWindowTest, FailingPanelStepShowsItsErrorAndLeavesTheLoopA
     EXPECT_EQ(painel.ForaDaThreadPrincipal(), QStringList{});
     EXPECT_FALSE(painel.enviando);
     EXPECT_FALSE(painel.clicouNoBotao);
-    EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava("whatsapp"))) << "the channel is given back";
+    EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava("whatsapp"))) << "the channel is given back";
     // The row was sent and stamped before its reload failed; the next is untouched.
     EXPECT_EQ(db.Valor("select enviado from mensagens_zap where id = 1"), "True");
     EXPECT_NE(db.Valor("select tentativa_de_envio from mensagens_zap where id = 1"), "");

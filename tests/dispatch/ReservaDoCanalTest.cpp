@@ -45,6 +45,8 @@ struct TCanal {
     // Names the lock file.
     QString arquivo;
     QString recusa;
+    // The end-of-queue box.
+    QString fim;
     // Row 1 as the loop leaves it: status and what the countdown stores.
     QString consultaDaLinha;
     // Queues pending row 1 whose countdown lasts about ASegundos.
@@ -114,6 +116,7 @@ protected:
             {"WhatsApp", "numero_zap", "whatsapp",
              "Outro computador (ou outra cópia do programa) já está enviando as mensagens do Whatsapp deste banco de "
              "dados!\r\nEste envio só poderá ser iniciado quando aquele terminar.",
+             "Envio das Mensagens via Whatsapp finalizado!",
              "select enviado || ' ' || tempo || ' ' || tempo_mensagem_base from mensagens_zap where id = 1",
              [this](int AS) {
                  Banco().ExecutarComando(TFilaDeTeste::InsercaoZap(1, 2, "False", AS));
@@ -125,6 +128,7 @@ protected:
             {"e-mail", "email_zap", "email",
              "Outro computador (ou outra cópia do programa) já está enviando os E-mails deste banco de dados!\r\n"
              "Este envio só poderá ser iniciado quando aquele terminar.",
+             "Envio dos E-mails finalizado!",
              "select enviado || ' ' || coalesce(tentativa_de_envio, '-') from mensagens_email where id = 1",
              [this](int AS) {
                  Banco().ExecutarComando(TFilaDeTeste::InsercaoEmail(1, 2, "False"));
@@ -134,6 +138,21 @@ protected:
              [this] { Email().BotaoIniciarEnvioClick(); }, [this] { Email().BotaoCancelarEnvioClick(); },
              [this] { return Email().TarefasAtivas(); }, [this] { return int(smtp.Recebidas().size()); }},
         };
+    }
+
+    // The server ends the reservation's connection (an administrator, or a
+    // connection it judged dead), while this program's own goes on.
+    void DerrubarReserva()
+    {
+        outro.Executar("delete from mon$attachments where mon$attachment_id in (select mon$attachment_id from "
+                       "mon$transactions where mon$lock_timeout = 0 and mon$read_only = 0) "
+                       "and mon$attachment_id <> current_connection");
+    }
+    static QString ReservaCaiu(const TCanal& ACanal)
+    {
+        return QString("A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma mensagem saia "
+                       "duas vezes, o programa parou de enviar %1.\r\nInicie o envio novamente.")
+            .arg(ACanal.tabela == "numero_zap" ? "as mensagens do Whatsapp" : "os E-mails");
     }
 
     void AguardarContagem(int ASegundos, std::source_location ALocal = std::source_location::current())
@@ -211,8 +230,7 @@ TEST_F(ChannelReservationTest, StartWhileAnotherComputerSendsIsRefusedAndDoesNot
         EXPECT_EQ(canal.entregas(), 0);
         EXPECT_EQ(Valor(canal.consultaDaLinha), intacta) << "nothing written";
         EXPECT_FALSE(GEnviandoWhatsapp || GEnviandoEmail);
-        EXPECT_FALSE(QFile::exists(TControleDeEnvio::ArquivoDeTrava(canal.arquivo)))
-            << "the lock file is not left behind";
+        EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava(canal.arquivo))) << "the lock file is not left behind";
 
         // That send has ended: this one goes, once.
         dialogos.Limpar();
@@ -276,21 +294,94 @@ TEST_F(ChannelReservationTest, LoopWhoseReservationTheServerDroppedStopsBeforeSe
     whatsapp.iniciar();
     AguardarContagem(1);
 
-    // The server drops the reservation's connection (an administrator, or a
-    // connection it judged dead), while this program's own goes on.
-    outro.Executar("delete from mon$attachments where mon$attachment_id in (select mon$attachment_id from "
-                   "mon$transactions where mon$lock_timeout = 0 and mon$read_only = 0) "
-                   "and mon$attachment_id <> current_connection");
+    DerrubarReserva();
     EXPECT_TRUE(ReservaLivre(outro, "numero_zap")) << "another computer could start now";
     AguardarFim(whatsapp);
 
     ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
     EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
-    EXPECT_EQ(dialogos.Textos().first(),
-              "A conexão com o banco de dados que reservava este envio caiu. Para que nenhuma mensagem saia duas "
-              "vezes, o programa parou de enviar as mensagens do Whatsapp.\r\nInicie o envio novamente.");
+    EXPECT_EQ(dialogos.Textos().first(), ReservaCaiu(whatsapp));
     EXPECT_EQ(whatsapp.entregas(), 0);
     EXPECT_TRUE(Valor(whatsapp.consultaDaLinha).startsWith("False"));
     EXPECT_FALSE(GEnviandoWhatsapp);
     EXPECT_FALSE(Zap().GClicouNoBotao) << "at rest: the next start is not refused by this panel";
+}
+
+// The reservation ended on the server while the run was under way: the send
+// stops at its very next request, not at the next periodic check, since
+// another computer may be sending the same rows by then.
+TEST_F(ChannelReservationTest, ReservationDroppedByTheServerStopsTheSendBeforeItsNextRequest)
+{
+    struct TCaso {
+        const char* nome;
+        int canal;
+        // Where the reservation is dropped: during the countdown, or while
+        // the gateway takes the collection text.
+        bool aoReceberOTexto;
+        QString linhaDepois;
+    };
+    const QList<TCanal> canais = Canais();
+    for (const TCaso& caso : {TCaso{"WhatsApp, in the countdown", 0, false, "False -"},
+                              TCaso{"WhatsApp, as the text reaches the gateway", 0, true, "False Texto"},
+                              TCaso{"e-mail, in the countdown", 1, false, "False -"}}) {
+        SCOPED_TRACE(caso.nome);
+        const TCanal& canal = canais[caso.canal];
+        Banco().ExecutarComando(caso.canal == 0 ? "delete from mensagens_zap" : "delete from mensagens_email");
+        dialogos.Limpar();
+        GatewayAceitaTudo(gateway);
+        relogio.segundos = 0;
+        relogio.aCada = [&](int AS) {
+            if (AS == 1 && !caso.aoReceberOTexto)
+                DerrubarReserva();
+        };
+        std::atomic<int> textos{0};
+        gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
+            if (++textos == 1 && caso.aoReceberOTexto)
+                DerrubarReserva();
+            return TFakeGateway::Json(201, R"({"key":{}})");
+        });
+        canal.enfileirar(caso.aoReceberOTexto ? 0 : 2);
+        const qsizetype pedidos = gateway.Requisicoes("POST", ".*").size();
+
+        canal.iniciar();
+        AguardarFim(canal);
+        relogio.aCada = nullptr;
+
+        EXPECT_EQ(dialogos.Textos(), QStringList{ReservaCaiu(canal)});
+        EXPECT_EQ(canal.entregas(), 0);
+        EXPECT_EQ(gateway.Requisicoes("POST", ".*").size() - pedidos, caso.aoReceberOTexto ? 2 : 0)
+            << "the number check and the text, then nothing";
+        const QString linha = Valor(
+            caso.canal == 0 ? "select enviado || ' ' || coalesce(status_telcel1, '-') from mensagens_zap"
+                            : "select enviado || ' ' || coalesce(tentativa_de_envio, '-') from mensagens_email");
+        EXPECT_EQ(linha, caso.linhaDepois) << "pending, with what reached the customer";
+        EXPECT_FALSE(GEnviandoWhatsapp || GEnviandoEmail);
+    }
+}
+
+TEST_F(ChannelReservationTest, ChannelIsGivenBackBeforeTheEndBoxIsShown)
+{
+    for (const TCanal& canal : Canais()) {
+        SCOPED_TRACE(canal.nome);
+        dialogos.Limpar();
+        canal.enfileirar(0);
+        // What another computer, and another copy here, would find while the
+        // operator has not yet closed the box.
+        bool reservaLivre = false;
+        bool travaLivre = false;
+        dialogos.aoMostrar = [&](const TDialogosRoteirizados::TCaixa& ACaixa) {
+            if (ACaixa.texto != canal.fim)
+                return;
+            reservaLivre = ReservaLivre(outro, canal.tabela);
+            travaLivre = !QFile::exists(TPosseDoCanal::ArquivoDeTrava(canal.arquivo));
+        };
+        canal.iniciar();
+        AguardarFim(canal);
+        dialogos.aoMostrar = nullptr;
+
+        EXPECT_EQ(dialogos.Textos(), QStringList{canal.fim});
+        EXPECT_EQ(canal.entregas(), 1);
+        EXPECT_TRUE(reservaLivre) << "another computer may send, and the account be saved, while the box is open";
+        EXPECT_TRUE(travaLivre) << "so may another copy of this installation";
+    }
 }

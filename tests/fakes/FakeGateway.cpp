@@ -35,6 +35,7 @@ struct TFakeGateway::TImpl {
         TRequisicao r;
         r.Metodo = QString::fromStdString(AReq.method);
         r.Caminho = QString::fromStdString(AReq.path);
+        r.Alvo = QString::fromStdString(AReq.target);
         for (const auto& [nome, valor] : AReq.headers)
             r.Cabecalhos.insert(QString::fromStdString(nome).toLower(), QString::fromStdString(valor));
         r.Corpo = QByteArray::fromStdString(AReq.body);

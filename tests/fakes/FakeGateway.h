@@ -17,7 +17,9 @@ class TFakeGateway {
 public:
     struct TRequisicao {
         QString Metodo;
+        // The path decoded, and as it came on the request line.
         QString Caminho;
+        QString Alvo;
         // Header names in lower case.
         QMultiMap<QString, QString> Cabecalhos;
         QByteArray Corpo;

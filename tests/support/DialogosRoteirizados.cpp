@@ -38,6 +38,8 @@ void TDialogosRoteirizados::Limpar()
 
 void TDialogosRoteirizados::Registrar(TCaixa AC)
 {
+    if (aoMostrar)
+        aoMostrar(AC);
     std::lock_guard lock(m_mutex);
     m_caixas << std::move(AC);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 // Records every message box and answers confirmations from a script
@@ -26,6 +27,9 @@ public:
     QList<TCaixa> Caixas() const;
     QStringList Textos() const;
     void Limpar();
+    // Runs while each box is shown, as the operator would see the program
+    // then; set it before the boxes come.
+    std::function<void(const TCaixa&)> aoMostrar;
 
     void Mensagem(const QString& ATexto) override;
     void Aviso(const QString& ATitulo, const QString& ATexto, TTipoDialogo ATipo) override;

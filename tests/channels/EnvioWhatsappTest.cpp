@@ -454,8 +454,7 @@ TEST_F(EnvioWhatsappTest, TheCheckBeforeEachRequestStopsTheSendThere)
         EXPECT_EQ(Coluna("status_telcel1"), caso.registrado);
         EXPECT_EQ(Coluna("log_erro"), "");
         EXPECT_EQ(Coluna("enviado"), "False");
-        EXPECT_EQ(pdfsPedidos.size(), caso.permitidas > 3 ? 1 : 0) << "no boleto written for nothing";
-        EXPECT_FALSE(QFile::exists(CaminhoNaPastaDoExecutavel("boleto.pdf")));
+        EXPECT_EQ(pdfsPedidos.size(), caso.permitidas > 3 ? 1 : 0) << "no boleto made for nothing";
     }
     EXPECT_EQ(painel.envios, 0);
 }

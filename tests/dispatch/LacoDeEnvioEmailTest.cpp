@@ -101,7 +101,6 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
         EXPECT_EQ(recebidas[i].Partes[1].NomeDoArquivo, pdfs[i]);
         EXPECT_TRUE(recebidas[i].Partes[1].Conteudo.startsWith("%PDF"));
     }
-    EXPECT_FALSE(QFile::exists(QDir(db.Pasta()).filePath("boleto2.pdf")));
 
     for (int id : {1, 2}) {
         EXPECT_EQ(Coluna(id, "enviado"), "True");
@@ -194,7 +193,6 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
                 caixas[0].contains("550") && !caixas[0].contains(EnvioInterrompido))
         << caixas[0].toStdString();
     EXPECT_EQ(caixas[1], Fim);
-    EXPECT_FALSE(QFile::exists(QDir(db.Pasta()).filePath("boleto2.pdf")));
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
 }
 

@@ -4,9 +4,6 @@
 #include "platform/Erros.h"
 #include "platform/ReservaDeTabela.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 const TCanalDeEnvio CanalWhatsapp{QStringLiteral("whatsapp"), QStringLiteral("numero_zap"),
                                   QStringLiteral("as mensagens do Whatsapp")};
 const TCanalDeEnvio CanalEmail{QStringLiteral("email"), QStringLiteral("email_zap"), QStringLiteral("os E-mails")};
@@ -85,9 +82,12 @@ int TControleDeEnvio::Comecar()
 {
     const int geracao = ++m_geracao;
     m_enviando = true;
-    std::lock_guard trava(m_mutex);
-    ++m_ativas;
     return geracao;
+}
+
+void TControleDeEnvio::IniciarTarefa(std::function<void()> ATarefa)
+{
+    m_tarefas.Iniciar(std::move(ATarefa));
 }
 
 void TControleDeEnvio::ConferirReserva() const
@@ -102,7 +102,6 @@ void TControleDeEnvio::ConferirReserva() const
 void TControleDeEnvio::Terminou()
 {
     std::lock_guard trava(m_mutex);
-    --m_ativas;
     --m_usos;
     SoltarSeLivre();
 }
@@ -131,14 +130,10 @@ bool TControleDeEnvio::EhAtual(int AGeracao) const
 
 int TControleDeEnvio::TarefasAtivas() const
 {
-    std::lock_guard trava(m_mutex);
-    return m_ativas;
+    return m_tarefas.EmCurso();
 }
 
 void TControleDeEnvio::AguardarTarefas() const
 {
-    while (TarefasAtivas() > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    m_tarefas.Aguardar();
 }

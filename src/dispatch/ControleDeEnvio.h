@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Tarefas.h"
+
 #include <QLockFile>
 #include <QString>
 #include <atomic>
@@ -48,11 +50,12 @@ public:
     void DevolverCanal();
 
     // On the main thread, as a run's task starts: sets the sending flag and
-    // numbers the run, whose task counts as running and takes over the
-    // start's hold on the channel. Returns the run's number.
+    // numbers the run, whose task takes over the start's hold on the channel.
+    // Returns the run's number.
     int Comecar();
-    // The run's task has ended: it no longer counts, and the channel is let
-    // go once nothing holds it.
+    // Starts the run's task, counted with this panel's tasks until it ends.
+    void IniciarTarefa(std::function<void()> ATarefa);
+    // The run's task is ending: the channel is let go once nothing holds it.
     void Terminou();
     // Raises, in the operator's words, when the server dropped the channel's
     // reservation during the run.
@@ -66,7 +69,7 @@ public:
     bool EhAtual(int AGeracao) const;
 
     int TarefasAtivas() const;
-    // On the main thread: waits for every task of this panel to end, running
+    // On the main thread: waits for every task of this panel to end, serving
     // the main thread's events meanwhile so their synchronous steps complete.
     void AguardarTarefas() const;
 
@@ -82,8 +85,9 @@ private:
     const TCanalDeEnvio m_canal;
     std::atomic<int> m_geracao{0};
 
+    TGrupoDeTarefas m_tarefas;
+
     mutable std::mutex m_mutex;
-    int m_ativas = 0;
     // Starts under way and tasks not yet ended that hold the channel.
     int m_usos = 0;
     std::unique_ptr<QLockFile> m_trava;

@@ -24,7 +24,7 @@ QString ValorDoParam(const QStringList& AParams, const QString& ANome)
     return {};
 }
 
-TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams)
+TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams, std::chrono::milliseconds ALimiteDeResposta)
 {
     const QString caminho = ValorDoParam(AParams, QStringLiteral("Database"));
     if (caminho.isEmpty())
@@ -34,7 +34,8 @@ TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams)
             .Banco = caminho,
             .Usuario = ValorDoParam(AParams, QStringLiteral("User_Name")),
             .Senha = ValorDoParam(AParams, QStringLiteral("Password")),
-            .ConjuntoDeCaracteres = ValorDoParam(AParams, QStringLiteral("CharacterSet"))};
+            .ConjuntoDeCaracteres = ValorDoParam(AParams, QStringLiteral("CharacterSet")),
+            .LimiteDeResposta = ALimiteDeResposta};
 }
 
 } // namespace
@@ -44,7 +45,14 @@ struct TBancoDeDados::TImpl {
     QStringList params{QStringLiteral("CharacterSet=WIN1252"), QStringLiteral("Protocol="),
                        QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=masterkey"),
                        QStringLiteral("DriverID=FB")};
+    std::chrono::milliseconds limiteDeResposta = LimiteDeRespostaDoServidor;
     bool paramsMudaram = true;
+
+    TDadosDeConexaoFirebird Dados() const
+    {
+        std::lock_guard lock(mutexParams);
+        return DadosDeConexao(params, limiteDeResposta);
+    }
 
     // The tables this program holds reserved, by name in upper case.
     std::mutex mutexReservas;
@@ -79,18 +87,16 @@ struct TBancoDeDados::TImpl {
 
     std::shared_ptr<TConexaoFirebird> AbrirNaThread()
     {
-        QStringList atuais;
         {
             std::lock_guard lock(mutexParams);
             if (paramsMudaram) {
                 paramsMudaram = false;
                 FecharNaThread();
             }
-            atuais = params;
         }
         if (conexao)
             return conexao;
-        conexao = std::make_shared<TConexaoFirebird>(DadosDeConexao(atuais));
+        conexao = std::make_shared<TConexaoFirebird>(Dados());
         aberto = true;
         return conexao;
     }
@@ -123,6 +129,13 @@ bool TBancoDeDados::TemParam(const QString& ANome) const
         if (p.startsWith(prefixo, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+void TBancoDeDados::SetLimiteDeResposta(std::chrono::milliseconds ALimite)
+{
+    std::lock_guard lock(d->mutexParams);
+    d->limiteDeResposta = ALimite;
+    d->paramsMudaram = true;
 }
 
 void TBancoDeDados::SetParam(const QString& ANome, const QString& AValor)
@@ -266,7 +279,7 @@ void TBancoDeDados::ExecutarJuntos(const QStringList& AComandos)
 
 std::shared_ptr<TReservaDeTabela> TBancoDeDados::Reservar(const QString& ATabela)
 {
-    const TDadosDeConexaoFirebird dados = DadosDeConexao(Params());
+    const TDadosDeConexaoFirebird dados = d->Dados();
     if (dados.Servidor.isEmpty())
         return nullptr;
     auto reserva = std::make_shared<TReservaDeTabela>(dados, ATabela);

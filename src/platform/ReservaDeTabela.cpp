@@ -47,7 +47,7 @@ TReservaDeTabela::TReservaDeTabela(const TDadosDeConexaoFirebird& ADados, const 
     d->thread.Executar([&] {
         try {
             d->conexao = std::make_unique<TConexaoFirebird>(ADados);
-            d->transacao = std::make_unique<TTransacaoFirebird>(d->conexao->Interface(), d->tabela);
+            d->transacao = std::make_unique<TTransacaoFirebird>(*d->conexao, d->tabela);
         } catch (...) {
             d->Soltar();
             throw;

@@ -8,12 +8,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <future>
 #include <limits>
 #include <thread>
+#include <vector>
 
 struct TContagemDeTarefas {
     mutable std::mutex mutex;
@@ -306,6 +308,111 @@ void TTrabalhador::Acordar()
         std::lock_guard trava(d->mutex);
     }
     d->temTrabalho.notify_all();
+}
+
+// --- TLimiteDeEspera ------------------------------------------------------------
+
+// The thread that watches the bounded steps. It sleeps until the earliest
+// moment a step under way can run out; a step that starts later runs out no
+// earlier than a bound from now, so a start needs no word to it.
+struct TVigia {
+    std::mutex mutex;
+    std::condition_variable mudou;
+    std::vector<TLimiteDeEspera*> limites;
+    bool encerrar = false;
+    std::thread thread;
+
+    static TVigia& Instancia()
+    {
+        static TVigia vigia;
+        return vigia;
+    }
+
+    ~TVigia()
+    {
+        {
+            std::lock_guard trava(mutex);
+            encerrar = true;
+        }
+        mudou.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void Registrar(TLimiteDeEspera* ALimite)
+    {
+        {
+            std::lock_guard trava(mutex);
+            limites.push_back(ALimite);
+            if (!thread.joinable())
+                thread = std::thread([this] { Vigiar(); });
+        }
+        mudou.notify_all();
+    }
+
+    // Under the lock a step is given up under.
+    void Retirar(TLimiteDeEspera* ALimite)
+    {
+        std::lock_guard trava(mutex);
+        limites.erase(std::remove(limites.begin(), limites.end(), ALimite), limites.end());
+    }
+
+    void Vigiar()
+    {
+        std::unique_lock trava(mutex);
+        while (!encerrar) {
+            const auto agora = std::chrono::steady_clock::now();
+            auto proximo = std::chrono::steady_clock::time_point::max();
+            for (TLimiteDeEspera* limite : limites)
+                proximo = std::min(proximo, limite->Vigiar(agora));
+            if (proximo == std::chrono::steady_clock::time_point::max())
+                mudou.wait(trava);
+            else
+                mudou.wait_until(trava, proximo);
+        }
+    }
+};
+
+TLimiteDeEspera::TLimiteDeEspera(std::chrono::milliseconds ALimite, std::function<void()> AAoEsgotar)
+    : m_limite(ALimite), m_aoEsgotar(std::move(AAoEsgotar))
+{
+    TVigia::Instancia().Registrar(this);
+}
+
+TLimiteDeEspera::~TLimiteDeEspera()
+{
+    TVigia::Instancia().Retirar(this);
+}
+
+TLimiteDeEspera::TRelogio::time_point TLimiteDeEspera::Vigiar(TRelogio::time_point AAgora)
+{
+    std::lock_guard trava(m_mutex);
+    if (m_esgotado)
+        return TRelogio::time_point::max();
+    if (!m_emCurso)
+        return AAgora + m_limite;
+    if (AAgora - m_inicio < m_limite)
+        return m_inicio + m_limite;
+    m_esgotado = true;
+    m_aoEsgotar();
+    return TRelogio::time_point::max();
+}
+
+TLimiteDeEspera::TEtapa::TEtapa(TLimiteDeEspera* ALimite) : m_limite(ALimite)
+{
+    if (!m_limite)
+        return;
+    std::lock_guard trava(m_limite->m_mutex);
+    m_limite->m_emCurso = true;
+    m_limite->m_inicio = TRelogio::now();
+}
+
+TLimiteDeEspera::TEtapa::~TEtapa()
+{
+    if (!m_limite)
+        return;
+    std::lock_guard trava(m_limite->m_mutex);
+    m_limite->m_emCurso = false;
 }
 
 // --- the sleeper ---------------------------------------------------------------

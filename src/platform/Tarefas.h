@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // Every thread of the program besides the main one starts here. Background
 // tasks run on threads of the program's own, never on Qt's global pool: Qt's
@@ -93,6 +94,55 @@ public:
 private:
     struct TImpl;
     std::unique_ptr<TImpl> d;
+};
+
+// A step that waits on something outside the program (a round trip to the
+// database server), bounded in time. One thread of the program's own watches
+// every such step under way; a step still going ALimite after it began has
+// AAoEsgotar run there, once, which must make the step return (by cutting its
+// connection). From then on the whole bound counts as given up. The steps of
+// one bound never overlap.
+class TLimiteDeEspera {
+public:
+    TLimiteDeEspera(std::chrono::milliseconds ALimite, std::function<void()> AAoEsgotar);
+    // No longer watched: AAoEsgotar never runs after it has returned.
+    ~TLimiteDeEspera();
+    TLimiteDeEspera(const TLimiteDeEspera&) = delete;
+    TLimiteDeEspera& operator=(const TLimiteDeEspera&) = delete;
+
+    // A step, from its start to the end of the scope.
+    class TEtapa {
+    public:
+        // ALimite may be null: then nothing is watched.
+        explicit TEtapa(TLimiteDeEspera* ALimite);
+        ~TEtapa();
+        TEtapa(const TEtapa&) = delete;
+        TEtapa& operator=(const TEtapa&) = delete;
+
+    private:
+        TLimiteDeEspera* m_limite;
+    };
+
+    // A step lasted past the bound and was given up.
+    bool Esgotado() const { return m_esgotado; }
+    std::chrono::milliseconds Limite() const { return m_limite; }
+
+private:
+    friend struct TVigia;
+    using TRelogio = std::chrono::steady_clock;
+
+    // For the watching thread: gives the step under way up when it is past
+    // the bound; else returns when the bound may run out next.
+    TRelogio::time_point Vigiar(TRelogio::time_point AAgora);
+
+    const std::chrono::milliseconds m_limite;
+    const std::function<void()> m_aoEsgotar;
+    // Held while a step starts or ends and while one is given up, so that
+    // the step given up is the one found past the bound.
+    std::mutex m_mutex;
+    bool m_emCurso = false;
+    TRelogio::time_point m_inicio;
+    std::atomic<bool> m_esgotado{false};
 };
 
 // The one-second waits of the countdowns. Tests replace it with virtual time.

@@ -88,3 +88,38 @@ TEST(Tarefas, AGroupsWaitOnTheMainThreadServesItsTasksHandOvers)
     EXPECT_EQ(grupo.EmCurso(), 0);
     EXPECT_EQ(passos, 15);
 }
+
+// The bound is the step's, not the sum of many: short steps in a row never
+// run out, however long they take together; one step past the bound is
+// given up, once.
+TEST(Tarefas, ABoundGivesUpTheStepThatOutlastsItAndNoOther)
+{
+    std::mutex mutex;
+    std::condition_variable mudou;
+    int esgotamentos = 0;
+    TLimiteDeEspera limite(300ms, [&] {
+        std::lock_guard trava(mutex);
+        ++esgotamentos;
+        mudou.notify_all();
+    });
+    for (int i = 0; i < 12; ++i) {
+        const TLimiteDeEspera::TEtapa etapa(&limite);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_FALSE(limite.Esgotado()) << "600 ms of steps of 50 ms each";
+
+    const auto inicio = std::chrono::steady_clock::now();
+    {
+        const TLimiteDeEspera::TEtapa etapa(&limite);
+        // As a call on a network gone quiet: it returns once cut.
+        std::unique_lock trava(mutex);
+        ASSERT_TRUE(mudou.wait_for(trava, PrazoDeEspera, [&] { return esgotamentos > 0; }));
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, 300ms);
+    EXPECT_TRUE(limite.Esgotado());
+    {
+        const TLimiteDeEspera::TEtapa etapa(&limite);
+        std::this_thread::sleep_for(400ms);
+    }
+    EXPECT_EQ(esgotamentos, 1) << "given up once; what follows fails on the cut";
+}

@@ -148,7 +148,11 @@ QString FraseSemResposta(std::chrono::milliseconds ALimite)
     if (ALimite && ALimite->Esgotado())
         throw TErroBancoSemResposta(ExplicarErro(FraseSemResposta(ALimite->Limite()), texto));
     if (ConexaoPerdida(AStatus))
-        throw TErroConexaoPerdida(texto);
+        throw TErroConexaoPerdida(
+            ExplicarErro(QStringLiteral("A conexão com o banco de dados caiu e a operação não foi concluída. "
+                                        "Verifique a rede e o servidor do banco de dados e tente de novo: o "
+                                        "programa conecta outra vez."),
+                         texto));
     if (TabelaReservada(AStatus))
         throw TErroTabelaReservada(texto);
     throw TErroBanco(texto);
@@ -424,6 +428,13 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& ADados)
         if (!ADados.Servidor.isEmpty() &&
             std::chrono::steady_clock::now() - inicio >= std::chrono::seconds(SegundosDe(ADados.LimiteDeResposta)))
             throw TErroBancoSemResposta(ExplicarErro(FraseSemResposta(ADados.LimiteDeResposta), texto));
+        if (TemCodigo(status.Erros(), [](ISC_STATUS ACodigo) { return ACodigo == isc_already_opened; }))
+            throw TErroBanco(ExplicarErro(
+                QStringLiteral("O banco de dados \"%1\" já está aberto por outro programa neste computador: outra "
+                               "cópia deste programa ou o servidor Firebird. Feche a outra cópia; se o banco é "
+                               "servido pelo Firebird, configure a conexão como \"Cliente / Rede Interna\".")
+                    .arg(ADados.Banco),
+                texto));
         if (texto.isEmpty())
             texto = QStringLiteral("o arquivo pode estar em uso por outro programa");
         throw TErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(ADados.Banco, texto));

@@ -15,13 +15,13 @@
 #include "data/TelaConexao.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "platform/Tarefas.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -113,7 +113,7 @@ void LerERecarregar(benchmark::State& AState, Leitura ALer, Recarga ARecarregar)
     // be timed starting one.
     const auto esperar = [] {
         QApplication::processEvents();
-        while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        while (TarefasEmCurso() > 0)
             QThread::usleep(100);
     };
     const auto ler = [&] {
@@ -121,7 +121,7 @@ void LerERecarregar(benchmark::State& AState, Leitura ALer, Recarga ARecarregar)
         relogio.start();
         auto lidas = ALer();
         leituras.push_back(relogio.nsecsElapsed() / 1e9);
-        QThreadPool::globalInstance()->start([lidas = std::move(lidas)]() mutable { lidas.clear(); });
+        IniciarTarefa([lidas = std::move(lidas)]() mutable { lidas.clear(); });
         esperar();
     };
     const auto recarregar = [&] {
@@ -208,7 +208,7 @@ void MedirMemoria()
             a.email->UpdateTelaMensagensEmail();
             QApplication::processEvents();
         }
-        QThreadPool::globalInstance()->waitForDone();
+        AguardarTarefas();
     };
     recarregar(10);
     const long antes = RssEmKb();

@@ -23,13 +23,12 @@
 #include "platform/Tarefas.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QShortcut>
-#include <QThread>
 #include <cmath>
 
 TfrmTelaProvaFinal* frmTelaProvaFinal = nullptr;
@@ -322,18 +321,17 @@ void TfrmTelaProvaFinal::MostrarBancoNaoConfigurado()
 
 void TfrmTelaProvaFinal::DestacarBotaoBancoDeDados()
 {
+    using namespace std::chrono_literals;
     QToolButton* botao = ui->BotaoConfigurarBancoDeDados;
-    const auto mover = [botao](int ADx, bool AEsperar) {
+    const auto mover = [botao](int ADx, std::chrono::milliseconds APausa) {
         botao->move(botao->x() + ADx, botao->y());
-        QApplication::processEvents();
-        if (AEsperar)
-            QThread::msleep(50);
+        PausarRedesenhando(APausa);
     };
-    mover(-50, true);
-    mover(100, true);
-    mover(-50, false);
+    mover(-50, 50ms);
+    mover(100, 50ms);
+    mover(-50, 0ms);
     ui->BordaVincularBancoDeDados->show();
-    QThread::msleep(50);
+    PausarRedesenhando(50ms);
     ui->PanelTelas->setFocus();
 }
 

@@ -1,7 +1,5 @@
 #include "dispatch/ControleDeEnvio.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace {
 
@@ -67,9 +65,12 @@ int TControleDeEnvio::Comecar()
 {
     const int geracao = ++m_geracao;
     m_enviando = true;
-    std::lock_guard trava(m_mutex);
-    ++m_ativas;
     return geracao;
+}
+
+void TControleDeEnvio::IniciarTarefa(std::function<void()> ATarefa)
+{
+    m_tarefas.Iniciar(std::move(ATarefa));
 }
 
 void TControleDeEnvio::ConferirReserva() const
@@ -93,12 +94,6 @@ void TControleDeEnvio::ConferirCanal()
     if (posse)
         posse->Confirmar();
     ConferirReserva();
-}
-
-void TControleDeEnvio::Terminou()
-{
-    std::lock_guard trava(m_mutex);
-    --m_ativas;
 }
 
 void TControleDeEnvio::Parar()
@@ -125,14 +120,10 @@ bool TControleDeEnvio::EhAtual(int AGeracao) const
 
 int TControleDeEnvio::TarefasAtivas() const
 {
-    std::lock_guard trava(m_mutex);
-    return m_ativas;
+    return m_tarefas.EmCurso();
 }
 
 void TControleDeEnvio::AguardarTarefas() const
 {
-    while (TarefasAtivas() > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    m_tarefas.Aguardar();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "channels/PosseDoCanal.h"
+#include "platform/Tarefas.h"
 
 #include <QString>
 #include <atomic>
@@ -33,11 +34,11 @@ public:
     void DevolverCanal();
 
     // On the main thread, as a run's task starts: sets the sending flag and
-    // numbers the run, whose task counts as running and takes over the
-    // start's hold on the channel. Returns the run's number.
+    // numbers the run, whose task takes over the start's hold on the channel.
+    // Returns the run's number.
     int Comecar();
-    // The run's task has ended: it no longer counts.
-    void Terminou();
+    // Starts the run's task, counted with this panel's tasks until it ends.
+    void IniciarTarefa(std::function<void()> ATarefa);
     // Raises TErroEnvioInterrompido, in the operator's words, when the
     // server was found to have dropped the channel's reservation.
     void ConferirReserva() const;
@@ -52,7 +53,7 @@ public:
     bool EhAtual(int AGeracao) const;
 
     int TarefasAtivas() const;
-    // On the main thread: waits for every task of this panel to end, running
+    // On the main thread: waits for every task of this panel to end, serving
     // the main thread's events meanwhile so their synchronous steps complete.
     void AguardarTarefas() const;
 
@@ -65,8 +66,9 @@ private:
     const TCanalDeEnvio m_canal;
     std::atomic<int> m_geracao{0};
 
+    TGrupoDeTarefas m_tarefas;
+
     mutable std::mutex m_mutex;
-    int m_ativas = 0;
     // Starts under way and tasks that still hold the channel.
     int m_usos = 0;
     std::shared_ptr<TPosseDoCanal> m_posse;

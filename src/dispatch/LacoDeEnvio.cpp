@@ -54,7 +54,7 @@ void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
     // The sending flag is set only here, once the run is numbered: a task
     // that was stopped never sees it set for itself again.
     const int geracao = m_controle.Comecar();
-    IniciarTarefa([this, geracao, comecar = std::move(AComecar)] {
+    m_controle.IniciarTarefa([this, geracao, comecar = std::move(AComecar)] {
         {
             std::lock_guard minhaVez(m_vez);
             m_tarefaComOCanal = true;
@@ -72,7 +72,6 @@ void TLacoDeEnvio::IniciarExecucao(std::function<void()> AComecar)
             }
             DevolverCanalDaTarefa();
         }
-        m_controle.Terminou();
     });
 }
 

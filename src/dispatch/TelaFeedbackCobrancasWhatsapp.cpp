@@ -13,11 +13,9 @@
 #include "platform/Tarefas.h"
 #include "platform/TextoSql.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QKeyEvent>
-#include <QThread>
 #include <cmath>
 
 TfrmTelaFeedbackCobrancasWhatsapp* frmTelaFeedbackCobrancasWhatsapp = nullptr;
@@ -106,10 +104,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::Encerrar()
     m_encerrada = true;
     PedirPausa();
     // The run hands its screen work to this thread and waits for it.
-    while (m_tarefas > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    m_tarefas.Aguardar();
 }
 
 void TfrmTelaFeedbackCobrancasWhatsapp::resizeEvent(QResizeEvent* AEvento)
@@ -178,15 +173,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::BotaoVerificarFeedbackClick()
         return;
     }
     GClicouNoBotao = true;
-    ++m_tarefas;
-    IniciarTarefa([this, data] {
-        // The last thing the task does: the screen may go right after.
-        struct TFimDaTarefa {
-            std::atomic<int>& tarefas;
-            ~TFimDaTarefa() { --tarefas; }
-        } fim{m_tarefas};
-        VerificarFeedbacks(data);
-    });
+    m_tarefas.Iniciar([this, data] { VerificarFeedbacks(data); });
 }
 
 void TfrmTelaFeedbackCobrancasWhatsapp::VerificarFeedbacks(const QString& AData)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Tarefas.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -66,7 +68,7 @@ public:
     // afterwards.
     void Encerrar();
     // Background tasks of this screen still going.
-    int TarefasAtivas() const { return m_tarefas; }
+    int TarefasAtivas() const { return m_tarefas.EmCurso(); }
 
     // A run is active: the button asks for a pause instead.
     std::atomic<bool> GClicouNoBotao{false};
@@ -108,7 +110,7 @@ private:
     // Where the memo keeps its distance from the right and bottom edges.
     int m_margemDireitaDoMemo = 0;
     int m_margemInferiorDoMemo = 0;
-    std::atomic<int> m_tarefas{0};
+    TGrupoDeTarefas m_tarefas;
     bool m_encerrada = false;
     // Only the run's task reads and writes these.
     bool m_logRecusado = false;

@@ -10,9 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -26,7 +24,7 @@ QString ValorDoParam(const QStringList& AParams, const QString& ANome)
     return {};
 }
 
-TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams)
+TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams, std::chrono::milliseconds ALimiteDeResposta)
 {
     const QString caminho = ValorDoParam(AParams, QStringLiteral("Database"));
     if (caminho.isEmpty())
@@ -36,7 +34,8 @@ TDadosDeConexaoFirebird DadosDeConexao(const QStringList& AParams)
             .Banco = caminho,
             .Usuario = ValorDoParam(AParams, QStringLiteral("User_Name")),
             .Senha = ValorDoParam(AParams, QStringLiteral("Password")),
-            .ConjuntoDeCaracteres = ValorDoParam(AParams, QStringLiteral("CharacterSet"))};
+            .ConjuntoDeCaracteres = ValorDoParam(AParams, QStringLiteral("CharacterSet")),
+            .LimiteDeResposta = ALimiteDeResposta};
 }
 
 } // namespace
@@ -46,107 +45,25 @@ struct TBancoDeDados::TImpl {
     QStringList params{QStringLiteral("CharacterSet=WIN1252"), QStringLiteral("Protocol="),
                        QStringLiteral("User_Name=sysdba"), QStringLiteral("Password=masterkey"),
                        QStringLiteral("DriverID=FB")};
+    std::chrono::milliseconds limiteDeResposta = LimiteDeRespostaDoServidor;
     bool paramsMudaram = true;
 
-    std::mutex mutexFila;
-    // Only the database thread waits on it: idle, or between rows of a read.
-    std::condition_variable temTrabalho;
-    std::deque<std::packaged_task<void()>> fila;
-    // Something is queued: a long read looks here between rows.
-    std::atomic<bool> haTarefas = false;
-    bool encerrar = false;
-    std::thread trabalhador;
+    TDadosDeConexaoFirebird Dados() const
+    {
+        std::lock_guard lock(mutexParams);
+        return DadosDeConexao(params, limiteDeResposta);
+    }
 
     // The tables this program holds reserved, by name in upper case.
     std::mutex mutexReservas;
     QHash<QString, std::weak_ptr<TReservaDeTabela>> reservas;
 
-    // Owned by the worker thread only.
+    // Owned by the database thread only.
     std::shared_ptr<TConexaoFirebird> conexao;
     QAtomicInteger<bool> aberto = false;
 
-    void Trabalhar()
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(mutexFila);
-                temTrabalho.wait(lock, [&] { return encerrar || !fila.empty(); });
-                if (fila.empty())
-                    break;
-            }
-            AtenderFila();
-        }
-        FecharNaThread();
-    }
-
-    // Runs fn on the database thread and waits for it.
-    void NaThread(std::function<void()> AFn)
-    {
-        if (std::this_thread::get_id() == trabalhador.get_id()) {
-            AFn();
-            return;
-        }
-        std::packaged_task<void()> tarefa(std::move(AFn));
-        auto futuro = tarefa.get_future();
-        Enfileirar(std::move(tarefa));
-        futuro.get();
-    }
-
-    // Runs fn on the database thread without waiting for it (at once when
-    // already there).
-    void SemEsperar(std::function<void()> AFn)
-    {
-        if (std::this_thread::get_id() == trabalhador.get_id())
-            AFn();
-        else
-            Enfileirar(std::packaged_task<void()>(std::move(AFn)));
-    }
-
-    void Enfileirar(std::packaged_task<void()> ATarefa)
-    {
-        {
-            std::lock_guard lock(mutexFila);
-            fila.push_back(std::move(ATarefa));
-            haTarefas = true;
-        }
-        temTrabalho.notify_one();
-    }
-
-    // Runs, on the database thread, what is queued for it.
-    void AtenderFila()
-    {
-        while (haTarefas) {
-            std::packaged_task<void()> tarefa;
-            {
-                std::lock_guard lock(mutexFila);
-                if (fila.empty()) {
-                    haTarefas = false;
-                    return;
-                }
-                tarefa = std::move(fila.front());
-                fila.pop_front();
-            }
-            tarefa();
-        }
-    }
-
-    // What the database thread does for others while it reads: the batches
-    // of the read are handed over on another thread, whose statements wait
-    // in the queue too.
-    TAtendimento Atendimento()
-    {
-        return {[this] { AtenderFila(); },
-                [this](const std::function<bool()>& APronto) {
-                    std::unique_lock lock(mutexFila);
-                    temTrabalho.wait(lock, [&] { return !fila.empty() || APronto(); });
-                },
-                [this] {
-                    {
-                        std::lock_guard lock(mutexFila);
-                    }
-                    temTrabalho.notify_one();
-                }};
-    }
+    // Last: it ends first, while everything it uses still exists.
+    TTrabalhador thread;
 
     // Runs fn on the database thread; a lost connection is closed, so that
     // the next statement opens it again.
@@ -170,36 +87,26 @@ struct TBancoDeDados::TImpl {
 
     std::shared_ptr<TConexaoFirebird> AbrirNaThread()
     {
-        QStringList atuais;
         {
             std::lock_guard lock(mutexParams);
             if (paramsMudaram) {
                 paramsMudaram = false;
                 FecharNaThread();
             }
-            atuais = params;
         }
         if (conexao)
             return conexao;
-        conexao = std::make_shared<TConexaoFirebird>(DadosDeConexao(atuais));
+        conexao = std::make_shared<TConexaoFirebird>(Dados());
         aberto = true;
         return conexao;
     }
 };
 
-TBancoDeDados::TBancoDeDados() : d(std::make_unique<TImpl>())
-{
-    d->trabalhador = std::thread([this] { d->Trabalhar(); });
-}
+TBancoDeDados::TBancoDeDados() : d(std::make_unique<TImpl>()) {}
 
 TBancoDeDados::~TBancoDeDados()
 {
-    {
-        std::lock_guard lock(d->mutexFila);
-        d->encerrar = true;
-    }
-    d->temTrabalho.notify_one();
-    d->trabalhador.join();
+    Fechar();
 }
 
 QStringList TBancoDeDados::Params() const
@@ -222,6 +129,13 @@ bool TBancoDeDados::TemParam(const QString& ANome) const
         if (p.startsWith(prefixo, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+void TBancoDeDados::SetLimiteDeResposta(std::chrono::milliseconds ALimite)
+{
+    std::lock_guard lock(d->mutexParams);
+    d->limiteDeResposta = ALimite;
+    d->paramsMudaram = true;
 }
 
 void TBancoDeDados::SetParam(const QString& ANome, const QString& AValor)
@@ -264,7 +178,7 @@ void TBancoDeDados::RemoverParam(const QString& ANome)
 TResultado TBancoDeDados::Consultar(const QString& ASql)
 {
     TResultado resultado;
-    d->NaThread([&] {
+    d->thread.Executar([&] {
         d->NaConexao([&] {
             TCursorFirebird cursor(d->AbrirNaThread(), ASql);
             QList<QStringList> linhas;
@@ -305,14 +219,14 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
     // Runs as the first batch would, also when it fails.
     canal->entregas.push_back(AEnquantoEspera);
 
-    d->SemEsperar([this, canal, &ASql, &APreparar, &AAoLerTudo] {
+    d->thread.Enfileirar([this, canal, &ASql, &APreparar, &AAoLerTudo] {
         try {
             d->NaConexao([&] {
                 TCursorFirebird cursor(d->AbrirNaThread(), ASql);
                 const TEntregarLinhas entregar = [&](QList<QStringList>&& ALinhas) {
                     canal->Passar(APreparar(TResultado(cursor.Colunas(), std::move(ALinhas))));
                 };
-                PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->Atendimento(), canal->cancelar);
+                PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->thread, canal->cancelar);
                 // Closing the statement and its transaction takes a round
                 // trip to a server: the caller goes on meanwhile.
                 if (AAoLerTudo && !canal->cancelar)
@@ -360,12 +274,12 @@ void TBancoDeDados::Executar(const QString& ASql)
 
 void TBancoDeDados::ExecutarJuntos(const QStringList& AComandos)
 {
-    d->NaThread([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(AComandos); }); });
+    d->thread.Executar([&] { d->NaConexao([&] { d->AbrirNaThread()->Executar(AComandos); }); });
 }
 
 std::shared_ptr<TReservaDeTabela> TBancoDeDados::Reservar(const QString& ATabela)
 {
-    const TDadosDeConexaoFirebird dados = DadosDeConexao(Params());
+    const TDadosDeConexaoFirebird dados = d->Dados();
     if (dados.Servidor.isEmpty())
         return nullptr;
     auto reserva = std::make_shared<TReservaDeTabela>(dados, ATabela);
@@ -386,7 +300,7 @@ void TBancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& ASql
         return;
     }
     try {
-        d->NaThread([&] {
+        d->thread.Executar([&] {
             d->NaConexao([&] { d->AbrirNaThread()->Executar({ASql}, TTransacaoFirebird::TModo::EscritaSemEspera); });
         });
     } catch (const TErroTabelaReservada&) {
@@ -398,7 +312,7 @@ void TBancoDeDados::ExecutarNaTabela(const QString& ATabela, const QString& ASql
 
 void TBancoDeDados::Fechar()
 {
-    d->NaThread([&] { d->FecharNaThread(); });
+    d->thread.Executar([&] { d->FecharNaThread(); });
 }
 
 bool TBancoDeDados::Aberto() const

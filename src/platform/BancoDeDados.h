@@ -2,6 +2,7 @@
 #include "platform/Resultado.h"
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -13,7 +14,10 @@ class TReservaDeTabela;
 // statement with the parameters then in force; changing a parameter closes it.
 // A statement that finds the connection lost (the network broke, the server
 // restarted) fails with the client library's text and closes it, so the next
-// statement opens it again.
+// statement opens it again. Through a server, each round trip of a statement
+// is bounded (LimiteDeResposta, TDadosDeConexaoFirebird): one without an
+// answer in time fails with TErroBancoSemResposta and closes the connection
+// in the same way, so no caller waits on a network gone quiet.
 //
 // Parameters are "Name=Value" lines, as the connection settings are kept:
 // CharacterSet (WIN1252, the only one spoken), User_Name, Password, Database
@@ -32,6 +36,9 @@ public:
     void AddParam(const QString& ANome, const QString& AValor);
     void RemoverParam(const QString& ANome);
     bool TemParam(const QString& ANome) const;
+    // How long a server's round trip may go unanswered; like a parameter,
+    // a change takes effect at the next statement.
+    void SetLimiteDeResposta(std::chrono::milliseconds ALimite);
 
     // Runs one SELECT and returns its rows.
     TResultado Consultar(const QString& ASql);

@@ -1,6 +1,7 @@
 #include "platform/ClienteFirebird.h"
 #include "platform/Erros.h"
 #include "platform/FormatoBrasileiro.h"
+#include "platform/Tarefas.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -125,14 +126,33 @@ bool TabelaReservada(const ISC_STATUS* AStatus)
                      [](ISC_STATUS ACodigo) { return ACodigo == isc_lock_conflict || ACodigo == isc_lock_timeout; });
 }
 
+int SegundosDe(std::chrono::milliseconds ALimite)
+{
+    return int(std::chrono::ceil<std::chrono::seconds>(ALimite).count());
+}
+
+QString FraseSemResposta(std::chrono::milliseconds ALimite)
+{
+    return QStringLiteral("O servidor do banco de dados não respondeu em %1 segundos e a operação foi cancelada. "
+                          "Verifique a rede entre este computador e o servidor e tente de novo.")
+        .arg(SegundosDe(ALimite));
+}
+
 // Statement errors carry the names and values they quote in the
-// attachment's character set.
-[[noreturn]] void LancarErro(const ISC_STATUS* AStatus)
+// attachment's character set. Once the attachment's bound has run out,
+// every failure on it comes of the cut.
+[[noreturn]] void LancarErro(const ISC_STATUS* AStatus, const TLimiteDeEspera* ALimite)
 {
     const QByteArray bytes = TextoDoStatus(AStatus);
     const QString texto = DecodificarWin1252(bytes.constData(), bytes.size());
+    if (ALimite && ALimite->Esgotado())
+        throw TErroBancoSemResposta(ExplicarErro(FraseSemResposta(ALimite->Limite()), texto));
     if (ConexaoPerdida(AStatus))
-        throw TErroConexaoPerdida(texto);
+        throw TErroConexaoPerdida(
+            ExplicarErro(QStringLiteral("A conexão com o banco de dados caiu e a operação não foi concluída. "
+                                        "Verifique a rede e o servidor do banco de dados e tente de novo: o "
+                                        "programa conecta outra vez."),
+                         texto));
     if (TabelaReservada(AStatus))
         throw TErroTabelaReservada(texto);
     throw TErroBanco(texto);
@@ -143,25 +163,38 @@ bool TabelaReservada(const ISC_STATUS* AStatus)
 // The library's status of one object's calls; each call starts it clean.
 class TStatusFirebird {
 public:
-    TStatusFirebird() : m_status(Mestre()->getStatus()), m_wrapper(m_status) {}
+    // ALimite: the attachment's bound, null for a file opened here.
+    explicit TStatusFirebird(TLimiteDeEspera* ALimite = nullptr)
+        : m_status(Mestre()->getStatus()), m_wrapper(m_status), m_limite(ALimite)
+    {
+    }
     ~TStatusFirebird() { m_status->dispose(); }
     TStatusFirebird(const TStatusFirebird&) = delete;
     TStatusFirebird& operator=(const TStatusFirebird&) = delete;
 
-    // What each call is given.
+    // What each call that answers at once (from what the client holds) is given.
     Firebird::CheckStatusWrapper* Chamada() { return &m_wrapper; }
+    // Makes a call that may wait on the server, given the status: a round
+    // trip, bounded by the attachment's limit.
+    template <typename Fn>
+    auto IdaEVolta(Fn&& AChamada)
+    {
+        const TLimiteDeEspera::TEtapa etapa(m_limite);
+        return AChamada(&m_wrapper);
+    }
     bool Falhou() const { return m_wrapper.hasData(); }
     const ISC_STATUS* Erros() const { return m_wrapper.getErrors(); }
     // Raises what the last call failed with.
     void Conferir() const
     {
         if (Falhou())
-            LancarErro(Erros());
+            LancarErro(Erros(), m_limite);
     }
 
 private:
     Firebird::IStatus* m_status;
     Firebird::CheckStatusWrapper m_wrapper;
+    TLimiteDeEspera* const m_limite;
 };
 
 namespace {
@@ -176,14 +209,28 @@ void AdicionarAoDpb(QByteArray& ADpb, char AItem, const QByteArray& AValor, cons
     ADpb += AValor;
 }
 
+void AdicionarInteiroAoDpb(QByteArray& ADpb, char AItem, int AValor)
+{
+    const char item[] = {AItem,
+                         4,
+                         char(AValor & 0xFF),
+                         char((AValor >> 8) & 0xFF),
+                         char((AValor >> 16) & 0xFF),
+                         char((AValor >> 24) & 0xFF)};
+    ADpb.append(item, sizeof item);
+}
+
 QByteArray Dpb(const TDadosDeConexaoFirebird& ADados)
 {
     QByteArray dpb(1, char(isc_dpb_version1));
     AdicionarAoDpb(dpb, isc_dpb_user_name, ADados.Usuario.toUtf8(), "User_Name");
     AdicionarAoDpb(dpb, isc_dpb_password, ADados.Senha.toUtf8(), "Password");
     AdicionarAoDpb(dpb, isc_dpb_lc_ctype, ADados.ConjuntoDeCaracteres.toUtf8(), "CharacterSet");
-    const char dialeto[] = {isc_dpb_sql_dialect, 4, SQL_DIALECT_V6, 0, 0, 0};
-    dpb.append(dialeto, sizeof dialeto);
+    AdicionarInteiroAoDpb(dpb, isc_dpb_sql_dialect, SQL_DIALECT_V6);
+    // The library's own bound of the connect and its handshake, in seconds;
+    // once connected it waits with none.
+    if (!ADados.Servidor.isEmpty())
+        AdicionarInteiroAoDpb(dpb, isc_dpb_connect_timeout, SegundosDe(ADados.LimiteDeResposta));
     return dpb;
 }
 
@@ -226,14 +273,16 @@ QTime HoraDe(ISC_TIME AHora)
 
 class TBlob {
 public:
-    TBlob(Firebird::IAttachment* ABanco, Firebird::ITransaction* ATransacao, ISC_QUAD AId)
+    TBlob(const TConexaoFirebird& ABanco, Firebird::ITransaction* ATransacao, ISC_QUAD AId) : m_status(ABanco.Limite())
     {
-        m_blob = ABanco->openBlob(m_status.Chamada(), ATransacao, &AId, 0, nullptr);
+        m_blob = m_status.IdaEVolta([&](auto* AStatus) {
+            return ABanco.Interface()->openBlob(AStatus, ATransacao, &AId, 0, nullptr);
+        });
         m_status.Conferir();
     }
     ~TBlob()
     {
-        m_blob->close(m_status.Chamada());
+        m_status.IdaEVolta([&](auto* AStatus) { m_blob->close(AStatus); });
         if (m_status.Falhou())
             m_blob->release();
     }
@@ -246,7 +295,9 @@ public:
         char segmento[32768];
         for (;;) {
             unsigned lido = 0;
-            const int r = m_blob->getSegment(m_status.Chamada(), sizeof segmento, segmento, &lido);
+            const int r = m_status.IdaEVolta([&](auto* AStatus) {
+                return m_blob->getSegment(AStatus, sizeof segmento, segmento, &lido);
+            });
             // SEGMENT: the segment goes on past the buffer.
             if (r == Firebird::IStatus::RESULT_NO_DATA)
                 return bytes;
@@ -308,13 +359,13 @@ QString TextoDeConexao(const TDadosDeConexaoFirebird& ADados)
     return servidor + QLatin1Char(':') + ADados.Banco;
 }
 
-TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* ABanco, TModo AModo) : m_modo(AModo)
+TTransacaoFirebird::TTransacaoFirebird(TConexaoFirebird& ABanco, TModo AModo) : m_modo(AModo), m_limite(ABanco.Limite())
 {
-    Iniciar(ABanco, ParametrosDaTransacao(AModo));
+    Iniciar(ABanco.Interface(), ParametrosDaTransacao(AModo));
 }
 
-TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* ABanco, const QString& ATabela)
-    : m_modo(TModo::EscritaSemEspera)
+TTransacaoFirebird::TTransacaoFirebird(TConexaoFirebird& ABanco, const QString& ATabela)
+    : m_modo(TModo::EscritaSemEspera), m_limite(ABanco.Limite())
 {
     // Unquoted names are kept in upper case; none is longer than 63 bytes.
     const QByteArray tabela = CodificarWin1252(ATabela.toUpper());
@@ -323,14 +374,16 @@ TTransacaoFirebird::TTransacaoFirebird(Firebird::IAttachment* ABanco, const QStr
     tpb += char(tabela.size());
     tpb += tabela;
     tpb += char(isc_tpb_protected);
-    Iniciar(ABanco, tpb);
+    Iniciar(ABanco.Interface(), tpb);
 }
 
 void TTransacaoFirebird::Iniciar(Firebird::IAttachment* ABanco, const QByteArray& AParametros)
 {
-    TStatusFirebird status;
-    m_transacao = ABanco->startTransaction(status.Chamada(), unsigned(AParametros.size()),
-                                           reinterpret_cast<const unsigned char*>(AParametros.constData()));
+    TStatusFirebird status(m_limite);
+    m_transacao = status.IdaEVolta([&](auto* AStatus) {
+        return ABanco->startTransaction(AStatus, unsigned(AParametros.size()),
+                                        reinterpret_cast<const unsigned char*>(AParametros.constData()));
+    });
     status.Conferir();
 }
 
@@ -338,30 +391,30 @@ TTransacaoFirebird::~TTransacaoFirebird()
 {
     if (!m_transacao)
         return;
-    TStatusFirebird status;
+    TStatusFirebird status(m_limite);
     if (m_modo == TModo::Leitura) {
-        m_transacao->commit(status.Chamada());
+        status.IdaEVolta([&](auto* AStatus) { m_transacao->commit(AStatus); });
         if (!status.Falhou())
             return;
     }
     // Also what a failed commit leaves.
-    m_transacao->rollback(status.Chamada());
+    status.IdaEVolta([&](auto* AStatus) { m_transacao->rollback(AStatus); });
     if (status.Falhou())
         m_transacao->release();
 }
 
 void TTransacaoFirebird::Confirmar()
 {
-    TStatusFirebird status;
-    m_transacao->commit(status.Chamada());
+    TStatusFirebird status(m_limite);
+    status.IdaEVolta([&](auto* AStatus) { m_transacao->commit(AStatus); });
     status.Conferir();
     m_transacao = nullptr;
 }
 
 void TTransacaoFirebird::ConfirmarMantendo()
 {
-    TStatusFirebird status;
-    m_transacao->commitRetaining(status.Chamada());
+    TStatusFirebird status(m_limite);
+    status.IdaEVolta([&](auto* AStatus) { m_transacao->commitRetaining(AStatus); });
     status.Conferir();
 }
 
@@ -375,64 +428,92 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& ADados)
     const QByteArray conexao = QFile::encodeName(TextoDeConexao(ADados));
     Firebird::IProvider* provedor = Mestre()->getDispatcher();
     TStatusFirebird status;
+    const auto inicio = std::chrono::steady_clock::now();
     m_banco = provedor->attachDatabase(status.Chamada(), conexao.constData(), unsigned(dpb.size()),
                                        reinterpret_cast<const unsigned char*>(dpb.constData()));
     provedor->release();
     if (status.Falhou()) {
         // What the library says here quotes the path as it was given.
         QString texto = QFile::decodeName(TextoDoStatus(status.Erros()));
+        // Failed only once its own bound ran out: no answer at all.
+        if (!ADados.Servidor.isEmpty() &&
+            std::chrono::steady_clock::now() - inicio >= std::chrono::seconds(SegundosDe(ADados.LimiteDeResposta)))
+            throw TErroBancoSemResposta(ExplicarErro(FraseSemResposta(ADados.LimiteDeResposta), texto));
+        if (TemCodigo(status.Erros(), [](ISC_STATUS ACodigo) { return ACodigo == isc_already_opened; }))
+            throw TErroBanco(ExplicarErro(
+                QStringLiteral("O banco de dados \"%1\" já está aberto por outro programa neste computador: outra "
+                               "cópia deste programa ou o servidor Firebird. Feche a outra cópia; se o banco é "
+                               "servido pelo Firebird, configure a conexão como \"Cliente / Rede Interna\".")
+                    .arg(ADados.Banco),
+                texto));
         if (texto.isEmpty())
             texto = QStringLiteral("o arquivo pode estar em uso por outro programa");
         throw TErroBanco(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(ADados.Banco, texto));
     }
+    if (!ADados.Servidor.isEmpty())
+        m_limite = std::make_unique<TLimiteDeEspera>(ADados.LimiteDeResposta, [this] { Cortar(); });
 }
 
 TConexaoFirebird::~TConexaoFirebird()
 {
-    TStatusFirebird status;
-    m_banco->detach(status.Chamada());
+    TStatusFirebird status(Limite());
+    status.IdaEVolta([&](auto* AStatus) { m_banco->detach(AStatus); });
     if (status.Falhou())
         m_banco->release();
 }
 
+void TConexaoFirebird::Cortar()
+{
+    // Closes the client's end of the connection: the call waiting on it
+    // returns at once with a network error, and so does every later one.
+    TStatusFirebird status;
+    m_banco->cancelOperation(status.Chamada(), fb_cancel_abort);
+}
+
 void TConexaoFirebird::Executar(const QStringList& AComandos, TTransacaoFirebird::TModo AModo)
 {
-    TTransacaoFirebird transacao(m_banco, AModo);
+    TTransacaoFirebird transacao(*this, AModo);
     ExecutarEm(transacao, AComandos);
     transacao.Confirmar();
 }
 
 void TConexaoFirebird::ExecutarEm(TTransacaoFirebird& ATransacao, const QStringList& AComandos)
 {
-    TStatusFirebird status;
+    TStatusFirebird status(Limite());
     for (const QString& sql : AComandos) {
-        m_banco->execute(status.Chamada(), ATransacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
-                         nullptr, nullptr, nullptr, nullptr);
+        status.IdaEVolta([&](auto* AStatus) {
+            m_banco->execute(AStatus, ATransacao.Interface(), 0, CodificarWin1252(sql).constData(), SQL_DIALECT_V6,
+                             nullptr, nullptr, nullptr, nullptr);
+        });
         status.Conferir();
     }
 }
 
 void TConexaoFirebird::Verificar()
 {
-    TStatusFirebird status;
-    m_banco->ping(status.Chamada());
+    TStatusFirebird status(Limite());
+    status.IdaEVolta([&](auto* AStatus) { m_banco->ping(AStatus); });
     status.Conferir();
 }
 
 TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql)
-    : m_conexao(std::move(AConexao)), m_transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura),
-      m_status(std::make_unique<TStatusFirebird>()), m_conversor({})
+    : m_conexao(std::move(AConexao)), m_transacao(*m_conexao, TTransacaoFirebird::TModo::Leitura),
+      m_status(std::make_unique<TStatusFirebird>(m_conexao->Limite())), m_conversor({})
 {
     TStatusFirebird& status = *m_status;
     try {
-        m_comando = m_conexao->Interface()->prepare(status.Chamada(), m_transacao.Interface(), 0,
-                                                    CodificarWin1252(ASql).constData(), SQL_DIALECT_V6,
-                                                    Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        m_comando = status.IdaEVolta([&](auto* AStatus) {
+            return m_conexao->Interface()->prepare(AStatus, m_transacao.Interface(), 0,
+                                                   CodificarWin1252(ASql).constData(), SQL_DIALECT_V6,
+                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        });
         status.Conferir();
         m_formato = m_comando->getOutputMetadata(status.Chamada());
         status.Conferir();
         m_conversor = PrepararColunas();
-        m_cursor = m_comando->openCursor(status.Chamada(), m_transacao.Interface(), nullptr, nullptr, m_formato, 0);
+        m_cursor = status.IdaEVolta([&](auto* AStatus) {
+            return m_comando->openCursor(AStatus, m_transacao.Interface(), nullptr, nullptr, m_formato, 0);
+        });
         status.Conferir();
     } catch (...) {
         Fechar();
@@ -449,7 +530,7 @@ void TCursorFirebird::Fechar()
 {
     TStatusFirebird& status = *m_status;
     if (m_cursor) {
-        m_cursor->close(status.Chamada());
+        status.IdaEVolta([&](auto* AStatus) { m_cursor->close(AStatus); });
         if (status.Falhou())
             m_cursor->release();
         m_cursor = nullptr;
@@ -459,7 +540,7 @@ void TCursorFirebird::Fechar()
         m_formato = nullptr;
     }
     if (m_comando) {
-        m_comando->free(status.Chamada());
+        status.IdaEVolta([&](auto* AStatus) { m_comando->free(AStatus); });
         if (status.Falhou())
             m_comando->release();
         m_comando = nullptr;
@@ -529,7 +610,7 @@ bool TCursorFirebird::Proxima(QStringList& ALinha)
 
 bool TCursorFirebird::Buscar()
 {
-    const int r = m_cursor->fetchNext(m_status->Chamada(), m_linha.data());
+    const int r = m_status->IdaEVolta([&](auto* AStatus) { return m_cursor->fetchNext(AStatus, m_linha.data()); });
     if (r == Firebird::IStatus::RESULT_NO_DATA)
         return false;
     m_status->Conferir();
@@ -570,8 +651,7 @@ QString TCursorFirebird::TextoDoValor(int AIndice)
     const TConversorDeLinhas::TColuna& coluna = m_conversor.Colunas()[std::size_t(AIndice)];
     if (coluna.forma != TForma::BlobDeTexto && coluna.forma != TForma::BlobBinario)
         return m_conversor.TextoDoValor(coluna, Valor(AIndice));
-    const QByteArray bytes =
-        TBlob(m_conexao->Interface(), m_transacao.Interface(), Ler<ISC_QUAD>(Valor(AIndice))).Ler();
+    const QByteArray bytes = TBlob(*m_conexao, m_transacao.Interface(), Ler<ISC_QUAD>(Valor(AIndice))).Ler();
     return coluna.forma == TForma::BlobDeTexto ? TextoDeBytes(bytes.constData(), bytes.size(), coluna.conjunto)
                                                : QString::fromLatin1(bytes);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -24,6 +25,14 @@ public:
     using TErroBanco::TErroBanco;
 };
 
+// A server that gave no answer within the attachment's bound
+// (TDadosDeConexaoFirebird::LimiteDeResposta): the call was given up and the
+// attachment cut, as a network gone quiet would leave it.
+class TErroBancoSemResposta : public TErroConexaoPerdida {
+public:
+    using TErroConexaoPerdida::TErroConexaoPerdida;
+};
+
 // Another attachment, of this or any other computer, holds a reservation of
 // the table (TTransacaoFirebird's reserving transaction) that the statement
 // or the transaction would have had to wait for.
@@ -39,6 +48,18 @@ QByteArray CodificarWin1252(QStringView ATexto);
 QStringList CaracteresForaDoWin1252(QStringView ATexto);
 QString DecodificarWin1252(const char* ABytes, qsizetype ATamanho);
 
+// How long one round trip to a server may go unanswered, the connect
+// included. The client library waits for an answer with no bound of its own,
+// so a network that stops passing data without closing the connection (a
+// cable pulled, a VPN gone quiet) held the program until the sockets'
+// keepalive gave up, two hours on. An answer legitimately waits at most for a
+// writer's lock (5 s, SegundosDeEsperaPorLock) or for the server to sort an
+// ERP's largest table before an ordered read's first row (a few seconds); a
+// long read is many round trips, each bounded alone. 15 s leaves room over
+// both and is still shorter than an operator waits on a frozen window before
+// giving the program up for dead.
+inline constexpr std::chrono::milliseconds LimiteDeRespostaDoServidor = std::chrono::seconds(15);
+
 struct TDadosDeConexaoFirebird {
     // Empty: the client library opens the file itself.
     QString Servidor;
@@ -48,6 +69,8 @@ struct TDadosDeConexaoFirebird {
     QString Usuario;
     QString Senha;
     QString ConjuntoDeCaracteres;
+    // A server's round trips only: a file opened here waits on no network.
+    std::chrono::milliseconds LimiteDeResposta = LimiteDeRespostaDoServidor;
 };
 
 // What the attachment is given: "server/port:path", "server:path" or
@@ -62,6 +85,8 @@ class IMessageMetadata;
 class IResultSet;
 } // namespace Firebird
 class TStatusFirebird;
+class TLimiteDeEspera;
+class TConexaoFirebird;
 
 // One transaction, read committed. A read transaction is committed when it
 // goes; a write transaction not committed by then is rolled back.
@@ -71,12 +96,12 @@ public:
     // transaction; SemEspera, not at all. Either then fails the statement.
     enum class TModo { Leitura, Escrita, EscritaSemEspera };
 
-    TTransacaoFirebird(Firebird::IAttachment* ABanco, TModo AModo);
+    TTransacaoFirebird(TConexaoFirebird& ABanco, TModo AModo);
     // A write transaction that reserves ATabela for protected write: while it
     // lives, no other transaction may write the table or reserve it, and
     // readers go on. Fails at once with TErroTabelaReservada when another
     // transaction holds such a reservation.
-    TTransacaoFirebird(Firebird::IAttachment* ABanco, const QString& ATabela);
+    TTransacaoFirebird(TConexaoFirebird& ABanco, const QString& ATabela);
     ~TTransacaoFirebird();
     TTransacaoFirebird(const TTransacaoFirebird&) = delete;
     TTransacaoFirebird& operator=(const TTransacaoFirebird&) = delete;
@@ -91,13 +116,18 @@ private:
     void Iniciar(Firebird::IAttachment* ABanco, const QByteArray& AParametros);
 
     TModo m_modo;
+    TLimiteDeEspera* m_limite;
     Firebird::ITransaction* m_transacao = nullptr;
 };
 
-// An open attachment; detached when it goes.
+// An open attachment; detached when it goes. Through a server, each call
+// that waits on it is bounded (LimiteDeResposta): past the bound the
+// attachment is cut, the call fails with TErroBancoSemResposta, and so does
+// every later call on the attachment.
 class TConexaoFirebird {
 public:
-    // Fails with TErroBanco naming the database and carrying the library's text.
+    // Fails with TErroBanco naming the database and carrying the library's
+    // text; with TErroBancoSemResposta when a server gave no answer in time.
     explicit TConexaoFirebird(const TDadosDeConexaoFirebird& ADados);
     ~TConexaoFirebird();
     TConexaoFirebird(const TConexaoFirebird&) = delete;
@@ -113,9 +143,16 @@ public:
     void Verificar();
 
     Firebird::IAttachment* Interface() const { return m_banco; }
+    // The bound of the calls on the attachment; null when it is a file
+    // opened here.
+    TLimiteDeEspera* Limite() const { return m_limite.get(); }
 
 private:
+    // From the watching thread, once the bound has run out.
+    void Cortar();
+
     Firebird::IAttachment* m_banco = nullptr;
+    std::unique_ptr<TLimiteDeEspera> m_limite;
 };
 
 // Rows as fetched, kept until they are made into texts: each value's bytes

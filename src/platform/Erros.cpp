@@ -6,3 +6,10 @@ QString TextoDoErro(const std::exception& AE)
         return erro->Texto();
     return QString::fromUtf8(AE.what());
 }
+
+QString ExplicarErro(const QString& AFrase, const QString& ATextoOriginal)
+{
+    if (ATextoOriginal.isEmpty())
+        return AFrase;
+    return AFrase + QStringLiteral("\r\n\r\n") + ATextoOriginal;
+}

@@ -27,3 +27,8 @@ public:
 
 // The text of any exception, for the operator's error box.
 QString TextoDoErro(const std::exception& AE);
+
+// What the operator reads of a failure a library reports in its own words
+// (often English): AFrase, in Portuguese, says what happened and what to do;
+// the library's text follows it.
+QString ExplicarErro(const QString& AFrase, const QString& ATextoOriginal);

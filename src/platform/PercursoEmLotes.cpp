@@ -1,10 +1,6 @@
 #include "platform/PercursoEmLotes.h"
 
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -15,91 +11,65 @@ namespace {
 class TConversaoAParte {
 public:
     TConversaoAParte(TConversorDeLinhas AConversor, const TEntregarLinhas& AEntregar,
-                     const std::atomic<bool>& ACancelar, std::function<void()> AAoTerminar)
+                     const std::atomic<bool>& ACancelar, TTrabalhador& AThreadDoCursor)
         : m_conversor(std::move(AConversor)), m_entregar(AEntregar), m_cancelar(ACancelar),
-          m_aoTerminar(std::move(AAoTerminar)), m_thread([this] { Converter(); })
+          m_threadDoCursor(AThreadDoCursor)
     {
     }
-    ~TConversaoAParte()
-    {
-        Encerrar();
-        m_thread.join();
-    }
-    TConversaoAParte(const TConversaoAParte&) = delete;
-    TConversaoAParte& operator=(const TConversaoAParte&) = delete;
 
     void Enviar(TLinhasGuardadas ALinhas)
     {
-        std::lock_guard lock(m_mutex);
-        m_entrada.push_back(std::move(ALinhas));
-        m_mudou.notify_all();
+        m_thread.Enfileirar([this, linhas = std::move(ALinhas)] { Converter(linhas); });
     }
     // No batch follows.
     void Encerrar()
     {
-        std::lock_guard lock(m_mutex);
-        m_fim = true;
-        m_mudou.notify_all();
+        m_thread.Enfileirar([this] {
+            m_terminou = true;
+            m_threadDoCursor.Acordar();
+        });
     }
-    // Every batch sent before Encerrar was handed over, or handing one over
-    // failed.
+    // Every batch sent before Encerrar was handed over, or skipped once
+    // handing one over failed.
     bool Terminou() const { return m_terminou; }
     bool Falhou() const { return m_falhou; }
     // Once it has ended: what handing a batch over raised, if anything.
     std::exception_ptr Erro() const { return m_erro; }
 
 private:
-    void Converter()
+    void Converter(const TLinhasGuardadas& ALinhas)
     {
-        for (;;) {
-            TLinhasGuardadas linhas;
-            {
-                std::unique_lock lock(m_mutex);
-                m_mudou.wait(lock, [&] { return !m_entrada.empty() || m_fim; });
-                if (m_entrada.empty())
-                    break;
-                linhas = std::move(m_entrada.front());
-                m_entrada.pop_front();
-            }
-            if (m_cancelar)
-                continue;
-            try {
-                m_entregar(m_conversor.Textos(linhas));
-            } catch (...) {
-                m_erro = std::current_exception();
-                m_falhou = true;
-                break;
-            }
+        if (m_cancelar || m_falhou)
+            return;
+        try {
+            m_entregar(m_conversor.Textos(ALinhas));
+        } catch (...) {
+            m_erro = std::current_exception();
+            m_falhou = true;
         }
-        m_terminou = true;
-        m_aoTerminar();
     }
 
     const TConversorDeLinhas m_conversor;
     const TEntregarLinhas& m_entregar;
     const std::atomic<bool>& m_cancelar;
-    const std::function<void()> m_aoTerminar;
-    std::mutex m_mutex;
-    std::condition_variable m_mudou;
-    std::deque<TLinhasGuardadas> m_entrada;
-    bool m_fim = false;
+    TTrabalhador& m_threadDoCursor;
     std::atomic<bool> m_terminou = false;
     std::atomic<bool> m_falhou = false;
     std::exception_ptr m_erro;
-    // Last: it starts once everything it uses exists.
-    std::thread m_thread;
+    // Last: it ends first, while everything it uses still exists.
+    TTrabalhador m_thread;
 };
 
 void LerConvertendoAParte(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
-                          const TAtendimento& AAtendimento, const std::atomic<bool>& ACancelar)
+                          TTrabalhador& AThreadDoCursor, const std::atomic<bool>& ACancelar)
 {
     std::exception_ptr erroDaBusca;
-    TConversaoAParte conversao(ACursor.Conversor(), AEntregar, ACancelar, AAtendimento.Acordar);
+    TConversaoAParte conversao(ACursor.Conversor(), AEntregar, ACancelar, AThreadDoCursor);
     TLinhasGuardadas lote;
     try {
         while (!ACancelar && !conversao.Falhou() && ACursor.Buscar()) {
             ACursor.GuardarLinha(lote);
-            AAtendimento.Atender();
+            AThreadDoCursor.Atender();
             if (lote.Quantas == ATamanhoDoLote)
                 conversao.Enviar(std::exchange(lote, {}));
         }
@@ -113,8 +83,8 @@ void LerConvertendoAParte(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, co
     // The batches still being handed over may wait for statements of this
     // thread.
     while (!conversao.Terminou()) {
-        AAtendimento.Esperar([&] { return conversao.Terminou(); });
-        AAtendimento.Atender();
+        AThreadDoCursor.EsperarTrabalho([&] { return conversao.Terminou(); });
+        AThreadDoCursor.Atender();
     }
     if (conversao.Erro())
         std::rethrow_exception(conversao.Erro());
@@ -140,10 +110,10 @@ void LerConvertendoAqui(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, cons
 } // namespace
 
 void PercorrerEmLotes(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
-                      const TAtendimento& AAtendimento, const std::atomic<bool>& ACancelar)
+                      TTrabalhador& AThreadDoCursor, const std::atomic<bool>& ACancelar)
 {
     if (ACursor.Conversor().ConverteSozinho())
-        LerConvertendoAParte(ACursor, ATamanhoDoLote, AEntregar, AAtendimento, ACancelar);
+        LerConvertendoAParte(ACursor, ATamanhoDoLote, AEntregar, AThreadDoCursor, ACancelar);
     else
         LerConvertendoAqui(ACursor, ATamanhoDoLote, AEntregar, ACancelar);
 }

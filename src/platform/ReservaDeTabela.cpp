@@ -1,79 +1,27 @@
 #include "platform/ReservaDeTabela.h"
+#include "platform/Tarefas.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <future>
-#include <mutex>
-#include <thread>
 
 struct TReservaDeTabela::TImpl {
     const QString tabela;
-    const std::chrono::milliseconds intervalo;
     std::atomic<bool> mantida = true;
 
-    std::mutex mutex;
-    std::condition_variable temTrabalho;
-    std::deque<std::packaged_task<void()>> fila;
-    bool encerrar = false;
-    std::thread trabalhador;
-
-    // Owned by the worker thread only.
+    // Owned by the reservation's thread only.
     std::unique_ptr<TConexaoFirebird> conexao;
     std::unique_ptr<TTransacaoFirebird> transacao;
 
-    TImpl(const QString& ATabela, std::chrono::milliseconds AIntervalo) : tabela(ATabela), intervalo(AIntervalo) {}
+    // Last: it ends first, while everything it uses still exists.
+    TTrabalhador thread;
 
-    void Trabalhar(const TDadosDeConexaoFirebird& ADados, std::promise<void>& AReservada)
+    TImpl(const QString& ATabela, std::chrono::milliseconds AIntervalo)
+        : tabela(ATabela), thread([this] { Verificar(); }, AIntervalo)
     {
-        try {
-            conexao = std::make_unique<TConexaoFirebird>(ADados);
-            transacao = std::make_unique<TTransacaoFirebird>(conexao->Interface(), tabela);
-        } catch (...) {
-            transacao.reset();
-            conexao.reset();
-            AReservada.set_exception(std::current_exception());
-            return;
-        }
-        AReservada.set_value();
-        for (;;) {
-            std::packaged_task<void()> tarefa;
-            {
-                std::unique_lock lock(mutex);
-                if (!temTrabalho.wait_for(lock, intervalo, [&] { return encerrar || !fila.empty(); })) {
-                    lock.unlock();
-                    Verificar();
-                    continue;
-                }
-                if (fila.empty())
-                    break;
-                tarefa = std::move(fila.front());
-                fila.pop_front();
-            }
-            tarefa();
-        }
-        // The rollback ends the reservation; the detach closes the connection.
-        transacao.reset();
-        conexao.reset();
-    }
-
-    // Runs AFazer on the worker thread and waits for it.
-    void NaThread(std::function<void()> AFazer)
-    {
-        std::packaged_task<void()> tarefa(std::move(AFazer));
-        std::future<void> feito = tarefa.get_future();
-        {
-            std::lock_guard lock(mutex);
-            fila.push_back(std::move(tarefa));
-        }
-        temTrabalho.notify_one();
-        feito.get();
     }
 
     void Verificar()
     {
-        if (!mantida)
+        if (!mantida || !conexao)
             return;
         try {
             conexao->Verificar();
@@ -83,31 +31,33 @@ struct TReservaDeTabela::TImpl {
             // Anything else the server says means it still has the attachment.
         }
     }
+
+    // The rollback ends the reservation; the detach closes the connection.
+    void Soltar()
+    {
+        transacao.reset();
+        conexao.reset();
+    }
 };
 
 TReservaDeTabela::TReservaDeTabela(const TDadosDeConexaoFirebird& ADados, const QString& ATabela,
                                    std::chrono::milliseconds AIntervaloDeVerificacao)
     : d(std::make_unique<TImpl>(ATabela, AIntervaloDeVerificacao))
 {
-    std::promise<void> reservada;
-    std::future<void> resultado = reservada.get_future();
-    d->trabalhador = std::thread([this, ADados, &reservada] { d->Trabalhar(ADados, reservada); });
-    try {
-        resultado.get();
-    } catch (...) {
-        d->trabalhador.join();
-        throw;
-    }
+    d->thread.Executar([&] {
+        try {
+            d->conexao = std::make_unique<TConexaoFirebird>(ADados);
+            d->transacao = std::make_unique<TTransacaoFirebird>(*d->conexao, d->tabela);
+        } catch (...) {
+            d->Soltar();
+            throw;
+        }
+    });
 }
 
 TReservaDeTabela::~TReservaDeTabela()
 {
-    {
-        std::lock_guard lock(d->mutex);
-        d->encerrar = true;
-    }
-    d->temTrabalho.notify_one();
-    d->trabalhador.join();
+    d->thread.Executar([this] { d->Soltar(); });
 }
 
 const QString& TReservaDeTabela::Tabela() const
@@ -117,7 +67,7 @@ const QString& TReservaDeTabela::Tabela() const
 
 void TReservaDeTabela::Executar(const QString& ASql)
 {
-    d->NaThread([this, &ASql] {
+    d->thread.Executar([&] {
         try {
             d->conexao->ExecutarEm(*d->transacao, {ASql});
             d->transacao->ConfirmarMantendo();
@@ -135,6 +85,6 @@ bool TReservaDeTabela::Mantida() const
 
 bool TReservaDeTabela::Confirmar()
 {
-    d->NaThread([this] { d->Verificar(); });
+    d->thread.Executar([this] { d->Verificar(); });
     return d->mantida;
 }

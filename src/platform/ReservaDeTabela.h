@@ -16,7 +16,9 @@
 // computer itself is gone.
 //
 // The attachment is checked every AIntervaloDeVerificacao; the round trip
-// also keeps an idle connection from being dropped along the way.
+// also keeps an idle connection from being dropped along the way. Each round
+// trip is bounded (ADados.LimiteDeResposta): on a network gone quiet the
+// reservation counts as lost once a check has had no answer in time.
 class TReservaDeTabela {
 public:
     // Fails at once with TErroTabelaReservada when another attachment holds

@@ -1,9 +1,7 @@
 #include "platform/TarefasDaJanela.h"
-#include "platform/Tarefas.h"
 
 #include <QMetaObject>
 #include <QObject>
-#include <QScopeGuard>
 #include <memory>
 
 TTarefasDaJanela::TTarefasDaJanela(QObject& AContexto, std::atomic<bool>& AParado)
@@ -13,20 +11,7 @@ TTarefasDaJanela::TTarefasDaJanela(QObject& AContexto, std::atomic<bool>& AParad
 
 void TTarefasDaJanela::Iniciar(std::function<void()> ACorpo)
 {
-    {
-        std::lock_guard trava(m_mutex);
-        ++m_tarefas;
-    }
-    IniciarTarefa([this, corpo = std::move(ACorpo)] {
-        // The last thing the task does, also when the body raises: the window
-        // may go right after.
-        const auto fim = qScopeGuard([this] {
-            std::lock_guard trava(m_mutex);
-            --m_tarefas;
-            m_mudou.notify_all();
-        });
-        corpo();
-    });
+    m_tarefas.Iniciar(std::move(ACorpo));
 }
 
 bool TTarefasDaJanela::NaJanela(std::function<void()> AFn)
@@ -64,12 +49,10 @@ void TTarefasDaJanela::Parar()
 void TTarefasDaJanela::Encerrar()
 {
     Parar();
-    std::unique_lock trava(m_mutex);
-    m_mudou.wait(trava, [this] { return m_tarefas == 0; });
+    m_tarefas.AguardarSemEventos();
 }
 
 int TTarefasDaJanela::EmCurso() const
 {
-    std::lock_guard trava(m_mutex);
-    return m_tarefas;
+    return m_tarefas.EmCurso();
 }

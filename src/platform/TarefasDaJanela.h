@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Tarefas.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -18,7 +20,7 @@ public:
     // once the tasks are to stop; Parar sets it, anyone may read it.
     TTarefasDaJanela(QObject& AContexto, std::atomic<bool>& AParado);
 
-    // Starts ACorpo as a background task, counted until it ends.
+    // Starts ACorpo as a background task of the window.
     void Iniciar(std::function<void()> ACorpo);
     // From a task: runs AFn on the main thread and waits for it. False, with
     // AFn not run, once the tasks are stopped.
@@ -33,7 +35,7 @@ public:
 private:
     QObject& m_contexto;
     std::atomic<bool>& m_parado;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_mudou;
-    int m_tarefas = 0;
+    TGrupoDeTarefas m_tarefas;
 };

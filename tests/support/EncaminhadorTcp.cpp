@@ -52,6 +52,10 @@ struct TEncaminhadorTcp::TImpl {
     int cortesPedidos = 0;
     int cortesFeitos = 0;
     std::atomic<bool> recusar{false};
+    // Under mutex: what the forwarding thread was told, and what it does.
+    bool congelar = false;
+    bool congelado = false;
+    std::condition_variable mudou;
     bool encerrar = false;
     std::thread thread;
 
@@ -108,10 +112,15 @@ struct TEncaminhadorTcp::TImpl {
     void Rodar()
     {
         for (;;) {
-            std::vector<pollfd> fds{{sinal[0], POLLIN, 0}, {escuta, POLLIN, 0}};
-            for (const TPar& par : pares) {
-                fds.push_back({par.cliente, POLLIN, 0});
-                fds.push_back({par.servidor, POLLIN, 0});
+            std::vector<pollfd> fds{{sinal[0], POLLIN, 0}};
+            // Frozen, it only waits for a word: the data and the new
+            // connections wait in the system's buffers and backlog.
+            if (!congelado) {
+                fds.push_back({escuta, POLLIN, 0});
+                for (const TPar& par : pares) {
+                    fds.push_back({par.cliente, POLLIN, 0});
+                    fds.push_back({par.servidor, POLLIN, 0});
+                }
             }
             ::poll(fds.data(), fds.size(), -1);
             if (fds[0].revents) {
@@ -120,13 +129,23 @@ struct TEncaminhadorTcp::TImpl {
                 std::lock_guard lock(mutex);
                 if (encerrar)
                     break;
-                if (cortesFeitos != cortesPedidos) {
+                // Either makes the descriptors polled stale: they are polled again.
+                const bool mudouDeEstado = congelado != congelar;
+                const bool cortar = cortesFeitos != cortesPedidos;
+                if (mudouDeEstado) {
+                    congelado = congelar;
+                    mudou.notify_all();
+                }
+                if (cortar) {
                     CortarTodos();
                     cortesFeitos = cortesPedidos;
                     cortou.notify_all();
-                    continue;
                 }
+                if (mudouDeEstado || cortar)
+                    continue;
             }
+            if (congelado)
+                continue;
             if (fds[1].revents & POLLIN)
                 Aceitar();
             std::vector<TPar> vivos;
@@ -195,7 +214,19 @@ void TEncaminhadorTcp::Interromper()
     Cortar();
 }
 
+void TEncaminhadorTcp::Congelar()
+{
+    std::unique_lock lock(d->mutex);
+    d->congelar = true;
+    d->Acordar();
+    d->mudou.wait(lock, [&] { return d->congelado; });
+}
+
 void TEncaminhadorTcp::Restaurar()
 {
     d->recusar = false;
+    std::unique_lock lock(d->mutex);
+    d->congelar = false;
+    d->Acordar();
+    d->mudou.wait(lock, [&] { return !d->congelado; });
 }

@@ -19,6 +19,12 @@ public:
     // As a server that went away: closes every forwarded connection and
     // closes each new one at once, until Restaurar.
     void Interromper();
+    // As a network that stops passing data without closing anything (a
+    // cable pulled, a VPN gone quiet): the connections stay open and nothing
+    // passes either way, and new ones are left waiting unanswered, until
+    // Restaurar. Returns once nothing passes any more.
+    void Congelar();
+    // Ends Interromper or Congelar: what was held back passes again.
     void Restaurar();
 
 private:

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
@@ -35,6 +34,5 @@ bool EsperarAte(const std::function<bool()>& ACondicao, const std::string& AOQue
 
 bool EsperarTarefas(std::source_location ALocal)
 {
-    return EsperarAte([] { return QThreadPool::globalInstance()->waitForDone(10); }, "every background task to end",
-                      PrazoDeEspera, ALocal);
+    return EsperarAte([] { return TarefasEmCurso() == 0; }, "every background task to end", PrazoDeEspera, ALocal);
 }

@@ -17,6 +17,6 @@ bool EsperarAte(const std::function<bool()>& ACondicao, const std::string& AOQue
                 std::chrono::milliseconds ALimite = PrazoDeEspera,
                 std::source_location ALocal = std::source_location::current());
 
-// Waits until every background task has ended, serving the main thread
-// meanwhile (AguardarTarefas with a time limit).
+// Waits until every background task of the program has ended, serving the
+// main thread meanwhile (AguardarTarefas with a time limit).
 bool EsperarTarefas(std::source_location ALocal = std::source_location::current());

@@ -1,5 +1,6 @@
 #pragma once
 #include "channels/DelayDeEnvioZap.h"
+#include "platform/Resultado.h"
 
 #include <QList>
 #include <QString>
@@ -51,8 +52,10 @@ public:
     ~TfrmTelaCobrancaParcialAVencer() override;
 
     // Runs a SELECT with the columns CODCLI, NOMCLI, NUMERO, TELCEL, TELCEL2
-    // and EMAIL; one record per row, in result order.
-    static QList<QueryDadosCliente> GetDadosCliente(const QString& AConsultaSQL);
+    // and EMAIL; one record per row, in result order, of the rows AAdmitir
+    // keeps when it is given.
+    static QList<QueryDadosCliente> GetDadosCliente(const QString& AConsultaSQL,
+                                                    const std::function<bool(const TResultado&)>& AAdmitir = {});
     // Runs a SELECT of titles; every row is read before it returns.
     static QList<QueryResultDadosCliente> GetQueryResults(const QString& AConsultaSQL);
 

@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QTreeWidgetItem;
 class TBalaoDeDica;
+class TComandosPreparados;
 
 // One title offered for collection: a row of the collection list.
 struct QueryDadosCliente {
@@ -117,9 +118,11 @@ private:
     // A cell of the list has its editor open.
     bool EditandoCelula() const;
     // Queues the open titles of one ticked row in one transaction, both
-    // rows of each title, and returns how many; AFaixa is the delay range,
-    // read on first need. On an error nothing of the row is queued.
-    int EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos, std::optional<TDelayDeEnvioZap>& AFaixa);
+    // rows of each title, and returns how many; AFaixa is the delay range and
+    // AInsercoes the two INSERTs, each made on first need. On an error
+    // nothing of the row is queued.
+    int EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos, std::optional<TDelayDeEnvioZap>& AFaixa,
+                          std::optional<TComandosPreparados>& AInsercoes);
     void AjustarColunas();
 };
 

@@ -21,6 +21,16 @@ namespace {
 
 const QString kTipoDaCobranca = QStringLiteral("uma_por_vez");
 
+// The two rows of each title, prepared on a press's first title: the engine
+// parses each text once, however many titles go.
+const QStringList kInsercoes = {
+    QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
+                   "tempo_mensagem_base, n_documento) values(?, ?, ?, ?, ?, ?, ?)"),
+    QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                   "values(?, ?, ?, ?, ?)")};
+constexpr qsizetype InsercaoZap = 0;
+constexpr qsizetype InsercaoEmail = 1;
+
 // The engine takes at most 255 tables and derived tables in one statement,
 // and each document listed in it is one.
 constexpr qsizetype DocumentosPorConsulta = 200;
@@ -123,9 +133,10 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
     try {
         // Every ticked row's titles are read before the first is written.
         const QHash<TDocumento, QList<QueryResultDadosCliente>> titulos = TitulosDosDocumentos(documentos);
+        std::optional<TComandosPreparados> insercoes;
         for (const auto& [item, documento] : std::as_const(marcadas)) {
             if (documento)
-                enfileirados += EnfileirarTitulos(titulos.value(*documento), faixa);
+                enfileirados += EnfileirarTitulos(titulos.value(*documento), faixa, insercoes);
             // A row queued is not queued again by another press.
             item->setCheckState(0, Qt::Unchecked);
         }
@@ -143,10 +154,11 @@ void TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick()
 }
 
 int TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos,
-                                                      std::optional<TDelayDeEnvioZap>& AFaixa)
+                                                      std::optional<TDelayDeEnvioZap>& AFaixa,
+                                                      std::optional<TComandosPreparados>& AInsercoes)
 {
     const QDate hoje = QDate::currentDate();
-    QStringList comandos;
+    QList<TComandosPreparados::TExecucao> execucoes;
     for (const QueryResultDadosCliente& titulo : ATitulos) {
         const QString codcli = QString::number(StrToInt(titulo.CodigoCliente));
         const QString cobranca = titulo.DataDeVencimento;
@@ -158,18 +170,17 @@ int TfrmTelaCobrancaParcialAVencer::EnfileirarTitulos(const QList<QueryResultDad
                 AFaixa = GetDelayDeEnvioZap();
             tempo = MetadeDoAtraso(SortearAtraso(AFaixa->Inicio, AFaixa->Fim));
         }
-        comandos << QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
-                                   "tempo_mensagem_base, n_documento) values(%1, %2, %3, %4, %5, %6, %7)")
-                        .arg(codcli, QuotedStr(cobranca), QString::number(tempo), QuotedStr(status),
-                             QuotedStr(kTipoDaCobranca), QString::number(tempo), QuotedStr(titulo.NumeroDocumento));
-        comandos << QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, "
-                                   "n_documento) values(%1, %2, %3, %4, %5)")
-                        .arg(codcli, QuotedStr(cobranca), QuotedStr(status), QuotedStr(kTipoDaCobranca),
-                             QuotedStr(titulo.NumeroDocumento));
+        execucoes.append({InsercaoZap,
+                          {codcli, cobranca, QString::number(tempo), status, kTipoDaCobranca, QString::number(tempo),
+                           titulo.NumeroDocumento}});
+        execucoes.append({InsercaoEmail, {codcli, cobranca, status, kTipoDaCobranca, titulo.NumeroDocumento}});
     }
     // The row's titles go in together: a press that fails part-way leaves
     // each row wholly queued or not at all.
-    if (!comandos.isEmpty())
-        ExecutarComandos(comandos);
+    if (execucoes.isEmpty())
+        return 0;
+    if (!AInsercoes)
+        AInsercoes = frmTelaConexao->Banco.Preparar(kInsercoes);
+    AInsercoes->ExecutarJuntos(execucoes);
     return int(ATitulos.size());
 }

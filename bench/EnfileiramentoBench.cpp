@@ -12,7 +12,10 @@
 // --parcelas gives the titles of each document; --enchimento the titles of
 // other documents np holds besides them, as an ERP's np does; --indice gives
 // np an index on the document number, as an ERP may have (without it the
-// titles are found without one).
+// titles are found without one). razao is the ratio of the times on the
+// clock, which each commit's synchronous writes weigh on alike on both sides;
+// razao_cpu that of the processor times, the engine's included when it is
+// embedded.
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "comum/ParametrosDoBenchmark.h"
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -42,11 +46,22 @@ int g_enchimento = 200000;
 bool g_indice = false;
 
 // What the queuing of a number of titles wrote, as INSERT statements in the
-// order it wrote them, one list per document, and how long it took.
+// order it wrote them, one list per document, and how long it took: on the
+// clock, and on the processors (the embedded engine's work included, which
+// a disk's slow commits do not swell).
 struct TFila {
     QList<QStringList> Documentos;
     double Segundos = 0;
+    double SegundosDeProcessador = 0;
 };
+
+// Processor time of this process, or of its children that have ended.
+double Processador(int AQuem)
+{
+    rusage uso{};
+    getrusage(AQuem, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
 std::map<int, TFila> g_filas;
 
 void CriarTitulos(TBancoDeTeste& ADb, int ADocumentos)
@@ -124,8 +139,10 @@ void BM_FazerCobranca(benchmark::State& AState)
         AState.ResumeTiming();
         QElapsedTimer relogio;
         relogio.start();
+        const double processador = Processador(RUSAGE_SELF);
         tela.BotaoFazerCobrancaClick();
         fila.Segundos = relogio.elapsed() / 1000.0;
+        fila.SegundosDeProcessador = Processador(RUSAGE_SELF) - processador;
     }
     fila.Documentos = InsercoesFeitas(db);
     qsizetype insercoes = 0;
@@ -135,6 +152,7 @@ void BM_FazerCobranca(benchmark::State& AState)
         AState.SkipWithError("the queuing did not write one row per title in each queue");
     AState.counters["titulos"] = double(insercoes / 2);
     AState.counters["ms_por_titulo"] = fila.Segundos * 1000 / titulos;
+    AState.counters["cpu_s"] = fila.SegundosDeProcessador;
 }
 
 // isql-fb's run, timed by hand so that the ratio can be reported beside it;
@@ -153,6 +171,7 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
     const QString copia = banco.Banco().Pasta() + QStringLiteral("/isql.fdb");
     const QString script = banco.Banco().Pasta() + QStringLiteral("/insercoes.sql");
     double segundos = 0;
+    double processador = 0;
     for (auto _ : AState) {
         QFile::remove(copia);
         QFile::copy(ModeloDoBancoDeTeste(), copia);
@@ -171,11 +190,13 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
         f.close();
         QElapsedTimer relogio;
         relogio.start();
+        const double antes = Processador(RUSAGE_CHILDREN);
         QProcess isql;
         isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
                                                QStringLiteral("-bail"), QStringLiteral("-i"), script});
         isql.waitForFinished(-1);
         segundos = relogio.elapsed() / 1000.0;
+        processador = Processador(RUSAGE_CHILDREN) - antes;
         if (isql.exitCode() != 0)
             AState.SkipWithError(("isql-fb failed: " + isql.readAllStandardError().toStdString()).c_str());
         AState.SetIterationTime(segundos);
@@ -184,6 +205,9 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
     AState.counters["isql_s"] = segundos;
     AState.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
     AState.counters["isql_ms_por_titulo"] = segundos * 1000 / titulos;
+    // Through a server the engine's processor time is the server's, not
+    // counted on either side.
+    AState.counters["razao_cpu"] = processador > 0 ? fila->second.SegundosDeProcessador / processador : 0;
 }
 
 void BM_IsqlPorDocumento(benchmark::State& AState)

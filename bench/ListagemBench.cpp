@@ -124,12 +124,9 @@ void BM_Listagem(benchmark::State& AState)
                                  .arg(kClientes * kDocumentosPorCliente)
                                  .toStdString()
                                  .c_str());
-    std::vector<double> razoes;
-    for (size_t i = 0; i < comLista.size(); ++i)
-        razoes.push_back(comLista[i] / semLista[i]);
     AState.counters["sem_lista_ms"] = Mediana(semLista) * 1e3;
     AState.counters["com_lista_ms"] = Mediana(comLista) * 1e3;
-    AState.counters["razao"] = Mediana(razoes);
+    AState.counters["razao"] = MedianaDasRazoes(comLista, semLista);
     AState.counters["linhas"] = linhasCom;
 }
 

@@ -5,12 +5,12 @@
 #include "channels/DelayDeEnvioZap.h"
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/AtualizacaoDosPaineis.h"
+#include "collection/TitulosDosDocumentos.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 #include "platform/Erros.h"
 #include "platform/FormatoBrasileiro.h"
-#include "platform/TextoSql.h"
 
 #include <QDate>
 #include <QHash>
@@ -31,22 +31,6 @@ const QStringList kInsercoes = {
 constexpr qsizetype InsercaoZap = 0;
 constexpr qsizetype InsercaoEmail = 1;
 
-// The engine takes at most 255 tables and derived tables in one statement,
-// and each document listed in it is one.
-constexpr qsizetype DocumentosPorConsulta = 200;
-
-// A ticked row's document number and customer, as its titles come back with
-// them: the engine compares texts without their trailing blanks.
-using TDocumento = std::pair<QString, qlonglong>;
-
-TDocumento Documento(const QString& ANumero, qlonglong ACodCli)
-{
-    qsizetype fim = ANumero.size();
-    while (fim > 0 && ANumero[fim - 1] == QLatin1Char(' '))
-        --fim;
-    return {ANumero.left(fim), ACodCli};
-}
-
 // What a row was listed with; none for a customer code that is no whole
 // number, which no title has.
 std::optional<TDocumento> DocumentoDaLinha(const QTreeWidgetItem* AItem)
@@ -55,41 +39,6 @@ std::optional<TDocumento> DocumentoDaLinha(const QTreeWidgetItem* AItem)
     if (!codcli)
         return std::nullopt;
     return Documento(TfrmTelaCobrancaParcialAVencer::DocumentoListado(AItem), *codcli);
-}
-
-// The open titles of the documents, read a couple of hundred documents to a
-// statement. A document's titles come by name and, where names tie, by
-// installment count, installment, value and due date: the order the engine
-// gave them when each document was read on its own, which a statement over
-// many documents does not keep by itself.
-// The documents are a derived table joined to np. Its first part reads no row
-// but has the engine size the table like np, so that where np.numero has no
-// index np is read once and matched by hashing, not read once per document;
-// where it has one, each document is looked up. The do-not-charge test is
-// made on the document's customer, the title's own, so that it runs once per
-// document and not for every title of np.
-QHash<TDocumento, QList<QueryResultDadosCliente>> TitulosDosDocumentos(const QList<TDocumento>& ADocumentos)
-{
-    QHash<TDocumento, QList<QueryResultDadosCliente>> titulos;
-    titulos.reserve(ADocumentos.size());
-    for (qsizetype i = 0; i < ADocumentos.size(); i += DocumentosPorConsulta) {
-        QStringList listados;
-        for (const TDocumento& documento : ADocumentos.mid(i, DocumentosPorConsulta))
-            listados << QStringLiteral("select %1, %2 from rdb$database")
-                            .arg(QuotedStr(documento.first), QString::number(documento.second));
-        const QList<QueryResultDadosCliente> lidos = TfrmTelaCobrancaParcialAVencer::GetQueryResults(
-            QStringLiteral("select np.codcli, np.parcela, np.parcelat, np.datvenc, np.valor, np.numero, np.nomcli, "
-                           "c.telcel, c.telcel2, c.email from np "
-                           "join (select first 0 numero, codcli from np union all %1) w "
-                           "on np.numero = w.numero and np.codcli = w.codcli "
-                           "join clientes c on np.codcli = c.id "
-                           "where np.status = 'A' and w.codcli not in (select codcli from nao_cobrar) "
-                           "order by np.nomcli, np.numero, np.parcelat, np.parcela, np.valor, np.datvenc")
-                .arg(listados.join(QStringLiteral(" union all "))));
-        for (const QueryResultDadosCliente& titulo : lidos)
-            titulos[Documento(titulo.NumeroDocumento, titulo.CodigoCliente.toLongLong())].append(titulo);
-    }
-    return titulos;
 }
 
 // What the error box adds: how many titles went into the queues before the

@@ -234,8 +234,8 @@ TEST_F(QueuingTest, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByNam
     }
 }
 
-// More ticked documents than one statement reads: every title of each, in
-// list order, the documents listed from the last to the first.
+// Many ticked documents, of three customers: every title of each, in list
+// order, the documents listed from the last to the first.
 TEST_F(QueuingTest, ManyTickedDocumentsAreAllQueuedInListOrder)
 {
     Delay(QStringLiteral("10"), QStringLiteral("10"));

@@ -682,38 +682,50 @@ void TComandoFirebird::Dimensionar(const std::vector<QByteArray>& AValores)
             throw TErroBanco(QStringLiteral("Um valor de %1 bytes passa do maior texto que o banco aceita (%2 bytes).")
                                  .arg(tamanho)
                                  .arg(MaiorTexto));
-        if (tamanho > m_capacidades[i]) {
-            // Room to grow, so that the layout is seldom made again.
-            m_capacidades[i] = std::min(MaiorTexto, std::max({tamanho, 2 * m_capacidades[i], 32u}));
-            cabe = false;
-        }
+        cabe = cabe && tamanho <= m_capacidades[i];
     }
     if (cabe)
         return;
+    // Room to grow, so that the layout is seldom made again.
+    std::vector<unsigned> capacidades = m_capacidades;
+    for (unsigned i = 0; i < m_parametros; ++i)
+        if (unsigned(AValores[i].size()) > capacidades[i])
+            capacidades[i] = std::min(MaiorTexto, std::max({unsigned(AValores[i].size()), 2 * capacidades[i], 32u}));
+    Formatar(std::move(capacidades));
+}
+
+void TComandoFirebird::Formatar(std::vector<unsigned> ACapacidades)
+{
     TStatusFirebird& status = *m_status;
     Firebird::IMetadataBuilder* construtor = Mestre()->getMetadataBuilder(status.Chamada(), m_parametros);
     status.Conferir();
     for (unsigned i = 0; i < m_parametros && !status.Falhou(); ++i) {
         construtor->setType(status.Chamada(), i, SQL_VARYING);
         if (!status.Falhou())
-            construtor->setLength(status.Chamada(), i, m_capacidades[i]);
+            construtor->setLength(status.Chamada(), i, ACapacidades[i]);
         if (!status.Falhou())
             construtor->setCharSet(status.Chamada(), i, ConjuntoWin1252);
     }
     Firebird::IMessageMetadata* formato = status.Falhou() ? nullptr : construtor->getMetadata(status.Chamada());
     construtor->release();
     status.Conferir();
+    std::vector<std::pair<unsigned, unsigned>> posicoes;
+    for (unsigned i = 0; i < m_parametros && !status.Falhou(); ++i) {
+        const unsigned valor = formato->getOffset(status.Chamada(), i);
+        if (!status.Falhou())
+            posicoes.emplace_back(valor, formato->getNullOffset(status.Chamada(), i));
+    }
+    const unsigned tamanho = status.Falhou() ? 0 : formato->getMessageLength(status.Chamada());
+    if (status.Falhou()) {
+        formato->release();
+        status.Conferir();
+    }
+    // Only a whole new layout replaces the old one.
     if (m_formato)
         m_formato->release();
     m_formato = formato;
-    m_posicoes.clear();
-    for (unsigned i = 0; i < m_parametros; ++i) {
-        m_posicoes.emplace_back(m_formato->getOffset(status.Chamada(), i),
-                                m_formato->getNullOffset(status.Chamada(), i));
-        status.Conferir();
-    }
-    const unsigned tamanho = m_formato->getMessageLength(status.Chamada());
-    status.Conferir();
+    m_capacidades = std::move(ACapacidades);
+    m_posicoes = std::move(posicoes);
     m_mensagem.assign(tamanho / sizeof(std::max_align_t) + 1, std::max_align_t{});
 }
 

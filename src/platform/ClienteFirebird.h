@@ -134,6 +134,9 @@ public:
 private:
     // Lays the parameters out anew when a value outgrows its room.
     void Dimensionar(const std::vector<QByteArray>& AValores);
+    // Lays them out as texts of these capacities in bytes; the old layout
+    // stays unless the new one is made whole.
+    void Formatar(std::vector<unsigned> ACapacidades);
     void Liberar();
 
     std::shared_ptr<TConexaoFirebird> m_conexao;

@@ -62,16 +62,24 @@ INSTANTIATE_TEST_SUITE_P(EmbeddedAndServer, ComandosPreparadosTest, ::testing::B
 // from its text; a value longer than any before it included.
 TEST_P(ComandosPreparadosTest, EachRunWritesItsValuesAsTheyAre)
 {
+    const QString longo = QString(150, QChar(u'ç'));
     {
         TComandosPreparados comandos = Banco().Preparar(
-            {kInsercao, QStringLiteral("update mensagens_email set enviado = ? where n_documento = ?")});
+            {kInsercao, QStringLiteral("update mensagens_email set enviado = ? where n_documento = ?"),
+             QStringLiteral("insert into email_zap (email, titulo) values (?, ?)")});
         comandos.ExecutarJuntos({{0, {"7", "01/02/2030", "False", "uma_por_vez", "D'1"}},
                                  {0, {" 8 ", "Ação € ✓", "", "", "D2"}}});
         comandos.ExecutarJuntos({{0, {"9", "x", "False", "uma_por_vez", "12345678901234567890"}},
                                  {1, {"True", "D'1"}}});
+        comandos.ExecutarJuntos({{2, {"a", "curto"}}, {2, {"b", longo}}, {2, {"c", "médio"}}});
     }
     EXPECT_EQ(Fila(), (QStringList{"7|01/02/2030|True|uma_por_vez|D'1", "8|Ação € ?|||D2",
                                    "9|x|False|uma_por_vez|12345678901234567890"}));
+    QStringList titulos;
+    for (const QStringList& linha : m_db.Conexao().GetQueryResults(
+             QStringLiteral("select titulo from email_zap where email in ('a', 'b', 'c') order by email")))
+        titulos << linha[0];
+    EXPECT_EQ(titulos, (QStringList{"curto", longo, "médio"}));
     EXPECT_EQ(ComandosAbertos(QStringLiteral("insert into mensagens_email")), QStringLiteral("0"));
 }
 

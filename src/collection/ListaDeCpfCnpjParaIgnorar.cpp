@@ -1,5 +1,6 @@
 #include "collection/ListaDeCpfCnpjParaIgnorar.h"
 
+#include "collection/SemBrancosNoFim.h"
 #include "platform/Caminhos.h"
 #include "platform/ClienteFirebird.h"
 
@@ -85,8 +86,5 @@ bool TListaDeCpfCnpj::Admite(const QString& ACpfCnpj, bool ANulo) const
         return true;
     if (ANulo)
         return false;
-    qsizetype fim = ACpfCnpj.size();
-    while (fim > 0 && ACpfCnpj.at(fim - 1) == QLatin1Char(' '))
-        --fim;
-    return m_entradas.contains(ACpfCnpj.left(fim));
+    return m_entradas.contains(SemBrancosNoFim(ACpfCnpj));
 }

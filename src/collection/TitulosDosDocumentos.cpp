@@ -1,5 +1,6 @@
 #include "collection/TitulosDosDocumentos.h"
 
+#include "collection/SemBrancosNoFim.h"
 #include "platform/TextoSql.h"
 
 #include <algorithm>
@@ -70,10 +71,7 @@ QString TabelaDosDocumentos(const QList<TDocumento>& ADocumentos)
 
 TDocumento Documento(const QString& ANumero, qlonglong ACodCli)
 {
-    qsizetype fim = ANumero.size();
-    while (fim > 0 && ANumero[fim - 1] == QLatin1Char(' '))
-        --fim;
-    return {ANumero.left(fim), ACodCli};
+    return {SemBrancosNoFim(ANumero), ACodCli};
 }
 
 // The statement over many documents orders them by what orders one

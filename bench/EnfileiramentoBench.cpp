@@ -1,13 +1,21 @@
-// Queuing titles (ten to a document) through "Fazer Cobrança", against
-// isql-fb running the same INSERT statements with a commit after each on a
-// copy of the same database, reached the same way. Target: the queuing of
-// 10,000 titles in under 0.6x of isql-fb.
+// Queuing titles through "Fazer Cobrança", against isql-fb running the same
+// INSERT statements on a copy of the same database, reached the same way:
+// committing once per document, as the queuing does, and once per INSERT.
+// Target: the queuing in under 0.6x of isql-fb committing once per document,
+// at every size and also with one title per document, at the same cost per
+// title whatever the size.
 //
-//   EnfileiramentoBench [--tamanhos=1000,10000] [--servidor=127.0.0.1:3050]
-//                       [--indice] [Google Benchmark flags]
+//   EnfileiramentoBench [--tamanhos=1000,10000,50000] [--servidor=127.0.0.1:3050]
+//                       [--parcelas=10] [--enchimento=200000] [--indice]
+//                       [Google Benchmark flags]
 //
-// --indice gives np an index on the document number, as an ERP may have;
-// without it the titles are found without one.
+// --parcelas gives the titles of each document; --enchimento the titles of
+// other documents np holds besides them, as an ERP's np does; --indice gives
+// np an index on the document number, as an ERP may have (without it the
+// titles are found without one). razao is the ratio of the times on the
+// clock, which each commit's synchronous writes weigh on alike on both sides;
+// razao_cpu that of the processor times, the engine's included when it is
+// embedded.
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "comum/ParametrosDoBenchmark.h"
@@ -23,27 +31,49 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int kParcelas = 10;
-
 TParametrosDoBenchmark g_parametros;
+int g_parcelas = 10;
+int g_enchimento = 200000;
 bool g_indice = false;
 
 // What the queuing of a number of titles wrote, as INSERT statements in the
-// order it wrote them, and how long it took.
+// order it wrote them, one list per document, and how long it took: on the
+// clock, and on the processors (the embedded engine's work included, which
+// a disk's slow commits do not swell).
 struct TFila {
-    QStringList Insercoes;
+    QList<QStringList> Documentos;
     double Segundos = 0;
+    double SegundosDeProcessador = 0;
 };
+
+// Processor time of this process, or of its children that have ended.
+double Processador(int AQuem)
+{
+    rusage uso{};
+    getrusage(AQuem, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
 std::map<int, TFila> g_filas;
 
 void CriarTitulos(TBancoDeTeste& ADb, int ADocumentos)
 {
+    // Titles of other documents and customers, open and paid, due over some
+    // two years around today.
+    ADb.Executar(QStringLiteral("execute block as declare n integer = 0; begin while (n < %1) do begin "
+                                "insert into np (numero, codcli, nomcli, datvenc, valor, parcela, parcelat, status) "
+                                "values ('E' || (:n / 4), 1 + mod(:n, 6), 'OUTRO CLIENTE ' || mod(:n, 6), "
+                                "CURRENT_DATE - 365 + mod(:n, 730), 10, 1 + mod(:n, 4), 4, "
+                                "iif(mod(:n, 3) = 0, 'P', 'A')); n = n + 1; end end")
+                     .arg(g_enchimento));
     ADb.Executar(
         QStringLiteral(
             "execute block as declare d integer = 0; declare p integer; begin "
@@ -53,36 +83,39 @@ void CriarTitulos(TBancoDeTeste& ADb, int ADocumentos)
             "values ('B' || :d, 1, 'MARIA DA SILVA SANTOS', CURRENT_DATE + :p, 10, :p, %2, 'A'); p = p + 1; end "
             "d = d + 1; end end")
             .arg(ADocumentos)
-            .arg(kParcelas));
+            .arg(g_parcelas));
     if (g_indice)
         ADb.Executar(QStringLiteral("create index np_numero on np (numero)"));
 }
 
-QStringList InsercoesFeitas(TBancoDeTeste& ADb)
+QList<QStringList> InsercoesFeitas(TBancoDeTeste& ADb)
 {
     const QList<QStringList> zap = ADb.Conexao().GetQueryResults(
         QStringLiteral("select codcli, cobranca, tempo, enviado, tipo_da_cobranca, tempo_mensagem_base, n_documento "
                        "from mensagens_zap order by id"));
     const QList<QStringList> email = ADb.Conexao().GetQueryResults(QStringLiteral(
         "select codcli, cobranca, enviado, tipo_da_cobranca, n_documento from mensagens_email order by id"));
-    QStringList sql;
+    QList<QStringList> documentos;
     for (qsizetype i = 0; i < zap.size(); ++i) {
         const QStringList& z = zap[i];
         const QStringList& e = email[i];
-        sql << QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
+        if (i == 0 || zap[i - 1][6] != z[6] || zap[i - 1][0] != z[0])
+            documentos.append(QStringList());
+        documentos.last()
+            << QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
                               "tempo_mensagem_base, n_documento) values(%1, %2, %3, %4, %5, %6, %7);")
-                   .arg(z[0], QuotedStr(z[1]), z[2], QuotedStr(z[3]), QuotedStr(z[4]), z[5], QuotedStr(z[6]));
-        sql << QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                   .arg(z[0], QuotedStr(z[1]), z[2], QuotedStr(z[3]), QuotedStr(z[4]), z[5], QuotedStr(z[6]))
+            << QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                               "values(%1, %2, %3, %4, %5);")
                    .arg(e[0], QuotedStr(e[1]), QuotedStr(e[2]), QuotedStr(e[3]), QuotedStr(e[4]));
     }
-    return sql;
+    return documentos;
 }
 
 void BM_FazerCobranca(benchmark::State& AState)
 {
     const int titulos = int(AState.range(0));
-    const int documentos = titulos / kParcelas;
+    const int documentos = titulos / g_parcelas;
     TBancoDoBenchmark banco(g_parametros);
     TBancoDeTeste& db = banco.Banco();
     TDialogosRoteirizados dialogos;
@@ -106,21 +139,29 @@ void BM_FazerCobranca(benchmark::State& AState)
         AState.ResumeTiming();
         QElapsedTimer relogio;
         relogio.start();
+        const double processador = Processador(RUSAGE_SELF);
         tela.BotaoFazerCobrancaClick();
         fila.Segundos = relogio.elapsed() / 1000.0;
+        fila.SegundosDeProcessador = Processador(RUSAGE_SELF) - processador;
     }
-    fila.Insercoes = InsercoesFeitas(db);
-    if (fila.Insercoes.size() != 2 * titulos)
+    fila.Documentos = InsercoesFeitas(db);
+    qsizetype insercoes = 0;
+    for (const QStringList& documento : std::as_const(fila.Documentos))
+        insercoes += documento.size();
+    if (insercoes != 2 * titulos || fila.Documentos.size() != documentos)
         AState.SkipWithError("the queuing did not write one row per title in each queue");
-    AState.counters["titulos"] = double(fila.Insercoes.size() / 2);
+    AState.counters["titulos"] = double(insercoes / 2);
     AState.counters["ms_por_titulo"] = fila.Segundos * 1000 / titulos;
+    AState.counters["cpu_s"] = fila.SegundosDeProcessador;
 }
 
-// isql-fb's run, timed by hand so that the ratio can be reported beside it.
-void BM_IsqlMesmosInserts(benchmark::State& AState)
+// isql-fb's run, timed by hand so that the ratio can be reported beside it;
+// a COMMIT follows each document's INSERTs, or each INSERT.
+void Isql(benchmark::State& AState, bool ACadaInsercao)
 {
-    const auto fila = g_filas.find(int(AState.range(0)));
-    if (fila == g_filas.end() || fila->second.Insercoes.isEmpty()) {
+    const int titulos = int(AState.range(0));
+    const auto fila = g_filas.find(titulos);
+    if (fila == g_filas.end() || fila->second.Documentos.isEmpty()) {
         AState.SkipWithError("run together with BM_FazerCobranca");
         return;
     }
@@ -130,6 +171,7 @@ void BM_IsqlMesmosInserts(benchmark::State& AState)
     const QString copia = banco.Banco().Pasta() + QStringLiteral("/isql.fdb");
     const QString script = banco.Banco().Pasta() + QStringLiteral("/insercoes.sql");
     double segundos = 0;
+    double processador = 0;
     for (auto _ : AState) {
         QFile::remove(copia);
         QFile::copy(ModeloDoBancoDeTeste(), copia);
@@ -139,16 +181,22 @@ void BM_IsqlMesmosInserts(benchmark::State& AState)
         f.write(QStringLiteral("CONNECT '%1' USER 'SYSDBA'%2;\n")
                     .arg(g_parametros.AlvoDoIsql(copia), banco.SenhaDoIsql())
                     .toUtf8());
-        for (const QString& insercao : std::as_const(fila->second.Insercoes))
-            f.write((insercao + QStringLiteral("\nCOMMIT;\n")).toUtf8());
+        for (const QStringList& documento : std::as_const(fila->second.Documentos)) {
+            for (const QString& insercao : documento)
+                f.write((insercao + (ACadaInsercao ? QStringLiteral("\nCOMMIT;\n") : QStringLiteral("\n"))).toUtf8());
+            if (!ACadaInsercao)
+                f.write("COMMIT;\n");
+        }
         f.close();
         QElapsedTimer relogio;
         relogio.start();
+        const double antes = Processador(RUSAGE_CHILDREN);
         QProcess isql;
         isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
                                                QStringLiteral("-bail"), QStringLiteral("-i"), script});
         isql.waitForFinished(-1);
         segundos = relogio.elapsed() / 1000.0;
+        processador = Processador(RUSAGE_CHILDREN) - antes;
         if (isql.exitCode() != 0)
             AState.SkipWithError(("isql-fb failed: " + isql.readAllStandardError().toStdString()).c_str());
         AState.SetIterationTime(segundos);
@@ -156,32 +204,63 @@ void BM_IsqlMesmosInserts(benchmark::State& AState)
     AState.counters["fila_s"] = fila->second.Segundos;
     AState.counters["isql_s"] = segundos;
     AState.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
+    AState.counters["isql_ms_por_titulo"] = segundos * 1000 / titulos;
+    // Through a server the engine's processor time is the server's, not
+    // counted on either side.
+    AState.counters["razao_cpu"] = processador > 0 ? fila->second.SegundosDeProcessador / processador : 0;
+}
+
+void BM_IsqlPorDocumento(benchmark::State& AState)
+{
+    Isql(AState, false);
+}
+
+void BM_IsqlPorInsercao(benchmark::State& AState)
+{
+    Isql(AState, true);
+}
+
+// Takes "--NAME=N" out of argv into AValor; true when it was there.
+bool LerInteiro(const char* AArg, const char* ANome, int& AValor)
+{
+    const size_t tamanho = std::strlen(ANome);
+    if (std::strncmp(AArg, ANome, tamanho) != 0 || AArg[tamanho] != '=')
+        return false;
+    AValor = std::atoi(AArg + tamanho + 1);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    g_parametros = LerParametros(argc, argv, {1000, 10000});
+    g_parametros = LerParametros(argc, argv, {1000, 10000, 50000});
     int restantes = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--indice") == 0)
             g_indice = true;
-        else
+        else if (!LerInteiro(argv[i], "--parcelas", g_parcelas) && !LerInteiro(argv[i], "--enchimento", g_enchimento))
             argv[restantes++] = argv[i];
     }
     argc = restantes;
-    const QString sufixo = QStringLiteral("/%1%2").arg(g_parametros.PeloServidor() ? QStringLiteral("servidor")
-                                                                                   : QStringLiteral("embutido"),
-                                                       g_indice ? QStringLiteral("/indice") : QString());
+    g_parcelas = std::max(g_parcelas, 1);
+    const QString sufixo = QStringLiteral("/%1/parcelas:%2%3")
+                               .arg(g_parametros.PeloServidor() ? QStringLiteral("servidor")
+                                                                : QStringLiteral("embutido"))
+                               .arg(g_parcelas)
+                               .arg(g_indice ? QStringLiteral("/indice") : QString());
     auto* fila = benchmark::RegisterBenchmark(("BM_FazerCobranca" + sufixo).toUtf8().constData(), BM_FazerCobranca);
-    auto* isql = benchmark::RegisterBenchmark(("BM_IsqlMesmosInserts" + sufixo).toUtf8().constData(),
-                                              BM_IsqlMesmosInserts);
+    auto* porDocumento = benchmark::RegisterBenchmark(("BM_IsqlPorDocumento" + sufixo).toUtf8().constData(),
+                                                      BM_IsqlPorDocumento);
+    auto* porInsercao = benchmark::RegisterBenchmark(("BM_IsqlPorInsercao" + sufixo).toUtf8().constData(),
+                                                     BM_IsqlPorInsercao);
     fila->Unit(benchmark::kSecond)->Iterations(1);
-    isql->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+    for (auto* isql : {porDocumento, porInsercao})
+        isql->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
     for (int titulos : std::as_const(g_parametros.Tamanhos)) {
         fila->Arg(titulos);
-        isql->Arg(titulos);
+        porDocumento->Arg(titulos);
+        porInsercao->Arg(titulos);
     }
     return RodarBenchmarks(argc, argv);
 }

@@ -1,18 +1,14 @@
 #include "collection/ListaDeCpfCnpjParaIgnorar.h"
 
+#include "collection/SemBrancosNoFim.h"
 #include "platform/Caminhos.h"
-#include "platform/TextoSql.h"
+#include "platform/ClienteFirebird.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace {
-
-const QString kTodosOsClientes = QStringLiteral("(SELECT cpf_cnpj FROM clientes)");
-
-// Firebird refuses an IN list of more than 1,500 values.
-constexpr qsizetype kValoresPorTupla = 1500;
 
 // Trims both ends of every character up to the blank, control characters included.
 QString Aparar(const QString& ATexto)
@@ -41,6 +37,14 @@ QStringList EntradasDaLista()
     return entradas;
 }
 
+// An entry as the engine compared it with the column when the entries were
+// literals of the statement: in WIN1252, where what WIN1252 lacks is '?'.
+QString ComoOBancoGuarda(const QString& AEntrada)
+{
+    const QByteArray bytes = CodificarWin1252(AEntrada);
+    return DecodificarWin1252(bytes.constData(), bytes.size());
+}
+
 } // namespace
 
 QString LerListaDeCpfCnpj()
@@ -67,30 +71,20 @@ QString LerListaDeCpfCnpj()
     return texto;
 }
 
-QStringList GetTuplasCpfCnpj()
+TListaDeCpfCnpj::TListaDeCpfCnpj()
 {
     const QStringList entradas = EntradasDaLista();
-    if (entradas.isEmpty())
-        return {kTodosOsClientes};
-    QStringList tuplas;
-    for (qsizetype inicio = 0; inicio < entradas.size(); inicio += kValoresPorTupla) {
-        QStringList quotadas;
-        for (const QString& entrada : entradas.mid(inicio, kValoresPorTupla))
-            quotadas << QuotedStr(entrada);
-        tuplas << QLatin1Char('(') + quotadas.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    return tuplas;
+    m_todos = entradas.isEmpty();
+    m_entradas.reserve(entradas.size());
+    for (const QString& entrada : entradas)
+        m_entradas.insert(ComoOBancoGuarda(entrada));
 }
 
-QString CondicaoCpfCnpj()
+bool TListaDeCpfCnpj::Admite(const QString& ACpfCnpj, bool ANulo) const
 {
-    const QStringList tuplas = GetTuplasCpfCnpj();
-    if (tuplas.first() == kTodosOsClientes)
-        return QStringLiteral("(c.cpf_cnpj in %1 or c.cpf_cnpj is null)").arg(kTodosOsClientes);
-    QStringList condicoes;
-    for (const QString& tupla : tuplas)
-        condicoes << QStringLiteral("c.cpf_cnpj in ") + tupla;
-    if (condicoes.size() == 1)
-        return condicoes.first();
-    return QLatin1Char('(') + condicoes.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    if (m_todos)
+        return true;
+    if (ANulo)
+        return false;
+    return m_entradas.contains(SemBrancosNoFim(ACpfCnpj));
 }

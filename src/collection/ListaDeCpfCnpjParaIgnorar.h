@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 
 // The optional "CPF_CNPJ.txt" beside the executable: when it lists CPF/CNPJ
@@ -9,12 +10,20 @@
 // empty or unreadable.
 QString LerListaDeCpfCnpj();
 
-// The operands of "c.cpf_cnpj in %s": the listed entries, each quoted, as
-// ('A','B'), in file order and at most 1,500 to an operand; without entries,
-// the one sub-select of every customer's CPF/CNPJ.
-QStringList GetTuplasCpfCnpj();
+// The customers the file admits, read from it once. Each entry is trimmed
+// of blanks and control characters at both ends; a line of blanks between
+// two entries is an empty CPF/CNPJ. A CPF/CNPJ is admitted as the engine
+// admitted it when the entries were an IN list of the listing's statement:
+// equal to an entry once both are in WIN1252 (what WIN1252 lacks is '?'),
+// case and accents counting, blanks at its end not; never a customer without
+// one (NULL). Without entries every customer passes, those without one too.
+class TListaDeCpfCnpj {
+public:
+    TListaDeCpfCnpj();
 
-// The whole condition the customer listings put on c.cpf_cnpj, for a list of
-// any length: one IN per operand, joined by OR. Without a list it also admits
-// customers whose cpf_cnpj is NULL, whom an IN can never match.
-QString CondicaoCpfCnpj();
+    bool Admite(const QString& ACpfCnpj, bool ANulo) const;
+
+private:
+    bool m_todos = true;
+    QSet<QString> m_entradas;
+};

@@ -154,11 +154,11 @@ void TfrmTelaAdicionarClientes::BuscarKeyUp(int AKey)
         return;
     QTreeWidget* lista = ui->ListaClientes;
     lista->clear();
-    const QString sql = SqlTitulosDoPeriodo(FTelaDeCobranca.ui->Vencimento1->text(),
-                                            FTelaDeCobranca.ui->Vencimento2->text(), ui->Buscar->text().toUpper());
     // Titles already in the collection list are not offered again.
     const QSet<QString> naCobranca = DocumentosDaLista(FTelaDeCobranca.ui->CobrarClientes);
-    for (const QueryDadosCliente& dados : TfrmTelaCobrancaParcialAVencer::GetDadosCliente(sql))
+    for (const QueryDadosCliente& dados :
+         TitulosDoPeriodo(FTelaDeCobranca.ui->Vencimento1->text(), FTelaDeCobranca.ui->Vencimento2->text(),
+                          ui->Buscar->text().toUpper()))
         if (!naCobranca.contains(dados.NumeroPromissoria))
             lista->addTopLevelItem(new TLinhaDoCliente(dados));
     AjustarColunas(lista);

@@ -154,15 +154,17 @@ bool TfrmTelaCobrancaParcialAVencer::EditandoCelula() const
 
 // --- look-ups ---------------------------------------------------------------
 
-QList<QueryDadosCliente> TfrmTelaCobrancaParcialAVencer::GetDadosCliente(const QString& AConsultaSQL)
+QList<QueryDadosCliente> TfrmTelaCobrancaParcialAVencer::GetDadosCliente(
+    const QString& AConsultaSQL, const std::function<bool(const TResultado&)>& AAdmitir)
 {
     TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
     QList<QueryDadosCliente> dados;
     dados.reserve(r.RecordCount());
     for (; !r.Eof(); r.Next())
-        dados.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("NOMCLI")),
-                      r.FieldByName(QStringLiteral("NUMERO")), r.FieldByName(QStringLiteral("TELCEL")),
-                      r.FieldByName(QStringLiteral("TELCEL2")), r.FieldByName(QStringLiteral("EMAIL"))});
+        if (!AAdmitir || AAdmitir(r))
+            dados.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("NOMCLI")),
+                          r.FieldByName(QStringLiteral("NUMERO")), r.FieldByName(QStringLiteral("TELCEL")),
+                          r.FieldByName(QStringLiteral("TELCEL2")), r.FieldByName(QStringLiteral("EMAIL"))});
     return dados;
 }
 
@@ -305,8 +307,7 @@ void TfrmTelaCobrancaParcialAVencer::BotaoAddAllClientsClick()
 
     // Two customers may share a document number; the first in name order keeps it.
     QSet<QString> documentos;
-    for (const QueryDadosCliente& dados :
-         GetDadosCliente(SqlTitulosDoPeriodo(ui->Vencimento1->text(), ui->Vencimento2->text()))) {
+    for (const QueryDadosCliente& dados : TitulosDoPeriodo(ui->Vencimento1->text(), ui->Vencimento2->text())) {
         if (documentos.contains(dados.NumeroPromissoria))
             continue;
         documentos.insert(dados.NumeroPromissoria);

@@ -1,5 +1,6 @@
 #pragma once
 #include "channels/DelayDeEnvioZap.h"
+#include "platform/Resultado.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QTreeWidgetItem;
 class TBalaoDeDica;
+class TComandosPreparados;
 
 // One title offered for collection: a row of the collection list.
 struct QueryDadosCliente {
@@ -51,8 +53,10 @@ public:
     ~TfrmTelaCobrancaParcialAVencer() override;
 
     // Runs a SELECT with the columns CODCLI, NOMCLI, NUMERO, TELCEL, TELCEL2
-    // and EMAIL; one record per row, in result order.
-    static QList<QueryDadosCliente> GetDadosCliente(const QString& AConsultaSQL);
+    // and EMAIL; one record per row, in result order, of the rows AAdmitir
+    // keeps when it is given.
+    static QList<QueryDadosCliente> GetDadosCliente(const QString& AConsultaSQL,
+                                                    const std::function<bool(const TResultado&)>& AAdmitir = {});
     // Runs a SELECT of titles; every row is read before it returns.
     static QList<QueryResultDadosCliente> GetQueryResults(const QString& AConsultaSQL);
 
@@ -114,9 +118,11 @@ private:
     // A cell of the list has its editor open.
     bool EditandoCelula() const;
     // Queues the open titles of one ticked row in one transaction, both
-    // rows of each title, and returns how many; AFaixa is the delay range,
-    // read on first need. On an error nothing of the row is queued.
-    int EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos, std::optional<TDelayDeEnvioZap>& AFaixa);
+    // rows of each title, and returns how many; AFaixa is the delay range and
+    // AInsercoes the two INSERTs, each made on first need. On an error
+    // nothing of the row is queued.
+    int EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos, std::optional<TDelayDeEnvioZap>& AFaixa,
+                          std::optional<TComandosPreparados>& AInsercoes);
     void AjustarColunas();
 };
 

@@ -28,13 +28,26 @@ QString NomeComecaCom(const QString& APrefixo)
 
 } // namespace
 
+// A customer has one CPF/CNPJ: grouping by it as well makes no more groups.
 QString SqlTitulosDoPeriodo(const QString& AInicio, const QString& AFim, const QString& APrefixoDoNome)
 {
-    return QStringLiteral("select np.codcli, min(np.nomcli) as nomcli, np.numero, c.telcel, c.telcel2, c.email "
+    return QStringLiteral("select np.codcli, min(np.nomcli) as nomcli, np.numero, c.telcel, c.telcel2, c.email, "
+                          "c.cpf_cnpj, c.cpf_cnpj is null as sem_cpf_cnpj "
                           "from np as np join clientes as c on np.codcli = c.id "
-                          "where %1np.datvenc between %2 and %3 and np.status = 'A' and %4 "
+                          "where %1np.datvenc between %2 and %3 and np.status = 'A' "
                           "and c.id not in (select codcli from nao_cobrar) and c.situacao in ('1') "
-                          "group by np.codcli, np.numero, c.telcel, c.telcel2, c.email order by nomcli")
-        .arg(APrefixoDoNome.isEmpty() ? QString() : NomeComecaCom(APrefixoDoNome), DataSql(AInicio), DataSql(AFim),
-             CondicaoCpfCnpj());
+                          "group by np.codcli, np.numero, c.telcel, c.telcel2, c.email, c.cpf_cnpj order by nomcli")
+        .arg(APrefixoDoNome.isEmpty() ? QString() : NomeComecaCom(APrefixoDoNome), DataSql(AInicio), DataSql(AFim));
+}
+
+// The list is applied here, not in the statement: an IN list of every entry
+// costs the engine a comparison per entry for every row, a hash set one look-up.
+QList<QueryDadosCliente> TitulosDoPeriodo(const QString& AInicio, const QString& AFim, const QString& APrefixoDoNome)
+{
+    const TListaDeCpfCnpj lista;
+    return TfrmTelaCobrancaParcialAVencer::GetDadosCliente(
+        SqlTitulosDoPeriodo(AInicio, AFim, APrefixoDoNome), [&](const TResultado& ALinha) {
+            return lista.Admite(ALinha.FieldByName(QStringLiteral("CPF_CNPJ")),
+                                ALinha.FieldByName(QStringLiteral("SEM_CPF_CNPJ")) == QLatin1String("true"));
+        });
 }

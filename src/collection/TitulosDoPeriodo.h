@@ -1,11 +1,20 @@
 #pragma once
+#include "collection/TelaCobrancaParcialAVencer.h"
+
+#include <QList>
 #include <QString>
 
-// The statement that lists the titles a collection may take: the open titles
-// due in the period (both ends included) of active customers admitted by the
-// CPF/CNPJ list and absent from the do-not-charge list, one row per customer
-// and document number with the smallest name among its titles, by that name.
-// The dates are texts in the short date format. A non-empty name prefix
-// keeps the titles whose customer name starts with it, taken literally: its
-// LIKE wildcards match themselves.
+// The statement that reads the titles a collection may take: the open titles
+// due in the period (both ends included) of active customers absent from the
+// do-not-charge list, one row per customer and document number with the
+// smallest name among its titles, by that name, with the customer's CPF/CNPJ
+// (CPF_CNPJ; SEM_CPF_CNPJ is true where it is NULL). The dates are texts in
+// the short date format. A non-empty name prefix keeps the titles whose
+// customer name starts with it, taken literally: its LIKE wildcards match
+// themselves. The CPF/CNPJ list is not part of it, whatever its length.
 QString SqlTitulosDoPeriodo(const QString& AInicio, const QString& AFim, const QString& APrefixoDoNome = {});
+
+// The rows of that statement whose customer the CPF/CNPJ list admits, in the
+// statement's order.
+QList<QueryDadosCliente> TitulosDoPeriodo(const QString& AInicio, const QString& AFim,
+                                          const QString& APrefixoDoNome = {});

@@ -319,3 +319,55 @@ bool TBancoDeDados::Aberto() const
 {
     return d->aberto;
 }
+
+struct TComandosPreparados::TImpl {
+    TBancoDeDados::TImpl& banco;
+    // Used and let go on the database thread only.
+    std::shared_ptr<TConexaoFirebird> conexao;
+    std::vector<std::unique_ptr<TComandoFirebird>> comandos;
+};
+
+TComandosPreparados::TComandosPreparados(TBancoDeDados& ABanco) : d(std::make_unique<TImpl>(TImpl{*ABanco.d, {}, {}}))
+{
+}
+
+TComandosPreparados::TComandosPreparados(TComandosPreparados&&) noexcept = default;
+TComandosPreparados& TComandosPreparados::operator=(TComandosPreparados&&) noexcept = default;
+
+TComandosPreparados::~TComandosPreparados()
+{
+    if (!d)
+        return;
+    // Not waited for: the statements go, and the attachment with them if the
+    // connection has moved on meanwhile, before anything queued after them.
+    auto preparados = std::make_shared<TImpl>(std::move(*d));
+    d->banco.SemEsperar([preparados] {
+        preparados->comandos.clear();
+        preparados->conexao.reset();
+    });
+}
+
+void TComandosPreparados::ExecutarJuntos(const QList<TExecucao>& AExecucoes)
+{
+    d->banco.NaThread([&] {
+        d->banco.NaConexao([&] {
+            TTransacaoFirebird transacao(d->conexao->Interface(), TTransacaoFirebird::TModo::Escrita);
+            for (const TExecucao& execucao : AExecucoes)
+                d->comandos.at(std::size_t(execucao.Comando))->Executar(transacao, execucao.Valores);
+            transacao.Confirmar();
+        });
+    });
+}
+
+TComandosPreparados TBancoDeDados::Preparar(const QStringList& AComandos)
+{
+    TComandosPreparados preparados(*this);
+    d->NaThread([&] {
+        d->NaConexao([&] {
+            preparados.d->conexao = d->AbrirNaThread();
+            for (const QString& sql : AComandos)
+                preparados.d->comandos.push_back(std::make_unique<TComandoFirebird>(preparados.d->conexao, sql));
+        });
+    });
+    return preparados;
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class TComandosPreparados;
 class TReservaDeTabela;
 
 // One Firebird connection, owned by a thread of its own. Every statement is
@@ -79,8 +80,45 @@ public:
     // Closes the connection; the next statement opens it again.
     void Fechar();
     bool Aberto() const;
+    // Prepares INSERT, UPDATE or DELETE commands whose values are "?"
+    // parameters, once, on the connection (opened if need be), to be run as
+    // often as needed through what it returns.
+    TComandosPreparados Preparar(const QStringList& AComandos);
 
 private:
+    friend class TComandosPreparados;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+};
+
+// Commands prepared once on a TBancoDeDados's connection and run many times
+// with their values as parameters, so that the engine parses each text once
+// and no value is quoted: each value is a text, sent in WIN1252, which the
+// engine converts to the parameter's type as it converts a quoted literal.
+// The statements live on the database thread, on the attachment they were
+// prepared on, and are freed there once this goes; the database outlives it.
+class TComandosPreparados {
+public:
+    // One run of a command: its place among those prepared, and its values,
+    // one for each "?" in order.
+    struct TExecucao {
+        qsizetype Comando;
+        QStringList Valores;
+    };
+
+    TComandosPreparados(TComandosPreparados&&) noexcept;
+    TComandosPreparados& operator=(TComandosPreparados&&) noexcept;
+    ~TComandosPreparados();
+
+    // Runs them in order in one transaction and commits them together; when
+    // one fails, none of them is kept. No other statement runs on the
+    // connection in between.
+    void ExecutarJuntos(const QList<TExecucao>& AExecucoes);
+
+private:
+    friend class TBancoDeDados;
+    explicit TComandosPreparados(TBancoDeDados& ABanco);
+
     struct TImpl;
     std::unique_ptr<TImpl> d;
 };

@@ -717,3 +717,129 @@ QString TConversorDeLinhas::TextoDoValor(const TColuna& AColuna, const char* ADa
     }
     throw TErroBanco(QStringLiteral("O texto de um BLOB só se lê pela conexão."));
 }
+
+namespace {
+
+// The engine's number for WIN1252, the attachment's character set.
+constexpr unsigned ConjuntoWin1252 = 53;
+// The longest VARCHAR the engine takes.
+constexpr unsigned MaiorTexto = 32765;
+
+} // namespace
+
+TComandoFirebird::TComandoFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql)
+    : m_conexao(std::move(AConexao)), m_status(std::make_unique<TStatusFirebird>())
+{
+    TStatusFirebird& status = *m_status;
+    // The statement outlives the transaction it was prepared in.
+    TTransacaoFirebird transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura);
+    m_comando = m_conexao->Interface()->prepare(status.Chamada(), transacao.Interface(), 0,
+                                                CodificarWin1252(ASql).constData(), SQL_DIALECT_V6, 0);
+    status.Conferir();
+    try {
+        Firebird::IMessageMetadata* entrada = m_comando->getInputMetadata(status.Chamada());
+        status.Conferir();
+        m_parametros = entrada->getCount(status.Chamada());
+        entrada->release();
+        status.Conferir();
+    } catch (...) {
+        Liberar();
+        throw;
+    }
+    m_capacidades.assign(m_parametros, 0);
+}
+
+TComandoFirebird::~TComandoFirebird()
+{
+    if (m_formato)
+        m_formato->release();
+    Liberar();
+}
+
+void TComandoFirebird::Liberar()
+{
+    TStatusFirebird status;
+    m_comando->free(status.Chamada());
+    if (status.Falhou())
+        m_comando->release();
+}
+
+void TComandoFirebird::Dimensionar(const std::vector<QByteArray>& AValores)
+{
+    bool cabe = m_formato != nullptr;
+    for (unsigned i = 0; i < m_parametros; ++i) {
+        const auto tamanho = unsigned(AValores[i].size());
+        if (tamanho > MaiorTexto)
+            throw TErroBanco(QStringLiteral("Um valor de %1 bytes passa do maior texto que o banco aceita (%2 bytes).")
+                                 .arg(tamanho)
+                                 .arg(MaiorTexto));
+        cabe = cabe && tamanho <= m_capacidades[i];
+    }
+    if (cabe)
+        return;
+    // Room to grow, so that the layout is seldom made again.
+    std::vector<unsigned> capacidades = m_capacidades;
+    for (unsigned i = 0; i < m_parametros; ++i)
+        if (unsigned(AValores[i].size()) > capacidades[i])
+            capacidades[i] = std::min(MaiorTexto, std::max({unsigned(AValores[i].size()), 2 * capacidades[i], 32u}));
+    Formatar(std::move(capacidades));
+}
+
+void TComandoFirebird::Formatar(std::vector<unsigned> ACapacidades)
+{
+    TStatusFirebird& status = *m_status;
+    Firebird::IMetadataBuilder* construtor = Mestre()->getMetadataBuilder(status.Chamada(), m_parametros);
+    status.Conferir();
+    for (unsigned i = 0; i < m_parametros && !status.Falhou(); ++i) {
+        construtor->setType(status.Chamada(), i, SQL_VARYING);
+        if (!status.Falhou())
+            construtor->setLength(status.Chamada(), i, ACapacidades[i]);
+        if (!status.Falhou())
+            construtor->setCharSet(status.Chamada(), i, ConjuntoWin1252);
+    }
+    Firebird::IMessageMetadata* formato = status.Falhou() ? nullptr : construtor->getMetadata(status.Chamada());
+    construtor->release();
+    status.Conferir();
+    std::vector<std::pair<unsigned, unsigned>> posicoes;
+    for (unsigned i = 0; i < m_parametros && !status.Falhou(); ++i) {
+        const unsigned valor = formato->getOffset(status.Chamada(), i);
+        if (!status.Falhou())
+            posicoes.emplace_back(valor, formato->getNullOffset(status.Chamada(), i));
+    }
+    const unsigned tamanho = status.Falhou() ? 0 : formato->getMessageLength(status.Chamada());
+    if (status.Falhou()) {
+        formato->release();
+        status.Conferir();
+    }
+    // Only a whole new layout replaces the old one.
+    if (m_formato)
+        m_formato->release();
+    m_formato = formato;
+    m_capacidades = std::move(ACapacidades);
+    m_posicoes = std::move(posicoes);
+    m_mensagem.assign(tamanho / sizeof(std::max_align_t) + 1, std::max_align_t{});
+}
+
+void TComandoFirebird::Executar(TTransacaoFirebird& ATransacao, const QStringList& AValores)
+{
+    if (unsigned(AValores.size()) != m_parametros)
+        throw TErroBanco(
+            QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores.").arg(m_parametros).arg(AValores.size()));
+    std::vector<QByteArray> valores;
+    valores.reserve(m_parametros);
+    for (const QString& valor : AValores)
+        valores.push_back(CodificarWin1252(valor));
+    Dimensionar(valores);
+    TStatusFirebird& status = *m_status;
+    auto* mensagem = reinterpret_cast<char*>(m_mensagem.data());
+    for (unsigned i = 0; i < m_parametros; ++i) {
+        const auto [valor, nulo] = m_posicoes[i];
+        const auto tamanho = static_cast<unsigned short>(valores[i].size());
+        std::memcpy(mensagem + valor, &tamanho, sizeof tamanho);
+        std::memcpy(mensagem + valor + sizeof tamanho, valores[i].constData(), tamanho);
+        const short naoNulo = 0;
+        std::memcpy(mensagem + nulo, &naoNulo, sizeof naoNulo);
+    }
+    m_comando->execute(status.Chamada(), ATransacao.Interface(), m_formato, mensagem, nullptr, nullptr);
+    status.Conferir();
+}

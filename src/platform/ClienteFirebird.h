@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A thin layer over the Firebird client library: one attachment, commands
@@ -153,6 +154,40 @@ private:
 
     Firebird::IAttachment* m_banco = nullptr;
     std::unique_ptr<TLimiteDeEspera> m_limite;
+};
+
+// One INSERT, UPDATE or DELETE prepared once on an attachment and run as
+// often as needed, each time with one value per "?" parameter. Every value
+// goes as WIN1252 text, which the engine converts to the parameter's type as
+// it converts a quoted literal; none needs quoting. It keeps its attachment
+// alive while it lives.
+class TComandoFirebird {
+public:
+    TComandoFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql);
+    ~TComandoFirebird();
+    TComandoFirebird(const TComandoFirebird&) = delete;
+    TComandoFirebird& operator=(const TComandoFirebird&) = delete;
+
+    // Runs it within ATransacao, which must be of its attachment.
+    void Executar(TTransacaoFirebird& ATransacao, const QStringList& AValores);
+
+private:
+    // Lays the parameters out anew when a value outgrows its room.
+    void Dimensionar(const std::vector<QByteArray>& AValores);
+    // Lays them out as texts of these capacities in bytes; the old layout
+    // stays unless the new one is made whole.
+    void Formatar(std::vector<unsigned> ACapacidades);
+    void Liberar();
+
+    std::shared_ptr<TConexaoFirebird> m_conexao;
+    std::unique_ptr<TStatusFirebird> m_status;
+    Firebird::IStatement* m_comando = nullptr;
+    Firebird::IMessageMetadata* m_formato = nullptr;
+    unsigned m_parametros = 0;
+    std::vector<unsigned> m_capacidades;
+    // Where each value and its null mark sit in the message.
+    std::vector<std::pair<unsigned, unsigned>> m_posicoes;
+    std::vector<std::max_align_t> m_mensagem;
 };
 
 // Rows as fetched, kept until they are made into texts: each value's bytes

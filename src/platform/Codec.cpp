@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <mutex>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -20,6 +21,21 @@ QByteArray DerivarChave(const QString& AFraseSenha)
                           reinterpret_cast<const unsigned char*>(kSal.constData()), int(kSal.size()), kIteracoes,
                           EVP_sha256(), int(chave.size()), reinterpret_cast<unsigned char*>(chave.data())) != 1)
         throw TErro(QStringLiteral("Falha ao derivar a chave de criptografia."));
+    return chave;
+}
+
+// Deriving a key takes milliseconds by design, and the program has one pass
+// phrase: its key is derived once and kept.
+QByteArray ChaveDa(const QString& AFraseSenha)
+{
+    static std::mutex mutex;
+    static QString frase;
+    static QByteArray chave;
+    std::lock_guard lock(mutex);
+    if (chave.isEmpty() || frase != AFraseSenha) {
+        chave = DerivarChave(AFraseSenha);
+        frase = AFraseSenha;
+    }
     return chave;
 }
 
@@ -51,7 +67,7 @@ QString CifrarTexto(const QString& ATexto, const QString& AFraseSenha)
     QByteArray iv(kTamanhoIv, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), kTamanhoIv) != 1)
         throw TErro(QStringLiteral("Falha ao gerar o vetor de inicialização."));
-    const QByteArray cifrado = Aplicar(true, DerivarChave(AFraseSenha), iv, ATexto.toUtf8());
+    const QByteArray cifrado = Aplicar(true, ChaveDa(AFraseSenha), iv, ATexto.toUtf8());
     return QString::fromLatin1((iv + cifrado).toBase64());
 }
 
@@ -64,6 +80,6 @@ QString DecifrarTexto(const QString& ATextoCifrado, const QString& AFraseSenha)
     const QByteArray bytes = decodificado ? decodificado.decoded : QByteArray();
     if (bytes.size() <= kTamanhoIv || (bytes.size() - kTamanhoIv) % 16 != 0)
         throw TErro(QStringLiteral("Texto criptografado inválido: \"%1\".").arg(ATextoCifrado.left(40)));
-    const QByteArray texto = Aplicar(false, DerivarChave(AFraseSenha), bytes.left(kTamanhoIv), bytes.mid(kTamanhoIv));
+    const QByteArray texto = Aplicar(false, ChaveDa(AFraseSenha), bytes.left(kTamanhoIv), bytes.mid(kTamanhoIv));
     return QString::fromUtf8(texto);
 }

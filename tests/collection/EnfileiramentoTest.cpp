@@ -234,8 +234,8 @@ TEST_F(QueuingTest, MixedSelectionWritesEachTickedRowsTitlesInListOrderThenByNam
     }
 }
 
-// More ticked documents than one statement reads: every title of each, in
-// list order, the documents listed from the last to the first.
+// Many ticked documents, of three customers: every title of each, in list
+// order, the documents listed from the last to the first.
 TEST_F(QueuingTest, ManyTickedDocumentsAreAllQueuedInListOrder)
 {
     Delay(QStringLiteral("10"), QStringLiteral("10"));
@@ -259,6 +259,40 @@ TEST_F(QueuingTest, ManyTickedDocumentsAreAllQueuedInListOrder)
     EXPECT_EQ(Email(), esperados);
     EXPECT_EQ(Zap().size(), esperados.size());
     EXPECT_TRUE(AvisoMostrado());
+}
+
+// The engine parses each INSERT once a press, whatever the number of titles
+// and documents: every row of a queue is written by the one statement
+// prepared for it, with its values as parameters.
+TEST_F(QueuingTest, EachQueuesInsertIsPreparedOncePerPress)
+{
+    Delay(QStringLiteral("10"), QStringLiteral("10"));
+    db.Executar(QStringLiteral("create table comandos_vistos (fila varchar(10), comando integer, texto varchar(300))"));
+    for (const char* fila : {"zap", "email"})
+        db.Executar(QStringLiteral("create trigger ver_%1 for mensagens_%1 before insert as begin "
+                                   "in autonomous transaction do insert into comandos_vistos "
+                                   "select '%1', s.mon$statement_id, substring(s.mon$sql_text from 1 for 300) "
+                                   "from mon$statements s where s.mon$attachment_id = current_connection "
+                                   "and s.mon$state = 1 and s.mon$sql_text starting with 'insert into mensagens_%1'; "
+                                   "end")
+                        .arg(QLatin1String(fila)));
+    IncluirTodos(-30, 60);
+    Marcar({QStringLiteral("1001"), QStringLiteral("2001"), QStringLiteral("4001")});
+    FazerCobranca();
+    ASSERT_EQ(Email().size(), 4);
+
+    for (const char* fila : {"zap", "email"}) {
+        SCOPED_TRACE(fila);
+        const QList<QStringList> vistos = db.Conexao().GetQueryResults(
+            QStringLiteral("select comando, texto from comandos_vistos where fila = '%1'").arg(QLatin1String(fila)));
+        ASSERT_EQ(vistos.size(), 4);
+        QSet<QString> comandos;
+        for (const QStringList& visto : vistos) {
+            comandos.insert(visto[0]);
+            EXPECT_TRUE(visto[1].contains(QStringLiteral("values(?, ?, ?"))) << visto[1].toStdString();
+        }
+        EXPECT_EQ(comandos.size(), 1);
+    }
 }
 
 TEST_F(QueuingTest, OnlyTickedRowsAreQueuedAndTheListEmpties)

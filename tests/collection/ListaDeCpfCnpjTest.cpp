@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString kTodos = QStringLiteral("(SELECT cpf_cnpj FROM clientes)");
-
 class ListaDeCpfCnpjTest : public ::testing::Test {
 protected:
     ListaDeCpfCnpjTest() { DefinirPastaDoExecutavel(pasta.path()); }
@@ -30,35 +28,59 @@ protected:
 TEST_F(ListaDeCpfCnpjTest, WithoutFileEveryoneIncludingNullPasses)
 {
     EXPECT_EQ(LerListaDeCpfCnpj(), QString());
-    EXPECT_EQ(GetTuplasCpfCnpj(), QStringList{kTodos});
-    EXPECT_EQ(CondicaoCpfCnpj(),
-              QStringLiteral("(c.cpf_cnpj in (SELECT cpf_cnpj FROM clientes) or c.cpf_cnpj is null)"));
+    const TListaDeCpfCnpj lista;
+    EXPECT_TRUE(lista.Admite(QStringLiteral("123.456.789-09"), false));
+    EXPECT_TRUE(lista.Admite(QString(), false));
+    EXPECT_TRUE(lista.Admite(QString(), true));
 }
 
-TEST_F(ListaDeCpfCnpjTest, OperandFromFileContents)
+// What the file admits, as the engine admitted it when the entries were the
+// IN list of the listing's statement.
+TEST_F(ListaDeCpfCnpjTest, AdmitsTheCpfCnpjTheEntriesName)
 {
+    const QString nulo = QStringLiteral("<null>");
     const struct {
         const char* conteudo;
-        const char* operando; // nullptr: every customer
+        QStringList admitidos; // empty: every customer
+        QStringList recusados;
     } casos[] = {
-        {"", nullptr},
-        {"A", "('A')"},
-        {" A \r\n\r\nB\r\n", "('A','B')"},
-        {"\r\n\r\nA\nB\n\n\n", "('A','B')"},
-        {"A\rB\r", "('A','B')"},
-        {"A\r\n   \r\nB", "('A','','B')"}, // a blank line between entries is an empty CPF/CNPJ
+        {"", {}, {}},
+        {"\r\n", {}, {}}, // no entry at all: nobody is filtered out
+        {"  \r\n\t\r\n", {}, {}},
+        {"A", {"A", "A  "}, {"B", "a", " A", "A\t", "", nulo}},
+        {" A \r\n\r\nB\r\n", {"A", "B"}, {" A", "A B", ""}},
+        {"\r\n\r\nA\nB\n\n\n", {"A", "B"}, {""}},
+        {"A\rB\r", {"A", "B"}, {"AB"}},
+        // A blank line between entries is an empty CPF/CNPJ, which blanks
+        // alone match too; NULL never is one.
+        {"A\r\n   \r\nB", {"A", "", "   ", "B"}, {nulo}},
         {"\xEF\xBB\xBF"
          "123.456.789-09\r\n",
-         "('123.456.789-09')"},
-        {"12 345\t\r\n", "('12 345')"},
-        {"\r\n", nullptr}, // no entry at all: nobody is filtered out
-        {"  \r\n\t\r\n", nullptr},
-        {"x') or 1=1 --", "('x'') or 1=1 --')"}, // a quote cannot end the value
+         {"123.456.789-09"},
+         {"12345678909", "123456789-09"}},
+        {"12 345\t\r\n", {"12 345"}, {"12345", "12 345\t"}},
+        {"x') or 1=1 --", {"x') or 1=1 --"}, {"x"}},
+        {"abc\r\nÇÃO", {"abc", "ÇÃO"}, {"ABC", "CAO", "ção"}},
+        // What WIN1252 lacks reaches the engine as '?'; the five codes it
+        // leaves undefined are no WIN1252 characters either.
+        {"A\xE2\x9C\x93\r\n\xC2\x81\r\n\xE2\x82\xAC", {"A?", "?", "\xE2\x82\xAC"}, {"A\xE2\x9C\x93", "\xC2\x81"}},
     };
     for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.conteudo);
         Gravar(caso.conteudo);
-        EXPECT_EQ(GetTuplasCpfCnpj(), QStringList{caso.operando ? QString::fromUtf8(caso.operando) : kTodos})
-            << caso.conteudo;
+        const TListaDeCpfCnpj lista;
+        const auto admite = [&](const QString& ACpfCnpj) {
+            return ACpfCnpj == nulo ? lista.Admite(QString(), true) : lista.Admite(ACpfCnpj, false);
+        };
+        if (caso.admitidos.isEmpty()) {
+            for (const char* qualquer : {"A", "", "123.456.789-09"})
+                EXPECT_TRUE(lista.Admite(QString::fromUtf8(qualquer), false)) << qualquer;
+        }
+        EXPECT_EQ(caso.admitidos.isEmpty(), admite(nulo));
+        for (const QString& cpf : caso.admitidos)
+            EXPECT_TRUE(admite(cpf)) << cpf.toStdString();
+        for (const QString& cpf : caso.recusados)
+            EXPECT_FALSE(admite(cpf)) << cpf.toStdString();
     }
 }
 
@@ -71,33 +93,10 @@ TEST_F(ListaDeCpfCnpjTest, TextHasEveryLineEndedByCrLf)
     EXPECT_EQ(LerListaDeCpfCnpj(), QStringLiteral("A\r\n\r\n"));
 }
 
-TEST_F(ListaDeCpfCnpjTest, ConditionWithListDoesNotAdmitNull)
-{
-    Gravar("A\r\nB\r\n");
-    EXPECT_EQ(CondicaoCpfCnpj(), QStringLiteral("c.cpf_cnpj in ('A','B')"));
-}
-
-TEST_F(ListaDeCpfCnpjTest, LongListIsSplitIntoInListsFirebirdAccepts)
-{
-    QByteArray conteudo;
-    for (int i = 1; i <= 3001; ++i)
-        conteudo += QByteArray::number(i) + "\r\n";
-    Gravar(conteudo);
-    const QStringList tuplas = GetTuplasCpfCnpj();
-    ASSERT_EQ(tuplas.size(), 3);
-    EXPECT_TRUE(tuplas[0].startsWith(QStringLiteral("('1','2',")));
-    EXPECT_TRUE(tuplas[0].endsWith(QStringLiteral(",'1500')")));
-    EXPECT_TRUE(tuplas[1].startsWith(QStringLiteral("('1501',")));
-    EXPECT_TRUE(tuplas[1].endsWith(QStringLiteral(",'3000')")));
-    EXPECT_EQ(tuplas[2], QStringLiteral("('3001')"));
-    EXPECT_EQ(CondicaoCpfCnpj(), QStringLiteral("(c.cpf_cnpj in %1 or c.cpf_cnpj in %2 or c.cpf_cnpj in %3)")
-                                     .arg(tuplas[0], tuplas[1], tuplas[2]));
-}
-
 TEST_F(ListaDeCpfCnpjTest, UnreadableFileCountsAsMissing)
 {
     // A folder in the file's place cannot be read as text.
     ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("CPF_CNPJ.txt")));
     EXPECT_EQ(LerListaDeCpfCnpj(), QString());
-    EXPECT_EQ(GetTuplasCpfCnpj(), QStringList{kTodos});
+    EXPECT_TRUE(TListaDeCpfCnpj().Admite(QStringLiteral("A"), true));
 }

@@ -2,7 +2,10 @@
 #include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/BalaoDeDica.h"
+#include "collection/TitulosDoPeriodo.h"
+#include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
+#include "platform/TextoSql.h"
 #include "support/ImpressaoQt.h"
 
 #include <QContextMenuEvent>
@@ -106,6 +109,105 @@ TEST_F(TelaCobrancaTest, ListFileRestrictsCustomersWhateverItsLength)
         EXPECT_EQ(Coluna(1), (QStringList{"MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS", "PEDRO SEM CONTATO"}));
         EXPECT_TRUE(dialogos.Caixas().isEmpty()) << dialogos.Textos().join('\n').toStdString();
     }
+}
+
+// Customers whose CPF/CNPJ differs from the list's entries in form: the
+// listing keeps those the engine kept when the entries were an IN list of its
+// statement, in name order. Where names tie, the engine's order of those rows
+// is its own; with the list they come as the listing without it has them.
+TEST_F(TelaCobrancaTest, ListFileAdmitsWhomTheStatementsInListAdmitted)
+{
+    const QByteArray entradas = "111.111.111-11\r\nABC\r\n   \r\nA\xE2\x9C\x93\r\n\xC3\x87\xE2\x82\xAC\r\n"
+                                "x'y\r\n\xC2\x81\r\n123.456.789-09\r\n";
+    // The CPF/CNPJ as SQL: trailing and leading blanks, no punctuation,
+    // another case, empty, NULL, blanks alone, what WIN1252 lacks, the byte
+    // WIN1252 leaves undefined, a quote.
+    const QStringList cpfs = {"'111.111.111-11'",
+                              "'111.111.111-11   '",
+                              "' 111.111.111-11'",
+                              "'11111111111'",
+                              "'abc'",
+                              "''",
+                              "null",
+                              "'   '",
+                              "'A?'",
+                              "'Ç€'",
+                              "'x''y'",
+                              "ascii_char(129)",
+                              "'?'"};
+    for (int i = 0; i < cpfs.size(); ++i) {
+        const QString nome = QStringLiteral("TESTE %1").arg(QChar(u'A' + i % 3));
+        db.Executar(QStringLiteral("insert into clientes (id, nomcli, telcel, email, cpf_cnpj, situacao) "
+                                   "values (%1, '%2', '62911112222', 'x@example.com', %3, '1')")
+                        .arg(100 + i)
+                        .arg(nome, cpfs[i]));
+        for (int documento : {1, 2})
+            NovoTitulo(QStringLiteral("T%1-%2").arg(100 + i).arg(documento), 100 + i, nome, 1, 1);
+    }
+    const auto listados = [&] {
+        QStringList linhas;
+        for (int i = 0; i < Lista()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = Lista()->topLevelItem(i);
+            linhas << QStringList{item->text(0), item->text(1), item->text(2)}.join(QLatin1Char('|'));
+        }
+        return linhas;
+    };
+    IncluirTodos(-30, 60);
+    const QStringList semLista = listados();
+
+    QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(entradas);
+    f.close();
+    QStringList emIn;
+    for (const QString& entrada : QString::fromUtf8(entradas).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        emIn << QuotedStr(entrada.trimmed());
+    const QString comIn = QStringLiteral(
+                              "select np.codcli, min(np.nomcli) as nomcli, np.numero from np as np join clientes as c "
+                              "on np.codcli = c.id where np.datvenc between '%1' and '%2' and np.status = 'A' "
+                              "and c.cpf_cnpj in (%3) and c.id not in (select codcli from nao_cobrar) "
+                              "and c.situacao in ('1') group by np.codcli, np.numero, c.telcel, c.telcel2, c.email "
+                              "order by nomcli")
+                              .arg(QDate::currentDate().addDays(-30).toString(Qt::ISODate),
+                                   QDate::currentDate().addDays(60).toString(Qt::ISODate), emIn.join(QLatin1Char(',')));
+    QStringList peloBanco;
+    QStringList nomesPeloBanco;
+    QSet<QString> admitidos;
+    for (const QStringList& linha : db.Conexao().GetQueryResults(comIn)) {
+        peloBanco << linha.join(QLatin1Char('|'));
+        nomesPeloBanco << linha[1];
+        admitidos.insert(linha[0]);
+    }
+    // Maria's two documents and eight customers' two.
+    ASSERT_EQ(peloBanco.size(), 18);
+
+    IncluirTodos(-30, 60);
+    const QStringList comLista = listados();
+    EXPECT_EQ(QSet<QString>(comLista.begin(), comLista.end()), QSet<QString>(peloBanco.begin(), peloBanco.end()));
+    EXPECT_EQ(Coluna(1), nomesPeloBanco);
+    QStringList semListaAdmitidos;
+    for (const QString& linha : semLista)
+        if (admitidos.contains(linha.section(QLatin1Char('|'), 0, 0)))
+            semListaAdmitidos << linha;
+    EXPECT_EQ(comLista, semListaAdmitidos);
+    EXPECT_TRUE(dialogos.Caixas().isEmpty()) << dialogos.Textos().join('\n').toStdString();
+}
+
+// The engine compares every entry of an IN list with every row: the list is
+// applied to the rows read instead, and the statement stays the one without it.
+TEST_F(TelaCobrancaTest, ListingStatementDoesNotGrowWithTheList)
+{
+    const QString semLista = SqlTitulosDoPeriodo(Dia(-30), Dia(60), QStringLiteral("MARIA"));
+    QFile f(CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 10000; ++i)
+        f.write(QByteArray::number(i) + "\r\n");
+    f.write("123.456.789-09\r\n");
+    f.close();
+    const QString comLista = SqlTitulosDoPeriodo(Dia(-30), Dia(60), QStringLiteral("MARIA"));
+    EXPECT_TRUE(comLista == semLista) << "from " << semLista.size() << " to " << comLista.size() << " characters";
+    IncluirTodos(-30, 60);
+    EXPECT_EQ(Coluna(1), (QStringList{"MARIA DA SILVA SANTOS", "MARIA DA SILVA SANTOS"}));
 }
 
 TEST_F(TelaCobrancaTest, DoNotChargeCustomersAreLeftOut)

@@ -341,7 +341,7 @@ TComandosPreparados::~TComandosPreparados()
     // Not waited for: the statements go, and the attachment with them if the
     // connection has moved on meanwhile, before anything queued after them.
     auto preparados = std::make_shared<TImpl>(std::move(*d));
-    d->banco.SemEsperar([preparados] {
+    d->banco.thread.Enfileirar([preparados] {
         preparados->comandos.clear();
         preparados->conexao.reset();
     });
@@ -349,9 +349,9 @@ TComandosPreparados::~TComandosPreparados()
 
 void TComandosPreparados::ExecutarJuntos(const QList<TExecucao>& AExecucoes)
 {
-    d->banco.NaThread([&] {
+    d->banco.thread.Executar([&] {
         d->banco.NaConexao([&] {
-            TTransacaoFirebird transacao(d->conexao->Interface(), TTransacaoFirebird::TModo::Escrita);
+            TTransacaoFirebird transacao(*d->conexao, TTransacaoFirebird::TModo::Escrita);
             for (const TExecucao& execucao : AExecucoes)
                 d->comandos.at(std::size_t(execucao.Comando))->Executar(transacao, execucao.Valores);
             transacao.Confirmar();
@@ -362,7 +362,7 @@ void TComandosPreparados::ExecutarJuntos(const QList<TExecucao>& AExecucoes)
 TComandosPreparados TBancoDeDados::Preparar(const QStringList& AComandos)
 {
     TComandosPreparados preparados(*this);
-    d->NaThread([&] {
+    d->thread.Executar([&] {
         d->NaConexao([&] {
             preparados.d->conexao = d->AbrirNaThread();
             for (const QString& sql : AComandos)

@@ -728,13 +728,15 @@ constexpr unsigned MaiorTexto = 32765;
 } // namespace
 
 TComandoFirebird::TComandoFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql)
-    : m_conexao(std::move(AConexao)), m_status(std::make_unique<TStatusFirebird>())
+    : m_conexao(std::move(AConexao)), m_status(std::make_unique<TStatusFirebird>(m_conexao->Limite()))
 {
     TStatusFirebird& status = *m_status;
     // The statement outlives the transaction it was prepared in.
-    TTransacaoFirebird transacao(m_conexao->Interface(), TTransacaoFirebird::TModo::Leitura);
-    m_comando = m_conexao->Interface()->prepare(status.Chamada(), transacao.Interface(), 0,
-                                                CodificarWin1252(ASql).constData(), SQL_DIALECT_V6, 0);
+    TTransacaoFirebird transacao(*m_conexao, TTransacaoFirebird::TModo::Leitura);
+    m_comando = status.IdaEVolta([&](auto* AStatus) {
+        return m_conexao->Interface()->prepare(AStatus, transacao.Interface(), 0, CodificarWin1252(ASql).constData(),
+                                               SQL_DIALECT_V6, 0);
+    });
     status.Conferir();
     try {
         Firebird::IMessageMetadata* entrada = m_comando->getInputMetadata(status.Chamada());
@@ -758,8 +760,8 @@ TComandoFirebird::~TComandoFirebird()
 
 void TComandoFirebird::Liberar()
 {
-    TStatusFirebird status;
-    m_comando->free(status.Chamada());
+    TStatusFirebird status(m_conexao->Limite());
+    status.IdaEVolta([&](auto* AStatus) { m_comando->free(AStatus); });
     if (status.Falhou())
         m_comando->release();
 }
@@ -840,6 +842,8 @@ void TComandoFirebird::Executar(TTransacaoFirebird& ATransacao, const QStringLis
         const short naoNulo = 0;
         std::memcpy(mensagem + nulo, &naoNulo, sizeof naoNulo);
     }
-    m_comando->execute(status.Chamada(), ATransacao.Interface(), m_formato, mensagem, nullptr, nullptr);
+    status.IdaEVolta([&](auto* AStatus) {
+        m_comando->execute(AStatus, ATransacao.Interface(), m_formato, mensagem, nullptr, nullptr);
+    });
     status.Conferir();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -102,6 +103,15 @@ TEST_F(LimiteDeRespostaTest, AStatementWithoutAnAnswerIsGivenUpAndTheNextOneConn
                               [](TResultado&&) { return TBancoDeDados::TEntrega(); });
          }},
         {"connect", false, [&] { contar(); }},
+        {"prepare", true, [&] { banco.Preparar({QStringLiteral("insert into nao_cobrar (codcli) values (?)")}); }},
+        {"prepared command", true,
+         [&, preparados = std::make_shared<std::optional<TComandosPreparados>>()] {
+             // Prepared before the freeze, as the queuing does at its first title.
+             rede.Restaurar();
+             preparados->emplace(banco.Preparar({QStringLiteral("insert into nao_cobrar (codcli) values (?)")}));
+             rede.Congelar();
+             (*preparados)->ExecutarJuntos({{0, {QStringLiteral("3")}}});
+         }},
     };
     for (const auto& uso : usos) {
         SCOPED_TRACE(uso.nome);

@@ -4,6 +4,7 @@
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 #include "platform/Fontes.h"
+#include "platform/PedidoDeEncerramento.h"
 #include "platform/Sistema.h"
 #include "platform/Smtp.h"
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv)
     frmTelaConexao = new TfrmTelaConexao();
     dtmUtils = new TdtmUtils();
     frmTelaProvaFinal->show();
+    // As if the operator closed the window: sends stop, tasks end, then the rest goes.
+    InstalarPedidoDeEncerramento([] {
+        if (frmTelaProvaFinal)
+            frmTelaProvaFinal->close();
+    });
     const int codigo = app.exec();
 
     mutex.reset();

@@ -11,19 +11,11 @@ QString DataSql(const QString& AData)
     return QuotedStr(StrToDate(AData).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-// "np.nomcli like 'PREFIX%' escape '\'" with "%", "_" and the escape itself
-// escaped, so that only the trailing wildcard is one.
+// "np.nomcli like 'PREFIX%'": a "%" or "_" the operator types is a wildcard
+// too; only the quotes are escaped, so the text stays within its literal.
 QString NomeComecaCom(const QString& APrefixo)
 {
-    QString padrao;
-    padrao.reserve(APrefixo.size() + 8);
-    for (const QChar c : APrefixo) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            padrao += QLatin1Char('\\');
-        padrao += c;
-    }
-    padrao += QLatin1Char('%');
-    return QStringLiteral("np.nomcli like %1 escape '\\' and ").arg(QuotedStr(padrao));
+    return QStringLiteral("np.nomcli like %1 and ").arg(QuotedStr(APrefixo + QLatin1Char('%')));
 }
 
 } // namespace

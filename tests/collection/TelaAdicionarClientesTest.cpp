@@ -71,7 +71,9 @@ protected:
 
 // --- the search text -------------------------------------------------------------
 
-TEST_F(CustomerSearchTest, NamePrefixIsTakenLiterally)
+// The prefix goes into the pattern as typed: "%" and "_" are wildcards, a
+// quote stays a quote.
+TEST_F(CustomerSearchTest, NamePrefixTakesPercentAndUnderscoreAsWildcards)
 {
     ClienteComTitulo(10, QStringLiteral("100% ALGODÃO MODAS"), QStringLiteral("7001"));
     ClienteComTitulo(11, QStringLiteral("1000 PARAFUSOS"), QStringLiteral("7002"));
@@ -79,6 +81,10 @@ TEST_F(CustomerSearchTest, NamePrefixIsTakenLiterally)
     ClienteComTitulo(13, QStringLiteral("AXB COMÉRCIO"), QStringLiteral("7004"));
     ClienteComTitulo(14, QStringLiteral("C\\D ELÉTRICA"), QStringLiteral("7005"));
     ClienteComTitulo(15, QStringLiteral("D'AVILA & FILHOS"), QStringLiteral("7006"));
+    // An empty search lists every customer of the period.
+    Abrir(QString());
+    const QStringList todos = Coluna(Resultados(), 2);
+    ASSERT_GE(todos.size(), 10);
 
     const struct {
         QString texto;
@@ -90,17 +96,17 @@ TEST_F(CustomerSearchTest, NamePrefixIsTakenLiterally)
         {QStringLiteral("JOÃO D'Á"), {"2001"}},
         {QStringLiteral("joão d'ávila conceição"), {"2001"}},
         {QStringLiteral("D'"), {"7006"}},
-        {QStringLiteral("100%"), {"7001"}},
+        {QStringLiteral("100%"), {"7001", "7002"}},
         {QStringLiteral("100% ALGODÃO"), {"7001"}},
-        {QStringLiteral("A_B"), {"7003"}},
+        {QStringLiteral("A_B"), {"7004", "7003"}},
         {QStringLiteral("C\\D"), {"7005"}},
-        {QStringLiteral("%"), {}},
-        {QStringLiteral("_"), {}},
-        {QStringLiteral("%MARIA"), {}},
+        {QStringLiteral("%"), todos},
+        {QStringLiteral("_"), todos},
+        {QStringLiteral("%MARIA"), {"1001", "1002"}},
+        {QStringLiteral("%ÉRCIO"), {"7004", "7003"}},
         {QStringLiteral("ZZZ"), {}},
         {QStringLiteral("X') OR 1=1 --"), {}},
     };
-    Abrir(QString());
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.texto.toStdString());
         busca->ui->Buscar->setFocus();

@@ -18,7 +18,7 @@ file(WRITE ${PASTA}/tests/support/Observador_win.cpp "#include <windows.h>\n")
 file(WRITE ${PASTA}/tools/Ferramenta.cpp "#include <winsock2.h>\n")
 file(WRITE ${PASTA}/bench/Medida.cpp "#include <sys/time.h>\n")
 file(WRITE ${PASTA}/outra/Fora.cpp "#include <unistd.h>\n")
-set(esperados bench/Medida.cpp src/app/Rede.cpp src/platform/Comum.cpp src/platform/Comum.h
+set(esperados src/app/Rede.cpp src/platform/Comum.cpp src/platform/Comum.h
   src/platform/Trava_win.cpp tests/support/Encaminhador.cpp tools/Ferramenta.cpp)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${PASTA} -P ${CMAKE_CURRENT_LIST_DIR}/sistemas.cmake

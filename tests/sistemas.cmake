@@ -1,9 +1,9 @@
-# Fails when a C++ file of the program, its tests, tools or benchmarks (src/,
-# tests/, tools/, bench/) includes a header that only one kind of system has,
-# unless the file is one of the per-system files the build picks for that
-# system: *_win.* (built on Windows only) may include Windows' own headers,
-# *_unix.* (built everywhere else) the POSIX ones. Every other file builds on
-# both, so it includes neither.
+# Fails when a C++ file of the program, its tests or its tools (src/, tests/,
+# tools/) includes a header that only one kind of system has, unless the file
+# is one of the per-system files the build picks for that system: *_win.*
+# (built on Windows only) may include Windows' own headers, *_unix.* (built
+# everywhere else) the POSIX ones. Every other file builds on both, so it
+# includes neither.
 #   cmake -DRAIZ=<the project's folder> -P sistemas.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,7 +13,8 @@ set(so_unix "unistd|poll|pthread|dlfcn|termios|pwd|grp|dirent|syslog|netdb|spawn
 set(so_windows "windows|winsock2?|ws2tcpip|ws2def|winbase|winuser|windef|winnt|winerror|winreg|wincrypt|bcrypt|shlobj|shellapi|shlwapi|objbase|combaseapi|psapi|tlhelp32|dbghelp|winternl|mswsock|iphlpapi|lmcons|wtsapi32|mmsystem|tchar|io|direct|process|conio|qt_windows")
 
 set(faltas "")
-set(pastas src tests tools bench)
+# The benchmarks measure against Debian's isql-fb and are built on Linux only.
+set(pastas src tests tools)
 set(arquivos "")
 foreach(pasta IN LISTS pastas)
   file(GLOB_RECURSE daPasta ${RAIZ}/${pasta}/*.h ${RAIZ}/${pasta}/*.cpp)

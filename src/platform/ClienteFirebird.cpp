@@ -223,6 +223,10 @@ void AdicionarInteiroAoDpb(QByteArray& ADpb, char AItem, int AValor)
 QByteArray Dpb(const TDadosDeConexaoFirebird& ADados)
 {
     QByteArray dpb(1, char(isc_dpb_version1));
+    // The file's name and the texts below are UTF-8. Without this item the
+    // library reads them in the system's code page, Windows' ANSI one, which
+    // cannot name every folder, nor every file of a server on another system.
+    AdicionarAoDpb(dpb, isc_dpb_utf8_filename, QByteArray(), "utf8_filename");
     AdicionarAoDpb(dpb, isc_dpb_user_name, ADados.Usuario.toUtf8(), "User_Name");
     AdicionarAoDpb(dpb, isc_dpb_password, ADados.Senha.toUtf8(), "Password");
     AdicionarAoDpb(dpb, isc_dpb_lc_ctype, ADados.ConjuntoDeCaracteres.toUtf8(), "CharacterSet");
@@ -425,7 +429,7 @@ TConexaoFirebird::TConexaoFirebird(const TDadosDeConexaoFirebird& ADados)
         throw TErroBanco(QStringLiteral("O conjunto de caracteres \"%1\" não é aceito: a conexão usa WIN1252.")
                              .arg(ADados.ConjuntoDeCaracteres));
     const QByteArray dpb = Dpb(ADados);
-    const QByteArray conexao = QFile::encodeName(TextoDeConexao(ADados));
+    const QByteArray conexao = TextoDeConexao(ADados).toUtf8();
     Firebird::IProvider* provedor = Mestre()->getDispatcher();
     TStatusFirebird status;
     const auto inicio = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 // title's own line and boleto, nothing when its boleto cannot be made, and
 // no boleto ever written to disk.
 #include "dispatch/LacoDeEnvioDeTeste.h"
+#include "support/ArquivosGravados.h"
 #include "support/ImpressaoQt.h"
 #include "support/TitulosDeTeste.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
@@ -9,8 +10,6 @@
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,38 +18,6 @@ struct TEntrega {
     QStringList Textos;
     QString NomeDoPdf;
     QByteArray Pdf;
-};
-
-// The names of the files written into a folder while the object lives.
-class TArquivosGravados {
-public:
-    explicit TArquivosGravados(const QString& APasta)
-        : m_fd(inotify_init1(IN_NONBLOCK)),
-          m_observacao(inotify_add_watch(m_fd, APasta.toLocal8Bit().constData(), IN_CREATE | IN_MOVED_TO))
-    {
-        EXPECT_GE(m_observacao, 0) << "the folder cannot be watched";
-    }
-    ~TArquivosGravados() { close(m_fd); }
-    TArquivosGravados(const TArquivosGravados&) = delete;
-    TArquivosGravados& operator=(const TArquivosGravados&) = delete;
-
-    QStringList Nomes()
-    {
-        alignas(inotify_event) char eventos[16384];
-        for (ssize_t lidos; (lidos = read(m_fd, eventos, sizeof eventos)) > 0;)
-            for (char* p = eventos; p < eventos + lidos;) {
-                const auto* evento = reinterpret_cast<const inotify_event*>(p);
-                if (evento->len > 0)
-                    m_nomes << QString::fromLocal8Bit(evento->name);
-                p += sizeof(inotify_event) + evento->len;
-            }
-        return m_nomes;
-    }
-
-private:
-    int m_fd;
-    int m_observacao;
-    QStringList m_nomes;
 };
 
 class BoletoDaFilaTest : public TCanaisDeTeste<::testing::TestWithParam<bool>> {

@@ -1,6 +1,7 @@
 #include "data/Configuracao.h"
 #include "data/TelaConexao.h"
 #include "dispatch/PainelDeTeste.h"
+#include "fakes/CertificadoDeTeste.h"
 #include "fakes/FakeGateway.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Caminhos.h"
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -236,7 +236,9 @@ TEST_F(TwoWorkstationsTest, HolderKilledLeavesTheChannelToTheOther)
         QStringList lidasA;
         ASSERT_TRUE(AguardarLinha(*a, "INICIADO", lidasA)) << lidasA.join("\n").toStdString();
         QThread::msleep(1500);
-        ::kill(pid_t(a->processId()), SIGKILL);
+        // Dead at once, with no chance to let anything go: SIGKILL, or
+        // TerminateProcess on Windows.
+        a->kill();
         ASSERT_TRUE(a->waitForFinished(10000));
         EXPECT_EQ(a->exitStatus(), QProcess::CrashExit);
 

@@ -1,8 +1,7 @@
 #include "fakes/FakeGateway.h"
-#include "fakes/ServidorSmtpDeTeste.h"
+#include "fakes/CertificadoDeTeste.h"
 #include "support/Esperar.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <atomic>
 #include <httplib.h>
@@ -68,11 +67,12 @@ TFakeGateway::TFakeGateway(TProtocolo AProtocolo) : d(std::make_unique<TImpl>())
 {
     if (AProtocolo == TProtocolo::Https) {
         // The tests' self-signed certificate for 127.0.0.1, made with OpenSSL's
-        // library, which is also the CA to trust.
+        // library, which is also the CA to trust. OpenSSL reads the files'
+        // names as UTF-8.
         const TArquivosDoCertificado& certificado = CertificadoDeTeste();
         d->certificado = certificado.Certificado;
-        d->servidor = std::make_unique<httplib::SSLServer>(QFile::encodeName(certificado.Certificado).constData(),
-                                                           QFile::encodeName(certificado.Chave).constData());
+        d->servidor = std::make_unique<httplib::SSLServer>(certificado.Certificado.toUtf8().constData(),
+                                                           certificado.Chave.toUtf8().constData());
     } else {
         d->servidor = std::make_unique<httplib::Server>();
     }

@@ -1,32 +1,36 @@
 #include "fakes/ServidorSmtpDeTeste.h"
+#include "fakes/CertificadoDeTeste.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <arpa/inet.h>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <netinet/in.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int MilissegundosParaSubir = 15000;
 
-// The Debian interpreter carries python3-aiosmtpd; one earlier on PATH may not.
+// The first of the interpreters that may carry aiosmtpd: on Debian its own
+// (python3-aiosmtpd; one earlier on PATH may lack it), on Windows the one
+// installed from python.org, or its launcher.
 QString Interpretador()
 {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
+#ifdef Q_OS_WIN
+    const QStringList nomes{QStringLiteral("python"), QStringLiteral("py")};
+#else
+    const QStringList nomes{QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")};
+#endif
+    for (const QString& nome : nomes)
+        if (const QString caminho = QStandardPaths::findExecutable(nome); !caminho.isEmpty())
+            return caminho;
+    throw std::runtime_error("the test SMTP server needs Python: none of " +
+                             nomes.join(QStringLiteral(", ")).toStdString() + " was found");
 }
 
 QString Script()
@@ -83,94 +87,14 @@ TMensagemRecebida Mensagem(const QJsonObject& AO)
     return m;
 }
 
-// --- The certificate -------------------------------------------------------
-
-template <typename T, void (*Liberar)(T*)>
-struct TLiberador {
-    void operator()(T* AP) const { Liberar(AP); }
-};
-using TChave = std::unique_ptr<EVP_PKEY, TLiberador<EVP_PKEY, EVP_PKEY_free>>;
-using TCertificado = std::unique_ptr<X509, TLiberador<X509, X509_free>>;
-
-void Exigir(bool AOk, const char* APasso)
-{
-    if (!AOk)
-        throw std::runtime_error(std::string("test certificate: ") + APasso + " failed");
-}
-
-void AcrescentarExtensao(X509* AX, int ANid, const char* AValor)
-{
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, AX, AX, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, ANid, AValor);
-    Exigir(ext != nullptr, "extension");
-    X509_add_ext(AX, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-void GravarPem(const QString& ACaminho, const std::function<int(BIO*)>& AEscrever)
-{
-    BIO* bio = BIO_new_file(QFile::encodeName(ACaminho).constData(), "w");
-    Exigir(bio != nullptr, "open file");
-    const int ok = AEscrever(bio);
-    BIO_free(bio);
-    Exigir(ok == 1, "write PEM");
-}
-
-TArquivosDoCertificado GerarCertificado(const QString& APasta)
-{
-    TChave chave(EVP_EC_gen("P-256"));
-    Exigir(chave != nullptr, "key");
-    TCertificado x(X509_new());
-    X509_set_version(x.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x.get()), long(::getpid()));
-    X509_gmtime_adj(X509_getm_notBefore(x.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(x.get()), 7L * 24 * 3600);
-    X509_set_pubkey(x.get(), chave.get());
-    X509_NAME* nome = X509_get_subject_name(x.get());
-    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(x.get(), nome);
-    AcrescentarExtensao(x.get(), NID_basic_constraints, "critical,CA:TRUE");
-    AcrescentarExtensao(x.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
-    AcrescentarExtensao(x.get(), NID_ext_key_usage, "serverAuth");
-    AcrescentarExtensao(x.get(), NID_subject_key_identifier, "hash");
-    AcrescentarExtensao(x.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-    Exigir(X509_sign(x.get(), chave.get(), EVP_sha256()) > 0, "sign");
-
-    TArquivosDoCertificado arquivos{QDir(APasta).filePath(QStringLiteral("servidor.crt")),
-                                    QDir(APasta).filePath(QStringLiteral("servidor.key"))};
-    GravarPem(arquivos.Certificado, [&](BIO* AB) { return PEM_write_bio_X509(AB, x.get()); });
-    GravarPem(arquivos.Chave, [&](BIO* AB) {
-        return PEM_write_bio_PrivateKey(AB, chave.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
-    return arquivos;
-}
-
 } // namespace
-
-const TArquivosDoCertificado& CertificadoDeTeste()
-{
-    static std::once_flag once;
-    static QTemporaryDir pasta;
-    static TArquivosDoCertificado arquivos;
-    std::call_once(once, [] { arquivos = GerarCertificado(pasta.path()); });
-    return arquivos;
-}
 
 int PortaSemServidor()
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+    QTcpServer servidor;
+    if (!servidor.listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("no free port on 127.0.0.1");
-    ::close(s);
-    return ntohs(endereco.sin_port);
+    return servidor.serverPort();
 }
 
 TServidorSmtpDeTeste::TServidorSmtpDeTeste(TOpcoesServidorSmtp AOpcoes)

@@ -76,13 +76,5 @@ private:
     int m_porta = 0;
 };
 
-// The self-signed certificate for 127.0.0.1 and localhost, and its key, made
-// once per test program.
-struct TArquivosDoCertificado {
-    QString Certificado;
-    QString Chave;
-};
-const TArquivosDoCertificado& CertificadoDeTeste();
-
 // A port on 127.0.0.1 where nothing listens.
 int PortaSemServidor();

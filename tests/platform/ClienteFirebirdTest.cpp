@@ -1,8 +1,10 @@
 #include "data/TelaConexao.h"
+#include "platform/BancoDeDados.h"
 #include "platform/ClienteFirebird.h"
 #include "platform/Erros.h"
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/ServidorFirebird.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -292,6 +294,40 @@ TEST(ClienteFirebird, OpeningFailureNamesTheFileAndCarriesTheLibrarysText)
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("I/O error during \"open\" operation for file \"/nao/existe/ação.fdb\"")))
         << texto.toStdString();
+}
+
+// The file's name reaches the library in UTF-8, whatever the system's code
+// page: in a folder named with WIN1252's accents, and in one named with
+// characters WIN1252 lacks, the library opens the very file named.
+void AbrirEmPastasDeNomesQuaisquer(bool APeloServidor)
+{
+    TServidorFirebird servidor;
+    if (APeloServidor && !servidor.Disponivel())
+        GTEST_SKIP() << servidor.Motivo().toStdString();
+    for (const QString& pasta : {QStringLiteral("dados ção"), QStringLiteral("dados ção Ω Ж 日本")}) {
+        SCOPED_TRACE(pasta.toStdString());
+        const QString caminho = servidor.NovoBanco(pasta);
+        TBancoDeDados banco;
+        if (APeloServidor) {
+            servidor.Apontar(banco, caminho);
+        } else {
+            banco.SetParam(QStringLiteral("Database"), caminho);
+            banco.SetParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+        }
+        banco.Executar(QStringLiteral("update clientes set nomcli = 'Gravado na pasta' where id = 1"));
+        EXPECT_EQ(banco.Consultar(QStringLiteral("select nomcli from clientes where id = 1")).FieldByName("NOMCLI"),
+                  QStringLiteral("Gravado na pasta"));
+    }
+}
+
+TEST(ClienteFirebird, AFileInAFolderNamedBeyondTheCodePageOpensEmbedded)
+{
+    AbrirEmPastasDeNomesQuaisquer(false);
+}
+
+TEST(ClienteFirebird, AFileInAFolderNamedBeyondTheCodePageOpensThroughTheServer)
+{
+    AbrirEmPastasDeNomesQuaisquer(true);
 }
 
 TEST(ClienteFirebird, ConnectionStringNamesTheServerAndPortOnlyWhenGiven)

@@ -1,3 +1,4 @@
+#include "fakes/CertificadoDeTeste.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
 #include "support/ImpressaoQt.h"

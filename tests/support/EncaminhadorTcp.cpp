@@ -1,198 +1,198 @@
 #include "support/EncaminhadorTcp.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
 
-sockaddr_in Endereco(quint16 APorta)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(APorta);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-void Fechar(int& AFd)
-{
-    if (AFd < 0)
-        return;
-    ::shutdown(AFd, SHUT_RDWR);
-    ::close(AFd);
-    AFd = -1;
-}
+// What a socket reads ahead of the other end: once a frozen forwarder holds
+// this much unread, the rest waits in the system's buffers, as it would on a
+// network that passes nothing.
+constexpr qint64 TamanhoDaLeitura = 65536;
 
 } // namespace
 
+// Everything but the constructor and the destructor of TEncaminhadorTcp runs
+// on the forwarding thread, in its event loop: the sockets are that thread's.
 struct TEncaminhadorTcp::TImpl {
     // One forwarded connection: what one end sends goes to the other.
     struct TPar {
-        int cliente;
-        int servidor;
+        QTcpSocket* cliente;
+        QTcpSocket* servidor;
+        bool fechado = false;
     };
 
     quint16 destino;
     quint16 porta = 0;
-    int escuta = -1;
-    int sinal[2] = {-1, -1};
-    std::vector<TPar> pares;
-    std::mutex mutex;
-    std::condition_variable cortou;
-    int cortesPedidos = 0;
-    int cortesFeitos = 0;
-    std::atomic<bool> recusar{false};
-    // Under mutex: what the forwarding thread was told, and what it does.
-    bool congelar = false;
+    QThread thread;
+    // The forwarding thread's object: what the calls hand to that thread,
+    // and the receiver of every socket's signals.
+    QObject contexto;
+    // The server's end of each pair is its child too, so that closing it
+    // deletes every socket.
+    QTcpServer* escuta = nullptr;
+    std::vector<std::shared_ptr<TPar>> pares;
+    bool recusar = false;
     bool congelado = false;
-    std::condition_variable mudou;
-    bool encerrar = false;
-    std::thread thread;
 
-    void Acordar()
+    // Runs AFazer on the forwarding thread and returns once it is done.
+    template <class F>
+    void NaThread(F AFazer)
     {
-        const char c = 0;
-        (void)::write(sinal[1], &c, 1);
+        QMetaObject::invokeMethod(&contexto, AFazer, Qt::BlockingQueuedConnection);
+    }
+
+    void Escutar()
+    {
+        escuta = new QTcpServer;
+        escuta->setProxy(QNetworkProxy::NoProxy);
+        QObject::connect(escuta, &QTcpServer::newConnection, &contexto, [this] { Aceitar(); });
+        if (escuta->listen(QHostAddress::LocalHost, 0))
+            porta = escuta->serverPort();
     }
 
     void Aceitar()
     {
-        int cliente = ::accept(escuta, nullptr, nullptr);
-        if (cliente < 0)
-            return;
-        if (recusar) {
-            Fechar(cliente);
-            return;
+        // Frozen, new connections wait unanswered in the queue.
+        while (!congelado && escuta->hasPendingConnections()) {
+            QTcpSocket* cliente = escuta->nextPendingConnection();
+            if (recusar) {
+                Descartar(cliente, true);
+                continue;
+            }
+            const auto par = std::make_shared<TPar>(TPar{cliente, new QTcpSocket(escuta)});
+            pares.push_back(par);
+            // A pair may be closed and dropped while a signal of one of its
+            // sockets is still on its way, or from within its own serving.
+            const auto atender = [this, p = std::weak_ptr<TPar>(par)] {
+                if (const auto vivo = p.lock())
+                    Atender(vivo);
+            };
+            for (QTcpSocket* s : {par->cliente, par->servidor}) {
+                s->setReadBufferSize(TamanhoDaLeitura);
+                QObject::connect(s, &QIODevice::readyRead, &contexto, atender);
+                QObject::connect(s, &QAbstractSocket::stateChanged, &contexto, atender);
+            }
+            par->servidor->setProxy(QNetworkProxy::NoProxy);
+            par->servidor->connectToHost(QHostAddress::LocalHost, destino);
         }
-        int servidor = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in a = Endereco(destino);
-        if (::connect(servidor, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-            Fechar(servidor);
-            Fechar(cliente);
-            return;
-        }
-        pares.push_back({cliente, servidor});
     }
 
-    // False when either end has closed.
-    static bool Passar(int ADe, int APara)
+    // Passes what either end sent to the other, and closes the pair once
+    // either end has closed or the server's end could not connect.
+    void Atender(const std::shared_ptr<TPar>& APar)
     {
-        char buffer[65536];
-        const ssize_t lidos = ::read(ADe, buffer, sizeof buffer);
-        if (lidos <= 0)
-            return false;
-        for (ssize_t enviados = 0; enviados < lidos;) {
-            const ssize_t n = ::send(APara, buffer + enviados, size_t(lidos - enviados), MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            enviados += n;
-        }
-        return true;
+        if (congelado || APar->fechado)
+            return;
+        const QAbstractSocket::SocketState estado = APar->servidor->state();
+        if (estado == QAbstractSocket::HostLookupState || estado == QAbstractSocket::ConnectingState)
+            return;
+        Passar(*APar->cliente, *APar->servidor);
+        Passar(*APar->servidor, *APar->cliente);
+        if (APar->cliente->state() != QAbstractSocket::ConnectedState ||
+            APar->servidor->state() != QAbstractSocket::ConnectedState)
+            Fechar(*APar, false);
+    }
+
+    // What one end sent, also after it closed, goes to the other while that
+    // one is open.
+    static void Passar(QTcpSocket& ADe, QTcpSocket& APara)
+    {
+        const QByteArray dados = ADe.readAll();
+        if (dados.isEmpty() || APara.state() != QAbstractSocket::ConnectedState)
+            return;
+        APara.write(dados);
+        APara.flush();
+    }
+
+    // AAbrupto: both ends closed at once, what was still on its way dropped;
+    // otherwise an end that is still open gets what it was sent first.
+    void Fechar(TPar& APar, bool AAbrupto)
+    {
+        if (APar.fechado)
+            return;
+        APar.fechado = true;
+        Descartar(APar.cliente, AAbrupto);
+        Descartar(APar.servidor, AAbrupto);
+        std::erase_if(pares, [&](const std::shared_ptr<TPar>& AP) { return AP.get() == &APar; });
+    }
+
+    void Descartar(QTcpSocket* ASocket, bool AAbrupto)
+    {
+        QObject::disconnect(ASocket, nullptr, &contexto, nullptr);
+        if (AAbrupto)
+            ASocket->abort();
+        else
+            ASocket->disconnectFromHost();
+        if (ASocket->state() == QAbstractSocket::UnconnectedState)
+            ASocket->deleteLater();
+        else
+            QObject::connect(ASocket, &QAbstractSocket::disconnected, ASocket, &QObject::deleteLater);
     }
 
     void CortarTodos()
     {
-        for (TPar& par : pares) {
-            Fechar(par.cliente);
-            Fechar(par.servidor);
-        }
-        pares.clear();
+        while (!pares.empty())
+            Fechar(*pares.front(), true);
     }
 
-    void Rodar()
+    void Congelar()
     {
-        for (;;) {
-            std::vector<pollfd> fds{{sinal[0], POLLIN, 0}};
-            // Frozen, it only waits for a word: the data and the new
-            // connections wait in the system's buffers and backlog.
-            if (!congelado) {
-                fds.push_back({escuta, POLLIN, 0});
-                for (const TPar& par : pares) {
-                    fds.push_back({par.cliente, POLLIN, 0});
-                    fds.push_back({par.servidor, POLLIN, 0});
-                }
-            }
-            ::poll(fds.data(), fds.size(), -1);
-            if (fds[0].revents) {
-                char c[64];
-                (void)::read(sinal[0], c, sizeof c);
-                std::lock_guard lock(mutex);
-                if (encerrar)
-                    break;
-                // Either makes the descriptors polled stale: they are polled again.
-                const bool mudouDeEstado = congelado != congelar;
-                const bool cortar = cortesFeitos != cortesPedidos;
-                if (mudouDeEstado) {
-                    congelado = congelar;
-                    mudou.notify_all();
-                }
-                if (cortar) {
-                    CortarTodos();
-                    cortesFeitos = cortesPedidos;
-                    cortou.notify_all();
-                }
-                if (mudouDeEstado || cortar)
-                    continue;
-            }
-            if (congelado)
-                continue;
-            if (fds[1].revents & POLLIN)
-                Aceitar();
-            std::vector<TPar> vivos;
-            for (std::size_t i = 0; i < pares.size(); ++i) {
-                TPar par = pares[i];
-                const short doCliente = fds[2 + 2 * i].revents;
-                const short doServidor = fds[3 + 2 * i].revents;
-                const bool aberto = (!doCliente || Passar(par.cliente, par.servidor)) &&
-                                    (!doServidor || Passar(par.servidor, par.cliente));
-                if (aberto) {
-                    vivos.push_back(par);
-                } else {
-                    Fechar(par.cliente);
-                    Fechar(par.servidor);
-                }
-            }
-            pares = std::move(vivos);
+        // What was already handed on leaves now; nothing more after it.
+        for (const auto& par : pares) {
+            par->cliente->flush();
+            par->servidor->flush();
         }
+        congelado = true;
+        escuta->pauseAccepting();
+    }
+
+    void Restaurar()
+    {
+        recusar = false;
+        if (!congelado)
+            return;
+        congelado = false;
+        escuta->resumeAccepting();
+        for (const auto& par : std::vector(pares))
+            Atender(par);
+        Aceitar();
+    }
+
+    void Encerrar()
+    {
         CortarTodos();
+        delete escuta;
+        escuta = nullptr;
     }
 };
 
 TEncaminhadorTcp::TEncaminhadorTcp(quint16 ADestino) : d(std::make_unique<TImpl>())
 {
     d->destino = ADestino;
-    d->escuta = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = Endereco(0);
-    socklen_t tamanho = sizeof a;
-    sockaddr_in escolhido{};
-    if (::bind(d->escuta, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(d->escuta, 16) != 0 ||
-        ::getsockname(d->escuta, reinterpret_cast<sockaddr*>(&escolhido), &tamanho) != 0 || ::pipe(d->sinal) != 0)
+    d->contexto.moveToThread(&d->thread);
+    d->thread.start();
+    d->NaThread([this] { d->Escutar(); });
+    if (d->porta == 0) {
+        d->NaThread([this] { d->Encerrar(); });
+        d->thread.quit();
+        d->thread.wait();
         throw std::runtime_error("the forwarder cannot listen");
-    d->porta = ntohs(escolhido.sin_port);
-    d->thread = std::thread([this] { d->Rodar(); });
+    }
 }
 
 TEncaminhadorTcp::~TEncaminhadorTcp()
 {
-    {
-        std::lock_guard lock(d->mutex);
-        d->encerrar = true;
-    }
-    d->Acordar();
-    d->thread.join();
-    ::close(d->escuta);
-    ::close(d->sinal[0]);
-    ::close(d->sinal[1]);
+    d->NaThread([this] { d->Encerrar(); });
+    d->thread.quit();
+    d->thread.wait();
 }
 
 quint16 TEncaminhadorTcp::Porta() const
@@ -202,31 +202,23 @@ quint16 TEncaminhadorTcp::Porta() const
 
 void TEncaminhadorTcp::Cortar()
 {
-    std::unique_lock lock(d->mutex);
-    const int pedido = ++d->cortesPedidos;
-    d->Acordar();
-    d->cortou.wait(lock, [&] { return d->cortesFeitos >= pedido; });
+    d->NaThread([this] { d->CortarTodos(); });
 }
 
 void TEncaminhadorTcp::Interromper()
 {
-    d->recusar = true;
-    Cortar();
+    d->NaThread([this] {
+        d->recusar = true;
+        d->CortarTodos();
+    });
 }
 
 void TEncaminhadorTcp::Congelar()
 {
-    std::unique_lock lock(d->mutex);
-    d->congelar = true;
-    d->Acordar();
-    d->mudou.wait(lock, [&] { return d->congelado; });
+    d->NaThread([this] { d->Congelar(); });
 }
 
 void TEncaminhadorTcp::Restaurar()
 {
-    d->recusar = false;
-    std::unique_lock lock(d->mutex);
-    d->congelar = false;
-    d->Acordar();
-    d->mudou.wait(lock, [&] { return !d->congelado; });
+    d->NaThread([this] { d->Restaurar(); });
 }

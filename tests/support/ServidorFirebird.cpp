@@ -2,6 +2,7 @@
 #include "platform/BancoDeDados.h"
 #include "support/BancoDeTeste.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -40,9 +41,14 @@ TServidorFirebird::TServidorFirebird()
         m_motivo = QStringLiteral("no Firebird server listens on 127.0.0.1:3050 (ctest starts one as root)");
 }
 
-QString TServidorFirebird::NovoBanco()
+QString TServidorFirebird::NovoBanco(const QString& APasta)
 {
-    const QString caminho = m_pasta.filePath(QStringLiteral("servidor%1.fdb").arg(++m_bancos));
+    const QDir pasta(m_pasta.filePath(APasta));
+    if (!pasta.exists()) {
+        pasta.mkpath(QStringLiteral("."));
+        QFile::setPermissions(pasta.path(), QFileDevice::Permissions(0x7777));
+    }
+    const QString caminho = pasta.filePath(QStringLiteral("servidor%1.fdb").arg(++m_bancos));
     QFile::copy(ModeloDoBancoDeTeste(), caminho);
     QFile::setPermissions(caminho, QFileDevice::Permissions(0x6666));
     return caminho;

@@ -16,8 +16,9 @@ public:
     bool Disponivel() const { return m_disponivel; }
     QString Motivo() const { return m_motivo; }
     QString SenhaSysdba() const { return m_senha; }
-    // A fresh copy of the fixture database that the server may open.
-    QString NovoBanco();
+    // A fresh copy of the fixture database that the server may open, in
+    // the folder APasta of its own when given.
+    QString NovoBanco(const QString& APasta = {});
     // Points ABanco at the database ACaminho on this server as SYSDBA,
     // reached on APorta (a forwarder's, to cut the way).
     void Apontar(TBancoDeDados& ABanco, const QString& ACaminho, quint16 APorta = 3050) const;

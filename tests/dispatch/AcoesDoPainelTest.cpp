@@ -131,16 +131,66 @@ TEST_F(PanelActionsTest, ARowIsNeverGivenDeletadoTwice)
     // The same message deleted again from a view not reloaded since (its
     // failed phone's item in Com Falha), or a row deleted while pending
     // and then from Excluídas twice: each gets it once per step only.
-    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "2");
+    TLinhaEmEnvio linhas("mensagens_zap");
+    EXPECT_EQ(linhas.Deletar({}, {2, 2}), QList<qint64>{});
     EXPECT_EQ(Status("mensagens_zap", 2), "TrueDeletado");
     fila.Zap(3, 2, "False");
-    TLinhaEmEnvio pendentes("mensagens_zap");
-    EXPECT_TRUE(pendentes.DeletarPendente("3"));
-    EXPECT_TRUE(pendentes.DeletarPendente("3"));
+    EXPECT_EQ(linhas.Deletar({3, 3}, {}), QList<qint64>{3});
+    EXPECT_EQ(linhas.Deletar({3}, {}), QList<qint64>{3});
     EXPECT_EQ(Status("mensagens_zap", 3), "Deletado");
-    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "3");
-    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "3");
+    linhas.Deletar({}, {3});
+    linhas.Deletar({}, {3});
     EXPECT_EQ(Status("mensagens_zap", 3), "DeletadoDeletado");
+}
+
+// "Marcar Todos" and "Excluir Marcados" over thousands of rows cost a few
+// statements, not one per row. Every statement of the program runs in a
+// transaction of its own, so the engine's count of transactions tells how
+// many ran.
+TEST_F(PanelActionsTest, DeletingThousandsOfTickedRowsTakesAFewStatements)
+{
+    for (const char* tabela : {"mensagens_zap", "mensagens_email"})
+        db.Executar(QString("execute block as declare n integer = 1; begin while (n <= 2500) do begin "
+                            "insert into %1 (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) values "
+                            "(:n, 2, '01/01/2030', trim(iif(:n <= 2000, 'False', 'True')), 'uma_por_vez', '2001'); "
+                            "n = n + 1; end end")
+                        .arg(tabela));
+    Recarregar();
+    const auto transacoes = [&] { return db.Valor("select mon$next_transaction from mon$database").toLongLong(); };
+    struct TCaso {
+        const char* aba;
+        const char* antes;
+        const char* depois;
+        int de;
+        int ate;
+    };
+    for (TPainelDeMensagens* painel : Paineis()) {
+        auto* abas = painel->findChild<QTabWidget*>("Abas");
+        const QString tabela = painel == &Zap() ? "mensagens_zap" : "mensagens_email";
+        SCOPED_TRACE(tabela.toStdString());
+        for (const TCaso& caso : {TCaso{"AbaPendentes", "False", "Deletado", 1, 2000},
+                                  TCaso{"AbaFinalizadas", "True", "TrueDeletado", 2001, 2500}}) {
+            SCOPED_TRACE(caso.aba);
+            abas->setCurrentWidget(abas->findChild<QWidget*>(caso.aba));
+            painel->MarcarTodos1Click();
+            dialogos.Limpar();
+            const qint64 antes = transacoes();
+            painel->ExcluirMarcados1->trigger();
+            EXPECT_LT(transacoes() - antes, 30);
+            EXPECT_EQ(dialogos.Textos(), QStringList{Deletadas});
+            EXPECT_EQ(db.Valor(QString("select count(*) from %1 where id between %2 and %3 and enviado = '%4'")
+                                   .arg(tabela)
+                                   .arg(caso.de)
+                                   .arg(caso.ate)
+                                   .arg(caso.depois)),
+                      QString::number(caso.ate - caso.de + 1));
+        }
+        EXPECT_EQ(painel->findChild<QTreeWidget*>(painel == &Zap() ? "ListaMensagensWhatsapp" : "ListaMensagensEmail")
+                      ->topLevelItemCount(),
+                  0);
+        EXPECT_EQ(painel->findChild<QTreeWidget*>("ListaMensagensExcluidas")->topLevelItemCount(), 2000);
+        EXPECT_EQ(painel->findChild<QTreeWidget*>("ListaMensagensFinalizadas")->topLevelItemCount(), 0);
+    }
 }
 
 TEST_F(PanelActionsTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsTold)

@@ -25,29 +25,51 @@ QString TextoDaFalha(const std::exception_ptr& AErro)
 
 } // namespace
 
-// A read of the changes on a task, and what it found.
+// A read of the changes, and what it found. It runs on a task, unless
+// whoever waits for it finds it not yet started (no thread free for tasks)
+// and runs it there: the task then finds it taken and does nothing.
 struct TPainelDeMensagens::TRecarga::TEmCurso {
+    enum class TEstado { Aguardando, Lendo, Terminou };
     std::mutex mutex;
     std::condition_variable mudou;
-    bool terminou = false;
+    TEstado estado = TEstado::Aguardando;
     TMudancasDaFila mudancas;
     std::exception_ptr erro;
 
-    void Terminar()
+    // Takes the read to run it; false when it was taken already.
+    bool Tomar()
     {
         std::lock_guard lock(mutex);
-        terminou = true;
+        if (estado != TEstado::Aguardando)
+            return false;
+        estado = TEstado::Lendo;
+        return true;
+    }
+    void Ler(TLeituraDaFila& ALeitura, const TFilaConhecida& AConhecida)
+    {
+        try {
+            mudancas = ALeitura.LerMudancas(AConhecida);
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        estado = TEstado::Terminou;
         mudou.notify_all();
     }
     bool Terminou()
     {
         std::lock_guard lock(mutex);
-        return terminou;
+        return estado == TEstado::Terminou;
     }
-    void Aguardar()
+    // Ends the read: runs it here when no task has taken it.
+    void Concluir(TLeituraDaFila& ALeitura, const TFilaConhecida& AConhecida)
     {
+        if (Tomar()) {
+            Ler(ALeitura, AConhecida);
+            return;
+        }
         std::unique_lock lock(mutex);
-        mudou.wait(lock, [this] { return terminou; });
+        mudou.wait(lock, [this] { return estado == TEstado::Terminou; });
     }
 };
 
@@ -59,9 +81,10 @@ TPainelDeMensagens::TRecarga::TRecarga(TPainelDeMensagens& APainel, const TConsu
 
 TPainelDeMensagens::TRecarga::~TRecarga()
 {
-    // The task reads what the views' side knows: it ends first.
-    if (m_emCurso)
-        m_emCurso->Aguardar();
+    // The task reads what the views' side knows: it ends first, or does
+    // not start.
+    if (m_emCurso && !m_emCurso->Tomar())
+        m_emCurso->Concluir(m_leitura, m_fila.Conhecida());
 }
 
 void TPainelDeMensagens::TRecarga::Recarregar()
@@ -101,13 +124,10 @@ void TPainelDeMensagens::TRecarga::Pedir()
     m_emCurso = emCurso;
     const QPointer<TPainelDeMensagens> painel(&m_painel);
     IniciarTarefa([this, emCurso, painel] {
-        try {
-            emCurso->mudancas = m_leitura.LerMudancas(m_fila.Conhecida());
-        } catch (...) {
-            emCurso->erro = std::current_exception();
-        }
+        if (!emCurso->Tomar())
+            return;
+        emCurso->Ler(m_leitura, m_fila.Conhecida());
         // From here on the reload may go with its panel.
-        emCurso->Terminar();
         NaThreadPrincipal([painel] {
             if (painel)
                 painel->m_recarga->Receber();
@@ -132,21 +152,23 @@ void TPainelDeMensagens::TRecarga::Receber()
 
 void TPainelDeMensagens::TRecarga::Concluir()
 {
-    while (m_emCurso) {
-        const std::shared_ptr<TEmCurso> emCurso = std::exchange(m_emCurso, nullptr);
-        emCurso->Aguardar();
-        Mostrar(emCurso, true);
-    }
+    Esperar(true);
     if (m_falha)
         std::rethrow_exception(std::exchange(m_falha, nullptr));
 }
 
 void TPainelDeMensagens::TRecarga::Aguardar()
 {
+    Esperar(false);
+}
+
+void TPainelDeMensagens::TRecarga::Esperar(bool AErroAQuemEspera)
+{
+    // Showing one may ask for the next.
     while (m_emCurso) {
         const std::shared_ptr<TEmCurso> emCurso = std::exchange(m_emCurso, nullptr);
-        emCurso->Aguardar();
-        Mostrar(emCurso, false);
+        emCurso->Concluir(m_leitura, m_fila.Conhecida());
+        Mostrar(emCurso, AErroAQuemEspera);
     }
 }
 

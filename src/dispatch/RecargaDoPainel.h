@@ -17,7 +17,8 @@ class QTreeWidgetItem;
 // shown on the main thread once read: the engine's passes over the queue
 // cost no time of the window's. Whatever next reads the views for the send
 // (the next message), a delete or a reload waits for such a reload under
-// way and shows it first.
+// way and shows it first; one that no thread has yet taken up (every
+// thread for tasks busy) it reads itself.
 //
 // A reload that fails leaves the views empty and the counter blank: the
 // next one reads the queue whole, and the send reads no message from views
@@ -51,6 +52,8 @@ private:
 
     // A read under way that has ended, shown (on the main thread).
     void Receber();
+    // Waits for the reads under way, each shown.
+    void Esperar(bool AErroAQuemEspera);
     // Shows what a read on the task found; its error is kept for Concluir
     // to raise (AErroAQuemEspera), or for the send, or shown.
     void Mostrar(const std::shared_ptr<TEmCurso>& AEmCurso, bool AErroAQuemEspera);

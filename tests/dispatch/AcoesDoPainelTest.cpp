@@ -144,32 +144,31 @@ TEST_F(PanelActionsTest, ARowIsNeverGivenDeletadoTwice)
 }
 
 // "Marcar Todos" and "Excluir Marcados" over thousands of rows cost a few
-// statements, not one per row. Every statement of the program runs in a
+// statements, not one per row, also when the rows' ids are far more than
+// the engine takes in one list. Every statement of the program runs in a
 // transaction of its own, so the engine's count of transactions tells how
 // many ran.
 TEST_F(PanelActionsTest, DeletingThousandsOfTickedRowsTakesAFewStatements)
 {
+    // Pending and sent rows take turns: no two ids of a tab follow each other.
     for (const char* tabela : {"mensagens_zap", "mensagens_email"})
-        db.Executar(QString("execute block as declare n integer = 1; begin while (n <= 2500) do begin "
+        db.Executar(QString("execute block as declare n integer = 1; begin while (n <= 5000) do begin "
                             "insert into %1 (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) values "
-                            "(:n, 2, '01/01/2030', trim(iif(:n <= 2000, 'False', 'True')), 'uma_por_vez', '2001'); "
+                            "(:n, 2, '01/01/2030', trim(iif(mod(:n, 2) = 1, 'False', 'True')), 'uma_por_vez', '2001'); "
                             "n = n + 1; end end")
                         .arg(tabela));
     Recarregar();
     const auto transacoes = [&] { return db.Valor("select mon$next_transaction from mon$database").toLongLong(); };
     struct TCaso {
         const char* aba;
-        const char* antes;
         const char* depois;
-        int de;
-        int ate;
+        int resto;
     };
     for (TPainelDeMensagens* painel : Paineis()) {
         auto* abas = painel->findChild<QTabWidget*>("Abas");
         const QString tabela = painel == &Zap() ? "mensagens_zap" : "mensagens_email";
         SCOPED_TRACE(tabela.toStdString());
-        for (const TCaso& caso : {TCaso{"AbaPendentes", "False", "Deletado", 1, 2000},
-                                  TCaso{"AbaFinalizadas", "True", "TrueDeletado", 2001, 2500}}) {
+        for (const TCaso& caso : {TCaso{"AbaPendentes", "Deletado", 1}, TCaso{"AbaFinalizadas", "TrueDeletado", 0}}) {
             SCOPED_TRACE(caso.aba);
             abas->setCurrentWidget(abas->findChild<QWidget*>(caso.aba));
             painel->MarcarTodos1Click();
@@ -178,17 +177,16 @@ TEST_F(PanelActionsTest, DeletingThousandsOfTickedRowsTakesAFewStatements)
             painel->ExcluirMarcados1->trigger();
             EXPECT_LT(transacoes() - antes, 30);
             EXPECT_EQ(dialogos.Textos(), QStringList{Deletadas});
-            EXPECT_EQ(db.Valor(QString("select count(*) from %1 where id between %2 and %3 and enviado = '%4'")
+            EXPECT_EQ(db.Valor(QString("select count(*) from %1 where mod(id, 2) = %2 and enviado = '%3'")
                                    .arg(tabela)
-                                   .arg(caso.de)
-                                   .arg(caso.ate)
+                                   .arg(caso.resto)
                                    .arg(caso.depois)),
-                      QString::number(caso.ate - caso.de + 1));
+                      "2500");
         }
         EXPECT_EQ(painel->findChild<QTreeWidget*>(painel == &Zap() ? "ListaMensagensWhatsapp" : "ListaMensagensEmail")
                       ->topLevelItemCount(),
                   0);
-        EXPECT_EQ(painel->findChild<QTreeWidget*>("ListaMensagensExcluidas")->topLevelItemCount(), 2000);
+        EXPECT_EQ(painel->findChild<QTreeWidget*>("ListaMensagensExcluidas")->topLevelItemCount(), 2500);
         EXPECT_EQ(painel->findChild<QTreeWidget*>("ListaMensagensFinalizadas")->topLevelItemCount(), 0);
     }
 }

@@ -23,10 +23,9 @@ struct TQueryBase {
     QString LogDeFalha2;
     QString StatusTelcel1;
     QString StatusTelcel2;
-    // What a panel's statement adds to find what changed: the queue row's
-    // own customer code (also where no customer has it), and the versions
-    // the engine gives the row and its customer's row (RDB$RECORD_VERSION).
-    QString CodcliDaFila;
+    // What a panel's statement adds to find what changed: the versions the
+    // engine gives the row and its customer's row (RDB$RECORD_VERSION; none
+    // where no customer has the row's code).
     QString Versao;
     QString VersaoDoCliente;
 };

@@ -24,8 +24,7 @@ struct TCamposDaFila {
     QList<QList<TCampo>> grupos;
 };
 
-const QList<TCampo> CamposDasVersoes{{"CODCLI_DA_FILA", &TQueryBase::CodcliDaFila},
-                                     {"VERSAO", &TQueryBase::Versao},
+const QList<TCampo> CamposDasVersoes{{"VERSAO", &TQueryBase::Versao},
                                      {"VERSAO_DO_CLIENTE", &TQueryBase::VersaoDoCliente}};
 
 const TCamposDaFila CamposZap{{{"ID", &TQueryBase::Id},
@@ -148,13 +147,13 @@ public:
 
     void Preencher(TQueryBase& AFila, const QStringList& ALinha)
     {
-        QStringList origem;
-        origem.reserve(m_colunas.size());
-        for (int coluna : std::as_const(m_colunas))
-            origem.append(ALinha[coluna]);
         TCliente& cliente = m_clientes[AFila.Codcli];
-        if (cliente.Codcli.isNull() || cliente.Nomcli != AFila.Nomcli || cliente.Origem != origem)
+        if (cliente.Codcli.isNull() || cliente.Nomcli != AFila.Nomcli || !MesmaOrigem(cliente, ALinha)) {
+            QStringList origem;
+            for (int coluna : std::as_const(m_colunas))
+                origem.append(ALinha[coluna]);
             cliente = {AFila.Codcli, AFila.Nomcli, origem, m_busca.Destinatario(origem)};
+        }
         AFila.Codcli = cliente.Codcli;
         AFila.Nomcli = cliente.Nomcli;
         AFila.Destinatario = cliente.Destinatario;
@@ -167,6 +166,14 @@ private:
         QStringList Origem;
         QString Destinatario;
     };
+    bool MesmaOrigem(const TCliente& ACliente, const QStringList& ALinha) const
+    {
+        for (qsizetype i = 0; i < m_colunas.size(); ++i)
+            if (ACliente.Origem.value(i) != ALinha[m_colunas[i]])
+                return false;
+        return true;
+    }
+
     const TBuscaDeDestinatarios& m_busca;
     QList<int> m_colunas;
     QHash<QString, TCliente> m_clientes;

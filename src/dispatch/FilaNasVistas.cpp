@@ -149,8 +149,7 @@ TFilaConhecida::TMensagem& TPainelDeMensagens::TFilaNasVistas::Guardar(const QLi
 {
     const TQueryBase& primeira = ALinhas.first();
     const qint64 id = Numero(primeira.Id);
-    const qint64 codcli = primeira.CodcliDaFila.isEmpty() ? std::numeric_limits<qint64>::min()
-                                                          : Numero(primeira.CodcliDaFila);
+    const qint64 codcli = primeira.Codcli.isEmpty() ? std::numeric_limits<qint64>::min() : Numero(primeira.Codcli);
     qint64 cliente = 0;
     for (const TQueryBase& linha : ALinhas)
         if (!linha.VersaoDoCliente.isEmpty())
@@ -173,9 +172,9 @@ void TPainelDeMensagens::TFilaNasVistas::Contar(qint64 AId, const std::array<qui
     }
 }
 
-TItemDaFila* TPainelDeMensagens::TFilaNasVistas::Fazer(qint64 AId, const TItemNovo& ANovo)
+TItemDaFila* TPainelDeMensagens::TFilaNasVistas::Fazer(qint64 AId, TItemNovo&& ANovo)
 {
-    auto* item = new TItemDaFila(ANovo.Textos, AId, ANovo.Vista, ANovo.Imagem);
+    auto* item = new TItemDaFila(std::move(ANovo.Textos), AId, ANovo.Vista, ANovo.Imagem);
     m_maisLongos[ANovo.Vista].Considerar(item);
     return item;
 }
@@ -189,12 +188,12 @@ void TPainelDeMensagens::TFilaNasVistas::AcrescentarLote(QList<TQueryBase>&& ALo
 {
     // A message's rows come together; its last may go on in the next batch.
     const auto mostrarUltima = [this] {
-        const TExibicao e = Exibir(m_daUltima);
+        TExibicao e = Exibir(m_daUltima);
         TFilaConhecida::TMensagem& m = Guardar(m_daUltima, e);
         const qint64 id = Numero(m_daUltima.first().Id);
-        for (const TItemNovo& novo : e.Itens) {
+        for (TItemNovo& novo : e.Itens) {
             m.Vistas |= Bit(novo.Vista);
-            m_aMostrar[novo.Vista].append(Fazer(id, novo));
+            m_aMostrar[novo.Vista].append(Fazer(id, std::move(novo)));
         }
         m_daUltima.clear();
     };
@@ -265,12 +264,12 @@ void TPainelDeMensagens::TFilaNasVistas::Mostrar(qint64 AId, const QList<TQueryB
         Contar(AId, antes->Cores, -1);
         m_conhecida.Esquecer(AId);
     }
-    const TExibicao e = ALinhas.isEmpty() ? TExibicao() : Exibir(ALinhas);
+    TExibicao e = ALinhas.isEmpty() ? TExibicao() : Exibir(ALinhas);
     TFilaConhecida::TMensagem* m = ALinhas.isEmpty() ? nullptr : &Guardar(ALinhas, e);
     for (int v = 0; v < QuantasVistas; ++v) {
         const QList<TItemDaFila*> velhos = vistasAntes & Bit(v) ? ItensDe(v, AId) : QList<TItemDaFila*>();
-        QList<const TItemNovo*> novos;
-        for (const TItemNovo& novo : e.Itens)
+        QList<TItemNovo*> novos;
+        for (TItemNovo& novo : e.Itens)
             if (novo.Vista == v)
                 novos.append(&novo);
         if (!novos.isEmpty())
@@ -285,7 +284,8 @@ void TPainelDeMensagens::TFilaNasVistas::Mostrar(qint64 AId, const QList<TQueryB
         }
         AMudancas[v].Saem += velhos;
         for (qsizetype k = 0; k < novos.size(); ++k)
-            AMudancas[v].Entram.append(TTroca{Fazer(AId, *novos[k]), k < velhos.size() ? velhos[k] : nullptr});
+            AMudancas[v].Entram.append(TTroca{Fazer(AId, std::move(*novos[k])),
+                                              k < velhos.size() ? velhos[k] : nullptr});
     }
 }
 

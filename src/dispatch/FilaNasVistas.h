@@ -74,7 +74,7 @@ private:
     // colour lists.
     TFilaConhecida::TMensagem& Guardar(const QList<TQueryBase>& ALinhas, const TExibicao& AExibicao);
     void Contar(qint64 AId, const std::array<quint8, 5>& ACores, int ASinal);
-    TItemDaFila* Fazer(qint64 AId, const TItemNovo& ANovo);
+    TItemDaFila* Fazer(qint64 AId, TItemNovo&& ANovo);
     // The rows of one message on the way in or out; AMudancas by view.
     void Mostrar(qint64 AId, const QList<TQueryBase>& ALinhas, std::array<TMudancasDaVista, 4>& AMudancas);
     void Mudar(int AVista, TMudancasDaVista& AMudancas);

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,10 +22,11 @@ QColor CorDaImagem(int AImagem)
 
 } // namespace
 
-TItemDaFila::TItemDaFila(const QStringList& ATextos, qint64 ANumero, int AVista, int AImagem)
-    : QTreeWidgetItem(UserType), m_textos(ATextos.mid(1)), m_numero(ANumero), m_imagem(qint8(AImagem)),
+TItemDaFila::TItemDaFila(QStringList ATextos, qint64 ANumero, int AVista, int AImagem)
+    : QTreeWidgetItem(UserType), m_textos(std::move(ATextos)), m_numero(ANumero), m_imagem(qint8(AImagem)),
       m_vista(qint8(AVista))
 {
+    m_textos.removeFirst();
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
 }
 
@@ -32,6 +34,16 @@ QString TItemDaFila::Texto(int AColuna) const
 {
     // The caption is made when asked for: a long queue keeps no copy of it.
     return AColuna == 0 ? QString::number(m_numero) : m_textos.value(AColuna - 1);
+}
+
+qsizetype TItemDaFila::TamanhoDoTexto(int AColuna) const
+{
+    if (AColuna > 0)
+        return m_textos.value(AColuna - 1).size();
+    qsizetype tamanho = m_numero < 0 ? 2 : 1;
+    for (qint64 resto = m_numero / 10; resto != 0; resto /= 10)
+        ++tamanho;
+    return tamanho;
 }
 
 void TItemDaFila::Atualizar(const QStringList& ATextos, int AImagem)

@@ -14,9 +14,11 @@ public:
     static constexpr int PapelDaImagem = Qt::UserRole;
 
     // ATextos: the cells, the first the message's number.
-    TItemDaFila(const QStringList& ATextos, qint64 ANumero, int AVista, int AImagem);
+    TItemDaFila(QStringList ATextos, qint64 ANumero, int AVista, int AImagem);
 
     QString Texto(int AColuna) const;
+    // Its length, without making the caption.
+    qsizetype TamanhoDoTexto(int AColuna) const;
     int QuantosTextos() const { return int(m_textos.size()) + 1; }
     qint64 Numero() const { return m_numero; }
     int Vista() const { return m_vista; }

@@ -32,9 +32,8 @@ QString TConsultaDaFila::Inteira() const
 
 QString TConsultaDaFila::Das(const QString& ACondicao) const
 {
-    return QStringLiteral("SELECT %1, %2.codcli AS codcli_da_fila, %2.rdb$record_version AS versao, "
-                          "c.rdb$record_version AS versao_do_cliente FROM %3 AS %2 LEFT JOIN clientes AS c "
-                          "ON %2.codcli = c.id WHERE (%4) AND (%5)")
+    return QStringLiteral("SELECT %1, %2.rdb$record_version AS versao, c.rdb$record_version AS versao_do_cliente "
+                          "FROM %3 AS %2 LEFT JOIN clientes AS c ON %2.codcli = c.id WHERE (%4) AND (%5)")
         .arg(Colunas, Apelido, Tabela, Filtro, ACondicao);
 }
 

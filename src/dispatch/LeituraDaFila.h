@@ -10,12 +10,13 @@
 // The statement a message panel reads its queue with, in parts: a reload
 // reads it whole, or only the rows of some messages or customers. The
 // customer is joined as an outer join, so a message whose customer is
-// missing is read too (and shown nowhere); the statement adds the queue
-// row's own customer code and the versions of the row and of its customer.
+// missing is read too (and shown nowhere); the statement adds the versions
+// of the row and of its customer.
 struct TConsultaDaFila {
     QString Tabela;
     QString Apelido;
-    // The panel's columns, the customer's (alias c) among them.
+    // The panel's columns, the customer's (alias c) among them; CODCLI is
+    // the queue row's own, which stands for the customer's where it exists.
     QString Colunas;
     // The messages the panel shows, on the queue's own columns.
     QString Filtro;

@@ -126,7 +126,7 @@ const TConsultaDaFila& TfrmTelaPainelDeMensagensEmail::Consulta()
     // The customer's address comes with the row.
     static const TConsultaDaFila consulta{
         TabelaDaFila, QStringLiteral("me"),
-        QStringLiteral("me.id, me.tentativa_de_envio, c.id as codcli, me.enviado, c.nomcli, c.email"),
+        QStringLiteral("me.id, me.tentativa_de_envio, me.codcli, me.enviado, c.nomcli, c.email"),
         QStringLiteral("me.enviado not like '%Deletado' or me.enviado = 'Deletado'")};
     return consulta;
 }

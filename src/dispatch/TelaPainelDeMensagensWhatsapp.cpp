@@ -106,7 +106,7 @@ const TConsultaDaFila& TfrmTelaPainelDeMensagensWhatsapp::Consulta()
     static const TConsultaDaFila consulta{
         TabelaDaFila, QStringLiteral("mz"),
         QStringLiteral("mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, "
-                       "mz.status_telcel2, c.id AS codcli, c.nomcli, CASE WHEN mz.enviado = 'False' THEN mz.tempo + "
+                       "mz.status_telcel2, mz.codcli, c.nomcli, CASE WHEN mz.enviado = 'False' THEN mz.tempo + "
                        "mz.tempo_mensagem_base ELSE 0 END AS tempo, mz.enviado, c.telcel, c.telcel2"),
         QStringLiteral("mz.enviado NOT LIKE '%Deletado' or mz.enviado = 'Deletado'")};
     return consulta;

@@ -9,10 +9,10 @@ void TTextosMaisLongos::Considerar(const TItemDaFila* AItem)
         m_colunas.resize(AItem->QuantosTextos());
     for (int coluna = 0; coluna < AItem->QuantosTextos(); ++coluna) {
         QList<TCandidato>& maiores = m_colunas[coluna];
-        const QString texto = AItem->Texto(coluna);
-        const qsizetype tamanho = texto.size();
+        const qsizetype tamanho = AItem->TamanhoDoTexto(coluna);
         if (maiores.size() == Quantos && tamanho <= maiores.last().first)
             continue;
+        const QString texto = AItem->Texto(coluna);
         // A text already among them measures the same.
         if (std::any_of(maiores.cbegin(), maiores.cend(),
                         [&](const TCandidato& AC) { return AC.first == tamanho && AC.second->Texto(coluna) == texto; }))

@@ -78,17 +78,22 @@ int TPainelDeMensagens::TFilaNasVistas::ImagemDaLista(const TListaDeCores* AList
     return IconesDoPainel::SemIcone;
 }
 
-TPainelDeMensagens::TFilaNasVistas::TExibicao TPainelDeMensagens::TFilaNasVistas::Exibir(
-    QList<TQueryBase> ALinhas) const
+TPainelDeMensagens::TFilaNasVistas::TExibicao
+TPainelDeMensagens::TFilaNasVistas::Exibir(std::span<const TQueryBase> ALinhasLidas) const
 {
     // A code the ERP gives two customers gives a message a row each, in no
     // order the engine keeps from one statement to another: they are taken
     // in an order of their own.
-    if (ALinhas.size() > 1)
-        std::sort(ALinhas.begin(), ALinhas.end(), [](const TQueryBase& AA, const TQueryBase& AB) {
+    QList<TQueryBase> emOrdem;
+    std::span<const TQueryBase> ALinhas = ALinhasLidas;
+    if (ALinhasLidas.size() > 1) {
+        emOrdem = QList<TQueryBase>(ALinhasLidas.begin(), ALinhasLidas.end());
+        std::sort(emOrdem.begin(), emOrdem.end(), [](const TQueryBase& AA, const TQueryBase& AB) {
             return std::tie(AA.Nomcli, AA.Destinatario, AA.VersaoDoCliente) <
                    std::tie(AB.Nomcli, AB.Destinatario, AB.VersaoDoCliente);
         });
+        ALinhas = emOrdem;
+    }
     TExibicao e;
     quint8 vistas = 0;
     // The message joins its colour list before the row's texts are made.
@@ -128,10 +133,10 @@ TPainelDeMensagens::TFilaNasVistas::TExibicao TPainelDeMensagens::TFilaNasVistas
         }
     }
     // The pending view takes the last pending row: its pass goes oldest first.
-    const auto pendente = std::find_if(ALinhas.crbegin(), ALinhas.crend(), [&](const TQueryBase& ALinha) {
+    const auto pendente = std::find_if(ALinhas.rbegin(), ALinhas.rend(), [&](const TQueryBase& ALinha) {
         return temCliente(ALinha) && ALinha.Enviado == QLatin1String("False");
     });
-    if (pendente != ALinhas.crend())
+    if (pendente != ALinhas.rend())
         adicionar(TVista::Pendentes, IconesDoPainel::SemIcone, *pendente, 1);
     // Each row takes the colour of the first list, in its view's order,
     // that holds the message.
@@ -144,10 +149,10 @@ TPainelDeMensagens::TFilaNasVistas::TExibicao TPainelDeMensagens::TFilaNasVistas
     return e;
 }
 
-TFilaConhecida::TMensagem& TPainelDeMensagens::TFilaNasVistas::Guardar(const QList<TQueryBase>& ALinhas,
-                                                                       const TExibicao& AExibicao)
+TFilaConhecida::TMensagem& TPainelDeMensagens::TFilaNasVistas::Guardar(std::span<const TQueryBase> ALinhas,
+                                                                      const TExibicao& AExibicao)
 {
-    const TQueryBase& primeira = ALinhas.first();
+    const TQueryBase& primeira = ALinhas.front();
     const qint64 id = Numero(primeira.Id);
     const qint64 codcli = primeira.Codcli.isEmpty() ? std::numeric_limits<qint64>::min() : Numero(primeira.Codcli);
     qint64 cliente = 0;
@@ -186,24 +191,34 @@ void TPainelDeMensagens::TFilaNasVistas::ComecarInteira()
 
 void TPainelDeMensagens::TFilaNasVistas::AcrescentarLote(QList<TQueryBase>&& ALote)
 {
-    // A message's rows come together; its last may go on in the next batch.
-    const auto mostrarUltima = [this] {
-        TExibicao e = Exibir(m_daUltima);
-        TFilaConhecida::TMensagem& m = Guardar(m_daUltima, e);
-        const qint64 id = Numero(m_daUltima.first().Id);
+    const auto mostrar = [this](std::span<const TQueryBase> ALinhas) {
+        TExibicao e = Exibir(ALinhas);
+        TFilaConhecida::TMensagem& m = Guardar(ALinhas, e);
+        const qint64 id = Numero(ALinhas.front().Id);
         for (TItemNovo& novo : e.Itens) {
             m.Vistas |= Bit(novo.Vista);
             m_aMostrar[novo.Vista].append(Fazer(id, std::move(novo)));
         }
-        m_daUltima.clear();
     };
-    for (TQueryBase& linha : ALote) {
-        if (!m_daUltima.isEmpty() && m_daUltima.first().Id != linha.Id)
-            mostrarUltima();
-        m_daUltima.append(std::move(linha));
+    // A message's rows come together; its last may go on in the next batch.
+    qsizetype inicio = 0;
+    while (inicio < ALote.size() && !m_daUltima.isEmpty() && ALote[inicio].Id == m_daUltima.first().Id)
+        m_daUltima.append(ALote[inicio++]);
+    if (!m_daUltima.isEmpty() && (inicio < ALote.size() || ALote.isEmpty())) {
+        mostrar(m_daUltima);
+        m_daUltima.clear();
     }
-    if (ALote.isEmpty() && !m_daUltima.isEmpty())
-        mostrarUltima();
+    while (inicio < ALote.size()) {
+        qsizetype fim = inicio + 1;
+        while (fim < ALote.size() && ALote[fim].Id == ALote[inicio].Id)
+            ++fim;
+        if (fim == ALote.size()) {
+            m_daUltima = ALote.mid(inicio);
+            break;
+        }
+        mostrar(std::span<const TQueryBase>(ALote.cbegin() + inicio, ALote.cbegin() + fim));
+        inicio = fim;
+    }
     // A batch at once: adding rows one by one would signal the view each
     // time. The pending view, oldest first, takes its rows at the end.
     for (int v = Pendentes + 1; v < QuantasVistas; ++v) {

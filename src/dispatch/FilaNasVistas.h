@@ -4,6 +4,7 @@
 #include "dispatch/TextosMaisLongos.h"
 
 #include <array>
+#include <span>
 
 class TItemDaFila;
 
@@ -69,10 +70,10 @@ private:
     };
 
     // How a message's rows are shown; none without a customer.
-    TExibicao Exibir(QList<TQueryBase> ALinhas) const;
+    TExibicao Exibir(std::span<const TQueryBase> ALinhasLidas) const;
     // Records a message read, with its rows made, and counts it in its
     // colour lists.
-    TFilaConhecida::TMensagem& Guardar(const QList<TQueryBase>& ALinhas, const TExibicao& AExibicao);
+    TFilaConhecida::TMensagem& Guardar(std::span<const TQueryBase> ALinhas, const TExibicao& AExibicao);
     void Contar(qint64 AId, const std::array<quint8, 5>& ACores, int ASinal);
     TItemDaFila* Fazer(qint64 AId, TItemNovo&& ANovo);
     // The rows of one message on the way in or out; AMudancas by view.

@@ -18,12 +18,13 @@
 //   module's read of the statement alone.
 // - BM_ExcluirMarcados: "Marcar Todos" then "Excluir Marcados" on 2,000
 //   pending WhatsApp rows, at rest.
-// - Then the resident memory with both panels open over the largest queues
-//   of the run, after their whole reads and after many reloads during
-//   sends. Target: under 200 MB.
+// - With --memoria, instead of all these, the resident memory of a process
+//   that opens both panels over the largest queues of the run, after their
+//   whole reads and after many reloads during sends (measured apart: the
+//   benchmarks leave their memory to the allocator). Target: under 200 MB.
 //
 //   PainelBench [--tamanhos=1000,10000,100000] [--servidor=127.0.0.1:3050]
-//               [Google Benchmark flags, e.g. --benchmark_repetitions=5]
+//               [--memoria] [Google Benchmark flags, e.g. --benchmark_repetitions=5]
 #include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
@@ -47,6 +48,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -486,6 +488,10 @@ void MedirMemoria()
 
 int main(int argc, char** argv)
 {
+    const auto memoria = std::find(argv + 1, argv + argc, std::string_view("--memoria"));
+    const bool soMemoria = memoria != argv + argc;
+    if (soMemoria)
+        argc = int(std::remove(argv + 1, argv + argc, *memoria) - argv);
     g_parametros = LerParametros(argc, argv, {1000, 10000, 100000});
     const char* onde = g_parametros.PeloServidor() ? "servidor" : "embutido";
     // The reloads after a message sent take a pending row each: a fixed
@@ -500,7 +506,8 @@ int main(int argc, char** argv)
         if (AVezes > 0)
             b->Iterations(AVezes);
     };
-    for (int linhas : std::as_const(g_parametros.Tamanhos)) {
+    const QList<int> tamanhos = soMemoria ? QList<int>() : g_parametros.Tamanhos;
+    for (int linhas : tamanhos) {
         registrar("BM_BuscaSimplesWhatsapp", BM_BuscaSimplesWhatsapp, linhas, false);
         registrar("BM_LeituraDaFilaWhatsapp", BM_LeituraDaFilaWhatsapp, linhas, false);
         registrar("BM_AbrirPainelWhatsapp", BM_AbrirPainelWhatsapp, linhas, true);
@@ -512,10 +519,12 @@ int main(int argc, char** argv)
         registrar("BM_RecarregarDuranteOEnvioEmail", BM_RecarregarDuranteOEnvioEmail, linhas, false, 100);
         registrar("BM_RecarregarAPedidoEmail", BM_RecarregarAPedidoEmail, linhas, false, 100);
     }
-    registrar("BM_ExcluirMarcados", BM_ExcluirMarcados, 2000, false);
+    if (!soMemoria)
+        registrar("BM_ExcluirMarcados", BM_ExcluirMarcados, 2000, false);
     // The panels go while the application still exists.
-    return RodarBenchmarks(argc, argv, [] {
-        MedirMemoria();
+    return RodarBenchmarks(argc, argv, [soMemoria] {
+        if (soMemoria)
+            MedirMemoria();
         ambiente.reset();
     });
 }

@@ -1,35 +1,127 @@
-// Reload of each message panel over a queue of a given number of rows, beside
-// the data module's read of the panel's own statement (the part of a reload
-// that no panel work can shorten), and the memory the panels hold over
-// repeated reloads. Target: each reload within 1.1x of its read.
+// The message panels over queues of a given number of rows:
+//
+// - BM_AbrirPainel*: the whole read of a panel just opened, beside the plain
+//   fetch of the panel's own statement through the client library's
+//   interface (the rows as the engine sends them, nothing made of them: the
+//   part of a reload that no panel work can shorten). Both are timed in every
+//   iteration, so that both see the same moment of a shared machine, each
+//   first in every other iteration; the counters give the medians of both
+//   and the median of the iterations' ratios. Target: within 1.1x.
+// - BM_RecarregarDuranteOEnvio*: what a send's reload after each message
+//   costs the main thread, a message sent each time as a send leaves it
+//   (its status and attempt stamp): the call, the rows shown once read, and
+//   the next message taken from the views; the counters give the median
+//   and the longest stretch the event loop was kept from other events.
+//   Target: under 20 ms. BM_RecarregarAPedido* time the operator's reload
+//   (read and shown at once) after the same change.
+// - BM_BuscaSimples*, BM_LeituraDaFila*: the plain fetch and the data
+//   module's read of the statement alone.
+// - BM_ExcluirMarcados: "Marcar Todos" then "Excluir Marcados" on 2,000
+//   pending WhatsApp rows, at rest.
+// - With --memoria, instead of all these, the resident memory of a process
+//   that opens both panels over the largest queues of the run, after their
+//   whole reads and after many reloads during sends (measured apart: the
+//   benchmarks leave their memory to the allocator). Target: under 200 MB.
 //
 //   PainelBench [--tamanhos=1000,10000,100000] [--servidor=127.0.0.1:3050]
-//               [Google Benchmark flags, e.g. --benchmark_repetitions=5]
-//
-// BM_RecarregarPainel* time the read and the reload in every iteration, so
-// that both see the same moment of a shared machine, and each first in every
-// other iteration; their counters give the medians of both and the median of
-// the iterations' ratios.
+//               [--memoria] [Google Benchmark flags, e.g. --benchmark_repetitions=5]
+#include "comum/Mediana.h"
 #include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
+#include "support/DialogosRoteirizados.h"
+#include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <QThread>
+#include <QTreeWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <firebird/Interface.h>
+#include <ibase.h>
 #include <memory>
+#include <string_view>
 
 namespace {
 
 TParametrosDoBenchmark g_parametros;
+
+// The panel's statement fetched through the client library's own interface,
+// on an attachment of its own made as the program's is (WIN1252, dialect 3,
+// a read-committed read-only transaction per fetch): every row fetched into
+// the statement's message, none made into texts, no look-up.
+class TBuscaSimples {
+public:
+    explicit TBuscaSimples(const TBancoDeDados& ABanco)
+    {
+        const QString servidor = ABanco.Param(QStringLiteral("Server"));
+        const QString porta = ABanco.Param(QStringLiteral("Port"));
+        QString alvo = ABanco.Param(QStringLiteral("Database"));
+        if (!servidor.isEmpty())
+            alvo = QStringLiteral("%1/%2:%3").arg(servidor, porta.isEmpty() ? QStringLiteral("3050") : porta, alvo);
+        Firebird::IXpbBuilder* dpb = m_mestre->getUtilInterface()->getXpbBuilder(&m_status, Firebird::IXpbBuilder::DPB,
+                                                                                 nullptr, 0);
+        dpb->insertString(&m_status, isc_dpb_user_name, ABanco.Param(QStringLiteral("User_Name")).toUtf8().constData());
+        dpb->insertString(&m_status, isc_dpb_password, ABanco.Param(QStringLiteral("Password")).toUtf8().constData());
+        dpb->insertString(&m_status, isc_dpb_lc_ctype, "WIN1252");
+        dpb->insertInt(&m_status, isc_dpb_sql_dialect, SQL_DIALECT_V6);
+        Firebird::IProvider* provedor = m_mestre->getDispatcher();
+        m_banco = provedor->attachDatabase(&m_status, alvo.toUtf8().constData(), dpb->getBufferLength(&m_status),
+                                           dpb->getBuffer(&m_status));
+        provedor->release();
+        dpb->dispose();
+    }
+    ~TBuscaSimples()
+    {
+        m_banco->detach(&m_status);
+        m_status.dispose();
+    }
+    TBuscaSimples(const TBuscaSimples&) = delete;
+    TBuscaSimples& operator=(const TBuscaSimples&) = delete;
+
+    // The number of rows.
+    qsizetype Buscar(const QString& ASql)
+    {
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+        Firebird::ITransaction* transacao = m_banco->startTransaction(&m_status, sizeof tpb, tpb);
+        Firebird::IStatement* comando = m_banco->prepare(&m_status, transacao, 0, ASql.toLatin1().constData(),
+                                                         SQL_DIALECT_V6,
+                                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        Firebird::IMessageMetadata* formato = comando->getOutputMetadata(&m_status);
+        std::vector<unsigned char> linha(formato->getMessageLength(&m_status));
+        Firebird::IResultSet* cursor = comando->openCursor(&m_status, transacao, nullptr, nullptr, formato, 0);
+        qsizetype linhas = 0;
+        while (cursor->fetchNext(&m_status, linha.data()) == Firebird::IStatus::RESULT_OK)
+            ++linhas;
+        cursor->close(&m_status);
+        formato->release();
+        comando->free(&m_status);
+        transacao->commit(&m_status);
+        return linhas;
+    }
+
+private:
+    Firebird::IMaster* m_mestre = Firebird::fb_get_master_interface();
+    Firebird::ThrowStatusWrapper m_status{m_mestre->getStatus()};
+    Firebird::IAttachment* m_banco = nullptr;
+};
+
+// A panel that reloads as its own class does, for the benchmarks.
+template <typename TPainel>
+struct TAberto : TPainel {
+    void Recarregar() { TPainel::Recarregar(); }
+    using TPainel::AtualizarTela;
+    QString ProximaMensagem() const { return TPainel::ProximoDaFila(); }
+};
 
 // A database whose queues hold the given number of rows, five to a customer,
 // in the mix of a working queue: most pending, a quarter sent, some failed or
@@ -63,17 +155,35 @@ struct TAmbiente {
                 .arg(linhas)
                 .arg(clientes)
                 .arg(status.arg(QStringLiteral("Numero Invalido")), status.arg(QStringLiteral("E-mail Invalido"))));
-        zap = std::make_unique<TfrmTelaPainelDeMensagensWhatsapp>();
-        email = std::make_unique<TfrmTelaPainelDeMensagensEmail>();
-        zap->resize(1008, 646);
-        email->resize(1008, 646);
+        busca = std::make_unique<TBuscaSimples>(db.Conexao().Banco);
+    }
+
+    // The panels open on this queue, read whole on first use.
+    TAberto<TfrmTelaPainelDeMensagensWhatsapp>& Zap() { return Aberto(zap); }
+    TAberto<TfrmTelaPainelDeMensagensEmail>& Email() { return Aberto(email); }
+    template <typename TPainel>
+    static TPainel& Aberto(std::unique_ptr<TPainel>& APainel)
+    {
+        if (!APainel) {
+            APainel = Abrir<TPainel>();
+            APainel->Recarregar();
+        }
+        return *APainel;
+    }
+    template <typename TPainel>
+    static std::unique_ptr<TPainel> Abrir()
+    {
+        auto painel = std::make_unique<TPainel>();
+        painel->resize(1008, 646);
+        return painel;
     }
 
     int linhas;
     TBancoDoBenchmark banco;
     TdtmUtils utils;
-    std::unique_ptr<TfrmTelaPainelDeMensagensWhatsapp> zap;
-    std::unique_ptr<TfrmTelaPainelDeMensagensEmail> email;
+    std::unique_ptr<TBuscaSimples> busca;
+    std::unique_ptr<TAberto<TfrmTelaPainelDeMensagensWhatsapp>> zap;
+    std::unique_ptr<TAberto<TfrmTelaPainelDeMensagensEmail>> email;
 };
 
 // The database of the size being measured. The benchmarks run size by
@@ -91,86 +201,185 @@ TAmbiente& AmbienteCom(int ALinhas)
     return *ambiente;
 }
 
-double Mediana(std::vector<double> AV)
+// What the application does between two reloads: the event loop runs, and
+// the rows a reload took out are freed on a task. No timing shares the
+// machine with that task.
+void Assentar()
 {
-    std::sort(AV.begin(), AV.end());
-    return AV.empty() ? 0 : AV.size() % 2 ? AV[AV.size() / 2] : (AV[AV.size() / 2 - 1] + AV[AV.size() / 2]) / 2;
+    QApplication::processEvents();
+    while (TarefasEmCurso() > 0)
+        QThread::usleep(100);
+    QApplication::processEvents();
 }
 
-// Times ALer and ARecarregar in each iteration, in turns first one, then the
-// other; the iteration's time is the reload's.
-template <typename Leitura, typename Recarga>
-void LerERecarregar(benchmark::State& AState, Leitura ALer, Recarga ARecarregar)
+// Times ABuscar and the whole read of a panel just opened (made by AAbrir,
+// untimed) in each iteration, in turns first one, then the other; the
+// iteration's time is the read's.
+template <typename Busca, typename Abertura>
+void BuscarEAbrir(benchmark::State& AState, Busca ABuscar, Abertura AAbrir)
 {
+    std::vector<double> buscas;
     std::vector<double> leituras;
-    std::vector<double> recargas;
-    // What the application does between two reloads: the replaced rows are
-    // freed on a task while the event loop runs. The rows read go the same
-    // way, so that neither timing frees rows and neither finds the allocator
-    // as the other left it more often than the other does. Neither timing
-    // shares the machine with that task. The pool keeps its threads, as the
-    // application's does: waitForDone would end them, and the reload would
-    // be timed starting one.
-    const auto esperar = [] {
-        QApplication::processEvents();
-        while (TarefasEmCurso() > 0)
-            QThread::usleep(100);
-    };
-    const auto ler = [&] {
+    const auto buscar = [&] {
         QElapsedTimer relogio;
         relogio.start();
-        auto lidas = ALer();
+        ABuscar();
+        buscas.push_back(relogio.nsecsElapsed() / 1e9);
+        Assentar();
+    };
+    const auto abrir = [&] {
+        auto painel = AAbrir();
+        Assentar();
+        QElapsedTimer relogio;
+        relogio.start();
+        painel->Recarregar();
         leituras.push_back(relogio.nsecsElapsed() / 1e9);
-        IniciarTarefa([lidas = std::move(lidas)]() mutable { lidas.clear(); });
-        esperar();
+        Assentar();
+        painel.reset();
+        Assentar();
     };
-    const auto recarregar = [&] {
-        QElapsedTimer relogio;
-        relogio.start();
-        ARecarregar();
-        recargas.push_back(relogio.nsecsElapsed() / 1e9);
-        esperar();
-    };
-    esperar();
+    Assentar();
     for (auto _ : AState) {
-        if (recargas.size() % 2 == 0) {
-            ler();
-            recarregar();
+        if (leituras.size() % 2 == 0) {
+            buscar();
+            abrir();
         } else {
-            recarregar();
-            ler();
+            abrir();
+            buscar();
         }
-        AState.SetIterationTime(recargas.back());
+        AState.SetIterationTime(leituras.back());
     }
-    // The ratio of each iteration's pair: the machine's slow and fast spells
-    // move both timings of a pair alike, but can put the medians of the two
-    // lists in different spells.
-    std::vector<double> razoes;
-    for (size_t i = 0; i < recargas.size(); ++i)
-        razoes.push_back(recargas[i] / leituras[i]);
+    AState.counters["busca_ms"] = Mediana(buscas) * 1e3;
     AState.counters["leitura_ms"] = Mediana(leituras) * 1e3;
-    AState.counters["recarga_ms"] = Mediana(recargas) * 1e3;
-    AState.counters["razao"] = Mediana(razoes);
+    AState.counters["razao"] = MedianaDasRazoes(leituras, buscas);
 }
 
-void BM_RecarregarPainelWhatsapp(benchmark::State& AState)
+void BM_AbrirPainelWhatsapp(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
-    LerERecarregar(
-        AState, [] { return dtmUtils->GetQueryResults(TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()); },
-        [&] { a.zap->updateTelaMensagensWhatsapp(); });
-    AState.counters["pendentes"] = a.zap->ui->ListaMensagensWhatsapp->topLevelItemCount();
+    BuscarEAbrir(
+        AState, [&] { a.busca->Buscar(TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()); },
+        [] { return TAmbiente::Abrir<TAberto<TfrmTelaPainelDeMensagensWhatsapp>>(); });
 }
 
-void BM_RecarregarPainelEmail(benchmark::State& AState)
+void BM_AbrirPainelEmail(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
-    LerERecarregar(
-        AState, [] { return dtmUtils->GetQueryResultEmail(TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()); },
-        [&] { a.email->UpdateTelaMensagensEmail(); });
+    BuscarEAbrir(
+        AState, [&] { a.busca->Buscar(TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()); },
+        [] { return TAmbiente::Abrir<TAberto<TfrmTelaPainelDeMensagensEmail>>(); });
 }
 
-// Each panel's statement alone, read by the data module as the reload reads it.
+// The next pending message sent, as a send leaves it.
+void EnviarUma(const QString& ATabela)
+{
+    ExecutarComando(
+        QStringLiteral("update %1 set enviado = 'True', tentativa_de_envio = '2030-01-01 10:00:00' where id = "
+                       "(select min(id) from %1 where enviado = 'False')")
+            .arg(ATabela));
+}
+
+// The send's reload after each message, on an open panel: the call the
+// send makes, the events the main thread serves until the rows are shown
+// (the read itself runs on a task), and the next message taken from the
+// views. Counted: the main thread's time in these steps, per message, and
+// the longest of them.
+template <typename TPainel>
+void RecarregarDuranteOEnvio(benchmark::State& AState, TPainel& APainel, QTreeWidget* APendentes,
+                             const QString& ATabela)
+{
+    std::vector<double> principal;
+    double maisLonga = 0;
+    Assentar();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        EnviarUma(ATabela);
+        const int pendentes = APendentes->topLevelItemCount();
+        AState.ResumeTiming();
+        QElapsedTimer relogio;
+        double ocupado = 0;
+        const auto passo = [&](const auto& AFazer) {
+            relogio.start();
+            AFazer();
+            const double ms = relogio.nsecsElapsed() / 1e6;
+            ocupado += ms;
+            maisLonga = std::max(maisLonga, ms);
+        };
+        passo([&] { APainel.AtualizarTela(); });
+        QElapsedTimer prazo;
+        prazo.start();
+        while (APendentes->topLevelItemCount() == pendentes && prazo.elapsed() < 10000) {
+            QThread::usleep(200);
+            passo([] { QApplication::processEvents(); });
+        }
+        if (APendentes->topLevelItemCount() == pendentes)
+            AState.SkipWithError("the reload never showed the message sent");
+        passo([&] { benchmark::DoNotOptimize(APainel.ProximaMensagem()); });
+        principal.push_back(ocupado);
+        AState.PauseTiming();
+        Assentar();
+        AState.ResumeTiming();
+    }
+    AState.counters["principal_ms"] = Mediana(principal);
+    AState.counters["mais_longa_ms"] = maisLonga;
+}
+
+// The operator's reload after the same change: read and shown at once.
+template <typename TPainel>
+void RecarregarAPedido(benchmark::State& AState, TPainel& APainel, const QString& ATabela)
+{
+    Assentar();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        EnviarUma(ATabela);
+        AState.ResumeTiming();
+        APainel.Recarregar();
+        AState.PauseTiming();
+        Assentar();
+        AState.ResumeTiming();
+    }
+}
+
+void BM_RecarregarDuranteOEnvioWhatsapp(benchmark::State& AState)
+{
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
+    RecarregarDuranteOEnvio(AState, a.Zap(), a.Zap().ui->ListaMensagensWhatsapp, QStringLiteral("mensagens_zap"));
+}
+
+void BM_RecarregarDuranteOEnvioEmail(benchmark::State& AState)
+{
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
+    RecarregarDuranteOEnvio(AState, a.Email(), a.Email().ui->ListaMensagensEmail, QStringLiteral("mensagens_email"));
+}
+
+void BM_RecarregarAPedidoWhatsapp(benchmark::State& AState)
+{
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
+    RecarregarAPedido(AState, a.Zap(), QStringLiteral("mensagens_zap"));
+}
+
+void BM_RecarregarAPedidoEmail(benchmark::State& AState)
+{
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
+    RecarregarAPedido(AState, a.Email(), QStringLiteral("mensagens_email"));
+}
+
+// Each panel's statement alone, fetched plainly and read by the data module
+// as a whole reload reads it.
+void BM_BuscaSimplesWhatsapp(benchmark::State& AState)
+{
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(a.busca->Buscar(TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()));
+}
+
+void BM_BuscaSimplesEmail(benchmark::State& AState)
+{
+    TAmbiente& a = AmbienteCom(int(AState.range(0)));
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(a.busca->Buscar(TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()));
+}
+
 void BM_LeituraDaFilaWhatsapp(benchmark::State& AState)
 {
     AmbienteCom(int(AState.range(0)));
@@ -185,6 +394,44 @@ void BM_LeituraDaFilaEmail(benchmark::State& AState)
         benchmark::DoNotOptimize(dtmUtils->GetQueryResultEmail(TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()));
 }
 
+// 2,000 pending WhatsApp rows ticked with "Marcar Todos" and deleted with
+// "Excluir Marcados", with no send running; the rows are pending again
+// before each iteration.
+void BM_ExcluirMarcados(benchmark::State& AState)
+{
+    ambiente.reset();
+    TBancoDoBenchmark banco(g_parametros);
+    TdtmUtils utils;
+    dtmUtils = &utils;
+    frmTelaConexao = &banco.Banco().Conexao();
+    TDialogosRoteirizados dialogos;
+    banco.Banco().Executar(QStringLiteral(
+        "execute block as declare n integer = 1; begin while (n <= 3000) do begin "
+        "insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, tipo_da_cobranca, "
+        "n_documento) values (:n, 1 + mod(:n, 6), '01/01/2030', 30, 5, trim(iif(:n <= 2000, 'False', 'True')), "
+        "'uma_por_vez', '1001'); n = n + 1; end end"));
+    auto painel = TAmbiente::Abrir<TAberto<TfrmTelaPainelDeMensagensWhatsapp>>();
+    painel->Recarregar();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        banco.Banco().Executar(QStringLiteral("update mensagens_zap set enviado = 'False' where id <= 2000"));
+        painel->Recarregar();
+        painel->ui->Abas->setCurrentIndex(0);
+        painel->MarcarTodos1Click();
+        Assentar();
+        AState.ResumeTiming();
+        painel->ExcluirMarcados1->trigger();
+        AState.PauseTiming();
+        if (painel->ui->ListaMensagensExcluidas->topLevelItemCount() != 2000)
+            AState.SkipWithError("the rows were not deleted");
+        Assentar();
+        AState.ResumeTiming();
+    }
+    painel.reset();
+    Assentar();
+    dtmUtils = nullptr;
+}
+
 long RssEmKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -196,53 +443,76 @@ long RssEmKb()
     return -1;
 }
 
-// RSS after a warm-up and after many more reloads of both panels, over the
-// smallest queue of the run, or 10,000 rows if that is smaller.
+// RSS with both panels open over the largest queues of the run: after their
+// whole reads, then after many messages sent and reloaded as a send does.
 void MedirMemoria()
 {
-    const int menor = *std::min_element(g_parametros.Tamanhos.cbegin(), g_parametros.Tamanhos.cend());
-    TAmbiente& a = AmbienteCom(std::min(menor, 10000));
-    const auto recarregar = [&](int AVezes) {
-        for (int i = 0; i < AVezes; ++i) {
-            a.zap->updateTelaMensagensWhatsapp();
-            a.email->UpdateTelaMensagensEmail();
-            QApplication::processEvents();
-        }
-        AguardarTarefas();
-    };
-    recarregar(10);
-    const long antes = RssEmKb();
-    recarregar(200);
+    const int maior = *std::max_element(g_parametros.Tamanhos.cbegin(), g_parametros.Tamanhos.cend());
+    TAmbiente& a = AmbienteCom(maior);
+    a.zap.reset();
+    a.email.reset();
+    Assentar();
+    const long vazio = RssEmKb();
+    auto& zap = a.Zap();
+    auto& email = a.Email();
+    Assentar();
+    const long abertos = RssEmKb();
+    for (int i = 0; i < 100; ++i) {
+        EnviarUma(QStringLiteral("mensagens_zap"));
+        EnviarUma(QStringLiteral("mensagens_email"));
+        zap.AtualizarTela();
+        email.AtualizarTela();
+        benchmark::DoNotOptimize(zap.ProximaMensagem());
+        benchmark::DoNotOptimize(email.ProximaMensagem());
+        Assentar();
+    }
     const long depois = RssEmKb();
-    recarregar(200);
-    const long fim = RssEmKb();
-    std::printf("RSS after 10 reloads of both panels: %ld kB; after 200 more: %ld kB (%+ld kB); after 200 more: "
-                "%ld kB (%+ld kB)\n",
-                antes, depois, depois - antes, fim, fim - depois);
+    std::printf("RSS with %d rows in each queue: before the panels %ld kB; both panels read whole %ld kB; after 100 "
+                "messages sent and reloaded in each %ld kB\n",
+                maior, vazio, abertos, depois);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const auto memoria = std::find(argv + 1, argv + argc, std::string_view("--memoria"));
+    const bool soMemoria = memoria != argv + argc;
+    if (soMemoria)
+        argc = int(std::remove(argv + 1, argv + argc, *memoria) - argv);
     g_parametros = LerParametros(argc, argv, {1000, 10000, 100000});
     const char* onde = g_parametros.PeloServidor() ? "servidor" : "embutido";
-    for (int linhas : std::as_const(g_parametros.Tamanhos)) {
-        const auto registrar = [&](const char* ANome, void (*AFuncao)(benchmark::State&), bool ATempoManual) {
-            auto* b = benchmark::RegisterBenchmark(
-                QStringLiteral("%1/%2").arg(QLatin1String(ANome), QLatin1String(onde)).toUtf8().constData(), AFuncao);
-            b->ArgName("linhas")->Arg(linhas)->Unit(benchmark::kMillisecond);
-            if (ATempoManual)
-                b->UseManualTime();
-        };
-        registrar("BM_LeituraDaFilaWhatsapp", BM_LeituraDaFilaWhatsapp, false);
-        registrar("BM_RecarregarPainelWhatsapp", BM_RecarregarPainelWhatsapp, true);
-        registrar("BM_LeituraDaFilaEmail", BM_LeituraDaFilaEmail, false);
-        registrar("BM_RecarregarPainelEmail", BM_RecarregarPainelEmail, true);
+    // The reloads after a message sent take a pending row each: a fixed
+    // number of them leaves rows pending in the smallest queue.
+    const auto registrar = [&](const char* ANome, void (*AFuncao)(benchmark::State&), int AArg, bool ATempoManual,
+                               int AVezes = 0) {
+        auto* b = benchmark::RegisterBenchmark(
+            QStringLiteral("%1/%2").arg(QLatin1String(ANome), QLatin1String(onde)).toUtf8().constData(), AFuncao);
+        b->ArgName("linhas")->Arg(AArg)->Unit(benchmark::kMillisecond);
+        if (ATempoManual)
+            b->UseManualTime();
+        if (AVezes > 0)
+            b->Iterations(AVezes);
+    };
+    const QList<int> tamanhos = soMemoria ? QList<int>() : g_parametros.Tamanhos;
+    for (int linhas : tamanhos) {
+        registrar("BM_BuscaSimplesWhatsapp", BM_BuscaSimplesWhatsapp, linhas, false);
+        registrar("BM_LeituraDaFilaWhatsapp", BM_LeituraDaFilaWhatsapp, linhas, false);
+        registrar("BM_AbrirPainelWhatsapp", BM_AbrirPainelWhatsapp, linhas, true);
+        registrar("BM_RecarregarDuranteOEnvioWhatsapp", BM_RecarregarDuranteOEnvioWhatsapp, linhas, false, 100);
+        registrar("BM_RecarregarAPedidoWhatsapp", BM_RecarregarAPedidoWhatsapp, linhas, false, 100);
+        registrar("BM_BuscaSimplesEmail", BM_BuscaSimplesEmail, linhas, false);
+        registrar("BM_LeituraDaFilaEmail", BM_LeituraDaFilaEmail, linhas, false);
+        registrar("BM_AbrirPainelEmail", BM_AbrirPainelEmail, linhas, true);
+        registrar("BM_RecarregarDuranteOEnvioEmail", BM_RecarregarDuranteOEnvioEmail, linhas, false, 100);
+        registrar("BM_RecarregarAPedidoEmail", BM_RecarregarAPedidoEmail, linhas, false, 100);
     }
+    if (!soMemoria)
+        registrar("BM_ExcluirMarcados", BM_ExcluirMarcados, 2000, false);
     // The panels go while the application still exists.
-    return RodarBenchmarks(argc, argv, [] {
-        MedirMemoria();
+    return RodarBenchmarks(argc, argv, [soMemoria] {
+        if (soMemoria)
+            MedirMemoria();
         ambiente.reset();
     });
 }

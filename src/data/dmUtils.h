@@ -23,6 +23,11 @@ struct TQueryBase {
     QString LogDeFalha2;
     QString StatusTelcel1;
     QString StatusTelcel2;
+    // What a panel's statement adds to find what changed: the versions the
+    // engine gives the row and its customer's row (RDB$RECORD_VERSION; none
+    // where no customer has the row's code).
+    QString Versao;
+    QString VersaoDoCliente;
 };
 
 struct TQueryCheckagem {
@@ -57,6 +62,8 @@ class TdtmUtils {
 public:
     // Queue readers. The statement comes from the caller; ID, CODCLI, NOMCLI
     // (and TEMPO for WhatsApp) must be in it, the other columns are optional.
+    // A statement that joins the customer's own columns (TELCEL and TELCEL2,
+    // or EMAIL) takes the recipient from them rather than looking it up.
     QList<TQueryBase> GetQueryResults(const QString& AConsultaSQL) const;
     QList<TQueryBase> GetQueryResultEmail(const QString& AConsultaSql) const;
     // The same rows handed to ALote a batch at a time, in the statement's

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -23,6 +24,9 @@ struct TCamposDaFila {
     QList<QList<TCampo>> grupos;
 };
 
+const QList<TCampo> CamposDasVersoes{{"VERSAO", &TQueryBase::Versao},
+                                     {"VERSAO_DO_CLIENTE", &TQueryBase::VersaoDoCliente}};
+
 const TCamposDaFila CamposZap{{{"ID", &TQueryBase::Id},
                                {"CODCLI", &TQueryBase::Codcli},
                                {"NOMCLI", &TQueryBase::Nomcli},
@@ -32,12 +36,14 @@ const TCamposDaFila CamposZap{{{"ID", &TQueryBase::Id},
                                {{"LOG_ERRO", &TQueryBase::LogDeFalha},
                                 {"LOG_ERRO2", &TQueryBase::LogDeFalha2},
                                 {"STATUS_TELCEL1", &TQueryBase::StatusTelcel1},
-                                {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}}}};
+                                {"STATUS_TELCEL2", &TQueryBase::StatusTelcel2}},
+                               CamposDasVersoes}};
 
 const TCamposDaFila CamposEmail{
     {{"ID", &TQueryBase::Id}, {"CODCLI", &TQueryBase::Codcli}, {"NOMCLI", &TQueryBase::Nomcli}},
     {{{"ENVIADO", &TQueryBase::Enviado}, {"N_DOCUMENTO", &TQueryBase::NumeroDocumento}},
-     {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}}}};
+     {{"TENTATIVA_DE_ENVIO", &TQueryBase::TentativaDeEnvio}},
+     CamposDasVersoes}};
 
 // The positions of a batch's columns, found once per batch rather than once
 // per field of every row.
@@ -67,10 +73,10 @@ private:
     QList<std::pair<int, QString TQueryBase::*>> m_campos;
 };
 
-// How a queue reader finds its recipients: the customer columns it reads,
-// and the recipient they give.
+// How a queue reader finds its recipients: the customer columns it reads
+// (as a statement names them, in upper case), and the recipient they give.
 struct TBuscaDeDestinatarios {
-    QString Colunas;
+    QStringList Colunas;
     std::function<QString(const QStringList&)> Destinatario;
 };
 
@@ -92,8 +98,9 @@ QStringList DestinatariosDoLote(const TResultado& ALote, const TBuscaDeDestinata
             novos.insert(*codigosDasLinhas.last());
     }
     const auto buscar = [&](const QString& ACondicao) {
-        const TResultado r = frmTelaConexao->QryResultAlt(
-            QStringLiteral("select id, %1 from clientes where id %2").arg(ABusca.Colunas, ACondicao));
+        const TResultado r = frmTelaConexao->QryResultAlt(QStringLiteral("select id, %1 from clientes where id %2")
+                                                              .arg(ABusca.Colunas.join(QStringLiteral(", ")),
+                                                                   ACondicao));
         for (const QStringList& linha : r.Linhas()) {
             const qlonglong codigo = linha[0].toLongLong();
             // A code the ERP repeats counts by its first row, as a single
@@ -127,24 +134,78 @@ QStringList DestinatariosDoLote(const TResultado& ALote, const TBuscaDeDestinata
     return destinatarios;
 }
 
+// The texts of the customer of the rows a statement joins its customer to,
+// shared among the rows that show the same customer: a long queue repeats
+// its customers, and a copy per row would cost the views that show them.
+class TClientesDaLeitura {
+public:
+    TClientesDaLeitura(const TResultado& AR, const TBuscaDeDestinatarios& ABusca) : m_busca(ABusca)
+    {
+        for (const QString& coluna : ABusca.Colunas)
+            m_colunas.append(AR.Coluna(coluna));
+    }
+
+    void Preencher(TQueryBase& AFila, const QStringList& ALinha)
+    {
+        TCliente& cliente = m_clientes[AFila.Codcli];
+        if (cliente.Codcli.isNull() || cliente.Nomcli != AFila.Nomcli || !MesmaOrigem(cliente, ALinha)) {
+            QStringList origem;
+            for (int coluna : std::as_const(m_colunas))
+                origem.append(ALinha[coluna]);
+            cliente = {AFila.Codcli, AFila.Nomcli, origem, m_busca.Destinatario(origem)};
+        }
+        AFila.Codcli = cliente.Codcli;
+        AFila.Nomcli = cliente.Nomcli;
+        AFila.Destinatario = cliente.Destinatario;
+    }
+
+private:
+    struct TCliente {
+        QString Codcli;
+        QString Nomcli;
+        QStringList Origem;
+        QString Destinatario;
+    };
+    bool MesmaOrigem(const TCliente& ACliente, const QStringList& ALinha) const
+    {
+        for (qsizetype i = 0; i < m_colunas.size(); ++i)
+            if (ACliente.Origem.value(i) != ALinha[m_colunas[i]])
+                return false;
+        return true;
+    }
+
+    const TBuscaDeDestinatarios& m_busca;
+    QList<int> m_colunas;
+    QHash<QString, TCliente> m_clientes;
+};
+
 // Reads a queue statement a batch at a time. The customers of a batch are
-// looked up and its rows made records with the statement still open, on the
-// reading side: the calling thread only takes the records, and a long
-// queue's caller has enough of its own to do with them.
+// looked up, unless the statement brings their columns, and its rows made
+// records with the statement still open, on the reading side: the calling
+// thread only takes the records, and a long queue's caller has enough of
+// its own to do with them.
 void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBuscaDeDestinatarios& ABusca,
              const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas)
 {
     QHash<qlonglong, QString> conhecidos;
+    std::optional<TClientesDaLeitura> clientes;
     frmTelaConexao->Banco.LerEmLotes(
         AConsulta,
         [&](TResultado&& ALido) -> TBancoDeDados::TEntrega {
-            const QStringList destinatarios = DestinatariosDoLote(ALido, ABusca, conhecidos);
+            const bool juntos = std::all_of(ABusca.Colunas.cbegin(), ABusca.Colunas.cend(),
+                                            [&](const QString& AC) { return ALido.TemCampo(AC); });
+            if (juntos && !clientes)
+                clientes.emplace(ALido, ABusca);
+            const QStringList destinatarios = juntos ? QStringList() : DestinatariosDoLote(ALido, ABusca, conhecidos);
             const TMapaDaFila mapa(ALido, ACampos);
             QList<TQueryBase> filas;
             filas.reserve(ALido.RecordCount());
             for (qsizetype i = 0; i < ALido.RecordCount(); ++i) {
                 filas.append(mapa.Ler(ALido.Linhas()[i]));
-                filas.last().Destinatario = destinatarios[i];
+                if (juntos)
+                    clientes->Preencher(filas.last(), ALido.Linhas()[i]);
+                else
+                    filas.last().Destinatario = destinatarios[i];
             }
             return [&ALote, filas = std::move(filas)]() mutable { ALote(std::move(filas)); };
         },
@@ -176,14 +237,15 @@ void TdtmUtils::LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& 
                                 const TEtapasDaLeitura& AEtapas) const
 {
     LerFila(AConsultaSQL, CamposZap,
-            {QStringLiteral("telcel, telcel2"), [](const QStringList& AC) { return TelefonesDeEnvio(AC[0], AC[1]); }},
+            {{QStringLiteral("TELCEL"), QStringLiteral("TELCEL2")},
+             [](const QStringList& AC) { return TelefonesDeEnvio(AC[0], AC[1]); }},
             ALote, AEtapas);
 }
 
 void TdtmUtils::LerQueryResultEmail(const QString& AConsultaSql, const TLoteDaFila& ALote,
                                     const TEtapasDaLeitura& AEtapas) const
 {
-    LerFila(AConsultaSql, CamposEmail, {QStringLiteral("email"), [](const QStringList& AC) { return AC[0]; }}, ALote,
+    LerFila(AConsultaSql, CamposEmail, {{QStringLiteral("EMAIL")}, [](const QStringList& AC) { return AC[0]; }}, ALote,
             AEtapas);
 }
 

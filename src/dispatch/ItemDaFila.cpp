@@ -3,6 +3,7 @@
 #include "platform/FormatoBrasileiro.h"
 
 #include <QBrush>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -21,24 +22,45 @@ QColor CorDaImagem(int AImagem)
 
 } // namespace
 
-TItemDaFila::TItemDaFila(QStringList ATextos)
-    : QTreeWidgetItem(UserType), m_textos(std::move(ATextos)), m_imagem(IconesDoPainel::SemIcone)
+TItemDaFila::TItemDaFila(QStringList ATextos, qint64 ANumero, int AVista, int AImagem)
+    : QTreeWidgetItem(UserType), m_textos(std::move(ATextos)), m_numero(ANumero), m_imagem(qint8(AImagem)),
+      m_vista(qint8(AVista))
 {
+    m_textos.removeFirst();
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
 }
 
-QStringList TItemDaFila::Reescrever(QStringList ATextos)
+QString TItemDaFila::Texto(int AColuna) const
 {
-    m_marcado = Qt::Unchecked;
-    m_imagem = IconesDoPainel::SemIcone;
-    return std::exchange(m_textos, std::move(ATextos));
+    // The caption is made when asked for: a long queue keeps no copy of it.
+    return AColuna == 0 ? QString::number(m_numero) : m_textos.value(AColuna - 1);
+}
+
+qsizetype TItemDaFila::TamanhoDoTexto(int AColuna) const
+{
+    if (AColuna > 0)
+        return m_textos.value(AColuna - 1).size();
+    qsizetype tamanho = m_numero < 0 ? 2 : 1;
+    for (qint64 resto = m_numero / 10; resto != 0; resto /= 10)
+        ++tamanho;
+    return tamanho;
+}
+
+void TItemDaFila::Atualizar(const QStringList& ATextos, int AImagem)
+{
+    if (AImagem == m_imagem && ATextos.size() == m_textos.size() + 1 &&
+        std::equal(m_textos.cbegin(), m_textos.cend(), ATextos.cbegin() + 1))
+        return;
+    m_textos = ATextos.mid(1);
+    m_imagem = qint8(AImagem);
+    emitDataChanged();
 }
 
 QVariant TItemDaFila::data(int AColuna, int APapel) const
 {
     switch (APapel) {
-    case Qt::DisplayRole: return TextoDeExibicao(m_textos.value(AColuna));
-    case Qt::EditRole: return m_textos.value(AColuna);
+    case Qt::DisplayRole: return TextoDeExibicao(Texto(AColuna));
+    case Qt::EditRole: return Texto(AColuna);
     case Qt::ForegroundRole:
         return m_imagem == IconesDoPainel::SemIcone ? QVariant() : QVariant(QBrush(CorDaImagem(m_imagem)));
     case Qt::CheckStateRole: return AColuna == 0 ? QVariant(int(m_marcado)) : QVariant();
@@ -50,8 +72,8 @@ QVariant TItemDaFila::data(int AColuna, int APapel) const
 
 void TItemDaFila::setData(int AColuna, int APapel, const QVariant& AValor)
 {
-    if ((APapel == Qt::DisplayRole || APapel == Qt::EditRole) && AColuna >= 0 && AColuna < m_textos.size())
-        m_textos[AColuna] = AValor.toString();
+    if ((APapel == Qt::DisplayRole || APapel == Qt::EditRole) && AColuna >= 1 && AColuna <= m_textos.size())
+        m_textos[AColuna - 1] = AValor.toString();
     else if (APapel == Qt::CheckStateRole && AColuna == 0)
         m_marcado = Qt::CheckState(AValor.toInt());
     else

@@ -5,27 +5,36 @@
 // A row of a message panel's status view. It keeps its texts in one list and
 // takes its colour and icon from its image index: a long queue then costs no
 // brush, icon or text entry per cell. Its cells show control characters as
-// blanks; Textos() keeps them.
+// blanks; Texto() keeps them. It knows the number of its message, which is
+// its caption, and the view it was made for, by which the views keep their
+// rows in order.
 class TItemDaFila : public QTreeWidgetItem {
 public:
     // The role under which a row answers its image index.
     static constexpr int PapelDaImagem = Qt::UserRole;
 
-    explicit TItemDaFila(QStringList ATextos);
+    // ATextos: the cells, the first the message's number.
+    TItemDaFila(QStringList ATextos, qint64 ANumero, int AVista, int AImagem);
 
-    const QStringList& Textos() const { return m_textos; }
-    // Makes the row another one, unticked and without a state, without a
-    // word to its view: whoever rewrites rows of a shown view has it drawn
-    // again. Gives back the texts it had.
-    QStringList Reescrever(QStringList ATextos);
-    // -1: no state (a pending row).
-    void DefinirImagem(int AImagem) { m_imagem = AImagem; }
+    QString Texto(int AColuna) const;
+    // Its length, without making the caption.
+    qsizetype TamanhoDoTexto(int AColuna) const;
+    int QuantosTextos() const { return int(m_textos.size()) + 1; }
+    qint64 Numero() const { return m_numero; }
+    int Vista() const { return m_vista; }
+    // The same message shown anew: its tick stays, its view draws it again
+    // if anything changed.
+    void Atualizar(const QStringList& ATextos, int AImagem);
 
     QVariant data(int AColuna, int APapel) const override;
     void setData(int AColuna, int APapel, const QVariant& AValor) override;
 
 private:
+    // The cells after the caption.
     QStringList m_textos;
+    qint64 m_numero;
     Qt::CheckState m_marcado = Qt::Unchecked;
-    int m_imagem;
+    // -1: no state (a pending row).
+    qint8 m_imagem;
+    qint8 m_vista;
 };

@@ -1,5 +1,6 @@
 #include "dispatch/LinhaEmEnvio.h"
 #include "data/TelaConexao.h"
+#include "dispatch/IdsEmSql.h"
 #include "platform/TextoSql.h"
 
 TLinhaEmEnvio::TLinhaEmEnvio(QString ATabela) : m_tabela(std::move(ATabela)) {}
@@ -26,19 +27,31 @@ void TLinhaEmEnvio::Liberar()
     m_id.clear();
 }
 
-bool TLinhaEmEnvio::DeletarPendente(const QString& AId)
+QList<qint64> TLinhaEmEnvio::Deletar(const QList<qint64>& APendentes, const QList<qint64>& AProcessadas)
 {
     std::lock_guard trava(m_mutex);
-    if (AId == m_id)
-        return false;
-    ExecutarComando(QStringLiteral("update %1 set enviado = 'Deletado' where id = %2 and enviado = 'False'")
-                        .arg(m_tabela, QuotedStr(AId)));
-    return Status(AId) == QLatin1String("Deletado");
-}
-
-void TLinhaEmEnvio::DeletarProcessada(const QString& ATabela, const QString& AId)
-{
-    ExecutarComando(QStringLiteral("update %1 set enviado = enviado || 'Deletado' where id = %2 "
-                                   "and (enviado not like '%Deletado' or enviado = 'Deletado')")
-                        .arg(ATabela, QuotedStr(AId)));
+    QList<qint64> pendentes = APendentes;
+    bool emEnvio = false;
+    const qint64 idEmEnvio = m_id.toLongLong(&emEnvio);
+    if (emEnvio)
+        pendentes.removeAll(idEmEnvio);
+    const QStringList condicoesDosPendentes = CondicoesEmSql(QStringLiteral("id"), pendentes);
+    QStringList comandos;
+    for (const QString& condicao : condicoesDosPendentes)
+        comandos << QStringLiteral("update %1 set enviado = 'Deletado' where enviado = 'False' and (%2)")
+                        .arg(m_tabela, condicao);
+    for (const QString& condicao : CondicoesEmSql(QStringLiteral("id"), AProcessadas))
+        comandos << QStringLiteral("update %1 set enviado = enviado || 'Deletado' where (enviado not like "
+                                   "'%Deletado' or enviado = 'Deletado') and (%2)")
+                        .arg(m_tabela, condicao);
+    if (!comandos.isEmpty())
+        ExecutarComandos(comandos);
+    QList<qint64> deletadas;
+    for (const QString& condicao : condicoesDosPendentes) {
+        const TResultado r = frmTelaConexao->QryResult(
+            QStringLiteral("select id from %1 where enviado = 'Deletado' and (%2)").arg(m_tabela, condicao));
+        for (const QStringList& linha : r.Linhas())
+            deletadas.append(linha[0].toLongLong());
+    }
+    return deletadas;
 }

@@ -3,7 +3,9 @@
 #include "dispatch/IconesDoPainel.h"
 #include "dispatch/ItemDaFila.h"
 #include "dispatch/RecargaDoPainel.h"
+#include "platform/ClienteFirebird.h"
 #include "platform/Dialogos.h"
+#include "platform/ReservaDeTabela.h"
 #include "platform/Tarefas.h"
 
 #include <QAbstractButton>
@@ -23,28 +25,36 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
-void TListaDeCores::Add(const QString& AId)
+void TListaDeCores::Add(qint64 AId, int AVezes)
 {
-    m_itens.append(AId);
-    if (const std::optional<qint64> numero = Numero(AId))
-        m_numeros.insert(*numero);
-    else
-        m_outros.insert(AId);
+    m_vezes[AId] += AVezes;
+}
+
+void TListaDeCores::Remover(qint64 AId, int AVezes)
+{
+    const auto vezes = m_vezes.find(AId);
+    if (vezes == m_vezes.end())
+        return;
+    *vezes -= AVezes;
+    if (*vezes <= 0)
+        m_vezes.erase(vezes);
 }
 
 bool TListaDeCores::Contains(const QString& AId) const
 {
     const std::optional<qint64> numero = Numero(AId);
-    return numero ? m_numeros.contains(*numero) : m_outros.contains(AId);
+    return numero && Contains(*numero);
 }
 
-void TListaDeCores::Clear()
+QStringList TListaDeCores::Itens() const
 {
-    const qsizetype tinha = m_numeros.size();
-    m_itens.clear();
-    m_numeros.clear();
-    m_numeros.reserve(tinha);
-    m_outros.clear();
+    QList<qint64> ids = m_vezes.keys();
+    std::sort(ids.begin(), ids.end(), std::greater<>());
+    QStringList itens;
+    for (qint64 id : std::as_const(ids))
+        for (int i = 0; i < m_vezes.value(id); ++i)
+            itens.append(QString::number(id));
+    return itens;
 }
 
 std::optional<qint64> TListaDeCores::Numero(const QString& AId)
@@ -88,6 +98,34 @@ TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabe
 
 TPainelDeMensagens::~TPainelDeMensagens() = default;
 
+void TPainelDeMensagens::ConfigurarFila(const TConsultaDaFila& AConsulta, const TLeituraDaFila::TLeitor& ALer,
+                                        const QList<TRegraDeStatus>& ARegras, const QString& AFormatoDeUmEnvio)
+{
+    m_regras = ARegras;
+    m_formatoDeUmEnvio = AFormatoDeUmEnvio;
+    m_recarga = std::make_unique<TRecarga>(*this, AConsulta, ALer);
+}
+
+void TPainelDeMensagens::Recarregar()
+{
+    m_recarga->Recarregar();
+}
+
+void TPainelDeMensagens::AtualizarTela()
+{
+    m_recarga->Pedir();
+}
+
+void TPainelDeMensagens::ConcluirRecarga() const
+{
+    m_recarga->Concluir();
+}
+
+void TPainelDeMensagens::AguardarRecarga() const
+{
+    m_recarga->Aguardar();
+}
+
 void TPainelDeMensagens::BotaoCancelarEnvioClick()
 {
     Laco().Parar();
@@ -95,10 +133,12 @@ void TPainelDeMensagens::BotaoCancelarEnvioClick()
 
 void TPainelDeMensagens::MostrarEmEnvio(bool AEmEnvio)
 {
-    if (AEmEnvio)
+    if (AEmEnvio) {
         m_c.BotaoIniciarEnvio->setCursor(Qt::ForbiddenCursor);
-    else
+    } else {
         m_c.BotaoIniciarEnvio->unsetCursor();
+        m_recarga->MostrarFalhaGuardada();
+    }
 }
 
 void TPainelDeMensagens::CancelarReinicio()
@@ -206,14 +246,17 @@ QTreeWidget* TPainelDeMensagens::GetListaDaAbaAtual() const
 
 QTreeWidgetItem* TPainelDeMensagens::ItemPendente(const QString& AId) const
 {
-    for (int i = 0; i < m_c.Pendentes->topLevelItemCount(); ++i)
-        if (m_c.Pendentes->topLevelItem(i)->text(0) == AId)
-            return m_c.Pendentes->topLevelItem(i);
-    return nullptr;
+    const std::optional<qint64> numero = TListaDeCores::Numero(AId);
+    return numero ? m_recarga->Fila().ItemPendente(*numero) : nullptr;
 }
 
 QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& AListas) const
 {
+    // Views that do not hold the queue (a reload failed) answer nothing:
+    // they are read again.
+    ConcluirRecarga();
+    if (!m_recarga->Fila().Lida())
+        m_recarga->Recarregar();
     for (int i = 0; i < m_c.Pendentes->topLevelItemCount(); ++i) {
         const QString id = m_c.Pendentes->topLevelItem(i)->text(0);
         if (std::none_of(AListas.begin(), AListas.end(), [&](const TListaDeCores* AL) { return AL->Contains(id); }))
@@ -222,58 +265,14 @@ QString TPainelDeMensagens::PrimeiroPendente(const QList<const TListaDeCores*>& 
     return {};
 }
 
-void TPainelDeMensagens::Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras,
-                                    const QString& AFormatoDeUmEnvio)
-{
-    TRecarga recarga(*this, ARegras);
-    // The views' rows are noted while the engine is still at the statement,
-    // and the main thread would only wait; the views get their last rows and
-    // colours while it closes the statement. Rows sorted before an error of
-    // their own still reach their views, so none is lost; a failed read
-    // leaves the views empty.
-    bool entregarAoFalhar = false;
-    bool entregue = false;
-    const auto entregar = [&] {
-        entregarAoFalhar = true;
-        recarga.TomarAsLinhas();
-        recarga.AdicionarPendentes();
-        recarga.Entregar();
-        entregarAoFalhar = false;
-        entregue = true;
-    };
-    try {
-        ALer(
-            [&](QList<TQueryBase>&& ALote) {
-                entregarAoFalhar = true;
-                recarga.Classificar(std::move(ALote));
-                entregarAoFalhar = false;
-            },
-            {[&] { recarga.TomarAsLinhas(); }, entregar});
-        // A reading that had no step after its last batch.
-        if (!entregue)
-            entregar();
-    } catch (...) {
-        recarga.TomarAsLinhas();
-        if (entregarAoFalhar)
-            recarga.Entregar();
-        else
-            recarga.Recolher();
-        // A queue not read whole has no count: the counter claims nothing,
-        // neither the last reload's count nor "Envios Concluídos!".
-        m_c.TextEnviosPendentes->clear();
-        throw;
-    }
-    AtualizarContador(AFormatoDeUmEnvio);
-}
-
-void TPainelDeMensagens::AtualizarContador(const QString& AFormatoDeUmEnvio)
+void TPainelDeMensagens::AtualizarContador()
 {
     const int p = m_c.Pendentes->topLevelItemCount();
     const int n = GMensagensEnviadas;
     const int t = n + p;
     QString texto;
     if (t == 1)
-        texto = AFormatoDeUmEnvio.arg(n).arg(t);
+        texto = m_formatoDeUmEnvio.arg(n).arg(t);
     else if (p == 0)
         texto = QStringLiteral("Envios Concluídos!");
     else
@@ -380,29 +379,28 @@ void TPainelDeMensagens::ExcluirMarcados1Click()
 
 void TPainelDeMensagens::BotaoDeletarMensagensClick()
 {
+    // The ticks as the operator left them, on the messages last shown.
+    ConcluirRecarga();
     QTreeWidget* vista = GetListaDaAbaAtual();
     if (!vista || !TdtmUtils::TemCheckBoxMarcado(vista)) {
         MostrarMensagem(QStringLiteral("Selecione os Clientes que deseja deletar com ☑."));
         return;
     }
-    bool algumaDeletada = false;
-    QStringList naoDeletadas;
-    for (int i = vista->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = vista->topLevelItem(i);
-        if (item->checkState(0) != Qt::Checked)
-            continue;
-        const QString id = item->text(0);
-        if (Processada(id)) {
-            TLinhaEmEnvio::DeletarProcessada(m_tabelas.Fila, id);
-            delete item;
-            algumaDeletada = true;
-        } else if (Laco().LinhaEmEnvio().DeletarPendente(id)) {
-            // The reload shows it in Excluídas; the send's checks drop it.
-            algumaDeletada = true;
-        } else {
-            naoDeletadas.prepend(id);
-        }
+    // A message shown once per phone is one message.
+    QList<qint64> marcadas;
+    for (int i = 0; i < vista->topLevelItemCount(); ++i) {
+        const auto* item = static_cast<const TItemDaFila*>(vista->topLevelItem(i));
+        if (item->checkState(0) == Qt::Checked && (marcadas.isEmpty() || marcadas.last() != item->Numero()))
+            marcadas.append(item->Numero());
     }
+    const bool pendentes = vista == m_c.Pendentes;
+    QList<qint64> deletadas;
+    if (!Deletar(pendentes ? marcadas : QList<qint64>(), pendentes ? QList<qint64>() : marcadas, deletadas))
+        return;
+    // Processed ones leave their views at once; pending ones show in
+    // Excluídas with the next reload, and the send's checks drop them.
+    if (!pendentes)
+        m_recarga->Retirar(marcadas);
 
     if (m_c.Pendentes->topLevelItemCount() == 0) {
         m_c.TempoTotal->clear();
@@ -412,32 +410,54 @@ void TPainelDeMensagens::BotaoDeletarMensagensClick()
         BotaoCancelarEnvioClick();
         Esperar->start();
     } else {
-        AtualizarTela();
+        Recarregar();
     }
-    MostrarMensagem(TextoDaExclusao(algumaDeletada, naoDeletadas));
+    QList<qint64> naoDeletadas;
+    if (pendentes)
+        for (qint64 id : std::as_const(marcadas))
+            if (!deletadas.contains(id))
+                naoDeletadas.append(id);
+    MostrarMensagem(TextoDaExclusao(!pendentes || !deletadas.isEmpty(), naoDeletadas));
 }
 
-QString TPainelDeMensagens::TextoDaExclusao(bool AAlgumaDeletada, const QStringList& ANaoDeletadas)
+bool TPainelDeMensagens::Deletar(const QList<qint64>& APendentes, const QList<qint64>& AProcessadas,
+                                 QList<qint64>& ADeletadas)
 {
+    // This program's own send keeps the delete away from the row on its way
+    // (TLinhaEmEnvio). Another computer's send holds the channel's account
+    // table reserved for as long as it runs: taken here for the moment of
+    // the delete, no send elsewhere is under way, and none starts meanwhile.
+    std::shared_ptr<TReservaDeTabela> reserva;
+    if (!APendentes.isEmpty() && TarefasAtivas() == 0) {
+        try {
+            reserva = frmTelaConexao->Banco.Reservar(m_tabelas.Canal.TabelaDaConta);
+        } catch (const TErroTabelaReservada&) {
+            MostrarMensagem(
+                QStringLiteral("Outro computador (ou outra cópia do programa) está enviando %1 deste banco de "
+                               "dados agora.\r\nNenhuma mensagem foi deletada: as mensagens pendentes só podem ser "
+                               "deletadas quando aquele envio terminar.")
+                    .arg(m_tabelas.Canal.Mensagens));
+            return false;
+        }
+    }
+    ADeletadas = Laco().LinhaEmEnvio().Deletar(APendentes, AProcessadas);
+    return true;
+}
+
+QString TPainelDeMensagens::TextoDaExclusao(bool AAlgumaDeletada, const QList<qint64>& ANaoDeletadas)
+{
+    QStringList ids;
+    for (qint64 id : ANaoDeletadas)
+        ids.append(QString::number(id));
     QStringList linhas;
     if (AAlgumaDeletada)
         linhas << QStringLiteral("As Mensagens marcadas foram deletadas!");
-    if (ANaoDeletadas.size() == 1)
-        linhas << QStringLiteral("A Mensagem Nº %1 não foi deletada, pois já estava sendo enviada.")
-                      .arg(ANaoDeletadas.first());
-    else if (ANaoDeletadas.size() > 1)
+    if (ids.size() == 1)
+        linhas << QStringLiteral("A Mensagem Nº %1 não foi deletada, pois já estava sendo enviada.").arg(ids.first());
+    else if (ids.size() > 1)
         linhas << QStringLiteral("As Mensagens Nº %1 não foram deletadas, pois já estavam sendo enviadas.")
-                      .arg(ANaoDeletadas.join(QStringLiteral(", ")));
+                      .arg(ids.join(QStringLiteral(", ")));
     return linhas.join(QStringLiteral("\r\n"));
-}
-
-bool TPainelDeMensagens::Processada(const QString& AId) const
-{
-    for (const TListaDeCores* lista :
-         {&GPintarDeVermelho, &GPintarDeVerde, &GPintarDeAzul, &GPintarDeLaranja, &GPintarDePreto})
-        if (lista->Contains(AId))
-            return true;
-    return false;
 }
 
 void TPainelDeMensagens::BotaoVizualizarCobrancaClick()

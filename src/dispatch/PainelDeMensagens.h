@@ -1,16 +1,17 @@
 #pragma once
 #include "data/dmUtils.h"
 #include "dispatch/LacoDeEnvio.h"
+#include "dispatch/LeituraDaFila.h"
 
 #include <QColor>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -23,32 +24,35 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The ids of the rows of one status class, rebuilt by every reload. An id may
-// stand in it more than once; look-ups stay fast on long queues.
+// The ids of the messages of one status class, as the reloads keep them. An
+// id may stand in it more than once (a message shown once per phone).
 class TListaDeCores {
 public:
-    void Add(const QString& AId);
+    void Add(qint64 AId, int AVezes = 1);
+    void Remover(qint64 AId, int AVezes);
+    // Whether it holds the id AId, written as the database writes whole
+    // numbers (as a view's captions are).
     bool Contains(const QString& AId) const;
-    // Empties the list, keeping room for as many ids as it held: the next
-    // reload brings about as many.
-    void Clear();
-    const QStringList& Itens() const { return m_itens; }
+    bool Contains(qint64 AId) const { return m_vezes.contains(AId); }
+    void Clear() { m_vezes.clear(); }
+    // The ids in the order a reload adds them: highest first, each as many
+    // times as it stands in the list.
+    QStringList Itens() const;
 
     // The number an id stands for when it is written as the database writes
-    // whole numbers; ids that are, as the queues' are, go by number.
+    // whole numbers; none for any other text.
     static std::optional<qint64> Numero(const QString& AId);
 
 private:
-    QStringList m_itens;
-    QSet<qint64> m_numeros;
-    QSet<QString> m_outros;
+    QHash<qint64, int> m_vezes;
 };
 
-// The tables a panel's messages come from.
+// The tables a panel's messages come from, and its send channel.
 struct TTabelasDoCanal {
     QString Fila;
     QString MensagemBase;
     QString MensagemBasePromissoria;
+    TCanalDeEnvio Canal;
 };
 
 // What both message panels share: the four status views and their colour
@@ -65,10 +69,13 @@ public:
     TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabelasDoCanal& ATabelas, QWidget* AParent = nullptr);
     ~TPainelDeMensagens() override;
 
-    // "Deletar Mensagem" and "Excluir Marcados": the checked rows of the
-    // current tab leave the queue. A pending row becomes "Deletado"; a
-    // processed one gets "Deletado" appended, once, and is shown no more.
-    // A running send stops and starts again one second later.
+    // "Deletar Mensagem" and "Excluir Marcados": the messages ticked in the
+    // current tab leave the queue, in a few statements however many. A
+    // pending one becomes "Deletado"; a processed one gets "Deletado"
+    // appended, once, and is shown no more. While another computer (or
+    // another copy of the program) sends this channel, pending ones are
+    // not deleted, and nothing is. A running send stops and starts again
+    // one second later.
     void BotaoDeletarMensagensClick();
     void ExcluirMarcados1Click();
     // "Vizualizar Cobrança": the collection message of each selected or
@@ -94,6 +101,13 @@ public:
     // The panel's send tasks still running (0 or 1, briefly 2 while a
     // restart waits for the stopped task).
     int TarefasAtivas() const { return Laco().TarefasAtivas(); }
+
+    // The send's reload after each message reads what changed on a task of
+    // its own and shows it once read; this waits for such a reload under
+    // way and shows it. Raises what it failed with.
+    void ConcluirRecarga() const;
+    // The same, with what it failed with shown in the standard error box.
+    void AguardarRecarga() const;
 
     // The program is ending: the send stops at its next check and no start
     // or restart follows (TLacoDeEnvio::PararAoEncerrar).
@@ -184,15 +198,23 @@ protected:
     void LigarComponentes(const TComponentes& AComponentes);
     const TComponentes& Componentes() const { return m_c; }
 
-    // Reads the panel's queue, handing its rows over a batch at a time in the
-    // statement's order (highest id first), with the steps of the second
-    // argument before the first batch and after the last.
-    using TLeitura = std::function<void(const TdtmUtils::TLoteDaFila&, const TdtmUtils::TEtapasDaLeitura&)>;
-    // The reload.
-    void Recarregar(const TLeitura& ALer, const QList<TRegraDeStatus>& ARegras, const QString& AFormatoDeUmEnvio);
+    // How the panel reads its queue (AConsulta, through ALer), sorts its
+    // messages (ARegras) and words the counter for one message; called once
+    // its form is set up.
+    void ConfigurarFila(const TConsultaDaFila& AConsulta, const TLeituraDaFila::TLeitor& ALer,
+                        const QList<TRegraDeStatus>& ARegras, const QString& AFormatoDeUmEnvio);
+    // The reload: the views, colour lists and counter brought up to date with
+    // the queue, reading only what changed since the last reload (the whole
+    // queue the first time, and after a reload that failed).
+    void Recarregar();
+    // The send's reload after each message: see ConcluirRecarga.
+    void AtualizarTela() override;
     // The texts of the item one row adds to a view; AIndiceTelefone picks the
     // phone (1, 2); AColorida tells whether the row's id is in a colour list.
     virtual QStringList AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool AColorida) = 0;
+    // The time text every pending row shows when the panel sets it rather
+    // than the row (the e-mail panel's seconds); none otherwise.
+    virtual QString TempoDosPendentes() const { return {}; }
     // The colour lists whose colour a view's rows take, in the order tested.
     virtual QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const = 0;
     // The hint of an icon by its image index (-1: a row still pending).
@@ -203,7 +225,8 @@ protected:
     QTreeWidget* GetListaDaAbaAtual() const;
     // The pending view's item for a queue row, or none.
     QTreeWidgetItem* ItemPendente(const QString& AId) const;
-    // The first pending row that no colour list holds: the next to be sent.
+    // The first pending row that no colour list holds: the next to be sent,
+    // once a reload under way is shown.
     QString PrimeiroPendente(const QList<const TListaDeCores*>& AListas) const;
 
     // The layout that follows the panel's size, with H the height the tabs
@@ -220,20 +243,27 @@ protected:
     static QString TextoDoTempo(int ASegundos);
 
 private:
+    class TFilaNasVistas;
     class TRecarga;
     QTreeWidget* VistaDe(TVista AVista) const;
-    void AtualizarContador(const QString& AFormatoDeUmEnvio);
+    void AtualizarContador();
     void MostrarDica(QTreeWidget* AVista, const QPoint& APosicao);
     void MarcarTodos(Qt::CheckState AEstado);
-    // True when a colour list holds the id: the row was processed.
-    bool Processada(const QString& AId) const;
+    // The pending messages APendentes and the processed ones AProcessadas
+    // leave the queue; ADeletadas: the pending ones that did. False, once
+    // the operator was told, when another computer sends this channel and
+    // so nothing was deleted.
+    bool Deletar(const QList<qint64>& APendentes, const QList<qint64>& AProcessadas, QList<qint64>& ADeletadas);
     // The box after a delete; ANaoDeletadas: rows the send had taken first.
-    static QString TextoDaExclusao(bool AAlgumaDeletada, const QStringList& ANaoDeletadas);
+    static QString TextoDaExclusao(bool AAlgumaDeletada, const QList<qint64>& ANaoDeletadas);
 
     TComponentes m_c;
     const TTabelasDoCanal m_tabelas;
     std::atomic<bool>& m_enviando;
     TLacoDeEnvio* m_laco = nullptr;
+    QList<TRegraDeStatus> m_regras;
+    QString m_formatoDeUmEnvio;
+    std::unique_ptr<TRecarga> m_recarga;
     // The margins of the form as designed.
     int m_margemAbaixoDasAbas = 0;
     int m_margemDireitaDaBarra = 0;

@@ -24,7 +24,7 @@ const QString TabelaDaFila = QStringLiteral("mensagens_email");
 TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* AParent)
     : TPainelDeMensagens(GEnviandoEmail,
                          {TabelaDaFila, QStringLiteral("mensagem_base_email"),
-                          QStringLiteral("mensagem_base_promissoria_email")},
+                          QStringLiteral("mensagem_base_promissoria_email"), CanalEmail},
                          AParent),
       ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensEmail>()),
       m_laco(*this, {GEnviandoEmail, GClicouNoBotao, GMensagensEnviadas})
@@ -36,6 +36,24 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* AParent)
                       ui->ProgressBar, ui->TempoTotal, ui->LabelMensagensPendentes, ui->ImagemEmail,
                       ui->BotaoDeletarMensagens, ui->BotaoVizualizarCobranca, ui->BotaoIniciarEnvio,
                       ui->BotaoCancelarEnvio, ui->BotaoPersonalizarMensagemBase});
+    ConfigurarFila(
+        Consulta(),
+        [](const QString& AConsulta, const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas) {
+            dtmUtils->LerQueryResultEmail(AConsulta, ALote, AEtapas);
+        },
+        {
+            {QStringLiteral("Data Invalida"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho,
+             TVista::ComFalha, false},
+            {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas,
+             false},
+            {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas,
+             false},
+            {QStringLiteral("E-mail Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
+             TVista::ComFalha, false},
+            {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha,
+             false},
+        },
+        QStringLiteral("%1 de %2 envio pendente"));
     ui->ImagemEmail->setPixmap(Icones::Email().pixmap(32, 32));
     QPalette barra = ui->ProgressBar->palette();
     barra.setColor(QPalette::Highlight, Qt::black);
@@ -103,40 +121,40 @@ void TfrmTelaPainelDeMensagensEmail::FormResize()
     ui->Segundos->move(ui->LabelTempoEmail->x() + std::max(170, ui->LabelTempoEmail->width() + 5), h + 145);
 }
 
-const QString& TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()
+const TConsultaDaFila& TfrmTelaPainelDeMensagensEmail::Consulta()
 {
-    static const QString consulta = QStringLiteral(
-        "select me.id, me.tentativa_de_envio, c.id as codcli, me.enviado, c.nomcli from mensagens_email as me "
-        "join clientes as c on me.codcli = c.id where (me.enviado not like '%Deletado' or me.enviado = 'Deletado') "
-        "order by id desc");
+    // The customer's address comes with the row.
+    static const TConsultaDaFila consulta{
+        TabelaDaFila, QStringLiteral("me"),
+        QStringLiteral("me.id, me.tentativa_de_envio, me.codcli, me.enviado, c.nomcli, c.email"),
+        QStringLiteral("me.enviado not like '%Deletado' or me.enviado = 'Deletado'")};
     return consulta;
+}
+
+QString TfrmTelaPainelDeMensagensEmail::ConsultaDaFila()
+{
+    return Consulta().Inteira();
 }
 
 void TfrmTelaPainelDeMensagensEmail::UpdateTelaMensagensEmail()
 {
-    static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
-         false},
-        {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, false},
-        {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
-        {QStringLiteral("E-mail Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
-         TVista::ComFalha, false},
-        {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
-    };
-
-    Recarregar(
-        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas) {
-            dtmUtils->LerQueryResultEmail(ConsultaDaFila(), ALote, AEtapas);
-        },
-        regras, QStringLiteral("%1 de %2 envio pendente"));
+    Recarregar();
 }
 
 QStringList TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBase& ALinha, int, bool AColorida)
 {
     // Only a pending row shows the seconds it will wait.
-    const int segundos = AColorida ? 0 : StrToInt(ui->Segundos->text());
-    return {ALinha.Id,           ALinha.Codcli,          ALinha.Nomcli,
-            ALinha.Destinatario, TextoDoTempo(segundos), ALinha.TentativaDeEnvio};
+    return {ALinha.Id,
+            ALinha.Codcli,
+            ALinha.Nomcli,
+            ALinha.Destinatario,
+            AColorida ? TextoDoTempo(0) : TempoDosPendentes(),
+            ALinha.TentativaDeEnvio};
+}
+
+QString TfrmTelaPainelDeMensagensEmail::TempoDosPendentes() const
+{
+    return TextoDoTempo(StrToInt(ui->Segundos->text()));
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensEmail::OrdemDasCores(const QTreeWidget*) const

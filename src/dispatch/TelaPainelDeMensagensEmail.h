@@ -23,10 +23,10 @@ public:
     ~TfrmTelaPainelDeMensagensEmail() override;
 
     // Reloads the four views, the colour lists and the counter. A seconds
-    // field that is not a whole number stops it at the first pending row.
+    // field that is not a whole number fails it when a pending row shows.
     void UpdateTelaMensagensEmail();
-    // The statement that reload reads the queue with.
-    static const QString& ConsultaDaFila();
+    // The statement a whole reload reads the queue with.
+    static QString ConsultaDaFila();
     void FormResize();
 
     // "Iniciar o Envio": starts the send task, unless a send was started or
@@ -43,12 +43,13 @@ public:
 
 protected:
     QStringList AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool AColorida) override;
+    // The seconds of the field, for every pending row.
+    QString TempoDosPendentes() const override;
     QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const override;
     QString TextoDaDica(int AIndiceDaImagem) const override;
     // Pending e-mails times the seconds per e-mail.
     int GetTempoProgressBar() override;
     void IniciarEnvioDoPainel() override { BotaoIniciarEnvioClick(); }
-    void AtualizarTela() override { UpdateTelaMensagensEmail(); }
     // The first pending row that no colour list holds.
     QString ProximoDaFila() const override;
     // The reload, the bar.
@@ -62,6 +63,8 @@ protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
+    static const TConsultaDaFila& Consulta();
+
     TLacoDeEnvioEmail m_laco;
 };
 

@@ -20,7 +20,7 @@ const QString TabelaDaFila = QStringLiteral("mensagens_zap");
 TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* AParent)
     : TPainelDeMensagens(GEnviandoWhatsapp,
                          {TabelaDaFila, QStringLiteral("mensagem_base_zap"),
-                          QStringLiteral("mensagem_base_promissoria_zap")},
+                          QStringLiteral("mensagem_base_promissoria_zap"), CanalWhatsapp},
                          AParent),
       ui(std::make_unique<Ui::TfrmTelaPainelDeMensagensWhatsapp>()),
       m_laco(*this, {GEnviandoWhatsapp, GClicouNoBotao, GMensagensEnviadas}, GEnviouFirstMessage)
@@ -32,6 +32,24 @@ TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* AP
                       ui->ProgressBar, ui->TempoTotal, ui->LabelMensagensPendentes, ui->ImagemWhatsapp,
                       ui->BotaoDeletarMensagens, ui->BotaoVizualizarCobranca, ui->BotaoIniciarEnvio,
                       ui->BotaoCancelarEnvio, ui->BotaoPersonalizarMensagemBase});
+    ConfigurarFila(
+        Consulta(),
+        [](const QString& AConsulta, const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas) {
+            dtmUtils->LerQueryResults(AConsulta, ALote, AEtapas);
+        },
+        {
+            {QStringLiteral("Data Invalida"), TVista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho,
+             TVista::ComFalha, false},
+            {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas,
+             true},
+            {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas,
+             false},
+            {QStringLiteral("Numero Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
+             TVista::ComFalha, true},
+            {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha,
+             false},
+        },
+        QStringLiteral("%1 de %2 envio concluído"));
     ui->ImagemWhatsapp->setPixmap(Icones::Whatsapp().pixmap(32, 32));
     QPalette barra = ui->ProgressBar->palette();
     barra.setColor(QPalette::Highlight, QColor(0, 255, 0));
@@ -81,35 +99,27 @@ void TfrmTelaPainelDeMensagensWhatsapp::FormResize()
     DisporComponentes(186);
 }
 
-const QString& TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()
+const TConsultaDaFila& TfrmTelaPainelDeMensagensWhatsapp::Consulta()
 {
-    static const QString consulta = QStringLiteral(
-        "SELECT mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2, "
-        "c.id AS codcli, c.nomcli, SUM(CASE WHEN mz.enviado = 'False' THEN mz.tempo + mz.tempo_mensagem_base "
-        "ELSE 0 END) AS tempo, mz.enviado FROM mensagens_zap AS mz JOIN clientes AS c ON mz.codcli = c.id "
-        "WHERE(mz.enviado NOT LIKE '%Deletado' or mz.enviado = 'Deletado') GROUP BY mz.id, c.id, c.nomcli, "
-        "mz.enviado, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, mz.status_telcel2 "
-        "ORDER BY mz.id desc;");
+    // The customer's phones come with the row; a message is one row per
+    // customer of its code, as the join gives it.
+    static const TConsultaDaFila consulta{
+        TabelaDaFila, QStringLiteral("mz"),
+        QStringLiteral("mz.id, mz.tentativa_de_envio, mz.log_erro, mz.log_erro2, mz.status_telcel1, "
+                       "mz.status_telcel2, mz.codcli, c.nomcli, CASE WHEN mz.enviado = 'False' THEN mz.tempo + "
+                       "mz.tempo_mensagem_base ELSE 0 END AS tempo, mz.enviado, c.telcel, c.telcel2"),
+        QStringLiteral("mz.enviado NOT LIKE '%Deletado' or mz.enviado = 'Deletado'")};
     return consulta;
+}
+
+QString TfrmTelaPainelDeMensagensWhatsapp::ConsultaDaFila()
+{
+    return Consulta().Inteira();
 }
 
 void TfrmTelaPainelDeMensagensWhatsapp::updateTelaMensagensWhatsapp()
 {
-    static const QList<TRegraDeStatus> regras = {
-        {QStringLiteral("Data Invalida"), TVista::ComFalha, &TPainelDeMensagens::GPintarDeVermelho, TVista::ComFalha,
-         false},
-        {QStringLiteral("True"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeVerde, TVista::Finalizadas, true},
-        {QStringLiteral("Deletado"), TVista::Excluidas, &TPainelDeMensagens::GPintarDeAzul, TVista::Excluidas, false},
-        {QStringLiteral("Numero Invalido"), TVista::Finalizadas, &TPainelDeMensagens::GPintarDeLaranja,
-         TVista::ComFalha, true},
-        {QStringLiteral("Promissoria"), TVista::ComFalha, &TPainelDeMensagens::GPintarDePreto, TVista::ComFalha, false},
-    };
-
-    Recarregar(
-        [](const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas) {
-            dtmUtils->LerQueryResults(ConsultaDaFila(), ALote, AEtapas);
-        },
-        regras, QStringLiteral("%1 de %2 envio concluído"));
+    Recarregar();
 }
 
 QStringList TfrmTelaPainelDeMensagensWhatsapp::AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool)

@@ -23,8 +23,8 @@ public:
 
     // Reloads the four views, the colour lists and the counter.
     void updateTelaMensagensWhatsapp();
-    // The statement that reload reads the queue with.
-    static const QString& ConsultaDaFila();
+    // The statement a whole reload reads the queue with.
+    static QString ConsultaDaFila();
     // The greeting names for phone 1 and phone 2, or none when the customer
     // is not found.
     QStringList GetNomesDosContatos(const QString& ACodcli) const;
@@ -44,7 +44,6 @@ protected:
     QString TextoDaDica(int AIndiceDaImagem) const override;
     int GetTempoProgressBar() override;
     void IniciarEnvioDoPainel() override { IniciarContadores(); }
-    void AtualizarTela() override { updateTelaMensagensWhatsapp(); }
     // The first pending row that none of the red, green, blue and orange
     // lists holds.
     QString ProximoDaFila() const override;
@@ -55,6 +54,8 @@ protected:
     void resizeEvent(QResizeEvent* AEvento) override;
 
 private:
+    static const TConsultaDaFila& Consulta();
+
     TLacoDeEnvioWhatsapp m_laco;
 };
 

@@ -5,19 +5,17 @@
 
 void TTextosMaisLongos::Considerar(const TItemDaFila* AItem)
 {
-    const QStringList& textos = AItem->Textos();
-    if (m_colunas.size() < textos.size())
-        m_colunas.resize(textos.size());
-    for (qsizetype coluna = 0; coluna < textos.size(); ++coluna) {
+    if (m_colunas.size() < AItem->QuantosTextos())
+        m_colunas.resize(AItem->QuantosTextos());
+    for (int coluna = 0; coluna < AItem->QuantosTextos(); ++coluna) {
         QList<TCandidato>& maiores = m_colunas[coluna];
-        const QString& texto = textos[coluna];
-        const qsizetype tamanho = texto.size();
+        const qsizetype tamanho = AItem->TamanhoDoTexto(coluna);
         if (maiores.size() == Quantos && tamanho <= maiores.last().first)
             continue;
+        const QString texto = AItem->Texto(coluna);
         // A text already among them measures the same.
-        if (std::any_of(maiores.cbegin(), maiores.cend(), [&](const TCandidato& AC) {
-                return AC.first == tamanho && AC.second->Textos()[coluna] == texto;
-            }))
+        if (std::any_of(maiores.cbegin(), maiores.cend(),
+                        [&](const TCandidato& AC) { return AC.first == tamanho && AC.second->Texto(coluna) == texto; }))
             continue;
         const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
                                            [](qsizetype AT, const TCandidato& AC) { return AT > AC.first; });

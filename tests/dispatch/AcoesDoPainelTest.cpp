@@ -131,16 +131,64 @@ TEST_F(PanelActionsTest, ARowIsNeverGivenDeletadoTwice)
     // The same message deleted again from a view not reloaded since (its
     // failed phone's item in Com Falha), or a row deleted while pending
     // and then from Excluídas twice: each gets it once per step only.
-    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "2");
+    TLinhaEmEnvio linhas("mensagens_zap");
+    EXPECT_EQ(linhas.Deletar({}, {2, 2}), QList<qint64>{});
     EXPECT_EQ(Status("mensagens_zap", 2), "TrueDeletado");
     fila.Zap(3, 2, "False");
-    TLinhaEmEnvio pendentes("mensagens_zap");
-    EXPECT_TRUE(pendentes.DeletarPendente("3"));
-    EXPECT_TRUE(pendentes.DeletarPendente("3"));
+    EXPECT_EQ(linhas.Deletar({3, 3}, {}), QList<qint64>{3});
+    EXPECT_EQ(linhas.Deletar({3}, {}), QList<qint64>{3});
     EXPECT_EQ(Status("mensagens_zap", 3), "Deletado");
-    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "3");
-    TLinhaEmEnvio::DeletarProcessada("mensagens_zap", "3");
+    linhas.Deletar({}, {3});
+    linhas.Deletar({}, {3});
     EXPECT_EQ(Status("mensagens_zap", 3), "DeletadoDeletado");
+}
+
+// "Marcar Todos" and "Excluir Marcados" over thousands of rows cost a few
+// statements, not one per row, also when the rows' ids are far more than
+// the engine takes in one list. Every statement of the program runs in a
+// transaction of its own, so the engine's count of transactions tells how
+// many ran.
+TEST_F(PanelActionsTest, DeletingThousandsOfTickedRowsTakesAFewStatements)
+{
+    // Pending and sent rows take turns: no two ids of a tab follow each other.
+    for (const char* tabela : {"mensagens_zap", "mensagens_email"})
+        db.Executar(QString("execute block as declare n integer = 1; begin while (n <= 5000) do begin "
+                            "insert into %1 (id, codcli, cobranca, enviado, tipo_da_cobranca, n_documento) values "
+                            "(:n, 2, '01/01/2030', trim(iif(mod(:n, 2) = 1, 'False', 'True')), 'uma_por_vez', '2001'); "
+                            "n = n + 1; end end")
+                        .arg(tabela));
+    Recarregar();
+    const auto transacoes = [&] { return db.Valor("select mon$next_transaction from mon$database").toLongLong(); };
+    struct TCaso {
+        const char* aba;
+        const char* depois;
+        int resto;
+    };
+    for (TPainelDeMensagens* painel : Paineis()) {
+        auto* abas = painel->findChild<QTabWidget*>("Abas");
+        const QString tabela = painel == &Zap() ? "mensagens_zap" : "mensagens_email";
+        SCOPED_TRACE(tabela.toStdString());
+        for (const TCaso& caso : {TCaso{"AbaPendentes", "Deletado", 1}, TCaso{"AbaFinalizadas", "TrueDeletado", 0}}) {
+            SCOPED_TRACE(caso.aba);
+            abas->setCurrentWidget(abas->findChild<QWidget*>(caso.aba));
+            painel->MarcarTodos1Click();
+            dialogos.Limpar();
+            const qint64 antes = transacoes();
+            painel->ExcluirMarcados1->trigger();
+            EXPECT_LT(transacoes() - antes, 30);
+            EXPECT_EQ(dialogos.Textos(), QStringList{Deletadas});
+            EXPECT_EQ(db.Valor(QString("select count(*) from %1 where mod(id, 2) = %2 and enviado = '%3'")
+                                   .arg(tabela)
+                                   .arg(caso.resto)
+                                   .arg(caso.depois)),
+                      "2500");
+        }
+        EXPECT_EQ(painel->findChild<QTreeWidget*>(painel == &Zap() ? "ListaMensagensWhatsapp" : "ListaMensagensEmail")
+                      ->topLevelItemCount(),
+                  0);
+        EXPECT_EQ(painel->findChild<QTreeWidget*>("ListaMensagensExcluidas")->topLevelItemCount(), 2500);
+        EXPECT_EQ(painel->findChild<QTreeWidget*>("ListaMensagensFinalizadas")->topLevelItemCount(), 0);
+    }
 }
 
 TEST_F(PanelActionsTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsTold)

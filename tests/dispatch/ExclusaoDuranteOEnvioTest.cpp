@@ -1,5 +1,6 @@
 #include "channels/EnviarEmail.h"
 #include "data/TelaConexao.h"
+#include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/LinhaEmEnvio.h"
 #include "dispatch/PaineisAbertos.h"
@@ -8,11 +9,13 @@
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/FormatoBrasileiro.h"
+#include "platform/ReservaDeTabela.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
+#include "support/ReservaLivre.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
@@ -83,6 +86,40 @@ protected:
     TRelogioVirtual relogio;
     TServidorSmtpDeTeste servidor;
     TServidorSmtp servidorAnterior;
+};
+
+// This computer's panels on a database of the Firebird server; another
+// computer reaches the same database on a connection of its own.
+class DeletionWhileAnotherComputerSendsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!remoto.Disponivel())
+            GTEST_SKIP() << remoto.Motivo().toStdString();
+        dtmUtils = &utils;
+        for (const QString& p : remoto.Conexao().Banco.Params())
+            outro.SetParam(p.section('=', 0, 0), p.section('=', 1));
+        outro.SetParam("Port", "3050");
+        AbrirPainelDeTeste(frmTelaPainelDeMensagensWhatsapp);
+        AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail);
+    }
+    void TearDown() override
+    {
+        EncerrarPaineis();
+        dtmUtils = nullptr;
+    }
+
+    QString Status(const QString& ATabela, int AId)
+    {
+        return remoto.Conexao()
+            .QryResult(QString("select enviado from %1 where id = %2").arg(ATabela).arg(AId))
+            .FieldByName("ENVIADO");
+    }
+
+    TBancoPeloServidor remoto;
+    TBancoDeDados outro;
+    TdtmUtils utils;
+    TDialogosRoteirizados dialogos;
 };
 
 } // namespace
@@ -228,20 +265,61 @@ TEST_F(DeletionDuringTheSendTest, DeleteRacingTheSendOfTheSameRow)
     EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"1"});
 }
 
+// While the send goes on, a row it finishes moves to the top of
+// Finalizadas, above the one the operator ticked and focused there: the
+// tick and the focus stay with their message, and a delete takes the
+// message the operator ticked, and it only.
+TEST_F(DeletionDuringTheSendTest, TicksStayWithTheirMessagesAsTheSendReloads)
+{
+    fila.Zap(1, 2, "True");
+    fila.Zap(2, 6, "False", 1, 0);
+    fila.Zap(3, 2, "False", 2, 0);
+    Zap().updateTelaMensagensWhatsapp();
+    QTreeWidget* finalizadas = Zap().ui->ListaMensagensFinalizadas;
+    QStringList naExclusao;
+    relogio.aCada = [&](int AS) {
+        NaJanela([&] {
+            if (AS == 1) {
+                Marcar(Zap().ui->Abas, finalizadas, {"1"});
+                finalizadas->setCurrentItem(finalizadas->topLevelItem(0));
+            } else if (naExclusao.isEmpty() && Legendas(finalizadas).contains("2")) {
+                QStringList marcadas;
+                for (int i = 0; i < finalizadas->topLevelItemCount(); ++i)
+                    if (finalizadas->topLevelItem(i)->checkState(0) == Qt::Checked)
+                        marcadas << finalizadas->topLevelItem(i)->text(0);
+                const QTreeWidgetItem* atual = finalizadas->currentItem();
+                naExclusao << Legendas(finalizadas).join(",") << marcadas.join(",")
+                           << (atual ? atual->text(0) : "none");
+                Zap().BotaoDeletarMensagensClick();
+            }
+        });
+    };
+    Zap().IniciarContadores();
+    ASSERT_TRUE(EsperarAte([&] { return dialogos.Textos().contains(FimZap); }, "the end-of-queue box"));
+    AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
+
+    EXPECT_EQ(naExclusao, (QStringList{"2,1", "1", "1"}));
+    EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "TrueDeletado");
+    EXPECT_EQ(Coluna("mensagens_zap", 2, "enviado"), "True");
+    EXPECT_EQ(Coluna("mensagens_zap", 3, "enviado"), "True");
+    EXPECT_EQ(dialogos.Textos(), (QStringList{Deletadas, FimZap}));
+    EXPECT_EQ(Legendas(finalizadas), (QStringList{"3", "2"}));
+}
+
 TEST_F(DeletionDuringTheSendTest, TheSendTakesARowOnlyWhileNoDeleteHasMarkedIt)
 {
     fila.Zap(1, 2, "False");
     fila.Zap(2, 2, "False");
     TLinhaEmEnvio linha("mensagens_zap");
     // Deleted first: the send does not take it.
-    EXPECT_TRUE(linha.DeletarPendente("1"));
+    EXPECT_EQ(linha.Deletar({1}, {}), QList<qint64>{1});
     EXPECT_FALSE(linha.Reservar("1"));
     // Taken first: the delete leaves it pending until it is given back.
     EXPECT_TRUE(linha.Reservar("2"));
-    EXPECT_FALSE(linha.DeletarPendente("2"));
+    EXPECT_EQ(linha.Deletar({2}, {}), QList<qint64>{});
     EXPECT_EQ(Coluna("mensagens_zap", 2, "enviado"), "False");
     linha.Liberar();
-    EXPECT_TRUE(linha.DeletarPendente("2"));
+    EXPECT_EQ(linha.Deletar({2}, {}), QList<qint64>{2});
     EXPECT_EQ(Coluna("mensagens_zap", 2, "enviado"), "Deletado");
 }
 
@@ -404,5 +482,72 @@ TEST_F(DeletionDuringTheSendTest, TheOperatorActingBeforeTheRestartIsNotOverrule
             EXPECT_EQ(EntregasZap(), QStringList{"556295554444"});
             EXPECT_EQ(dialogos.Textos(), (QStringList{Deletadas, FimZap})) << "no refusal of a second start";
         }
+    }
+}
+
+// While another computer (or another copy of the program) sends a channel,
+// its send holds the channel's account table reserved: a pending row ticked
+// here is not deleted, nor is anything else ticked with it, and the
+// operator is told why. Processed rows go all the same; once that send is
+// over, the pending row goes too.
+TEST_F(DeletionWhileAnotherComputerSendsTest, PendingRowsAreDeletedOnlyWhileNoOtherComputerSendsTheirChannel)
+{
+    struct TCanal {
+        const char* nome;
+        QString tabela;
+        QString conta;
+        QString mensagens;
+        TPainelDeMensagens* painel;
+        QTabWidget* abas;
+        QTreeWidget* pendentes;
+        QTreeWidget* finalizadas;
+        std::function<QString(int, const QString&)> insercao;
+        std::function<void()> recarregar;
+    };
+    TfrmTelaPainelDeMensagensWhatsapp& zap = *frmTelaPainelDeMensagensWhatsapp;
+    TfrmTelaPainelDeMensagensEmail& email = *frmTelaPainelDeMensagensEmail;
+    const QList<TCanal> canais = {
+        {"WhatsApp", "mensagens_zap", "numero_zap", "as mensagens do Whatsapp", &zap, zap.ui->Abas,
+         zap.ui->ListaMensagensWhatsapp, zap.ui->ListaMensagensFinalizadas,
+         [](int AId, const QString& AEnviado) { return TFilaDeTeste::InsercaoZap(AId, 2, AEnviado); },
+         [&] { zap.updateTelaMensagensWhatsapp(); }},
+        {"e-mail", "mensagens_email", "email_zap", "os E-mails", &email, email.ui->Abas, email.ui->ListaMensagensEmail,
+         email.ui->ListaMensagensFinalizadas,
+         [](int AId, const QString& AEnviado) { return TFilaDeTeste::InsercaoEmail(AId, 2, AEnviado); },
+         [&] { email.UpdateTelaMensagensEmail(); }},
+    };
+    for (const TCanal& canal : canais) {
+        SCOPED_TRACE(canal.nome);
+        for (const auto& [id, enviado] : {std::pair{1, "False"}, std::pair{2, "False"}, std::pair{3, "True"}})
+            remoto.Conexao().ExecutarComando(canal.insercao(id, enviado));
+        canal.recarregar();
+        dialogos.Limpar();
+
+        std::shared_ptr<TReservaDeTabela> envioLaFora = outro.Reservar(canal.conta);
+        Marcar(canal.abas, canal.pendentes, {"1", "2"});
+        canal.painel->BotaoDeletarMensagensClick();
+        EXPECT_EQ(dialogos.Textos(),
+                  QStringList{QString("Outro computador (ou outra cópia do programa) está enviando %1 deste banco de "
+                                      "dados agora.\r\nNenhuma mensagem foi deletada: as mensagens pendentes só podem "
+                                      "ser deletadas quando aquele envio terminar.")
+                                  .arg(canal.mensagens)});
+        EXPECT_EQ(Status(canal.tabela, 1), "False");
+        EXPECT_EQ(Status(canal.tabela, 2), "False");
+        EXPECT_EQ(Legendas(canal.pendentes), (QStringList{"1", "2"}));
+
+        Marcar(canal.abas, canal.finalizadas, {"3"});
+        canal.painel->BotaoDeletarMensagensClick();
+        EXPECT_EQ(Status(canal.tabela, 3), "TrueDeletado");
+        EXPECT_FALSE(ReservaLivre(outro, canal.conta)) << "the other send keeps its hold";
+
+        envioLaFora.reset();
+        dialogos.Limpar();
+        Marcar(canal.abas, canal.pendentes, {"1"});
+        canal.pendentes->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        canal.painel->BotaoDeletarMensagensClick();
+        EXPECT_EQ(dialogos.Textos(), QStringList{Deletadas});
+        EXPECT_EQ(Status(canal.tabela, 1), "Deletado");
+        EXPECT_EQ(Status(canal.tabela, 2), "False");
+        EXPECT_TRUE(ReservaLivre(outro, canal.conta)) << "the delete's hold is given back";
     }
 }

@@ -5,6 +5,8 @@
 #include "dispatch/PainelDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "platform/BancoDeDados.h"
+#include "platform/ClienteFirebird.h"
 #include "platform/Erros.h"
 #include "platform/Tarefas.h"
 #include "support/Esperar.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSet>
 #include <QTabWidget>
 #include <atomic>
 #include <functional>
@@ -200,15 +203,25 @@ TEST_F(PanelsTest, WaitingTimesAndOrderOfPendingRows)
     EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(0)->text(4), "00:05 segundos");
     EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(0)->text(3), "joao@example.com;financeiro@example.com");
     EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
+    // Other seconds: every pending row shows them at the next reload,
+    // though no row of the queue changed.
+    Email().ui->Segundos->setText("9");
+    Email().UpdateTelaMensagensEmail();
+    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(1)->text(4), "00:09 segundos");
+    EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
 
     // A seconds field that is no whole number stops the reload with the
-    // conversion error; what was made before it is still shown, and only that.
+    // conversion error: no row of the last reload is left behind, and the
+    // counter claims nothing; once it holds seconds again, all is shown.
     Email().ui->Segundos->setText("5s");
     EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroConversao);
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
-    // The pending rows of the last reload are not left behind.
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{});
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), QStringList{});
     EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
+    Email().ui->Segundos->setText("7");
+    Email().UpdateTelaMensagensEmail();
+    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
+    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(1)->text(4), "00:07 segundos");
 }
 
 TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
@@ -533,25 +546,33 @@ TEST_F(PanelsTest, MeuContainsComparesWholeCaptions)
     EXPECT_FALSE(TfrmTelaPainelDeMensagensWhatsapp::MeuContains(&lista, "1"));
 }
 
-// The colour lists keep ids as text: a text that writes the same number
-// another way is another id.
-TEST(ListaDeCores, IdsAreTheTextsAdded)
+// The colour lists keep messages by number, as many times as each stands in
+// a list; a caption holds a message only when it writes the number as the
+// database writes it.
+TEST(ListaDeCores, IdsAreNumbersCountedAsOftenAsAdded)
 {
     TListaDeCores lista;
-    for (const char* id : {"12", "007", "-3", "abc", "12"})
-        lista.Add(QString::fromLatin1(id));
-    EXPECT_EQ(lista.Itens(), (QStringList{"12", "007", "-3", "abc", "12"}));
+    lista.Add(12);
+    lista.Add(7);
+    lista.Add(-3);
+    lista.Add(12);
+    lista.Add(120, 2);
+    EXPECT_EQ(lista.Itens(), (QStringList{"120", "120", "12", "12", "7", "-3"}));
     const struct {
         const char* id;
         bool tem;
-    } casos[] = {{"12", true},    {"007", true},  {"7", false},   {"-3", true}, {"abc", true},
-                 {"0012", false}, {"+12", false}, {"12 ", false}, {"", false},  {"120", false}};
+    } casos[] = {{"12", true},    {"7", true},    {"007", false}, {"-3", true}, {"abc", false},
+                 {"0012", false}, {"+12", false}, {"12 ", false}, {"", false},  {"1", false}};
     for (const auto& caso : casos)
         EXPECT_EQ(lista.Contains(QString::fromLatin1(caso.id)), caso.tem) << caso.id;
+    lista.Remover(12, 1);
+    EXPECT_TRUE(lista.Contains("12")) << "still there once";
+    lista.Remover(12, 1);
+    lista.Remover(120, 2);
+    EXPECT_EQ(lista.Itens(), (QStringList{"7", "-3"}));
     lista.Clear();
     EXPECT_TRUE(lista.Itens().isEmpty());
-    EXPECT_FALSE(lista.Contains("12"));
-    EXPECT_FALSE(lista.Contains("abc"));
+    EXPECT_FALSE(lista.Contains("7"));
 }
 
 // An ERP that keeps two customers under one code doubles the rows the
@@ -586,23 +607,34 @@ TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
     }
 }
 
-// A reload writes the new rows over those the views show. Whatever the
-// queue became since the last reload (a row sent, rows queued or deleted by
-// the handful or by the hundred, sent rows deleted, a customer code
-// doubled, nothing left), the views show exactly what a panel whose views
-// were empty shows: the same rows, texts, icons and colours, none ticked or
-// chosen.
+// A reload reads only what changed since the last one and changes only
+// those rows. Whatever the queue became since (a row sent, rows queued or
+// deleted by the handful or by the hundred, sent rows deleted, customers
+// renamed, given other phones, removed or doubled, rows taken out of the
+// table, nothing left), made through this program's connection or another
+// one, a transaction open across the last reload among them, and whether
+// the reload is the operator's or the send's (read on a task), the views
+// show exactly what a panel opened afresh shows: the same rows, texts,
+// icons and colours, colour lists and counter. The rows the operator ticked
+// or chose, and the focused one, stay so as long as their message stays in
+// their view.
 TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
 {
+    TBancoDeDados outra;
+    for (const QString& p : db.Conexao().Banco.Params())
+        outra.SetParam(p.section('=', 0, 0), p.section('=', 1));
+    std::unique_ptr<TConexaoFirebird> aberta;
+    std::unique_ptr<TTransacaoFirebird> transacao;
+
     const auto acrescentar = [&](int ADe, int AAte, int ACodcli, const QString& AEnviado) {
         for (int id = ADe; id <= AAte; ++id) {
             fila.Zap(id, ACodcli, AEnviado, id % 7, 1);
             fila.Email(id, ACodcli, AEnviado);
         }
     };
-    const auto mudar = [&](const QString& ACondicao, const QString& AEnviado) {
+    const auto mudar = [](auto& ABanco, const QString& ACondicao, const QString& AEnviado) {
         for (const char* tabela : {"mensagens_zap", "mensagens_email"})
-            db.Executar(QString("update %1 set enviado = '%2' where %3").arg(tabela, AEnviado, ACondicao));
+            ABanco.Executar(QString("update %1 set enviado = '%2' where %3").arg(tabela, AEnviado, ACondicao));
     };
     const QList<std::pair<const char*, std::function<void()>>> passos = {
         {"a first queue",
@@ -610,49 +642,126 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
              acrescentar(1, 30, 1, "False");
              acrescentar(31, 40, 4, "False");
              acrescentar(200, 229, 3, "False");
-             mudar("id in (3, 8, 33) or id between 11 and 25", "True");
-             mudar("id in (5, 36)", "Deletado");
-             mudar("id = 7", "Promissoria");
-             mudar("id = 9", "Data Invalida");
+             mudar(db, "id in (3, 8, 33) or id between 11 and 25", "True");
+             mudar(db, "id in (5, 36)", "Deletado");
+             mudar(db, "id = 7", "Promissoria");
+             mudar(db, "id = 9", "Data Invalida");
+             db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Falha' "
+                         "where id = 33");
          }},
-        {"the oldest pending row sent", [&] { mudar("id = 1", "True"); }},
-        {"a handful queued", [&] { acrescentar(41, 43, 2, "False"); }},
+        {"the oldest pending row sent", [&] { mudar(db, "id = 1", "True"); }},
+        {"a handful queued elsewhere",
+         [&] {
+             for (int id = 41; id <= 43; ++id) {
+                 outra.Executar(TFilaDeTeste::InsercaoZap(id, 2, "False", 3, 1));
+                 outra.Executar(TFilaDeTeste::InsercaoEmail(id, 2, "False"));
+             }
+         }},
         {"a failure and a number that does not exist",
          [&] {
-             mudar("id = 2", "Numero Invalido");
+             mudar(db, "id = 2", "Numero Invalido");
              db.Executar("update mensagens_email set enviado = 'E-mail Invalido' where id = 2");
          }},
-        {"the oldest sent row and another deleted", [&] { mudar("id in (1, 12)", "TrueDeletado"); }},
-        {"many pending rows deleted", [&] { mudar("id between 10 and 38 and enviado = 'False'", "Deletado"); }},
+        {"a row sent by a transaction still open, and one sent after it began",
+         [&] {
+             aberta = std::make_unique<TConexaoFirebird>(
+                 TDadosDeConexaoFirebird{{}, {}, db.Caminho(), "SYSDBA", "masterkey", "WIN1252"});
+             transacao = std::make_unique<TTransacaoFirebird>(aberta->Interface(), TTransacaoFirebird::TModo::Escrita);
+             aberta->ExecutarEm(*transacao, {"update mensagens_zap set enviado = 'True' where id = 40",
+                                             "update mensagens_email set enviado = 'True' where id = 40"});
+             mudar(outra, "id = 39", "True");
+         }},
+        {"that transaction committed", [&] { transacao->Confirmar(); }},
+        {"the oldest sent row and another deleted elsewhere", [&] { mudar(outra, "id in (1, 12)", "TrueDeletado"); }},
+        {"many pending rows deleted", [&] { mudar(db, "id between 10 and 38 and enviado = 'False'", "Deletado"); }},
         {"many queued", [&] { acrescentar(44, 143, 3, "False"); }},
+        {"customers renamed and given other phones and addresses elsewhere",
+         [&] {
+             outra.Executar("update clientes set nomcli = 'PEDRO RENOMEADO', email = 'pedro@example.com' where id = 3");
+             outra.Executar("update clientes set telcel = '62911110000', telcel2 = '62922220000' where id = 4");
+         }},
         {"a customer code doubled", [&] { DobrarCliente2(); }},
         {"rows of the doubled code sent and queued",
          [&] {
-             mudar("id = 41", "True");
+             mudar(db, "id = 41", "True");
              acrescentar(144, 150, 2, "False");
+         }},
+        {"a customer removed elsewhere", [&] { outra.Executar("delete from clientes where id = 4"); }},
+        {"rows taken out of the tables elsewhere",
+         [&] {
+             outra.Executar("delete from mensagens_zap where id in (2, 30, 100)");
+             outra.Executar("delete from mensagens_email where id in (2, 30, 100)");
          }},
         {"nothing left",
          [&] {
              db.Executar("delete from mensagens_zap");
              db.Executar("delete from mensagens_email");
          }},
-        {"a queue again", [&] { acrescentar(151, 160, 4, "False"); }},
+        {"a queue again", [&] { acrescentar(151, 160, 1, "False"); }},
     };
 
-    const auto mostrado = [](TPainelDeMensagens& APainel, const QList<QTreeWidget*>& AVistas,
-                             const QLabel* AContador) {
+    // Where a view's row stands: its message and how many rows of that
+    // message come before it.
+    const auto chave = [](const QTreeWidget* AVista, const QTreeWidgetItem* AItem) {
+        int antes = 0;
+        for (int i = 0; AVista->topLevelItem(i) != AItem; ++i)
+            antes += AVista->topLevelItem(i)->text(0) == AItem->text(0);
+        return QString("%1/%2").arg(AItem->text(0)).arg(antes);
+    };
+    struct TMarcas {
+        QSet<QString> marcadas;
+        QSet<QString> escolhidas;
+        QString atual;
+    };
+    const auto vistasDe = [](QTabWidget* AAbas) {
+        QList<QTreeWidget*> vistas;
+        for (int a = 0; a < AAbas->count(); ++a)
+            vistas << AAbas->widget(a)->findChild<QTreeWidget*>();
+        return vistas;
+    };
+    const auto marcas = [&](QTreeWidget* AVista) {
+        TMarcas m;
+        for (int i = 0; i < AVista->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = AVista->topLevelItem(i);
+            if (item->checkState(0) == Qt::Checked)
+                m.marcadas << chave(AVista, item);
+            if (item->isSelected())
+                m.escolhidas << chave(AVista, item);
+        }
+        if (AVista->currentItem())
+            m.atual = chave(AVista, AVista->currentItem());
+        return m;
+    };
+    const auto marcar = [&](QTreeWidget* AVista, const TMarcas& AMarcas) {
+        for (int i = 0; i < AVista->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = AVista->topLevelItem(i);
+            const QString c = chave(AVista, item);
+            if (AMarcas.marcadas.contains(c))
+                item->setCheckState(0, Qt::Checked);
+            if (AMarcas.escolhidas.contains(c))
+                item->setSelected(true);
+            if (AMarcas.atual == c)
+                AVista->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        }
+    };
+    const auto mostrado = [&](TPainelDeMensagens& APainel, QTabWidget* AAbas, const QLabel* AContador) {
         QStringList visto;
-        for (QTreeWidget* vista : AVistas) {
-            visto << QString("view %1, %2 chosen").arg(vista->objectName()).arg(vista->selectedItems().size());
+        for (QTreeWidget* vista : vistasDe(AAbas)) {
+            const TMarcas m = marcas(vista);
+            QStringList marcadas(m.marcadas.cbegin(), m.marcadas.cend());
+            QStringList escolhidas(m.escolhidas.cbegin(), m.escolhidas.cend());
+            marcadas.sort();
+            escolhidas.sort();
+            visto << QString("view %1, ticked %2, chosen %3, focused %4")
+                         .arg(vista->objectName(), marcadas.join(','), escolhidas.join(','), m.atual);
             for (int i = 0; i < vista->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem* item = vista->topLevelItem(i);
                 QStringList celulas;
                 for (int c = 0; c < vista->columnCount(); ++c)
                     celulas << item->text(c);
-                visto << celulas.join('|') + QString(" icon %1 colour %2 tick %3")
+                visto << celulas.join('|') + QString(" icon %1 colour %2")
                                                  .arg(TPainelDeMensagens::IndiceDaImagem(item))
-                                                 .arg(item->foreground(0).color().name())
-                                                 .arg(item->checkState(0));
+                                                 .arg(item->foreground(0).color().name());
             }
         }
         for (const TListaDeCores* lista : {&APainel.GPintarDeVerde, &APainel.GPintarDeVermelho, &APainel.GPintarDeAzul,
@@ -661,30 +770,44 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
         visto << AContador->text();
         return visto;
     };
-    const auto conferir = [&](TPainelDeMensagens& APainel, QTabWidget* AAbas, const QLabel* AContador,
-                              const std::function<void()>& ARecarregar) {
-        QList<QTreeWidget*> vistas;
-        for (int a = 0; a < AAbas->count(); ++a)
-            vistas << AAbas->widget(a)->findChild<QTreeWidget*>();
-        // The operator ticked and chose rows since the last reload.
-        for (QTreeWidget* vista : std::as_const(vistas))
+    const auto conferir = [&](auto& APainel, const auto& ARecarregar, bool ADoEnvio) {
+        QHash<QString, TMarcas> antes;
+        for (QTreeWidget* vista : vistasDe(APainel.ui->Abas)) {
+            // The operator ticked and chose rows since the last reload.
             if (vista->topLevelItemCount() > 0) {
+                const int ultima = vista->topLevelItemCount() - 1;
                 vista->topLevelItem(0)->setCheckState(0, Qt::Checked);
-                vista->setCurrentItem(vista->topLevelItem(vista->topLevelItemCount() - 1));
+                vista->topLevelItem(ultima)->setCheckState(0, Qt::Checked);
+                vista->topLevelItem(ultima / 2)->setSelected(true);
+                vista->setCurrentItem(vista->topLevelItem(ultima), 0, QItemSelectionModel::NoUpdate);
             }
-        ARecarregar();
-        const QStringList escrito = mostrado(APainel, vistas, AContador);
-        for (QTreeWidget* vista : std::as_const(vistas))
-            qDeleteAll(vista->invisibleRootItem()->takeChildren());
-        ARecarregar();
-        EXPECT_EQ(escrito, mostrado(APainel, vistas, AContador));
+            antes.insert(vista->objectName(), marcas(vista));
+        }
+        if (ADoEnvio) {
+            static_cast<IPainelDoLaco&>(APainel).AtualizarTela();
+            APainel.ConcluirRecarga();
+        } else {
+            ARecarregar(APainel);
+        }
+        std::remove_reference_t<decltype(APainel)> afresco;
+        afresco.resize(APainel.size());
+        ARecarregar(afresco);
+        for (QTreeWidget* vista : vistasDe(afresco.ui->Abas))
+            marcar(vista, antes.value(vista->objectName()));
+        const QStringList recarregado = mostrado(APainel, APainel.ui->Abas, APainel.ui->TextEnviosPendentes);
+        const QStringList esperado = mostrado(afresco, afresco.ui->Abas, afresco.ui->TextEnviosPendentes);
+        EXPECT_EQ(recarregado.size(), esperado.size());
+        for (qsizetype k = 0; k < std::min(recarregado.size(), esperado.size()); ++k)
+            EXPECT_EQ(recarregado[k], esperado[k]) << APainel.objectName().toStdString() << ", line " << k;
     };
-    for (const auto& [passo, fazer] : passos) {
-        SCOPED_TRACE(passo);
-        fazer();
-        conferir(Zap(), Zap().ui->Abas, Zap().ui->TextEnviosPendentes, [&] { Zap().updateTelaMensagensWhatsapp(); });
-        conferir(Email(), Email().ui->Abas, Email().ui->TextEnviosPendentes,
-                 [&] { Email().UpdateTelaMensagensEmail(); });
+    for (int i = 0; i < passos.size(); ++i) {
+        SCOPED_TRACE(passos[i].first);
+        passos[i].second();
+        // The operator's reload and the send's in turn.
+        conferir(
+            Zap(), [](TfrmTelaPainelDeMensagensWhatsapp& AP) { AP.updateTelaMensagensWhatsapp(); }, i % 2 == 1);
+        conferir(
+            Email(), [](TfrmTelaPainelDeMensagensEmail& AP) { AP.UpdateTelaMensagensEmail(); }, i % 2 == 0);
     }
     // The last queue is the one shown.
     EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail).size(), 10);

@@ -57,7 +57,8 @@ void AbrirPainelDeTeste(TPainel*& APainel)
 }
 
 // Serves the main-thread steps of a panel's send task until the task has
-// ended (or the panel's form variable is cleared), then lets the posted work run.
+// ended (or the panel's form variable is cleared), lets the posted work run
+// and shows the reload the send left under way.
 template <typename TPainel>
 void AguardarFimDoEnvio(TPainel* const& APainel, std::source_location ALocal = std::source_location::current())
 {
@@ -65,6 +66,9 @@ void AguardarFimDoEnvio(TPainel* const& APainel, std::source_location ALocal = s
                ALocal);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+    if (APainel)
+        APainel->AguardarRecarga();
+    QApplication::processEvents();
 }
 
 // Queue rows for the panel tests, written straight into the fixture database.
@@ -116,6 +120,17 @@ inline QStringList Legendas(const QTreeWidget* AVista)
     for (int i = 0; i < AVista->topLevelItemCount(); ++i)
         l << AVista->topLevelItem(i)->text(0);
     return l;
+}
+
+// Shows the tab of a view and ticks its rows with the given ids.
+inline void Marcar(QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)
+{
+    for (int a = 0; a < AAbas->count(); ++a)
+        if (AAbas->widget(a)->isAncestorOf(AVista))
+            AAbas->setCurrentIndex(a);
+    for (int i = 0; i < AVista->topLevelItemCount(); ++i)
+        if (AIds.contains(AVista->topLevelItem(i)->text(0)))
+            AVista->topLevelItem(i)->setCheckState(0, Qt::Checked);
 }
 
 // What the operator saw of one save in the base-message editor.
@@ -173,17 +188,6 @@ protected:
     static QList<TPainelDeMensagens*> Paineis()
     {
         return {frmTelaPainelDeMensagensWhatsapp, frmTelaPainelDeMensagensEmail};
-    }
-
-    // Shows the tab of a view and ticks its rows with the given ids.
-    static void Marcar(QTabWidget* AAbas, QTreeWidget* AVista, const QStringList& AIds)
-    {
-        for (int a = 0; a < AAbas->count(); ++a)
-            if (AAbas->widget(a)->isAncestorOf(AVista))
-                AAbas->setCurrentIndex(a);
-        for (int i = 0; i < AVista->topLevelItemCount(); ++i)
-            if (AIds.contains(AVista->topLevelItem(i)->text(0)))
-                AVista->topLevelItem(i)->setCheckState(0, Qt::Checked);
     }
 
     TBancoDeTeste db;

@@ -666,7 +666,7 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
          [&] {
              aberta = std::make_unique<TConexaoFirebird>(
                  TDadosDeConexaoFirebird{{}, {}, db.Caminho(), "SYSDBA", "masterkey", "WIN1252"});
-             transacao = std::make_unique<TTransacaoFirebird>(aberta->Interface(), TTransacaoFirebird::TModo::Escrita);
+             transacao = std::make_unique<TTransacaoFirebird>(*aberta, TTransacaoFirebird::TModo::Escrita);
              aberta->ExecutarEm(*transacao, {"update mensagens_zap set enviado = 'True' where id = 40",
                                              "update mensagens_email set enviado = 'True' where id = 40"});
              mudar(outra, "id = 39", "True");

@@ -69,7 +69,7 @@ std::optional<QString> Comando(const QByteArray& ALinha)
 {
     const QJsonObject o = QJsonDocument::fromJson(ALinha).object();
     const QString tabela = o.value(QStringLiteral("tabela")).toString();
-    const std::optional<QString> id = TdtmUtils::NumeroSql(o.value(QStringLiteral("id")).toString());
+    const std::optional<QString> id = NumeroSql(o.value(QStringLiteral("id")).toString());
     const QJsonObject colunas = o.value(QStringLiteral("colunas")).toObject();
     if (!Filas.contains(tabela) || !id || colunas.isEmpty())
         return std::nullopt;

@@ -13,15 +13,6 @@ constexpr int Tentativas = 3;
 // Width of log_erro and log_erro2.
 constexpr int TamanhoDoLogDeErro = 500;
 
-// The row id goes into statements unquoted, so it must be a whole number.
-QString IdSql(const QString& AId)
-{
-    const std::optional<QString> id = TdtmUtils::NumeroSql(AId.trimmed());
-    if (!id)
-        throw TErro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
-    return *id;
-}
-
 // The error as the log column can hold it: within its width. What its code
 // page lacks the connection writes as "?".
 QString TextoParaOLog(const QString& AErro)
@@ -103,7 +94,7 @@ void TEnvioWhatsapp::EnviarMensagemWhatsapp(const QString& AMensagemDeCobranca, 
 void TEnvioWhatsapp::TentarEnviar(const QString& AMensagemDeCobranca, const QString& ANumeroDoDocumento,
                                   const QString& AId, bool GerarPdf, int IndexTelcel, const QString& ANumeroDeTelefone)
 {
-    const QString id = IdSql(AId);
+    const QString id = NumeroSql(AId, QStringLiteral("Id de mensagem"));
     const QString coluna = ColunaDoStatus(IndexTelcel);
     const QString registrado = StatusDoTelefone(id, IndexTelcel);
     if (registrado == QLatin1String("Sucesso") || registrado == QLatin1String("Falha"))
@@ -228,7 +219,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
 
 void RegistrarResultadoDaLinha(const QString& AId, int AUltimoTelefone)
 {
-    const QString id = IdSql(AId);
+    const QString id = NumeroSql(AId, QStringLiteral("Id de mensagem"));
     const QString resultado = StatusDoTelefone(id, AUltimoTelefone) == QLatin1String("Sucesso")
                                   ? QStringLiteral("True")
                                   : QStringLiteral("Numero Invalido");

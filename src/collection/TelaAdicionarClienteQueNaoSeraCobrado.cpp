@@ -1,10 +1,10 @@
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
 
-#include "collection/NumeroParaSql.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
+#include "platform/TextoSql.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -19,15 +19,12 @@ const QString kAplicadas = QStringLiteral("Configurações aplicadas!");
 // The largest code the list's column (INTEGER) holds.
 constexpr qlonglong MaiorCodigo = 2147483647;
 
-QString CodigoSql(const QString& ACodigo)
-{
-    return NumeroParaSql(ACodigo, QStringLiteral("Código de cliente"));
-}
+const QString kCodigoDeCliente = QStringLiteral("Código de cliente");
 
 // A code the column cannot hold is refused as typed, never cut to fit.
 bool CodigoCabe(const QString& ACodigo)
 {
-    const std::optional<qlonglong> codigo = TdtmUtils::InteiroSql(ACodigo.trimmed());
+    const std::optional<qlonglong> codigo = InteiroSql(ACodigo);
     if (codigo && *codigo <= MaiorCodigo)
         return true;
     MostrarMensagem(
@@ -79,7 +76,8 @@ bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::CodCliKeyDown(int AKey)
 bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::ClienteNaoCadastrado(const QString& ACodigo)
 {
     return frmTelaConexao
-        ->QryResult(QStringLiteral("select id from nao_cobrar where codcli = %1").arg(CodigoSql(ACodigo)))
+        ->QryResult(
+            QStringLiteral("select id from nao_cobrar where codcli = %1").arg(NumeroSql(ACodigo, kCodigoDeCliente)))
         .IsEmpty();
 }
 
@@ -105,14 +103,15 @@ void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Adicionar(const QString& ACodigo
         MostrarMensagem(kJaCadastrado);
         return;
     }
-    ExecutarComando(QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(CodigoSql(ACodigo)));
+    ExecutarComando(
+        QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(NumeroSql(ACodigo, kCodigoDeCliente)));
     MostrarMensagem(kAplicadas);
 }
 
 void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Editar(const QString& ACodigo)
 {
-    const QString codigo = CodigoSql(ACodigo);
-    const QString id = NumeroParaSql(GId, QStringLiteral("Id"));
+    const QString codigo = NumeroSql(ACodigo, kCodigoDeCliente);
+    const QString id = NumeroSql(GId, QStringLiteral("Id"));
     // An edit may give an entry the code of another: two entries of one
     // customer leave it out of the collection all the same.
     ExecutarComando(QStringLiteral("update nao_cobrar set codcli = %1 where id = %2").arg(codigo, id));

@@ -8,6 +8,7 @@
 #include "collection/TitulosDosDocumentos.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
+#include "platform/TextoSql.h"
 #include "platform/Dialogos.h"
 #include "platform/Erros.h"
 #include "platform/FormatoBrasileiro.h"
@@ -35,7 +36,7 @@ constexpr qsizetype InsercaoEmail = 1;
 // number, which no title has.
 std::optional<TDocumento> DocumentoDaLinha(const QTreeWidgetItem* AItem)
 {
-    const std::optional<qlonglong> codcli = TdtmUtils::InteiroSql(TfrmTelaCobrancaParcialAVencer::CodCliListado(AItem));
+    const std::optional<qlonglong> codcli = InteiroSql(TfrmTelaCobrancaParcialAVencer::CodCliListado(AItem));
     if (!codcli)
         return std::nullopt;
     return Documento(TfrmTelaCobrancaParcialAVencer::DocumentoListado(AItem), *codcli);

@@ -3,7 +3,7 @@
 #include "ui_TelaSuspenderCobrancas.h"
 
 #include "collection/ListasComMarcacao.h"
-#include "collection/NumeroParaSql.h"
+#include "platform/TextoSql.h"
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
@@ -139,7 +139,7 @@ void TfrmTelaSuspenderCobranca::BotaoRemoverClick()
         const QTreeWidgetItem* item = lista->topLevelItem(i);
         if (item->checkState(ColId) == Qt::Checked)
             ExecutarComando(QStringLiteral("delete from nao_cobrar where id = %1")
-                                .arg(NumeroParaSql(item->text(ColId), QStringLiteral("Id"))));
+                                .arg(NumeroSql(item->text(ColId), QStringLiteral("Id"))));
     }
     MostrarMensagem(QStringLiteral("Clientes deletados da lista com Sucesso!"));
     UpdateTelaSuspenderCobrancas();

@@ -4,7 +4,7 @@
 
 std::optional<QString> TTituloDaFila::CondicaoSql() const
 {
-    const std::optional<QString> codcli = TdtmUtils::NumeroSql(CodCli);
+    const std::optional<QString> codcli = NumeroSql(CodCli);
     if (!codcli)
         return std::nullopt;
     return QStringLiteral("np.numero = %1 and np.codcli = %2").arg(QuotedStr(Numero), *codcli);

@@ -1,38 +1,14 @@
 #include "data/dmUtils.h"
 #include "platform/Erros.h"
+#include "platform/TextoSql.h"
 
 #include <QTreeWidget>
 #include <charconv>
+#include <limits>
 
 TdtmUtils* dtmUtils = nullptr;
 
 namespace {
-
-// An optional sign followed by at least one ASCII digit, nothing else.
-bool InteiroEscrito(const QString& ATexto)
-{
-    qsizetype i = (ATexto.startsWith(QLatin1Char('+')) || ATexto.startsWith(QLatin1Char('-'))) ? 1 : 0;
-    if (i == ATexto.size())
-        return false;
-    for (; i < ATexto.size(); ++i)
-        if (ATexto[i] < QLatin1Char('0') || ATexto[i] > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-bool NomeSimples(const QString& ANome)
-{
-    if (ANome.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < ANome.size(); ++i) {
-        const char16_t c = ANome[i].unicode();
-        const bool letra = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-        const bool digito = (c >= u'0' && c <= u'9') || c == u'$';
-        if (!letra && !(i > 0 && digito))
-            return false;
-    }
-    return true;
-}
 
 // Appends the number, with a "0" in front when it is below 10. The panels
 // write this for every row of a long queue, so nothing is made in between.
@@ -46,31 +22,6 @@ void AcrescentarDoisDigitos(QString& ATexto, int AValor)
 }
 
 } // namespace
-
-std::optional<QString> TdtmUtils::NumeroSql(const QString& AId)
-{
-    if (const std::optional<qlonglong> valor = InteiroSql(AId))
-        return QString::number(*valor);
-    return std::nullopt;
-}
-
-std::optional<qlonglong> TdtmUtils::InteiroSql(const QString& AId)
-{
-    if (!InteiroEscrito(AId))
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong valor = AId.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return valor;
-}
-
-QString TdtmUtils::NomeSql(const QString& ANome)
-{
-    if (!NomeSimples(ANome))
-        throw TErro(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(ANome));
-    return ANome;
-}
 
 QString TdtmUtils::ConvertNumber(const QString& ANumber)
 {
@@ -96,11 +47,11 @@ bool TdtmUtils::IsNumber(const QString& ANumber)
     texto.remove(QLatin1Char('.'));
     if (texto.isEmpty())
         return true;
-    if (!InteiroEscrito(texto))
+    // A blank makes a word, not a number, though a statement would take it.
+    if (texto != texto.trimmed())
         return false;
-    bool ok = false;
-    texto.toInt(&ok);
-    return ok;
+    const std::optional<qlonglong> valor = InteiroSql(texto);
+    return valor && *valor >= std::numeric_limits<int>::min() && *valor <= std::numeric_limits<int>::max();
 }
 
 bool TdtmUtils::MyContains(const QString& AContain, const QStringList& ALista)

@@ -119,19 +119,11 @@ public:
     // the title's data do not make a boleto.
     TBoletoEmPdf GerarPdf(const QString& AId, const QString& ATabela) const;
 
-    // An id written unquoted into a statement: a whole number, or nothing.
-    static std::optional<QString> NumeroSql(const QString& AId);
-    // The same id as the number it writes.
-    static std::optional<qlonglong> InteiroSql(const QString& AId);
-
     // The title queue row AId of ATabela was queued for; none when the row
     // is not there.
     std::optional<TTituloDaFila> TituloDaFila(const QString& AId, const QString& ATabela) const;
 
 private:
-    // A table or column name written into a statement: a plain name, else an error.
-    static QString NomeSql(const QString& ANome);
-
     TBoletoPdf FBoletoPdf;
 };
 

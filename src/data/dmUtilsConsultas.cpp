@@ -93,7 +93,7 @@ QStringList DestinatariosDoLote(const TResultado& ALote, const TBuscaDeDestinata
     codigosDasLinhas.reserve(ALote.RecordCount());
     QSet<qlonglong> novos;
     for (const QStringList& linha : ALote.Linhas()) {
-        codigosDasLinhas.append(TdtmUtils::InteiroSql(linha[coluna]));
+        codigosDasLinhas.append(InteiroSql(linha[coluna]));
         if (codigosDasLinhas.last() && !AConhecidos.contains(*codigosDasLinhas.last()))
             novos.insert(*codigosDasLinhas.last());
     }

@@ -1,6 +1,7 @@
 #include "data/NomeParaEnvio.h"
 #include "data/TelaConexao.h"
 #include "data/dmUtils.h"
+#include "platform/TextoSql.h"
 
 namespace {
 

@@ -231,7 +231,7 @@ void TLacoDeEnvioWhatsapp::FinalizarEnvio()
 
 QStringList TLacoDeEnvioWhatsapp::GetNomesDosContatos(const QString& ACodcli)
 {
-    const std::optional<QString> codigo = TdtmUtils::NumeroSql(ACodcli.trimmed());
+    const std::optional<QString> codigo = NumeroSql(ACodcli);
     if (!codigo)
         return {};
     const TResultado r = frmTelaConexao->QryResult(
@@ -259,7 +259,7 @@ void TLacoDeEnvioWhatsapp::AntesDaRequisicao()
 
 QString TLacoDeEnvioWhatsapp::NomeDoCliente(const QString& AId)
 {
-    const std::optional<QString> id = TdtmUtils::NumeroSql(AId.trimmed());
+    const std::optional<QString> id = NumeroSql(AId);
     if (!id)
         return {};
     const TResultado r = frmTelaConexao->QryResult(

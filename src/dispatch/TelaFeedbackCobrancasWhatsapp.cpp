@@ -270,7 +270,7 @@ void TfrmTelaFeedbackCobrancasWhatsapp::GetFeedbackAndUpdateLogsAndDatabase(cons
                 QStringLiteral("O boleto é a mensagem mais recente da conversa, sem a pesquisa depois dele."));
             return;
         }
-        const std::optional<QString> id = TdtmUtils::NumeroSql(AId);
+        const std::optional<QString> id = NumeroSql(AId);
         if (!id)
             throw TErro(QStringLiteral("Id de mensagem inválido: %1").arg(AId));
         ExecutarComando(QStringLiteral("update mensagens_zap set aceita_receber_cobrancas = case when "

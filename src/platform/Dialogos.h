@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Erros.h"
+#include <QObject>
 #include <QString>
 
 enum class TTipoDialogo { Aviso, Erro, Informacao, Confirmacao, Personalizado };
@@ -49,4 +50,19 @@ void Protegido(Fn&& AFn)
     } catch (const std::exception& e) {
         MostrarErro(TextoDoErro(e));
     }
+}
+
+// Connects ASinal of AEmissor to AAcao run as an event handler (Protegido);
+// the connection ends with either AEmissor or AContexto.
+template <typename Emissor, typename Sinal, typename Acao>
+QMetaObject::Connection LigarProtegido(Emissor* AEmissor, Sinal ASinal, const QObject* AContexto, Acao AAcao)
+{
+    return QObject::connect(AEmissor, ASinal, AContexto, [AAcao = std::move(AAcao)] { Protegido(AAcao); });
+}
+
+// The same for a handler of AJanela, the usual case of a window's button.
+template <typename Emissor, typename Sinal, typename Janela>
+QMetaObject::Connection LigarProtegido(Emissor* AEmissor, Sinal ASinal, Janela* AJanela, void (Janela::*AHandler)())
+{
+    return LigarProtegido(AEmissor, ASinal, AJanela, [AJanela, AHandler] { (AJanela->*AHandler)(); });
 }

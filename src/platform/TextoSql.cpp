@@ -2,6 +2,36 @@
 #include "platform/ClienteFirebird.h"
 #include "platform/Erros.h"
 
+namespace {
+
+// An optional sign followed by at least one ASCII digit, nothing else.
+bool InteiroEscrito(const QString& ATexto)
+{
+    qsizetype i = (ATexto.startsWith(QLatin1Char('+')) || ATexto.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (i == ATexto.size())
+        return false;
+    for (; i < ATexto.size(); ++i)
+        if (ATexto[i] < QLatin1Char('0') || ATexto[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool NomeSimples(const QString& ANome)
+{
+    if (ANome.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < ANome.size(); ++i) {
+        const char16_t c = ANome[i].unicode();
+        const bool letra = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool digito = (c >= u'0' && c <= u'9') || c == u'$';
+        if (!letra && !(i > 0 && digito))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString QuotedStr(const QString& ATexto)
 {
     QString r = ATexto;
@@ -27,4 +57,38 @@ void ExigirTextoGravavel(const QString& ATexto, const QString& ANaoGravado)
                     : QStringLiteral("%1: o banco de dados não guarda os caracteres %2. Troque-os ou apague-os e "
                                      "tente novamente.")
                           .arg(ANaoGravado, lista));
+}
+
+std::optional<qlonglong> InteiroSql(const QString& ATexto)
+{
+    const QString texto = ATexto.trimmed();
+    if (!InteiroEscrito(texto))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong valor = texto.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return valor;
+}
+
+std::optional<QString> NumeroSql(const QString& ATexto)
+{
+    if (const std::optional<qlonglong> valor = InteiroSql(ATexto))
+        return QString::number(*valor);
+    return std::nullopt;
+}
+
+QString NumeroSql(const QString& ATexto, const QString& AQue)
+{
+    const std::optional<QString> numero = NumeroSql(ATexto);
+    if (!numero)
+        throw TErro(QStringLiteral("%1 inválido: %2").arg(AQue, ATexto));
+    return *numero;
+}
+
+QString NomeSql(const QString& ANome)
+{
+    if (!NomeSimples(ANome))
+        throw TErro(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(ANome));
+    return ANome;
 }

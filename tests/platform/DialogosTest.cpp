@@ -1,6 +1,8 @@
 #include "platform/Dialogos.h"
+#include "support/DialogosRoteirizados.h"
 #include "support/ImpressaoQt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,4 +28,33 @@ TEST(QtTranslation, StandardButtonsReadInPortugueseWhateverTheLocale)
         QCoreApplication::removeTranslator(t);
         delete t;
     }
+}
+
+namespace {
+
+class TJanelaQueFalha : public QObject {
+public:
+    void Falhar() { throw TErro(QStringLiteral("Falhou ao salvar")); }
+    int vezes = 0;
+};
+
+} // namespace
+
+TEST(LigarProtegido, AFailingHandlerShowsTheErrorBoxAndTheConnectionEndsWithTheWindow)
+{
+    TDialogosRoteirizados dialogos;
+    QAction acao;
+    auto* janela = new TJanelaQueFalha;
+    LigarProtegido(&acao, &QAction::triggered, janela, &TJanelaQueFalha::Falhar);
+    LigarProtegido(&acao, &QAction::triggered, janela, [janela] { ++janela->vezes; });
+
+    acao.trigger();
+    EXPECT_EQ(janela->vezes, 1);
+    ASSERT_EQ(dialogos.Caixas().size(), 1);
+    EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
+    EXPECT_EQ(dialogos.Caixas()[0].texto, QStringLiteral("Falhou ao salvar"));
+
+    delete janela;
+    acao.trigger();
+    EXPECT_EQ(dialogos.Caixas().size(), 1);
 }

@@ -23,7 +23,7 @@
 #include "data/TelaConexao.h"
 #include "platform/TextoSql.h"
 #include "support/DialogosRoteirizados.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
+#include "support/FilhosDaJanela.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,6 +121,7 @@ void BM_FazerCobranca(benchmark::State& AState)
     TDialogosRoteirizados dialogos;
     CriarTitulos(db, documentos);
     TfrmTelaCobrancaParcialAVencer tela;
+    auto& lista = Filho<QTreeWidget>(tela, "CobrarClientes");
     SemearGeradorDeAtraso(1);
     TFila& fila = g_filas[titulos];
     for (auto _ : AState) {
@@ -134,7 +135,7 @@ void BM_FazerCobranca(benchmark::State& AState)
                                  {},
                                  {},
                                  {}});
-            tela.ui->CobrarClientes->topLevelItem(d)->setCheckState(0, Qt::Checked);
+            lista.topLevelItem(d)->setCheckState(0, Qt::Checked);
         }
         AState.ResumeTiming();
         QElapsedTimer relogio;

@@ -18,11 +18,13 @@
 #include "platform/Caminhos.h"
 #include "platform/FormatoBrasileiro.h"
 #include "support/DialogosRoteirizados.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
+#include "support/FilhosDaJanela.h"
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -83,10 +85,12 @@ void BM_Listagem(benchmark::State& AState)
     TDialogosRoteirizados dialogos;
     CriarTitulos(db);
     TfrmTelaCobrancaParcialAVencer tela;
-    tela.ui->Vencimento1->setText(FormatarData(QDate::currentDate()));
-    tela.ui->Vencimento2->setText(FormatarData(QDate::currentDate().addDays(60)));
+    Filho<QLineEdit>(tela, "Vencimento1").setText(FormatarData(QDate::currentDate()));
+    Filho<QLineEdit>(tela, "Vencimento2").setText(FormatarData(QDate::currentDate().addDays(60)));
+    auto& incluirTodos = Filho<QAbstractButton>(tela, "BotaoAddAllClients");
+    const auto& lista = Filho<QTreeWidget>(tela, "CobrarClientes");
     const QString arquivo = CaminhoNaPastaDoExecutavel(QStringLiteral("CPF_CNPJ.txt"));
-    const QByteArray lista = Lista(entradas);
+    const QByteArray conteudo = Lista(entradas);
 
     std::vector<double> semLista;
     std::vector<double> comLista;
@@ -97,13 +101,13 @@ void BM_Listagem(benchmark::State& AState)
         if (AComLista) {
             QFile f(arquivo);
             f.open(QIODevice::WriteOnly);
-            f.write(lista);
+            f.write(conteudo);
         }
         QElapsedTimer relogio;
         relogio.start();
-        tela.ui->BotaoAddAllClients->click();
+        incluirTodos.click();
         ATempos.push_back(relogio.nsecsElapsed() / 1e9);
-        ALinhas = tela.ui->CobrarClientes->topLevelItemCount();
+        ALinhas = lista.topLevelItemCount();
     };
     for (auto _ : AState) {
         if (comLista.size() % 2 == 0) {

@@ -13,9 +13,9 @@ public:
     explicit TfrmTelaInicial(QWidget* AParent = nullptr);
     ~TfrmTelaInicial() override;
 
+private:
     std::unique_ptr<Ui::TfrmTelaInicial> ui;
 
-private:
     void MostrarMenu(const QPoint& APosicao);
 };
 

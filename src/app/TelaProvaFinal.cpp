@@ -21,7 +21,6 @@
 #include "platform/Icones.h"
 #include "platform/Sistema.h"
 #include "platform/Tarefas.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -114,9 +113,6 @@ void TfrmTelaProvaFinal::TrazerTela(QWidget* ATela)
 void TfrmTelaProvaFinal::LigarEntradas()
 {
     using THandler = void (TfrmTelaProvaFinal::*)();
-    const auto ligar = [this](auto* AEmissor, auto ASinal, THandler AHandler) {
-        connect(AEmissor, ASinal, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
-    };
     // Every menu entry and what it runs.
     const struct {
         QAction* item;
@@ -135,15 +131,17 @@ void TfrmTelaProvaFinal::LigarEntradas()
         {ui->PainelDeMensagemEmail, &TfrmTelaProvaFinal::PainelDeMensagemEmaiClick},
     };
     for (const auto& entrada : entradas)
-        ligar(entrada.item, &QAction::triggered, entrada.handler);
+        LigarProtegido(entrada.item, &QAction::triggered, this, entrada.handler);
     // A menu with items runs its handler each time it opens.
-    ligar(ui->Whatsapp1, &QMenu::aboutToShow, &TfrmTelaProvaFinal::Whatsapp1Click);
-    ligar(ui->Email1, &QMenu::aboutToShow, &TfrmTelaProvaFinal::Email1Click);
+    LigarProtegido(ui->Whatsapp1, &QMenu::aboutToShow, this, &TfrmTelaProvaFinal::Whatsapp1Click);
+    LigarProtegido(ui->Email1, &QMenu::aboutToShow, this, &TfrmTelaProvaFinal::Email1Click);
 
-    ligar(ui->BotaoCobrancaParcial, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoCobrancaParcialClick);
-    ligar(ui->BotaoPainelDeMensagens, &QToolButton::clicked, &TfrmTelaProvaFinal::BotaoPainelDeMensagensClick);
-    ligar(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked,
-          &TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick);
+    LigarProtegido(ui->BotaoCobrancaParcial, &QToolButton::clicked, this,
+                   &TfrmTelaProvaFinal::BotaoCobrancaParcialClick);
+    LigarProtegido(ui->BotaoPainelDeMensagens, &QToolButton::clicked, this,
+                   &TfrmTelaProvaFinal::BotaoPainelDeMensagensClick);
+    LigarProtegido(ui->BotaoConfigurarBancoDeDados, &QToolButton::clicked, this,
+                   &TfrmTelaProvaFinal::BotaoConfigurarBancoDeDadosClick);
 }
 
 // --- the gates ----------------------------------------------------------------
@@ -248,7 +246,7 @@ void TfrmTelaProvaFinal::BotaoCobrancaParcialClick()
         return;
     frmTelaCobrancaParcialAVencer = ShowScreen(frmTelaCobrancaParcialAVencer);
     frmTelaCobrancaParcialAVencer->MostrarInicio = [this] { HomeClick(); };
-    frmTelaCobrancaParcialAVencer->ui->Vencimento1->setFocus();
+    frmTelaCobrancaParcialAVencer->FocarInicioDoPeriodo();
 }
 
 void TfrmTelaProvaFinal::BotaoPainelDeMensagensClick()

@@ -93,7 +93,6 @@ public:
     void EncerrarAplicacao() override;
 
     bool GPrimeiroEnvio = true;
-    std::unique_ptr<Ui::TfrmTelaProvaFinal> ui;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
@@ -101,6 +100,8 @@ protected:
     void closeEvent(QCloseEvent* AEvent) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaProvaFinal> ui;
+
     // Binds the menu, the bar's buttons and the pop-up to their handlers.
     void LigarEntradas();
     // The gates: each is true when the way is open; otherwise it has told

@@ -1,5 +1,5 @@
 #pragma once
-#include "collection/TelaCobrancaParcialAVencer.h"
+#include "collection/TitulosDoPeriodo.h"
 
 #include <QTreeWidgetItem>
 

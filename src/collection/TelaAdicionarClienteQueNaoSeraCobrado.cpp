@@ -1,10 +1,8 @@
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
 
-#include "data/TelaConexao.h"
-#include "data/dmUtils.h"
+#include "collection/ListaNaoCobrar.h"
 #include "platform/Dialogos.h"
-#include "platform/TextoSql.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -16,19 +14,14 @@ namespace {
 const QString kJaCadastrado = QStringLiteral("Este Cliente já está cadastrado na lista!");
 const QString kAplicadas = QStringLiteral("Configurações aplicadas!");
 
-// The largest code the list's column (INTEGER) holds.
-constexpr qlonglong MaiorCodigo = 2147483647;
-
-const QString kCodigoDeCliente = QStringLiteral("Código de cliente");
-
 // A code the column cannot hold is refused as typed, never cut to fit.
 bool CodigoCabe(const QString& ACodigo)
 {
-    const std::optional<qlonglong> codigo = InteiroSql(ACodigo);
-    if (codigo && *codigo <= MaiorCodigo)
+    if (ListaNaoCobrar::CodigoCabe(ACodigo))
         return true;
-    MostrarMensagem(
-        QStringLiteral("O código %1 não foi gravado: os códigos de cliente vão até %2.").arg(ACodigo).arg(MaiorCodigo));
+    MostrarMensagem(QStringLiteral("O código %1 não foi gravado: os códigos de cliente vão até %2.")
+                        .arg(ACodigo)
+                        .arg(ListaNaoCobrar::MaiorCodigo));
     return false;
 }
 
@@ -45,7 +38,8 @@ TfrmTelaAdicionarClienteQueNaoSeraCobrado::TfrmTelaAdicionarClienteQueNaoSeraCob
     // the list is refused when saved.
     ui->CodCli->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     ui->CodCli->installEventFilter(this);
-    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+    LigarProtegido(ui->BotaoSalvar, &QPushButton::clicked, this,
+                   &TfrmTelaAdicionarClienteQueNaoSeraCobrado::BotaoSalvarClick);
 }
 
 TfrmTelaAdicionarClienteQueNaoSeraCobrado::~TfrmTelaAdicionarClienteQueNaoSeraCobrado()
@@ -73,12 +67,14 @@ bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::CodCliKeyDown(int AKey)
     return true;
 }
 
-bool TfrmTelaAdicionarClienteQueNaoSeraCobrado::ClienteNaoCadastrado(const QString& ACodigo)
+void TfrmTelaAdicionarClienteQueNaoSeraCobrado::EditarEntrada(const QString& AId, const QString& ACodCli)
 {
-    return frmTelaConexao
-        ->QryResult(
-            QStringLiteral("select id from nao_cobrar where codcli = %1").arg(NumeroSql(ACodigo, kCodigoDeCliente)))
-        .IsEmpty();
+    Action = QStringLiteral("editar");
+    GId = AId;
+    GCodCli = ACodCli;
+    ui->TextEditando->setText(QStringLiteral("Editando: ") + ACodCli);
+    ui->TextEditando->show();
+    ui->CodCli->setText(ACodCli);
 }
 
 void TfrmTelaAdicionarClienteQueNaoSeraCobrado::BotaoSalvarClick()
@@ -99,21 +95,16 @@ void TfrmTelaAdicionarClienteQueNaoSeraCobrado::BotaoSalvarClick()
 
 void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Adicionar(const QString& ACodigo)
 {
-    if (!ClienteNaoCadastrado(ACodigo)) {
+    if (!ListaNaoCobrar::ClienteNaoCadastrado(ACodigo)) {
         MostrarMensagem(kJaCadastrado);
         return;
     }
-    ExecutarComando(
-        QStringLiteral("insert into nao_cobrar (codcli) values (%1)").arg(NumeroSql(ACodigo, kCodigoDeCliente)));
+    ListaNaoCobrar::Incluir(ACodigo);
     MostrarMensagem(kAplicadas);
 }
 
 void TfrmTelaAdicionarClienteQueNaoSeraCobrado::Editar(const QString& ACodigo)
 {
-    const QString codigo = NumeroSql(ACodigo, kCodigoDeCliente);
-    const QString id = NumeroSql(GId, QStringLiteral("Id"));
-    // An edit may give an entry the code of another: two entries of one
-    // customer leave it out of the collection all the same.
-    ExecutarComando(QStringLiteral("update nao_cobrar set codcli = %1 where id = %2").arg(codigo, id));
+    ListaNaoCobrar::TrocarCodigo(GId, ACodigo);
     MostrarMensagem(kAplicadas);
 }

@@ -20,8 +20,9 @@ public:
     void BotaoSalvarClick();
     // Enter saves; true when the key was used.
     bool CodCliKeyDown(int AKey);
-    // True when no entry of the list has this code (a whole number).
-    static bool ClienteNaoCadastrado(const QString& ACodigo);
+    // For "editar": the entry AId with the code ACodCli, named above the
+    // field and put in it.
+    void EditarEntrada(const QString& AId, const QString& ACodCli);
 
     // Set by the list window before the dialog shows: "adicionar" or
     // "editar", and for "editar" the entry's id and code.
@@ -29,12 +30,12 @@ public:
     QString GId;
     QString GCodCli;
 
-    std::unique_ptr<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado> ui;
-
 protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado> ui;
+
     void Adicionar(const QString& ACodigo);
     void Editar(const QString& ACodigo);
 };

@@ -1,6 +1,5 @@
 #include "collection/TelaAdicionarClientes.h"
 #include "ui_TelaAdicionarClientes.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/LinhaDoCliente.h"
 #include "collection/ListasComMarcacao.h"
@@ -10,6 +9,7 @@
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QSet>
 #include <QStyle>
@@ -34,16 +34,6 @@ QString Documento(const QTreeWidgetItem* AItem)
     return TLinhaDoCliente::DadosDe(AItem).NumeroPromissoria;
 }
 
-// The document numbers of a list, for testing many rows against it at once.
-QSet<QString> DocumentosDaLista(const QTreeWidget* ALista)
-{
-    QSet<QString> documentos;
-    documentos.reserve(ALista->topLevelItemCount());
-    for (int i = 0; i < ALista->topLevelItemCount(); ++i)
-        documentos.insert(Documento(ALista->topLevelItem(i)));
-    return documentos;
-}
-
 } // namespace
 
 TfrmTelaAdicionarClientes::TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca, QWidget* AParent)
@@ -54,12 +44,12 @@ TfrmTelaAdicionarClientes::TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVen
     ui->Buscar->setValidator(new TMaiusculas(ui->Buscar));
     ui->BotaoDeletarClientes->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
 
-    connect(ui->ListaClientes, &QTreeWidget::itemDoubleClicked, this,
-            [this] { Protegido([this] { clientes_encontrados(); }); });
-    connect(ui->BotaoDeletarClientes, &QToolButton::clicked, this,
-            [this] { Protegido([this] { BotaoDeletarClientesClick(); }); });
-    connect(ui->BotaoAdicionarClientes, &QPushButton::clicked, this,
-            [this] { Protegido([this] { BotaoAdicionarClientesClick(); }); });
+    LigarProtegido(ui->ListaClientes, &QTreeWidget::itemDoubleClicked, this,
+                   &TfrmTelaAdicionarClientes::clientes_encontrados);
+    LigarProtegido(ui->BotaoDeletarClientes, &QToolButton::clicked, this,
+                   &TfrmTelaAdicionarClientes::BotaoDeletarClientesClick);
+    LigarProtegido(ui->BotaoAdicionarClientes, &QPushButton::clicked, this,
+                   &TfrmTelaAdicionarClientes::BotaoAdicionarClientesClick);
 
     // The dialog sees keys before its controls, so Ctrl+S and Esc work from any of them.
     installEventFilter(this);
@@ -79,6 +69,12 @@ bool TfrmTelaAdicionarClientes::MeuContains(const QTreeWidget* AListaItens, cons
         if (Documento(AListaItens->topLevelItem(i)) == AValorParaVerificar)
             return true;
     return false;
+}
+
+void TfrmTelaAdicionarClientes::BuscarAoAbrir(const QString& ANome)
+{
+    ui->Buscar->setText(ANome);
+    QCoreApplication::postEvent(ui->Buscar, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
 }
 
 void TfrmTelaAdicionarClientes::showEvent(QShowEvent* AEvento)
@@ -155,10 +151,9 @@ void TfrmTelaAdicionarClientes::BuscarKeyUp(int AKey)
     QTreeWidget* lista = ui->ListaClientes;
     lista->clear();
     // Titles already in the collection list are not offered again.
-    const QSet<QString> naCobranca = DocumentosDaLista(FTelaDeCobranca.ui->CobrarClientes);
-    for (const QueryDadosCliente& dados :
-         TitulosDoPeriodo(FTelaDeCobranca.ui->Vencimento1->text(), FTelaDeCobranca.ui->Vencimento2->text(),
-                          ui->Buscar->text().toUpper()))
+    const QSet<QString> naCobranca = FTelaDeCobranca.DocumentosNaLista();
+    for (const QueryDadosCliente& dados : TitulosDoPeriodo(
+             FTelaDeCobranca.InicioDoPeriodo(), FTelaDeCobranca.FimDoPeriodo(), ui->Buscar->text().toUpper()))
         if (!naCobranca.contains(dados.NumeroPromissoria))
             lista->addTopLevelItem(new TLinhaDoCliente(dados));
     AjustarColunas(lista);

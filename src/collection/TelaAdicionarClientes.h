@@ -24,6 +24,10 @@ public:
     // this document number.
     static bool MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar);
 
+    // Puts ANome in the search edit and has the search run as soon as the
+    // dialog's loop starts, as if the operator had pressed Enter there.
+    void BuscarAoAbrir(const QString& ANome);
+
     // Event handlers.
     void FormShow();
     // Ctrl+S saves and Esc closes from any control; true when the key was used.
@@ -39,13 +43,13 @@ public:
     void BotaoDeletarClientesClick();
     void BotaoAdicionarClientesClick();
 
-    std::unique_ptr<Ui::TfrmTelaAdicionarClientes> ui;
-
 protected:
     void showEvent(QShowEvent* AEvento) override;
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaAdicionarClientes> ui;
+
     static void AjustarColunas(QTreeWidget* ALista);
 
     TfrmTelaCobrancaParcialAVencer& FTelaDeCobranca;

@@ -1,5 +1,4 @@
 #include "collection/TelaCobrancaParcialAVencer.h"
-#include "ui_TelaAdicionarClientes.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/BalaoDeDica.h"
@@ -8,7 +7,6 @@
 #include "collection/Maiusculas.h"
 #include "collection/TelaAdicionarClientes.h"
 #include "collection/TitulosDoPeriodo.h"
-#include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 #include "platform/FormatoBrasileiro.h"
@@ -74,18 +72,15 @@ TfrmTelaCobrancaParcialAVencer::TfrmTelaCobrancaParcialAVencer(QWidget* AParent)
     connect(ui->CobrarClientes, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APonto) { Options->popup(ui->CobrarClientes->viewport()->mapToGlobal(APonto)); });
 
-    const auto ligar = [this](auto* AEmissor, auto ASinal, void (TfrmTelaCobrancaParcialAVencer::*AHandler)()) {
-        connect(AEmissor, ASinal, this, [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
-    };
-    ligar(ui->BotaoAdicionarClientes, &QToolButton::clicked,
-          &TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick);
-    ligar(ui->BotaoAddAllClients, &QPushButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoAddAllClientsClick);
-    ligar(ui->BotaoDeletarClientes, &QToolButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoDeletarClientesClick);
-    ligar(ui->BotaoFazerCobranca, &QPushButton::clicked, &TfrmTelaCobrancaParcialAVencer::BotaoFazerCobrancaClick);
-    ligar(MarcarTodos1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::MarcarTodos1Click);
-    ligar(DesmarcarTodos1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::DesmarcarTodos1Click);
-    ligar(ExcluirTodos1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::ExcluirTodos1Click);
-    ligar(ExcluirMarcados1, &QAction::triggered, &TfrmTelaCobrancaParcialAVencer::ExcluirMarcados1Click);
+    using TTela = TfrmTelaCobrancaParcialAVencer;
+    LigarProtegido(ui->BotaoAdicionarClientes, &QToolButton::clicked, this, &TTela::BotaoAdicionarClientesClick);
+    LigarProtegido(ui->BotaoAddAllClients, &QPushButton::clicked, this, &TTela::BotaoAddAllClientsClick);
+    LigarProtegido(ui->BotaoDeletarClientes, &QToolButton::clicked, this, &TTela::BotaoDeletarClientesClick);
+    LigarProtegido(ui->BotaoFazerCobranca, &QPushButton::clicked, this, &TTela::BotaoFazerCobrancaClick);
+    LigarProtegido(MarcarTodos1, &QAction::triggered, this, &TTela::MarcarTodos1Click);
+    LigarProtegido(DesmarcarTodos1, &QAction::triggered, this, &TTela::DesmarcarTodos1Click);
+    LigarProtegido(ExcluirTodos1, &QAction::triggered, this, &TTela::ExcluirTodos1Click);
+    LigarProtegido(ExcluirMarcados1, &QAction::triggered, this, &TTela::ExcluirMarcados1Click);
 
     // Columns follow their content once per batch of new rows, not per row.
     auto* ajustar = new QTimer(this);
@@ -150,36 +145,6 @@ bool TfrmTelaCobrancaParcialAVencer::EditandoCelula() const
 {
     const QWidget* foco = QApplication::focusWidget();
     return foco && foco != ui->CobrarClientes && ui->CobrarClientes->isAncestorOf(foco);
-}
-
-// --- look-ups ---------------------------------------------------------------
-
-QList<QueryDadosCliente> TfrmTelaCobrancaParcialAVencer::GetDadosCliente(
-    const QString& AConsultaSQL, const std::function<bool(const TResultado&)>& AAdmitir)
-{
-    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
-    QList<QueryDadosCliente> dados;
-    dados.reserve(r.RecordCount());
-    for (; !r.Eof(); r.Next())
-        if (!AAdmitir || AAdmitir(r))
-            dados.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("NOMCLI")),
-                          r.FieldByName(QStringLiteral("NUMERO")), r.FieldByName(QStringLiteral("TELCEL")),
-                          r.FieldByName(QStringLiteral("TELCEL2")), r.FieldByName(QStringLiteral("EMAIL"))});
-    return dados;
-}
-
-QList<QueryResultDadosCliente> TfrmTelaCobrancaParcialAVencer::GetQueryResults(const QString& AConsultaSQL)
-{
-    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
-    QList<QueryResultDadosCliente> titulos;
-    titulos.reserve(r.RecordCount());
-    for (; !r.Eof(); r.Next())
-        titulos.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("PARCELA")),
-                        r.FieldByName(QStringLiteral("PARCELAT")), r.FieldByName(QStringLiteral("DATVENC")),
-                        r.FieldByName(QStringLiteral("VALOR")), r.FieldByName(QStringLiteral("NOMCLI")),
-                        r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")),
-                        r.FieldByName(QStringLiteral("EMAIL")), r.FieldByName(QStringLiteral("NUMERO"))});
-    return titulos;
 }
 
 // --- dates --------------------------------------------------------------------
@@ -293,6 +258,31 @@ QString TfrmTelaCobrancaParcialAVencer::DocumentoListado(const QTreeWidgetItem* 
     return TLinhaDoCliente::DadosDe(AItem).NumeroPromissoria;
 }
 
+QSet<QString> TfrmTelaCobrancaParcialAVencer::DocumentosNaLista() const
+{
+    const QTreeWidget* lista = ui->CobrarClientes;
+    QSet<QString> documentos;
+    documentos.reserve(lista->topLevelItemCount());
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        documentos.insert(DocumentoListado(lista->topLevelItem(i)));
+    return documentos;
+}
+
+QString TfrmTelaCobrancaParcialAVencer::InicioDoPeriodo() const
+{
+    return ui->Vencimento1->text();
+}
+
+QString TfrmTelaCobrancaParcialAVencer::FimDoPeriodo() const
+{
+    return ui->Vencimento2->text();
+}
+
+void TfrmTelaCobrancaParcialAVencer::FocarInicioDoPeriodo()
+{
+    ui->Vencimento1->setFocus();
+}
+
 void TfrmTelaCobrancaParcialAVencer::AjustarColunas()
 {
     for (int c = 0; c < ColunasDaLista; ++c)
@@ -337,10 +327,7 @@ void TfrmTelaCobrancaParcialAVencer::BotaoAdicionarClientesClick()
     {
         const auto dialogo = std::make_unique<TfrmTelaAdicionarClientes>(*this);
         frmTelaAdicionarClientes = dialogo.get();
-        dialogo->ui->Buscar->setText(ui->FindClients->text());
-        // The search runs as soon as the dialog's loop starts.
-        QCoreApplication::postEvent(dialogo->ui->Buscar,
-                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        dialogo->BuscarAoAbrir(ui->FindClients->text());
         dialogo->exec();
     }
     activateWindow();

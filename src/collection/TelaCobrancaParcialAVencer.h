@@ -1,13 +1,11 @@
 #pragma once
-#include "channels/DelayDeEnvioZap.h"
-#include "platform/Resultado.h"
+#include "collection/TitulosDoPeriodo.h"
 
-#include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class TfrmTelaCobrancaParcialAVencer;
@@ -17,31 +15,6 @@ class QLineEdit;
 class QMenu;
 class QTreeWidgetItem;
 class TBalaoDeDica;
-class TComandosPreparados;
-
-// One title offered for collection: a row of the collection list.
-struct QueryDadosCliente {
-    QString CodCli;
-    QString Nomcli;
-    QString NumeroPromissoria;
-    QString Telcel1;
-    QString Telcel2;
-    QString Email;
-};
-
-// One title as read for queuing.
-struct QueryResultDadosCliente {
-    QString CodigoCliente;
-    QString ParcelaAtual;
-    QString ParcelasTotais;
-    QString DataDeVencimento;
-    QString Valor;
-    QString NomeCliente;
-    QString TelCelCliente1;
-    QString TelCelCliente2;
-    QString EmailCliente;
-    QString NumeroDocumento;
-};
 
 // The collection screen: a due-date period, the open titles in it (one row
 // per document number, with a check box) and "Fazer Cobrança", which queues
@@ -51,14 +24,6 @@ class TfrmTelaCobrancaParcialAVencer : public QWidget {
 public:
     explicit TfrmTelaCobrancaParcialAVencer(QWidget* AParent = nullptr);
     ~TfrmTelaCobrancaParcialAVencer() override;
-
-    // Runs a SELECT with the columns CODCLI, NOMCLI, NUMERO, TELCEL, TELCEL2
-    // and EMAIL; one record per row, in result order, of the rows AAdmitir
-    // keeps when it is given.
-    static QList<QueryDadosCliente> GetDadosCliente(const QString& AConsultaSQL,
-                                                    const std::function<bool(const TResultado&)>& AAdmitir = {});
-    // Runs a SELECT of titles; every row is read before it returns.
-    static QList<QueryResultDadosCliente> GetQueryResults(const QString& AConsultaSQL);
 
     // True when the text is a date in the short date format.
     static bool DataValida(const QString& AData);
@@ -72,6 +37,14 @@ public:
     // What a row was listed with, whatever its cells show now.
     static QString CodCliListado(const QTreeWidgetItem* AItem);
     static QString DocumentoListado(const QTreeWidgetItem* AItem);
+    // The document numbers the list was filled with.
+    QSet<QString> DocumentosNaLista() const;
+
+    // The period as the two date edits hold it.
+    QString InicioDoPeriodo() const;
+    QString FimDoPeriodo() const;
+    // Puts the cursor in the period's start, where the operator begins.
+    void FocarInicioDoPeriodo();
 
     // Event handlers.
     void Vencimento1KeyUp(int AKey);
@@ -93,7 +66,6 @@ public:
     // Brings the home screen to the front; set by the main window.
     std::function<void()> MostrarInicio;
 
-    std::unique_ptr<Ui::TfrmTelaCobrancaParcialAVencer> ui;
     QMenu* Options = nullptr;
     QAction* MarcarTodos1 = nullptr;
     QAction* DesmarcarTodos1 = nullptr;
@@ -105,6 +77,8 @@ protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaCobrancaParcialAVencer> ui;
+
     // Fills an empty date edit with today's date; true when it was empty.
     static bool PreencherSeVazia(QLineEdit* AEdit);
     static void PintarFonte(QLineEdit* AEdit, const QColor& ACor);
@@ -117,12 +91,6 @@ private:
     bool PeriodoProntoParaBusca();
     // A cell of the list has its editor open.
     bool EditandoCelula() const;
-    // Queues the open titles of one ticked row in one transaction, both
-    // rows of each title, and returns how many; AFaixa is the delay range and
-    // AInsercoes the two INSERTs, each made on first need. On an error
-    // nothing of the row is queued.
-    int EnfileirarTitulos(const QList<QueryResultDadosCliente>& ATitulos, std::optional<TDelayDeEnvioZap>& AFaixa,
-                          std::optional<TComandosPreparados>& AInsercoes);
     void AjustarColunas();
 };
 

@@ -1,11 +1,9 @@
 #include "collection/TelaSuspenderCobrancas.h"
-#include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "ui_TelaSuspenderCobrancas.h"
 
+#include "collection/ListaNaoCobrar.h"
 #include "collection/ListasComMarcacao.h"
-#include "platform/TextoSql.h"
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
-#include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
 
@@ -37,13 +35,9 @@ TfrmTelaSuspenderCobranca::TfrmTelaSuspenderCobranca(QWidget* AParent)
             PopupMenu->popup(origem->mapToGlobal(APonto));
         });
 
-    const auto ligar = [this](QToolButton* ABotao, void (TfrmTelaSuspenderCobranca::*AHandler)()) {
-        connect(ABotao, &QToolButton::clicked, this,
-                [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
-    };
-    ligar(ui->BotaoAdicionar, &TfrmTelaSuspenderCobranca::BotaoAdicionarClick);
-    ligar(ui->BotaoEditar, &TfrmTelaSuspenderCobranca::BotaoEditarClick);
-    ligar(ui->BotaoRemover, &TfrmTelaSuspenderCobranca::BotaoRemoverClick);
+    LigarProtegido(ui->BotaoAdicionar, &QToolButton::clicked, this, &TfrmTelaSuspenderCobranca::BotaoAdicionarClick);
+    LigarProtegido(ui->BotaoEditar, &QToolButton::clicked, this, &TfrmTelaSuspenderCobranca::BotaoEditarClick);
+    LigarProtegido(ui->BotaoRemover, &QToolButton::clicked, this, &TfrmTelaSuspenderCobranca::BotaoRemoverClick);
 }
 
 TfrmTelaSuspenderCobranca::~TfrmTelaSuspenderCobranca()
@@ -64,26 +58,11 @@ void TfrmTelaSuspenderCobranca::FormShow()
     UpdateTelaSuspenderCobrancas();
 }
 
-QList<TIdParaIgnorar> TfrmTelaSuspenderCobranca::GetClientesIgnorados()
-{
-    // Entries whose customer is gone from clientes are listed too (with no
-    // name), so that they can still be edited and removed.
-    TResultado r = frmTelaConexao->QryResult(QStringLiteral(
-        "select nc.id, nc.codcli, c.nomcli from nao_cobrar as nc left join clientes as c on nc.codcli = c.id "
-        "order by nc.id"));
-    QList<TIdParaIgnorar> entradas;
-    entradas.reserve(r.RecordCount());
-    for (; !r.Eof(); r.Next())
-        entradas.append({r.FieldByName(QStringLiteral("ID")), r.FieldByName(QStringLiteral("CODCLI")),
-                         r.FieldByName(QStringLiteral("NOMCLI"))});
-    return entradas;
-}
-
 void TfrmTelaSuspenderCobranca::UpdateTelaSuspenderCobrancas()
 {
     QTreeWidget* lista = ui->ListaClientesIgnorados;
     lista->clear();
-    for (const TIdParaIgnorar& entrada : GetClientesIgnorados()) {
+    for (const TIdParaIgnorar& entrada : ListaNaoCobrar::GetClientesIgnorados()) {
         auto* item = new QTreeWidgetItem({entrada.Id, entrada.CodCli, entrada.NomCli});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ColId, Qt::Unchecked);
@@ -97,14 +76,10 @@ void TfrmTelaSuspenderCobranca::AbrirDialogo(const QString& AAction, const QStri
 {
     auto dialogo = std::make_unique<TfrmTelaAdicionarClienteQueNaoSeraCobrado>(this);
     frmTelaAdicionarClienteQueNaoSeraCobrado = dialogo.get();
-    dialogo->Action = AAction;
-    if (AAction == QLatin1String("editar")) {
-        dialogo->ui->TextEditando->setText(QStringLiteral("Editando: ") + ACodCli);
-        dialogo->ui->TextEditando->show();
-        dialogo->GId = AId;
-        dialogo->GCodCli = ACodCli;
-        dialogo->ui->CodCli->setText(ACodCli);
-    }
+    if (AAction == QLatin1String("editar"))
+        dialogo->EditarEntrada(AId, ACodCli);
+    else
+        dialogo->Action = AAction;
     dialogo->exec();
     dialogo.reset();
     UpdateTelaSuspenderCobrancas();
@@ -138,8 +113,7 @@ void TfrmTelaSuspenderCobranca::BotaoRemoverClick()
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lista->topLevelItem(i);
         if (item->checkState(ColId) == Qt::Checked)
-            ExecutarComando(QStringLiteral("delete from nao_cobrar where id = %1")
-                                .arg(NumeroSql(item->text(ColId), QStringLiteral("Id"))));
+            ListaNaoCobrar::Excluir(item->text(ColId));
     }
     MostrarMensagem(QStringLiteral("Clientes deletados da lista com Sucesso!"));
     UpdateTelaSuspenderCobrancas();

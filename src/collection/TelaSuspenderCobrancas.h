@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <QList>
 #include <QString>
 #include <memory>
 
@@ -9,14 +8,6 @@ class TfrmTelaSuspenderCobranca;
 }
 class QAction;
 class QMenu;
-
-// One entry of the do-not-charge list; every field is text. NomCli is empty
-// when no customer has the code.
-struct TIdParaIgnorar {
-    QString Id;
-    QString CodCli;
-    QString NomCli;
-};
 
 // "Suspender Cobranças": the customers who must not be charged (table
 // nao_cobrar), with buttons to add, edit and remove entries.
@@ -29,8 +20,6 @@ public:
     void FormShow();
     // Reloads the list.
     void UpdateTelaSuspenderCobrancas();
-    // Every entry, also those whose customer no longer exists.
-    static QList<TIdParaIgnorar> GetClientesIgnorados();
 
     void BotaoAdicionarClick();
     void BotaoEditarClick();
@@ -38,7 +27,6 @@ public:
     void MarcarTodos1Click();
     void MarcarTodos2Click();
 
-    std::unique_ptr<Ui::TfrmTelaSuspenderCobranca> ui;
     QMenu* PopupMenu = nullptr;
     QAction* MarcarTodos1 = nullptr;
     QAction* MarcarTodos2 = nullptr;
@@ -47,6 +35,8 @@ protected:
     void showEvent(QShowEvent* AEvento) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaSuspenderCobranca> ui;
+
     // Shows the one-field dialog modally for one action; the list is reloaded
     // once it has closed, however it closed.
     void AbrirDialogo(const QString& AAction, const QString& AId = {}, const QString& ACodCli = {});

@@ -1,8 +1,16 @@
 #pragma once
-#include "collection/TelaCobrancaParcialAVencer.h"
-
 #include <QList>
 #include <QString>
+
+// One title offered for collection: a row of the collection list.
+struct QueryDadosCliente {
+    QString CodCli;
+    QString Nomcli;
+    QString NumeroPromissoria;
+    QString Telcel1;
+    QString Telcel2;
+    QString Email;
+};
 
 // The statement that reads the titles a collection may take: the open titles
 // due in the period (both ends included) of active customers absent from the

@@ -1,11 +1,27 @@
 #include "collection/TitulosDosDocumentos.h"
 
 #include "collection/SemBrancosNoFim.h"
+#include "data/TelaConexao.h"
 #include "platform/TextoSql.h"
 
 #include <algorithm>
 
 namespace {
+
+// Runs a SELECT of titles; every row is read before it returns.
+QList<QueryResultDadosCliente> GetQueryResults(const QString& AConsultaSQL)
+{
+    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
+    QList<QueryResultDadosCliente> titulos;
+    titulos.reserve(r.RecordCount());
+    for (; !r.Eof(); r.Next())
+        titulos.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("PARCELA")),
+                        r.FieldByName(QStringLiteral("PARCELAT")), r.FieldByName(QStringLiteral("DATVENC")),
+                        r.FieldByName(QStringLiteral("VALOR")), r.FieldByName(QStringLiteral("NOMCLI")),
+                        r.FieldByName(QStringLiteral("TELCEL")), r.FieldByName(QStringLiteral("TELCEL2")),
+                        r.FieldByName(QStringLiteral("EMAIL")), r.FieldByName(QStringLiteral("NUMERO"))});
+    return titulos;
+}
 
 // The numbers 0 to 9,999, from four tables of the ten digits crossed: one
 // statement reads that many documents while naming a few dozen tables (the
@@ -83,7 +99,7 @@ QHash<TDocumento, QList<QueryResultDadosCliente>> TitulosDosDocumentos(const QLi
     QHash<TDocumento, QList<QueryResultDadosCliente>> titulos;
     titulos.reserve(ADocumentos.size());
     for (qsizetype i = 0; i < ADocumentos.size(); i += DocumentosPorConsulta) {
-        const QList<QueryResultDadosCliente> lidos = TfrmTelaCobrancaParcialAVencer::GetQueryResults(
+        const QList<QueryResultDadosCliente> lidos = GetQueryResults(
             QStringLiteral("select np.codcli, np.parcela, np.parcelat, np.datvenc, np.valor, np.numero, np.nomcli, "
                            "c.telcel, c.telcel2, c.email from np join ") +
             TabelaDosDocumentos(ADocumentos.mid(i, DocumentosPorConsulta)) +

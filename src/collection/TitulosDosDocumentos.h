@@ -1,6 +1,4 @@
 #pragma once
-#include "collection/TelaCobrancaParcialAVencer.h"
-
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -9,6 +7,20 @@
 // A document as its titles come back with it: its number, without the
 // trailing blanks the engine's comparisons ignore, and its customer.
 using TDocumento = std::pair<QString, qlonglong>;
+
+// One title as read for queuing.
+struct QueryResultDadosCliente {
+    QString CodigoCliente;
+    QString ParcelaAtual;
+    QString ParcelasTotais;
+    QString DataDeVencimento;
+    QString Valor;
+    QString NomeCliente;
+    QString TelCelCliente1;
+    QString TelCelCliente2;
+    QString EmailCliente;
+    QString NumeroDocumento;
+};
 
 TDocumento Documento(const QString& ANumero, qlonglong ACodCli);
 

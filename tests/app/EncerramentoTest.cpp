@@ -6,14 +6,15 @@
 #include "platform/Tarefas.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
 #include "ui_TelaFeedbackCobrancasWhatsapp.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
-#include "ui_TelaProvaFinal.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -265,7 +266,7 @@ TEST_F(ShutdownTest, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndSh
         QThread::msleep(300);
         return TFakeGateway::Json(200, R"({"messages":{"records":[]}})");
     });
-    frmTelaProvaFinal->ui->VerificarFeedbackdosClientes1->trigger();
+    Filho<QAction>(*frmTelaProvaFinal, "VerificarFeedbackdosClientes1").trigger();
     TfrmTelaFeedbackCobrancasWhatsapp* tela = frmTelaFeedbackCobrancasWhatsapp;
     ASSERT_NE(tela, nullptr);
     tela->ui->DataLog->setText("01/12/2026");

@@ -14,21 +14,25 @@
 #include "platform/Caminhos.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
 #include "ui_TelaDelayDeEnvioWhatsapp.h"
 #include "ui_TelaFeedbackCobrancasWhatsapp.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
-#include "ui_TelaProvaFinal.h"
 #include "ui_TelaQrCode.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,13 +102,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_janela.get()));
         return *m_janela;
     }
-    Ui::TfrmTelaProvaFinal& Ui() { return *m_janela->ui; }
-    QWidget* TelaAtual() { return Ui().PanelTelas->currentWidget(); }
+    // A control of the main window by its object name.
+    template <typename T>
+    T* Controle(const char* ANome)
+    {
+        return &Filho<T>(*m_janela, ANome);
+    }
+    QWidget* TelaAtual() { return Controle<QStackedWidget>("PanelTelas")->currentWidget(); }
 
     // Opens a top-level menu with a click on its title in the menu bar.
     void AbrirMenu(QMenu* AMenu)
     {
-        QMenuBar* barra = Ui().Menu;
+        QMenuBar* barra = Controle<QMenuBar>("Menu");
         QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(AMenu->menuAction()).center());
         EXPECT_TRUE(QTest::qWaitFor([AMenu] { return AMenu->isVisible(); }, 2000));
     }
@@ -139,7 +148,11 @@ protected:
         m_janela.reset();
         frmTelaConexao = nullptr;
     }
-    Ui::TfrmTelaProvaFinal& Ui() { return *m_janela->ui; }
+    template <typename T>
+    T* Controle(const char* ANome)
+    {
+        return &Filho<T>(*m_janela, ANome);
+    }
 
     QTemporaryDir m_pasta;
     TfrmTelaConexao m_conexao;
@@ -157,61 +170,63 @@ TEST_F(NavigationWithoutDatabaseTest, TheDatabaseGateStandsBeforeCollectingThePa
         std::function<void()> abrir;
     };
     const QList<TCaso> casos = {
-        {"Cobrança Parcial", [&] { Ui().BotaoCobrancaParcial->click(); }},
-        {"Painel de Mensagens", [&] { Ui().BotaoPainelDeMensagens->click(); }},
+        {"Cobrança Parcial", [&] { Controle<QToolButton>("BotaoCobrancaParcial")->click(); }},
+        {"Painel de Mensagens", [&] { Controle<QToolButton>("BotaoPainelDeMensagens")->click(); }},
         {"Configurar Whatsapp",
          [&] {
-             QTest::mouseClick(Ui().Menu, Qt::LeftButton, {},
-                               Ui().Menu->actionGeometry(Ui().Whatsapp1->menuAction()).center());
+             QTest::mouseClick(
+                 Controle<QMenuBar>("Menu"), Qt::LeftButton, {},
+                 Controle<QMenuBar>("Menu")->actionGeometry(Controle<QMenu>("Whatsapp1")->menuAction()).center());
          }},
         {"Configurar E-mail",
          [&] {
-             QTest::mouseClick(Ui().Menu, Qt::LeftButton, {},
-                               Ui().Menu->actionGeometry(Ui().Email1->menuAction()).center());
+             QTest::mouseClick(
+                 Controle<QMenuBar>("Menu"), Qt::LeftButton, {},
+                 Controle<QMenuBar>("Menu")->actionGeometry(Controle<QMenu>("Email1")->menuAction()).center());
          }},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.entrada);
         dialogos.Limpar();
-        Ui().BordaVincularBancoDeDados->hide();
+        Controle<QFrame>("BordaVincularBancoDeDados")->hide();
 
         caso.abrir();
 
         EXPECT_EQ(dialogos.Textos(), QStringList{MensagemDoBanco});
-        EXPECT_TRUE(Ui().BordaVincularBancoDeDados->isVisible()) << "the database button is nudged";
-        EXPECT_EQ(Ui().PanelTelas->currentWidget(), frmTelaInicial);
+        EXPECT_TRUE(Controle<QFrame>("BordaVincularBancoDeDados")->isVisible()) << "the database button is nudged";
+        EXPECT_EQ(Controle<QStackedWidget>("PanelTelas")->currentWidget(), frmTelaInicial);
         EXPECT_FALSE(m_janela->OptionsPainelDeMensagens->isVisible());
         EXPECT_EQ(frmTelaCobrancaParcialAVencer, nullptr);
-        for (QMenu* menu : {Ui().Whatsapp1, Ui().Email1})
+        for (QMenu* menu : {Controle<QMenu>("Whatsapp1"), Controle<QMenu>("Email1")})
             menu->hide();
     }
     EXPECT_TRUE(modais.Abertos().isEmpty());
     // The items below the channel menus keep their own gates.
-    EXPECT_TRUE(Ui().EditarsuasInformaes1->isEnabled());
-    EXPECT_TRUE(Ui().IntervalodeEnviodasMensagensviaWhatsapp1->isEnabled());
-    EXPECT_TRUE(Ui().GerarQRCode1->isEnabled());
+    EXPECT_TRUE(Controle<QAction>("EditarsuasInformaes1")->isEnabled());
+    EXPECT_TRUE(Controle<QAction>("IntervalodeEnviodasMensagensviaWhatsapp1")->isEnabled());
+    EXPECT_TRUE(Controle<QAction>("GerarQRCode1")->isEnabled());
 }
 
 TEST_F(NavigationWithoutDatabaseTest, TheDialogsWithoutAGateOpenAndTheQrCodeMakesItsOwnCheck)
 {
     TModais modais;
-    Ui().GerarQRCode1->trigger();
+    Controle<QAction>("GerarQRCode1")->trigger();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Vincule uma base de dados antes de realizar as cobranças!"});
-    EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible()) << "no nudge";
+    EXPECT_FALSE(Controle<QFrame>("BordaVincularBancoDeDados")->isVisible()) << "no nudge";
     EXPECT_TRUE(modais.Abertos().isEmpty());
 
-    Ui().EditarsuasInformaes1->trigger();
-    Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
-    Ui().AdiconarEmail1->trigger();
-    Ui().BotaoConfigurarBancoDeDados->click();
+    Controle<QAction>("EditarsuasInformaes1")->trigger();
+    Controle<QAction>("IntervalodeEnviodasMensagensviaWhatsapp1")->trigger();
+    Controle<QAction>("AdiconarEmail1")->trigger();
+    Controle<QToolButton>("BotaoConfigurarBancoDeDados")->click();
     EXPECT_EQ(modais.Abertos(), (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaDelayDeEnvioWhatsapp",
                                              "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados"}));
 
     // The reply check is a screen, embedded without a gate.
     dialogos.Limpar();
-    Ui().VerificarFeedbackdosClientes1->trigger();
+    Controle<QAction>("VerificarFeedbackdosClientes1")->trigger();
     EXPECT_NE(frmTelaFeedbackCobrancasWhatsapp, nullptr);
-    EXPECT_EQ(Ui().PanelTelas->currentWidget(), frmTelaFeedbackCobrancasWhatsapp);
+    EXPECT_EQ(Controle<QStackedWidget>("PanelTelas")->currentWidget(), frmTelaFeedbackCobrancasWhatsapp);
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
@@ -234,7 +249,7 @@ TEST_F(NavigationTest, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
             delay->ui->BotaoSalvar->click();
         };
 
-        Ui().BotaoCobrancaParcial->click();
+        Controle<QToolButton>("BotaoCobrancaParcial")->click();
 
         EXPECT_EQ(modais.Abertos(), QStringList{"TfrmTelaDelayDeEnvioWhatsapp"});
         EXPECT_EQ(dialogos.Textos(),
@@ -242,9 +257,9 @@ TEST_F(NavigationTest, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
                                "Dados Gravados."}));
         EXPECT_EQ(frmTelaDelayDeEnvioWhatsapp, nullptr) << "freed when it closes";
         EXPECT_EQ(TelaAtual(), frmTelaInicial) << "even with a range saved, the operator clicks again";
-        EXPECT_FALSE(Ui().BordaVincularBancoDeDados->isVisible());
+        EXPECT_FALSE(Controle<QFrame>("BordaVincularBancoDeDados")->isVisible());
 
-        Ui().BotaoCobrancaParcial->click();
+        Controle<QToolButton>("BotaoCobrancaParcial")->click();
         EXPECT_EQ(TelaAtual(), frmTelaCobrancaParcialAVencer);
         ASSERT_NE(frmTelaCobrancaParcialAVencer, nullptr);
         EXPECT_EQ(&janela, m_janela.get());
@@ -258,24 +273,24 @@ TEST_F(NavigationTest, CollectingOpensOneScreenWithTheFocusInItsFirstDate)
     janela.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
 
-    Ui().BotaoCobrancaParcial->click();
+    Controle<QToolButton>("BotaoCobrancaParcial")->click();
     TfrmTelaCobrancaParcialAVencer* tela = frmTelaCobrancaParcialAVencer;
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(TelaAtual(), tela);
-    EXPECT_EQ(QApplication::focusWidget(), tela->ui->Vencimento1);
+    EXPECT_EQ(QApplication::focusWidget(), &Filho<QLineEdit>(*tela, "Vencimento1"));
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
-    tela->ui->Vencimento1->setText("01/03/2030");
+    Filho<QLineEdit>(*tela, "Vencimento1").setText("01/03/2030");
 
     // Home and back: the same screen, as it was.
-    QTest::keyClick(tela->ui->Vencimento1, Qt::Key_Escape);
+    QTest::keyClick(&Filho<QLineEdit>(*tela, "Vencimento1"), Qt::Key_Escape);
     EXPECT_EQ(TelaAtual(), frmTelaInicial);
-    Ui().BotaoCobrancaParcial->click();
+    Controle<QToolButton>("BotaoCobrancaParcial")->click();
     EXPECT_EQ(frmTelaCobrancaParcialAVencer, tela);
     EXPECT_EQ(TelaAtual(), tela);
-    EXPECT_EQ(tela->ui->Vencimento1->text(), "01/03/2030");
-    EXPECT_EQ(QApplication::focusWidget(), tela->ui->Vencimento1);
+    EXPECT_EQ(Filho<QLineEdit>(*tela, "Vencimento1").text(), "01/03/2030");
+    EXPECT_EQ(QApplication::focusWidget(), &Filho<QLineEdit>(*tela, "Vencimento1"));
 
-    Ui().Home->trigger();
+    Controle<QAction>("Home")->trigger();
     EXPECT_EQ(TelaAtual(), frmTelaInicial);
 }
 
@@ -284,17 +299,18 @@ TEST_F(NavigationTest, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPane
     db.Executar("insert into mensagens_email (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                 "values (1, '01/01/2030', 'False', 'uma_por_vez', '1001')");
     Abrir();
-    Ui().BotaoPainelDeMensagens->click();
+    Controle<QToolButton>("BotaoPainelDeMensagens")->click();
     QMenu* menu = m_janela->OptionsPainelDeMensagens;
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
-    const QPoint botao = Ui().BotaoPainelDeMensagens->mapToGlobal(QPoint(0, 0));
+    const QPoint botao = Controle<QToolButton>("BotaoPainelDeMensagens")->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(menu->pos(), botao + QPoint(15, -50));
     EXPECT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), "Whatsapp");
     EXPECT_EQ(menu->actions()[1]->text(), "E-mail");
     EXPECT_FALSE(menu->actions()[0]->icon().isNull());
 
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Ui().PainelDeMensagemEmail).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(Controle<QAction>("PainelDeMensagemEmail")).center());
     ASSERT_NE(frmTelaPainelDeMensagensEmail, nullptr);
     EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensEmail);
     EXPECT_EQ(frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail->topLevelItemCount(), 1) << "refreshed";
@@ -368,7 +384,7 @@ TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         if (caso.noVinculo)
             modais.Acao = [&](QDialog* AD) { caso.noVinculo(qobject_cast<TfrmTelaQrCode*>(AD)); };
 
-        Ui().PainelDeMensagemWpp->trigger();
+        Controle<QAction>("PainelDeMensagemWpp")->trigger();
 
         EXPECT_EQ(modais.Abertos(), caso.noVinculo ? QStringList{"TfrmTelaQrCode"} : QStringList{});
         EXPECT_EQ(frmTelaQrCode, nullptr);
@@ -394,48 +410,50 @@ TEST_F(NavigationTest, EachMenuEntryOpensItsScreenOrDialog)
 {
     auto& janela = Abrir();
     QStringList titulos;
-    for (QAction* a : Ui().Menu->actions())
+    for (QAction* a : Controle<QMenuBar>("Menu")->actions())
         titulos << a->text();
     EXPECT_EQ(titulos, (QStringList{" ", "Configurar Whatsapp", "Configurar E-mail", "Suspender Cobranças", "Sobre"}));
-    EXPECT_FALSE(Ui().Home->icon().isNull());
+    EXPECT_FALSE(Controle<QAction>("Home")->icon().isNull());
 
     TModais modais;
-    Ui().EditarsuasInformaes1->trigger();
-    Ui().GerarQRCode1->trigger();
-    Ui().IntervalodeEnviodasMensagensviaWhatsapp1->trigger();
-    Ui().AdiconarEmail1->trigger();
-    Ui().BotaoConfigurarBancoDeDados->click();
-    Ui().SuspenderCobranas1->trigger();
+    Controle<QAction>("EditarsuasInformaes1")->trigger();
+    Controle<QAction>("GerarQRCode1")->trigger();
+    Controle<QAction>("IntervalodeEnviodasMensagensviaWhatsapp1")->trigger();
+    Controle<QAction>("AdiconarEmail1")->trigger();
+    Controle<QToolButton>("BotaoConfigurarBancoDeDados")->click();
+    Controle<QAction>("SuspenderCobranas1")->trigger();
     EXPECT_EQ(modais.Abertos(),
               (QStringList{"TfrmTelaEditarInformacoes", "TfrmTelaQrCode", "TfrmTelaDelayDeEnvioWhatsapp",
                            "TfrmTelaAdicionarEmail", "TfrmTelaCredenciasDoBancoDeDados", "TfrmTelaSuspenderCobranca"}));
     EXPECT_EQ(frmTelaSuspenderCobranca, nullptr) << "freed when it closes";
 
     dialogos.Limpar();
-    Ui().Verso1->trigger();
+    Controle<QAction>("Verso1")->trigger();
     EXPECT_EQ(dialogos.Textos(), QStringList{janela.GetVersionProgram()});
-    EXPECT_EQ(Ui().Sobre1->actions(), QList<QAction*>{Ui().Software1->menuAction()});
+    EXPECT_EQ(Controle<QMenu>("Sobre1")->actions(), QList<QAction*>{Controle<QMenu>("Software1")->menuAction()});
 
     // With a database the channel menus open without a word.
     dialogos.Limpar();
-    AbrirMenu(Ui().Whatsapp1);
-    EXPECT_TRUE(Ui().Whatsapp1->isVisible());
-    Ui().Whatsapp1->hide();
-    AbrirMenu(Ui().Email1);
-    EXPECT_TRUE(Ui().Email1->isVisible());
-    Ui().Email1->hide();
+    AbrirMenu(Controle<QMenu>("Whatsapp1"));
+    EXPECT_TRUE(Controle<QMenu>("Whatsapp1")->isVisible());
+    Controle<QMenu>("Whatsapp1")->hide();
+    AbrirMenu(Controle<QMenu>("Email1"));
+    EXPECT_TRUE(Controle<QMenu>("Email1")->isVisible());
+    Controle<QMenu>("Email1")->hide();
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 
     // Every entry is in its menu and enabled.
-    for (QAction* item : {Ui().SuspenderCobranas1, Ui().VerificarFeedbackdosClientes1, Ui().AdiconarEmail1}) {
+    for (QAction* item : {Controle<QAction>("SuspenderCobranas1"), Controle<QAction>("VerificarFeedbackdosClientes1"),
+                          Controle<QAction>("AdiconarEmail1")}) {
         SCOPED_TRACE(item->text().toStdString());
         EXPECT_TRUE(item->isVisible());
         EXPECT_TRUE(item->isEnabled());
     }
-    EXPECT_EQ(Ui().Whatsapp1->actions(),
-              (QList<QAction*>{Ui().EditarsuasInformaes1, Ui().GerarQRCode1,
-                               Ui().IntervalodeEnviodasMensagensviaWhatsapp1, Ui().VerificarFeedbackdosClientes1}));
-    EXPECT_EQ(Ui().Email1->actions(), QList<QAction*>{Ui().AdiconarEmail1});
+    EXPECT_EQ(Controle<QMenu>("Whatsapp1")->actions(),
+              (QList<QAction*>{Controle<QAction>("EditarsuasInformaes1"), Controle<QAction>("GerarQRCode1"),
+                               Controle<QAction>("IntervalodeEnviodasMensagensviaWhatsapp1"),
+                               Controle<QAction>("VerificarFeedbackdosClientes1")}));
+    EXPECT_EQ(Controle<QMenu>("Email1")->actions(), QList<QAction*>{Controle<QAction>("AdiconarEmail1")});
 }
 
 TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
@@ -447,7 +465,7 @@ TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
         f.write("de outra execução\r\n");
     }
     Abrir();
-    Ui().VerificarFeedbackdosClientes1->trigger();
+    Controle<QAction>("VerificarFeedbackdosClientes1")->trigger();
     auto* tela = frmTelaFeedbackCobrancasWhatsapp;
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(QFileInfo(log).size(), 0) << "emptied when the screen is created";
@@ -460,7 +478,7 @@ TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
     }
     QTest::keyClick(m_janela.get(), Qt::Key_Escape);
     EXPECT_EQ(TelaAtual(), frmTelaInicial);
-    Ui().VerificarFeedbackdosClientes1->trigger();
+    Controle<QAction>("VerificarFeedbackdosClientes1")->trigger();
     EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, tela);
     EXPECT_EQ(TelaAtual(), tela);
     EXPECT_EQ(tela->ui->MemoLogs->toPlainText(), "O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
@@ -475,7 +493,7 @@ TEST_F(NavigationTest, TheQrCodeEntryNeedsAStoredPhone)
     db.Executar("update numero_zap set numero_de_telefone = ''");
     Abrir();
     TModais modais;
-    Ui().GerarQRCode1->trigger();
+    Controle<QAction>("GerarQRCode1")->trigger();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Adicione um telefone antes de gerar o QrCode"});
     EXPECT_TRUE(modais.Abertos().isEmpty());
     EXPECT_TRUE(gateway.Requisicoes().isEmpty());

@@ -4,14 +4,16 @@
 #include "data/TelaConexao.h"
 #include "platform/Caminhos.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaProvaFinal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -70,11 +72,12 @@ QColor CorDoTexto(QToolButton* AB)
 
 TEST_F(MainWindowTest, WithoutSettingsTheDatabaseButtonAsksForADatabase)
 {
-    auto& ui = *Abrir().ui;
-    EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QStringLiteral("Vincule uma Base de Dados!"));
-    EXPECT_EQ(CorDoTexto(ui.BotaoConfigurarBancoDeDados), QColor(Qt::red));
-    EXPECT_FALSE(ui.BotaoConfigurarBancoDeDados->icon().isNull());
-    EXPECT_FALSE(ui.BordaVincularBancoDeDados->isVisible());
+    auto& janela = Abrir();
+    EXPECT_EQ(Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados").toolTip(),
+              QStringLiteral("Vincule uma Base de Dados!"));
+    EXPECT_EQ(CorDoTexto(&Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados")), QColor(Qt::red));
+    EXPECT_FALSE(Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados").icon().isNull());
+    EXPECT_FALSE(Filho<QFrame>(janela, "BordaVincularBancoDeDados").isVisible());
     EXPECT_EQ(m_janela->windowTitle(), QStringLiteral("Molvarin"));
     EXPECT_TRUE(m_caixas.Caixas().isEmpty());
     EXPECT_FALSE(m_conexao.BancoIsConnected());
@@ -96,9 +99,9 @@ TEST_F(MainWindowTest, ConfiguredDatabaseShowsItsFileName)
     };
     for (const auto& c : casos) {
         Configurar(c.caminho);
-        auto& ui = *Abrir().ui;
-        EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), c.dica);
-        EXPECT_EQ(CorDoTexto(ui.BotaoConfigurarBancoDeDados), QColor(2, 97, 0));
+        auto& janela = Abrir();
+        EXPECT_EQ(Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados").toolTip(), c.dica);
+        EXPECT_EQ(CorDoTexto(&Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados")), QColor(2, 97, 0));
         EXPECT_EQ(m_conexao.Banco.Param(QStringLiteral("Database")), c.caminho);
         EXPECT_FALSE(m_conexao.Banco.Aberto()) << "no connection is attempted on show";
         m_janela.reset();
@@ -115,7 +118,7 @@ TEST_F(MainWindowTest, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
         f.write(conteudo.toUtf8());
         f.close();
         m_caixas.Limpar();
-        auto& ui = *Abrir().ui;
+        auto& janela = Abrir();
         EXPECT_TRUE(m_janela->isVisible());
         const bool semDatabase = !conteudo.contains(QStringLiteral("Database"));
         if (semDatabase) {
@@ -129,7 +132,8 @@ TEST_F(MainWindowTest, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
                         texto.contains(QStringLiteral("Configure a conexão novamente em \"Configurar Banco de "
                                                       "Dados\".")))
                 << texto.toStdString();
-            EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->toolTip(), QString()) << "the button keeps its design look";
+            EXPECT_EQ(Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados").toolTip(), QString())
+                << "the button keeps its design look";
         }
         m_janela.reset();
     }
@@ -138,18 +142,21 @@ TEST_F(MainWindowTest, GarbledSettingsShowAnErrorAndTheWindowStillOpens)
 TEST_F(MainWindowTest, ResizeKeepsTheBarButtonsInPlace)
 {
     auto& janela = Abrir();
-    auto& ui = *janela.ui;
+    const auto& barra = Filho<QFrame>(janela, "Draw3D");
+    const auto& painelDeMensagens = Filho<QToolButton>(janela, "BotaoPainelDeMensagens");
+    const auto& banco = Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados");
+    const auto& borda = Filho<QFrame>(janela, "BordaVincularBancoDeDados");
     for (int largura : {800, 1008, 1235, 1501}) {
         janela.resize(largura, 700);
         QTest::qWait(1);
         QCoreApplication::processEvents();
-        const int b = ui.Draw3D->width();
+        const int b = barra.width();
         ASSERT_EQ(b, largura);
-        const int painel = ui.BotaoPainelDeMensagens->width();
-        EXPECT_EQ(ui.BotaoPainelDeMensagens->x(), int(std::nearbyint(b / 2.0 - painel / 2.0)));
-        EXPECT_EQ(ui.BotaoConfigurarBancoDeDados->x(), b - ui.BotaoConfigurarBancoDeDados->width() - 10);
-        EXPECT_EQ(ui.BordaVincularBancoDeDados->x(), b - ui.BordaVincularBancoDeDados->width() - 7);
-        EXPECT_EQ(ui.BotaoCobrancaParcial->x(), 6);
+        const int painel = painelDeMensagens.width();
+        EXPECT_EQ(painelDeMensagens.x(), int(std::nearbyint(b / 2.0 - painel / 2.0)));
+        EXPECT_EQ(banco.x(), b - banco.width() - 10);
+        EXPECT_EQ(borda.x(), b - borda.width() - 7);
+        EXPECT_EQ(Filho<QToolButton>(janela, "BotaoCobrancaParcial").x(), 6);
     }
     janela.resize(300, 200);
     EXPECT_GE(janela.width(), 800);
@@ -161,7 +168,7 @@ TEST_F(MainWindowTest, ShowScreenMakesOneInstanceAndEscGoesHome)
     auto& janela = Abrir();
     TfrmTelaInicial* inicio = frmTelaInicial;
     ASSERT_NE(inicio, nullptr);
-    EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
+    EXPECT_EQ(Filho<QStackedWidget>(janela, "PanelTelas").currentWidget(), inicio);
 
     TTelaDeTeste::criadas = 0;
     telaDeTeste = janela.ShowScreen(telaDeTeste);
@@ -169,13 +176,13 @@ TEST_F(MainWindowTest, ShowScreenMakesOneInstanceAndEscGoesHome)
     telaDeTeste = janela.ShowScreen(telaDeTeste);
     EXPECT_EQ(telaDeTeste, primeira);
     EXPECT_EQ(TTelaDeTeste::criadas, 1);
-    EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), primeira);
-    EXPECT_EQ(primeira->parentWidget(), janela.ui->PanelTelas);
+    EXPECT_EQ(Filho<QStackedWidget>(janela, "PanelTelas").currentWidget(), primeira);
+    EXPECT_EQ(primeira->parentWidget(), &Filho<QStackedWidget>(janela, "PanelTelas"));
 
     janela.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
     QTest::keyClick(&janela, Qt::Key_Escape);
-    EXPECT_EQ(janela.ui->PanelTelas->currentWidget(), inicio);
+    EXPECT_EQ(Filho<QStackedWidget>(janela, "PanelTelas").currentWidget(), inicio);
     EXPECT_EQ(frmTelaInicial, inicio) << "home is not recreated";
     telaDeTeste = janela.ShowScreen(telaDeTeste);
     EXPECT_EQ(TTelaDeTeste::criadas, 1) << "the screen left behind is shown again";
@@ -184,13 +191,13 @@ TEST_F(MainWindowTest, ShowScreenMakesOneInstanceAndEscGoesHome)
 TEST_F(MainWindowTest, NudgeShowsTheRedBorderAndPutsTheButtonBack)
 {
     auto& janela = Abrir();
-    const QPoint antes = janela.ui->BotaoConfigurarBancoDeDados->pos();
+    const QPoint antes = Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados").pos();
     janela.DestacarBotaoBancoDeDados();
-    EXPECT_EQ(janela.ui->BotaoConfigurarBancoDeDados->pos(), antes);
-    EXPECT_TRUE(janela.ui->BordaVincularBancoDeDados->isVisible());
+    EXPECT_EQ(Filho<QToolButton>(janela, "BotaoConfigurarBancoDeDados").pos(), antes);
+    EXPECT_TRUE(Filho<QFrame>(janela, "BordaVincularBancoDeDados").isVisible());
     // A save in the settings dialog hides it again.
     janela.MostrarBancoConfigurado(QStringLiteral("x.fdb"));
-    EXPECT_FALSE(janela.ui->BordaVincularBancoDeDados->isVisible());
+    EXPECT_FALSE(Filho<QFrame>(janela, "BordaVincularBancoDeDados").isVisible());
 }
 
 TEST_F(MainWindowTest, MessageBoxesAndVersion)

@@ -1,5 +1,4 @@
 #include "TelaCobranca.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/AtualizacaoDosPaineis.h"
@@ -34,7 +33,7 @@ protected:
         db.Executar(QStringLiteral("insert into delay_de_envio_zap values ('%1', '%2')").arg(AInicio, AFim));
     }
 
-    void FazerCobranca() { tela.ui->BotaoFazerCobranca->click(); }
+    void FazerCobranca() { Botao("BotaoFazerCobranca")->click(); }
 
     // The rows of a queue as "codcli|cobranca|enviado|n_documento|tipo[|tempo|tempo_mensagem_base]", by id.
     QStringList Fila(const QString& ATabela)

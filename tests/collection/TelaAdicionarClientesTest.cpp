@@ -1,6 +1,4 @@
 #include "TelaCobranca.h"
-#include "ui_TelaAdicionarClientes.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/TelaAdicionarClientes.h"
 #include "platform/Caminhos.h"
@@ -37,17 +35,19 @@ protected:
     void Abrir(const QString& ANome)
     {
         busca = std::make_unique<TfrmTelaAdicionarClientes>(tela);
-        busca->ui->Buscar->setText(ANome);
+        CampoDeBusca()->setText(ANome);
         busca->show();
         QApplication::setActiveWindow(busca.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(busca.get()));
         Buscar();
     }
 
-    void Buscar() { QTest::keyRelease(busca->ui->Buscar, Qt::Key_Return); }
+    void Buscar() { QTest::keyRelease(CampoDeBusca(), Qt::Key_Return); }
 
-    QTreeWidget* Resultados() { return busca->ui->ListaClientes; }
-    QTreeWidget* Escolhidos() { return busca->ui->ClientesParaCobrar; }
+    QLineEdit* CampoDeBusca() { return &Filho<QLineEdit>(*busca, "Buscar"); }
+    QAbstractButton* BotaoDaBusca(const char* ANome) { return &Filho<QAbstractButton>(*busca, ANome); }
+    QTreeWidget* Resultados() { return &Filho<QTreeWidget>(*busca, "ListaClientes"); }
+    QTreeWidget* Escolhidos() { return &Filho<QTreeWidget>(*busca, "ClientesParaCobrar"); }
 
     static QStringList Coluna(QTreeWidget* ALista, int AColuna)
     {
@@ -109,19 +109,19 @@ TEST_F(CustomerSearchTest, NamePrefixTakesPercentAndUnderscoreAsWildcards)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.texto.toStdString());
-        busca->ui->Buscar->setFocus();
-        busca->ui->Buscar->setText(caso.texto);
+        CampoDeBusca()->setFocus();
+        CampoDeBusca()->setText(caso.texto);
         Buscar();
         EXPECT_EQ(Coluna(Resultados(), 2), caso.documentos);
         EXPECT_TRUE(dialogos.Caixas().isEmpty()) << dialogos.Textos().join('\n').toStdString();
         // With no hit the operator stays in the search edit.
-        EXPECT_EQ(busca->ui->Buscar->hasFocus(), caso.documentos.isEmpty());
+        EXPECT_EQ(CampoDeBusca()->hasFocus(), caso.documentos.isEmpty());
     }
 }
 
 TEST_F(CustomerSearchTest, EmptySearchOffersWhatAddAllWouldLeavingOutTheListedTitles)
 {
-    tela.ui->BotaoAddAllClients->click();
+    Botao("BotaoAddAllClients")->click();
     const QStringList todos = Documentos();
     ASSERT_EQ(todos.size(), 6);
     // Two rows stay in the collection list; the search offers the other four.
@@ -157,7 +157,7 @@ TEST_F(CustomerSearchTest, FailingStatementShowsTheErrorAndLeavesTheResultsEmpty
     Abrir(QStringLiteral("MARIA"));
     ASSERT_EQ(Resultados()->topLevelItemCount(), 2);
     db.Executar(QStringLiteral("drop table nao_cobrar"));
-    busca->ui->Buscar->setFocus();
+    CampoDeBusca()->setFocus();
     Buscar();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
@@ -214,29 +214,29 @@ TEST_F(CustomerSearchTest, TypingInTheResultsStartsANewSearchText)
     Abrir(QStringLiteral("MARIA"));
     ASSERT_TRUE(Resultados()->hasFocus());
     QTest::keyClick(Resultados(), Qt::Key_P);
-    EXPECT_EQ(busca->ui->Buscar->text(), QStringLiteral("P"));
-    EXPECT_TRUE(busca->ui->Buscar->hasFocus());
-    EXPECT_EQ(busca->ui->Buscar->cursorPosition(), 1);
+    EXPECT_EQ(CampoDeBusca()->text(), QStringLiteral("P"));
+    EXPECT_TRUE(CampoDeBusca()->hasFocus());
+    EXPECT_EQ(CampoDeBusca()->cursorPosition(), 1);
     EXPECT_TRUE(Resultados()->selectedItems().isEmpty());
 
     // Then typed on in the edit and run with Enter, as the operator does.
-    QTest::keyClicks(busca->ui->Buscar, QStringLiteral("edro"));
-    QTest::keyClick(busca->ui->Buscar, Qt::Key_Return);
+    QTest::keyClicks(CampoDeBusca(), QStringLiteral("edro"));
+    QTest::keyClick(CampoDeBusca(), Qt::Key_Return);
     EXPECT_EQ(Coluna(Resultados(), 2), QStringList{"3001"});
     EXPECT_EQ(Escolhidos()->topLevelItemCount(), 0);
 
     // Keys that type nothing only go back to the edit; arrows still move.
     QTest::keyClick(Resultados(), Qt::Key_Left);
-    EXPECT_EQ(busca->ui->Buscar->text(), QStringLiteral("PEDRO"));
-    EXPECT_TRUE(busca->ui->Buscar->hasFocus());
+    EXPECT_EQ(CampoDeBusca()->text(), QStringLiteral("PEDRO"));
+    EXPECT_TRUE(CampoDeBusca()->hasFocus());
 
     // Also in an empty result list.
-    busca->ui->Buscar->setText(QStringLiteral("ZZZ"));
+    CampoDeBusca()->setText(QStringLiteral("ZZZ"));
     Buscar();
     Resultados()->setFocus();
     QTest::keyClick(Resultados(), Qt::Key_J, Qt::NoModifier);
-    EXPECT_EQ(busca->ui->Buscar->text(), QStringLiteral("J"));
-    EXPECT_TRUE(busca->ui->Buscar->hasFocus());
+    EXPECT_EQ(CampoDeBusca()->text(), QStringLiteral("J"));
+    EXPECT_TRUE(CampoDeBusca()->hasFocus());
 }
 
 TEST_F(CustomerSearchTest, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
@@ -256,7 +256,7 @@ TEST_F(CustomerSearchTest, ChosenRowsAreTickedWithEnterAndDeletedWhenTicked)
 
     QTest::keyClick(Escolhidos(), Qt::Key_Return);
     EXPECT_EQ(Escolhidos()->topLevelItem(0)->checkState(0), Qt::Checked);
-    busca->ui->BotaoDeletarClientes->click();
+    BotaoDaBusca("BotaoDeletarClientes")->click();
     EXPECT_EQ(dialogos.Textos().last(), QStringLiteral("Todos os Clientes com ☑ marcado foram Deletados!"));
     EXPECT_EQ(Coluna(Escolhidos(), 2), QStringList{"1002"});
 }
@@ -268,12 +268,12 @@ TEST_F(CustomerSearchTest, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
     tela.AdicionarLinha({QStringLiteral("3"), QStringLiteral("PEDRO SEM CONTATO"), QStringLiteral("3001"), {}, {}, {}});
     Abrir(QStringLiteral("JOÃO"));
     Escolher(0);
-    busca->ui->Buscar->setText(QStringLiteral("CARLOS"));
+    CampoDeBusca()->setText(QStringLiteral("CARLOS"));
     Buscar();
     Escolher(0);
     Escolhidos()->topLevelItem(1)->setCheckState(0, Qt::Checked); // ticked or not, both go
 
-    busca->ui->BotaoAdicionarClientes->click();
+    BotaoDaBusca("BotaoAdicionarClientes")->click();
     EXPECT_EQ(busca->result(), QDialog::Accepted);
     EXPECT_TRUE(busca->isHidden());
     EXPECT_EQ(Documentos(), (QStringList{"3001", "2001", "6001"}));
@@ -285,7 +285,7 @@ TEST_F(CustomerSearchTest, SalvarAppendsEveryChosenRowUntickedAndTheyAreQueued)
 
     // The added rows are the customer's titles: ticked, they are queued.
     Marcar({QStringLiteral("2001"), QStringLiteral("6001")});
-    tela.ui->BotaoFazerCobranca->click();
+    Botao("BotaoFazerCobranca")->click();
     EXPECT_EQ(db.Valor(QStringLiteral("select list(n_documento || '/' || codcli, ' ') from "
                                       "(select n_documento, codcli from mensagens_zap order by id)")),
               QStringLiteral("2001/2 2001/2 6001/6"));
@@ -301,7 +301,7 @@ TEST_F(CustomerSearchTest, SalvarWithNothingChosenSaysSoAndCloses)
         if (atalho)
             QTest::keyClick(Resultados(), Qt::Key_S, Qt::ControlModifier);
         else
-            busca->ui->BotaoAdicionarClientes->click();
+            BotaoDaBusca("BotaoAdicionarClientes")->click();
         EXPECT_EQ(dialogos.Textos(), QStringList{"Sem clientes para Adicionar!"});
         EXPECT_TRUE(busca->isHidden());
         EXPECT_EQ(Lista()->topLevelItemCount(), 0);
@@ -312,7 +312,7 @@ TEST_F(CustomerSearchTest, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
 {
     Abrir(QStringLiteral("MARIA"));
     Escolher(0);
-    QTest::keyClick(busca->ui->Buscar, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(CampoDeBusca(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(busca->isHidden());
     EXPECT_EQ(Documentos(), QStringList{"1001"});
 
@@ -328,8 +328,8 @@ TEST_F(CustomerSearchTest, CtrlSSavesFromAnyControlAndEscDropsTheChoice)
 
 TEST_F(CustomerSearchTest, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtOnce)
 {
-    tela.ui->FindClients->setFocus();
-    QTest::keyClicks(tela.ui->FindClients, QStringLiteral("carlos"));
+    FindClients()->setFocus();
+    QTest::keyClicks(FindClients(), QStringLiteral("carlos"));
     for (bool pelaTecla : {false, true}) {
         SCOPED_TRACE(pelaTecla ? "Enter in the name edit" : "search button");
         QStringList vistos;
@@ -339,26 +339,27 @@ TEST_F(CustomerSearchTest, TheScreenOpensTheDialogWithItsNameAndTheSearchRunsAtO
             auto* dialogo = qobject_cast<TfrmTelaAdicionarClientes*>(QApplication::activeModalWidget());
             if (!dialogo || dialogo != frmTelaAdicionarClientes)
                 return;
-            vistos << dialogo->ui->Buscar->text() << Coluna(dialogo->ui->ListaClientes, 2);
+            auto& resultados = Filho<QTreeWidget>(*dialogo, "ListaClientes");
+            vistos << Filho<QLineEdit>(*dialogo, "Buscar").text() << Coluna(&resultados, 2);
             // Enter chooses the row the search selected; Ctrl+S saves.
-            QTest::keyClick(dialogo->ui->ListaClientes, Qt::Key_Return);
-            QTest::keyClick(dialogo->ui->ListaClientes, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(&resultados, Qt::Key_Return);
+            QTest::keyClick(&resultados, Qt::Key_S, Qt::ControlModifier);
             if (dialogo->isVisible())
                 dialogo->reject();
         });
         dentroDoDialogo.start();
         Lista()->clear();
         if (pelaTecla) {
-            QTest::keyClick(tela.ui->FindClients, Qt::Key_Return);
+            QTest::keyClick(FindClients(), Qt::Key_Return);
         } else {
-            tela.ui->Vencimento1->setFocus();
-            tela.ui->BotaoAdicionarClientes->click();
+            Vencimento1()->setFocus();
+            Botao("BotaoAdicionarClientes")->click();
         }
 
         EXPECT_EQ(vistos, (QStringList{"CARLOS", "6001"}));
         EXPECT_EQ(frmTelaAdicionarClientes, nullptr);
         EXPECT_EQ(Documentos(), QStringList{"6001"});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tela.ui->FindClients->hasFocus(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FindClients()->hasFocus(); }));
         EXPECT_TRUE(dialogos.Caixas().isEmpty());
     }
 }

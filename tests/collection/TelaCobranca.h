@@ -5,10 +5,11 @@
 #include "platform/FormatoBrasileiro.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
-// Generated for the test sources, which name the form too.
-#include "ui_TelaCobrancaParcialAVencer.h"
+#include "support/FilhosDaJanela.h"
 
+#include <QAbstractButton>
 #include <QDate>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -24,19 +25,23 @@ protected:
 
     static QString Dia(int ADeslocamento) { return FormatarData(QDate::currentDate().addDays(ADeslocamento)); }
 
-    QTreeWidget* Lista() { return tela.ui->CobrarClientes; }
+    QTreeWidget* Lista() { return &Filho<QTreeWidget>(tela, "CobrarClientes"); }
+    QLineEdit* Vencimento1() { return &Filho<QLineEdit>(tela, "Vencimento1"); }
+    QLineEdit* Vencimento2() { return &Filho<QLineEdit>(tela, "Vencimento2"); }
+    QLineEdit* FindClients() { return &Filho<QLineEdit>(tela, "FindClients"); }
+    QAbstractButton* Botao(const char* ANome) { return &Filho<QAbstractButton>(tela, ANome); }
 
     void Periodo(int ADe, int AAte)
     {
-        tela.ui->Vencimento1->setText(Dia(ADe));
-        tela.ui->Vencimento2->setText(Dia(AAte));
+        Vencimento1()->setText(Dia(ADe));
+        Vencimento2()->setText(Dia(AAte));
     }
 
     // "Incluir Clientes dentro do Prazo" over the given period.
     void IncluirTodos(int ADe, int AAte)
     {
         Periodo(ADe, AAte);
-        tela.ui->BotaoAddAllClients->click();
+        Botao("BotaoAddAllClients")->click();
     }
 
     // One column of every row, in list order.

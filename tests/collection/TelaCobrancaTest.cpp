@@ -1,5 +1,4 @@
 #include "TelaCobranca.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
 
 #include "collection/BalaoDeDica.h"
 #include "collection/TitulosDoPeriodo.h"
@@ -78,9 +77,9 @@ TEST_F(TelaCobrancaTest, AddAllKeepsOnlyThePeriod)
 
 TEST_F(TelaCobrancaTest, AddAllWithEmptyEditsTakesToday)
 {
-    tela.ui->BotaoAddAllClients->click();
-    EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
-    EXPECT_EQ(tela.ui->Vencimento2->text(), Dia(0));
+    Botao("BotaoAddAllClients")->click();
+    EXPECT_EQ(Vencimento1()->text(), Dia(0));
+    EXPECT_EQ(Vencimento2()->text(), Dia(0));
     EXPECT_EQ(Documentos(), QStringList{"1002"});
 }
 
@@ -238,9 +237,9 @@ TEST_F(TelaCobrancaTest, AddAllReplacesEarlierRows)
 TEST_F(TelaCobrancaTest, AddAllWithAnImpossibleDateShowsTheErrorAndLeavesTheListEmpty)
 {
     tela.AdicionarLinha({QStringLiteral("9"), QStringLiteral("X"), QStringLiteral("9999"), {}, {}, {}});
-    tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
-    tela.ui->Vencimento2->setText(Dia(0));
-    tela.ui->BotaoAddAllClients->click();
+    Vencimento1()->setText(QStringLiteral("31/02/2024"));
+    Vencimento2()->setText(Dia(0));
+    Botao("BotaoAddAllClients")->click();
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains(QStringLiteral("31/02/2024")));
@@ -264,44 +263,44 @@ TEST_F(TelaCobrancaTest, AddAllPutsTheCursorOnTheFirstRow)
 TEST_F(TelaCobrancaTest, EmptyStartBecomesTodayAndMovesOn)
 {
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Down}) {
-        tela.ui->Vencimento1->clear();
-        tela.ui->Vencimento1->setFocus();
-        QTest::keyClick(tela.ui->Vencimento1, tecla);
-        EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
-        EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
-        EXPECT_EQ(CorDoTexto(tela.ui->Vencimento1), QColor(Qt::black));
+        Vencimento1()->clear();
+        Vencimento1()->setFocus();
+        QTest::keyClick(Vencimento1(), tecla);
+        EXPECT_EQ(Vencimento1()->text(), Dia(0));
+        EXPECT_TRUE(Vencimento2()->hasFocus());
+        EXPECT_EQ(CorDoTexto(Vencimento1()), QColor(Qt::black));
     }
 }
 
 TEST_F(TelaCobrancaTest, ImpossibleStartShowsTheBalloonAndKeepsTheFocus)
 {
-    tela.ui->Vencimento1->setFocus();
-    tela.ui->Vencimento1->setText(QStringLiteral("31/02/2024"));
-    QTest::keyClick(tela.ui->Vencimento1, Qt::Key_Return);
-    EXPECT_TRUE(tela.ui->Vencimento1->hasFocus());
-    EXPECT_EQ(CorDoTexto(tela.ui->Vencimento1), QColor(Qt::red));
+    Vencimento1()->setFocus();
+    Vencimento1()->setText(QStringLiteral("31/02/2024"));
+    QTest::keyClick(Vencimento1(), Qt::Key_Return);
+    EXPECT_TRUE(Vencimento1()->hasFocus());
+    EXPECT_EQ(CorDoTexto(Vencimento1()), QColor(Qt::red));
     EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
     EXPECT_EQ(tela.PopupDataInvalida->text(), QStringLiteral("Data Inválida"));
-    const QLineEdit* edit = tela.ui->Vencimento1;
+    const QLineEdit* edit = Vencimento1();
     EXPECT_EQ(tela.PopupDataInvalida->Ponta(), edit->mapToGlobal(QPoint(edit->width() / 2, edit->height())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tela.PopupDataInvalida->isVisible(); }, 3000));
 
     // Corrected, it turns black again and is written in full.
-    tela.ui->Vencimento1->setText(QStringLiteral("01/02/24"));
-    QTest::keyClick(tela.ui->Vencimento1, Qt::Key_Return);
-    EXPECT_EQ(tela.ui->Vencimento1->text(), QStringLiteral("01/02/2024"));
-    EXPECT_EQ(CorDoTexto(tela.ui->Vencimento1), QColor(Qt::black));
-    EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
+    Vencimento1()->setText(QStringLiteral("01/02/24"));
+    QTest::keyClick(Vencimento1(), Qt::Key_Return);
+    EXPECT_EQ(Vencimento1()->text(), QStringLiteral("01/02/2024"));
+    EXPECT_EQ(CorDoTexto(Vencimento1()), QColor(Qt::black));
+    EXPECT_TRUE(Vencimento2()->hasFocus());
 }
 
 TEST_F(TelaCobrancaTest, PartlyTypedDateIsInvalid)
 {
-    tela.ui->Vencimento2->setFocus();
-    tela.ui->Vencimento2->setText(QStringLiteral("12"));
-    QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Return);
-    EXPECT_EQ(CorDoTexto(tela.ui->Vencimento2), QColor(Qt::red));
+    Vencimento2()->setFocus();
+    Vencimento2()->setText(QStringLiteral("12"));
+    QTest::keyClick(Vencimento2(), Qt::Key_Return);
+    EXPECT_EQ(CorDoTexto(Vencimento2()), QColor(Qt::red));
     EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
-    EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
+    EXPECT_TRUE(Vencimento2()->hasFocus());
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
@@ -317,16 +316,16 @@ TEST_F(TelaCobrancaTest, EnterInTheEndEditChecksThePeriod)
     };
     for (const auto& caso : casos) {
         dialogos.Limpar();
-        tela.ui->Vencimento1->setText(caso.inicio);
-        tela.ui->Vencimento2->setText(caso.fim);
-        tela.ui->Vencimento2->setFocus();
-        QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Return);
+        Vencimento1()->setText(caso.inicio);
+        Vencimento2()->setText(caso.fim);
+        Vencimento2()->setFocus();
+        QTest::keyClick(Vencimento2(), Qt::Key_Return);
         if (caso.aceito) {
-            EXPECT_TRUE(tela.ui->FindClients->hasFocus()) << caso.inicio.toStdString() << " " << caso.fim.toStdString();
+            EXPECT_TRUE(FindClients()->hasFocus()) << caso.inicio.toStdString() << " " << caso.fim.toStdString();
             EXPECT_TRUE(dialogos.Caixas().isEmpty());
-            EXPECT_EQ(tela.ui->Vencimento2->text(), caso.fim.isEmpty() ? Dia(0) : caso.fim);
+            EXPECT_EQ(Vencimento2()->text(), caso.fim.isEmpty() ? Dia(0) : caso.fim);
         } else {
-            EXPECT_TRUE(tela.ui->Vencimento2->hasFocus()) << caso.inicio.toStdString() << " " << caso.fim.toStdString();
+            EXPECT_TRUE(Vencimento2()->hasFocus()) << caso.inicio.toStdString() << " " << caso.fim.toStdString();
             EXPECT_EQ(dialogos.Textos(), QStringList{kInicioMaiorQueFim});
         }
     }
@@ -334,44 +333,44 @@ TEST_F(TelaCobrancaTest, EnterInTheEndEditChecksThePeriod)
 
 TEST_F(TelaCobrancaTest, UpInTheEndEditGoesBackWhenItPasses)
 {
-    tela.ui->Vencimento2->setFocus();
-    QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Up);
-    EXPECT_EQ(tela.ui->Vencimento2->text(), Dia(0));
-    EXPECT_TRUE(tela.ui->Vencimento1->hasFocus());
+    Vencimento2()->setFocus();
+    QTest::keyClick(Vencimento2(), Qt::Key_Up);
+    EXPECT_EQ(Vencimento2()->text(), Dia(0));
+    EXPECT_TRUE(Vencimento1()->hasFocus());
 
-    tela.ui->Vencimento2->setText(QStringLiteral("99/99/9999"));
-    tela.ui->Vencimento2->setFocus();
-    QTest::keyClick(tela.ui->Vencimento2, Qt::Key_Up);
-    EXPECT_TRUE(tela.ui->Vencimento2->hasFocus());
+    Vencimento2()->setText(QStringLiteral("99/99/9999"));
+    Vencimento2()->setFocus();
+    QTest::keyClick(Vencimento2(), Qt::Key_Up);
+    EXPECT_TRUE(Vencimento2()->hasFocus());
     EXPECT_TRUE(tela.PopupDataInvalida->isVisible());
 }
 
 TEST_F(TelaCobrancaTest, SearchButtonChecksThePeriodFirst)
 {
-    tela.ui->BotaoAdicionarClientes->click();
-    EXPECT_EQ(tela.ui->Vencimento1->text(), Dia(0));
-    EXPECT_EQ(tela.ui->Vencimento2->text(), Dia(0));
+    Botao("BotaoAdicionarClientes")->click();
+    EXPECT_EQ(Vencimento1()->text(), Dia(0));
+    EXPECT_EQ(Vencimento2()->text(), Dia(0));
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 
     Periodo(5, 0);
-    tela.ui->FindClients->setFocus();
-    QTest::keyClick(tela.ui->FindClients, Qt::Key_Return);
+    FindClients()->setFocus();
+    QTest::keyClick(FindClients(), Qt::Key_Return);
     EXPECT_EQ(dialogos.Textos(), QStringList{QStringLiteral(
                                      "Existe uma inconsistência no período informado.\r\nCorrija e tente novamente.")});
 }
 
 TEST_F(TelaCobrancaTest, NameSearchIsUpperCase)
 {
-    tela.ui->FindClients->setFocus();
-    QTest::keyClicks(tela.ui->FindClients, QStringLiteral("maria"));
-    EXPECT_EQ(tela.ui->FindClients->text(), QStringLiteral("MARIA"));
+    FindClients()->setFocus();
+    QTest::keyClicks(FindClients(), QStringLiteral("maria"));
+    EXPECT_EQ(FindClients()->text(), QStringLiteral("MARIA"));
 }
 
 TEST_F(TelaCobrancaTest, FocusOnTheStartEditLeavesNoRowSelected)
 {
     IncluirTodos(-30, 60);
     ASSERT_FALSE(Lista()->selectedItems().isEmpty());
-    tela.ui->Vencimento1->setFocus();
+    Vencimento1()->setFocus();
     EXPECT_TRUE(Lista()->selectedItems().isEmpty());
 }
 
@@ -380,7 +379,7 @@ TEST_F(TelaCobrancaTest, FocusOnTheStartEditLeavesNoRowSelected)
 TEST_F(TelaCobrancaTest, RemovalMessagesFollowTheListState)
 {
     using TAcao = std::function<void()>;
-    const TAcao botao = [&] { tela.ui->BotaoDeletarClientes->click(); };
+    const TAcao botao = [&] { Botao("BotaoDeletarClientes")->click(); };
     const TAcao tecla = [&] { QTest::keyClick(Lista(), Qt::Key_Delete); };
     const TAcao menuMarcados = [&] { tela.ExcluirMarcados1->trigger(); };
     const TAcao menuTodos = [&] { tela.ExcluirTodos1->trigger(); };
@@ -436,8 +435,8 @@ TEST_F(TelaCobrancaTest, EscapeFromAnyControlShowsTheHomeScreen)
 {
     int vezes = 0;
     tela.MostrarInicio = [&] { ++vezes; };
-    for (QWidget* w : std::initializer_list<QWidget*>{tela.ui->Vencimento1, tela.ui->FindClients, Lista(),
-                                                      tela.ui->BotaoFazerCobranca})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Vencimento1(), FindClients(), Lista(), Botao("BotaoFazerCobranca")})
         QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(vezes, 4);
 }

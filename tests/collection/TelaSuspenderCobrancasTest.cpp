@@ -1,14 +1,11 @@
 #include "TelaCobranca.h"
-#include "ui_TelaAdicionarClienteQueNaoSeraCobrado.h"
-#include "ui_TelaAdicionarClientes.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
-#include "ui_TelaSuspenderCobrancas.h"
 
 #include "collection/TelaAdicionarClienteQueNaoSeraCobrado.h"
 #include "collection/TelaAdicionarClientes.h"
 #include "collection/TelaSuspenderCobrancas.h"
 #include "support/ImpressaoQt.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <functional>
@@ -29,6 +26,10 @@ protected:
         (void)QTest::qWaitForWindowActive(&janela);
     }
 
+    QAbstractButton* BotaoDaLista(const char* ANome) { return &Filho<QAbstractButton>(janela, ANome); }
+    static QLineEdit* Codigo(TNaoCobrar& ADialogo) { return &Filho<QLineEdit>(ADialogo, "CodCli"); }
+    static QLabel* Editando(TNaoCobrar& ADialogo) { return &Filho<QLabel>(ADialogo, "TextEditando"); }
+
     // Presses a button of the list window that opens "Não Cobrar"; once the
     // dialog runs its modal loop, `APassos` act on it and Esc closes it.
     void NoDialogo(QAbstractButton* ABotao, const std::function<void(TNaoCobrar&)>& APassos)
@@ -42,7 +43,7 @@ protected:
                 return;
             aberto = true;
             APassos(*dialogo);
-            QTest::keyClick(dialogo->ui->CodCli, Qt::Key_Escape);
+            QTest::keyClick(Codigo(*dialogo), Qt::Key_Escape);
             if (dialogo->isVisible())
                 dialogo->reject();
         });
@@ -55,13 +56,13 @@ protected:
     // Types a code the way the operator does and saves it with Enter.
     static void Salvar(TNaoCobrar& ADialogo, const QString& ACodigo)
     {
-        QTest::keyClicks(ADialogo.ui->CodCli, ACodigo);
-        QTest::keyClick(ADialogo.ui->CodCli, Qt::Key_Return);
+        QTest::keyClicks(Codigo(ADialogo), ACodigo);
+        QTest::keyClick(Codigo(ADialogo), Qt::Key_Return);
     }
 
     void Adicionar(const QStringList& ACodigos)
     {
-        NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& AD) {
+        NoDialogo(BotaoDaLista("BotaoAdicionar"), [&](TNaoCobrar& AD) {
             for (const QString& codigo : ACodigos)
                 Salvar(AD, codigo);
         });
@@ -74,8 +75,7 @@ protected:
     {
         Adicionar({QStringLiteral("5")});
         dialogos.Limpar();
-        for (QAbstractButton* botao : {static_cast<QAbstractButton*>(janela.ui->BotaoAdicionar),
-                                       static_cast<QAbstractButton*>(janela.ui->BotaoEditar)}) {
+        for (QAbstractButton* botao : {BotaoDaLista("BotaoAdicionar"), BotaoDaLista("BotaoEditar")}) {
             SCOPED_TRACE(botao->text().toStdString());
             MarcarEntradas({QStringLiteral("5")});
             NoDialogo(botao, APassos);
@@ -85,7 +85,7 @@ protected:
         }
     }
 
-    QTreeWidget* Entradas() { return janela.ui->ListaClientesIgnorados; }
+    QTreeWidget* Entradas() { return &Filho<QTreeWidget>(janela, "ListaClientesIgnorados"); }
 
     // The list window's rows as "code name".
     QStringList Mostradas()
@@ -116,12 +116,12 @@ protected:
 
 TEST_F(SuspenderCobrancasTest, AddingKeepsOneEntryPerCustomerAndTheDialogOpenForMore)
 {
-    NoDialogo(janela.ui->BotaoAdicionar, [&](TNaoCobrar& AD) {
-        EXPECT_FALSE(AD.ui->TextEditando->isVisible());
+    NoDialogo(BotaoDaLista("BotaoAdicionar"), [&](TNaoCobrar& AD) {
+        EXPECT_FALSE(Editando(AD)->isVisible());
         Salvar(AD, QStringLiteral("4"));
-        EXPECT_EQ(AD.ui->CodCli->text(), QString());
-        QTest::keyClicks(AD.ui->CodCli, QStringLiteral("6"));
-        AD.ui->BotaoSalvar->click();
+        EXPECT_EQ(Codigo(AD)->text(), QString());
+        QTest::keyClicks(Codigo(AD), QStringLiteral("6"));
+        Filho<QAbstractButton>(AD, "BotaoSalvar").click();
         Salvar(AD, QStringLiteral("04")); // the same customer
         Salvar(AD, QStringLiteral("99")); // no such customer: stored all the same
         EXPECT_TRUE(AD.isVisible());
@@ -137,11 +137,11 @@ TEST_F(SuspenderCobrancasTest, OnlyDigitsAreTypedAndAnEmptyFieldWritesNothing)
 {
     RecusadoNosDoisModos(
         [&](TNaoCobrar& AD) {
-            AD.ui->CodCli->clear();
-            QTest::keyClicks(AD.ui->CodCli, QStringLiteral("1a'2 -3;"));
-            EXPECT_EQ(AD.ui->CodCli->text(), QStringLiteral("123"));
-            AD.ui->CodCli->clear();
-            QTest::keyClick(AD.ui->CodCli, Qt::Key_Return);
+            Codigo(AD)->clear();
+            QTest::keyClicks(Codigo(AD), QStringLiteral("1a'2 -3;"));
+            EXPECT_EQ(Codigo(AD)->text(), QStringLiteral("123"));
+            Codigo(AD)->clear();
+            QTest::keyClick(Codigo(AD), Qt::Key_Return);
             EXPECT_TRUE(AD.isVisible());
         },
         {"Nenhum id foi inserido!"});
@@ -155,9 +155,9 @@ TEST_F(SuspenderCobrancasTest, ACodeTooLargeForTheListIsRefusedAsTyped)
         [&](TNaoCobrar& AD) {
             for (const QString& codigo : {QStringLiteral("99999999999"), QStringLiteral("2147483648"),
                                           QStringLiteral("123456789012345678901234")}) {
-                AD.ui->CodCli->clear();
+                Codigo(AD)->clear();
                 Salvar(AD, codigo);
-                EXPECT_EQ(AD.ui->CodCli->text(), codigo) << "the field keeps the code as typed";
+                EXPECT_EQ(Codigo(AD)->text(), codigo) << "the field keeps the code as typed";
             }
         },
         {"O código 99999999999 não foi gravado: os códigos de cliente vão até 2147483647.",
@@ -173,19 +173,19 @@ TEST_F(SuspenderCobrancasTest, EditingChangesTheFirstCheckedEntryAndKeepsEditing
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
     dialogos.Limpar();
-    janela.ui->BotaoEditar->click();
+    BotaoDaLista("BotaoEditar")->click();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Nenhum cliente selecionado!"});
     dialogos.Limpar();
 
     MarcarEntradas({QStringLiteral("6"), QStringLiteral("1")});
-    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
-        EXPECT_TRUE(AD.ui->TextEditando->isVisible());
-        EXPECT_EQ(AD.ui->TextEditando->text(), QStringLiteral("Editando: 6"));
-        EXPECT_EQ(AD.ui->CodCli->text(), QStringLiteral("6"));
+    NoDialogo(BotaoDaLista("BotaoEditar"), [&](TNaoCobrar& AD) {
+        EXPECT_TRUE(Editando(AD)->isVisible());
+        EXPECT_EQ(Editando(AD)->text(), QStringLiteral("Editando: 6"));
+        EXPECT_EQ(Codigo(AD)->text(), QStringLiteral("6"));
         EXPECT_EQ(AD.Action, QStringLiteral("editar"));
-        AD.ui->CodCli->clear();
+        Codigo(AD)->clear();
         Salvar(AD, QStringLiteral("2"));
-        EXPECT_EQ(AD.ui->CodCli->text(), QString());
+        EXPECT_EQ(Codigo(AD)->text(), QString());
         Salvar(AD, QStringLiteral("3")); // the same entry again
     });
     EXPECT_EQ(dialogos.Textos(), (QStringList{kAplicadas, kAplicadas}));
@@ -200,8 +200,8 @@ TEST_F(SuspenderCobrancasTest, EditingToACodeAnotherEntryHasKeepsBothEntries)
     Adicionar({QStringLiteral("4"), QStringLiteral("6")});
     dialogos.Limpar();
     MarcarEntradas({QStringLiteral("4")});
-    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
-        AD.ui->CodCli->clear();
+    NoDialogo(BotaoDaLista("BotaoEditar"), [&](TNaoCobrar& AD) {
+        Codigo(AD)->clear();
         Salvar(AD, QStringLiteral("6"));
     });
     EXPECT_EQ(dialogos.Textos(), QStringList{kAplicadas});
@@ -217,12 +217,12 @@ TEST_F(SuspenderCobrancasTest, RemovingDeletesEveryCheckedEntryWithOneMessage)
 {
     Adicionar({QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("1")});
     dialogos.Limpar();
-    janela.ui->BotaoRemover->click();
+    BotaoDaLista("BotaoRemover")->click();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Nenhum cliente selecionado para deleção!"});
     dialogos.Limpar();
 
     MarcarEntradas({QStringLiteral("4"), QStringLiteral("1")});
-    janela.ui->BotaoRemover->click();
+    BotaoDaLista("BotaoRemover")->click();
     EXPECT_EQ(dialogos.Textos(), QStringList{"Clientes deletados da lista com Sucesso!"});
     EXPECT_EQ(Codigos(), QStringLiteral("6"));
     EXPECT_EQ(Mostradas(), QStringList{"6 CARLOS O'NEIL"});
@@ -239,15 +239,15 @@ TEST_F(SuspenderCobrancasTest, EntryOfACustomerGoneFromClientesCanBeEditedAndRem
     EXPECT_EQ(Mostradas(), (QStringList{"3 ", "4 ANA PAULA DOS REIS", "77 "}));
 
     MarcarEntradas({QStringLiteral("3")});
-    NoDialogo(janela.ui->BotaoEditar, [&](TNaoCobrar& AD) {
-        EXPECT_EQ(AD.ui->TextEditando->text(), QStringLiteral("Editando: 3"));
-        AD.ui->CodCli->clear();
+    NoDialogo(BotaoDaLista("BotaoEditar"), [&](TNaoCobrar& AD) {
+        EXPECT_EQ(Editando(AD)->text(), QStringLiteral("Editando: 3"));
+        Codigo(AD)->clear();
         Salvar(AD, QStringLiteral("1"));
     });
     EXPECT_EQ(Mostradas(), (QStringList{"1 MARIA DA SILVA SANTOS", "4 ANA PAULA DOS REIS", "77 "}));
 
     MarcarEntradas({QStringLiteral("77")});
-    janela.ui->BotaoRemover->click();
+    BotaoDaLista("BotaoRemover")->click();
     EXPECT_EQ(Codigos(), QStringLiteral("1 4"));
     EXPECT_EQ(Mostradas(), (QStringList{"1 MARIA DA SILVA SANTOS", "4 ANA PAULA DOS REIS"}));
 }
@@ -277,21 +277,21 @@ TEST_F(SuspenderCobrancasTest, ListedCustomerIsRefusedByTheCollectionEndToEnd)
     Adicionar({QStringLiteral("6")});
 
     Marcar({QStringLiteral("6001"), QStringLiteral("3001")});
-    tela.ui->BotaoFazerCobranca->click();
+    Botao("BotaoFazerCobranca")->click();
     EXPECT_EQ(db.Valor(QStringLiteral("select list(codcli) from mensagens_zap")), QStringLiteral("3"));
     EXPECT_EQ(db.Valor(QStringLiteral("select list(codcli) from mensagens_email")), QStringLiteral("3"));
 
     IncluirTodos(-30, 60);
     EXPECT_FALSE(Documentos().contains(QStringLiteral("6001")));
     TfrmTelaAdicionarClientes busca(tela);
-    busca.ui->Buscar->setText(QStringLiteral("CARLOS"));
-    QTest::keyRelease(busca.ui->Buscar, Qt::Key_Return);
-    EXPECT_EQ(busca.ui->ListaClientes->topLevelItemCount(), 0);
+    Filho<QLineEdit>(busca, "Buscar").setText(QStringLiteral("CARLOS"));
+    QTest::keyRelease(&Filho<QLineEdit>(busca, "Buscar"), Qt::Key_Return);
+    EXPECT_EQ(Filho<QTreeWidget>(busca, "ListaClientes").topLevelItemCount(), 0);
 
     MarcarEntradas({QStringLiteral("6")});
-    janela.ui->BotaoRemover->click();
-    QTest::keyRelease(busca.ui->Buscar, Qt::Key_Return);
-    EXPECT_EQ(busca.ui->ListaClientes->topLevelItemCount(), 1);
+    BotaoDaLista("BotaoRemover")->click();
+    QTest::keyRelease(&Filho<QLineEdit>(busca, "Buscar"), Qt::Key_Return);
+    EXPECT_EQ(Filho<QTreeWidget>(busca, "ListaClientes").topLevelItemCount(), 1);
     IncluirTodos(-30, 60);
     EXPECT_TRUE(Documentos().contains(QStringLiteral("6001")));
 }

@@ -9,20 +9,23 @@
 #include "dispatch/TelaSelecionarPainelDeMensagens.h"
 #include "platform/FormatoBrasileiro.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
-#include "ui_TelaCobrancaParcialAVencer.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
-#include "ui_TelaProvaFinal.h"
 #include "ui_TelaSelecionarPainelDeMensagens.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,22 +85,23 @@ protected:
         dtmUtils = nullptr;
     }
 
-    QWidget* TelaAtual() { return janela->ui->PanelTelas->currentWidget(); }
+    QWidget* TelaAtual() { return Filho<QStackedWidget>(*janela, "PanelTelas").currentWidget(); }
 
     // "Cobrança Parcial", every title due in the next days, document 6001
     // ticked, then "Fazer Cobrança", which returns once the chooser closed.
     void Cobrar()
     {
-        janela->ui->BotaoCobrancaParcial->click();
+        Filho<QToolButton>(*janela, "BotaoCobrancaParcial").click();
         ASSERT_NE(frmTelaCobrancaParcialAVencer, nullptr);
-        auto& ui = *frmTelaCobrancaParcialAVencer->ui;
-        ui.Vencimento1->setText(FormatarData(QDate::currentDate()));
-        ui.Vencimento2->setText(FormatarData(QDate::currentDate().addDays(2)));
-        ui.BotaoAddAllClients->click();
-        for (int i = 0; i < ui.CobrarClientes->topLevelItemCount(); ++i)
-            if (ui.CobrarClientes->topLevelItem(i)->text(2) == "6001")
-                ui.CobrarClientes->topLevelItem(i)->setCheckState(0, Qt::Checked);
-        ui.BotaoFazerCobranca->click();
+        const TfrmTelaCobrancaParcialAVencer& tela = *frmTelaCobrancaParcialAVencer;
+        Filho<QLineEdit>(tela, "Vencimento1").setText(FormatarData(QDate::currentDate()));
+        Filho<QLineEdit>(tela, "Vencimento2").setText(FormatarData(QDate::currentDate().addDays(2)));
+        Filho<QAbstractButton>(tela, "BotaoAddAllClients").click();
+        auto& lista = Filho<QTreeWidget>(tela, "CobrarClientes");
+        for (int i = 0; i < lista.topLevelItemCount(); ++i)
+            if (lista.topLevelItem(i)->text(2) == "6001")
+                lista.topLevelItem(i)->setCheckState(0, Qt::Checked);
+        Filho<QAbstractButton>(tela, "BotaoFazerCobranca").click();
     }
 
     TBancoDeTeste db;

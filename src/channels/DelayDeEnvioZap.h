@@ -11,3 +11,5 @@ struct TDelayDeEnvioZap {
 
 // Reads the first row of delay_de_envio_zap. Database errors are not caught.
 TDelayDeEnvioZap GetDelayDeEnvioZap();
+// Stores both ends as given, in the table's one row.
+void GravarDelayDeEnvioZap(const TDelayDeEnvioZap& ADelay);

@@ -1,5 +1,4 @@
 #include "channels/GatewayWhatsapp.h"
-#include "data/TelaConexao.h"
 #include "data/dmUtils.h"
 
 #include <QJsonDocument>
@@ -10,8 +9,6 @@
 
 QString GUrlDaApi;
 QString GChaveDaApi;
-
-const QString ConsultaTelefoneESenha = QStringLiteral("select numero_de_telefone, senha from numero_zap");
 
 namespace {
 
@@ -67,17 +64,6 @@ void IniciarValoresDoGateway()
     GUrlDaApi = VariavelDeAmbiente("MOLVARIN_GATEWAY_URL", UrlDeFabrica);
     GChaveDaApi = VariavelDeAmbiente("MOLVARIN_GATEWAY_KEY", ChaveDeFabrica);
     DefinirArquivoDeCertificados(qEnvironmentVariable("MOLVARIN_CA_FILE"));
-}
-
-QueryTelefoneSenha GetTelefoneESenha(const QString& AConsultaSQL)
-{
-    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
-    QueryTelefoneSenha conta;
-    if (!r.IsEmpty()) {
-        conta.NumeroDeTelefone = r.FieldByName(QStringLiteral("NUMERO_DE_TELEFONE"));
-        conta.Senha = r.FieldByName(QStringLiteral("SENHA"));
-    }
-    return conta;
 }
 
 QString NomeDaInstancia(const QueryTelefoneSenha& AConta)

@@ -1,4 +1,5 @@
 #pragma once
+#include "channels/ContaWhatsapp.h"
 #include "platform/Http.h"
 #include <QJsonArray>
 #include <QString>
@@ -19,16 +20,6 @@ extern QString GChaveDaApi;
 // and MOLVARIN_CA_FILE for the certificates to trust.
 void IniciarValoresDoGateway();
 
-// The linked account: the single row of numero_zap (both empty with no row).
-struct QueryTelefoneSenha {
-    QString NumeroDeTelefone;
-    QString Senha;
-};
-
-extern const QString ConsultaTelefoneESenha; // "select numero_de_telefone, senha from numero_zap"
-
-// Database errors are not caught here.
-QueryTelefoneSenha GetTelefoneESenha(const QString& AConsultaSQL);
 // The converted phone, "-" and the password as stored.
 QString NomeDaInstancia(const QueryTelefoneSenha& AConta);
 // Reads numero_zap anew and names the instance after it.

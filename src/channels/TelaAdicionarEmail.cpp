@@ -43,7 +43,7 @@ TfrmTelaAdicionarEmail::TfrmTelaAdicionarEmail(QWidget* AParent)
     layout()->setMenuBar(ui->MainMenu);
     for (QWidget* campo : {ui->Titulo, ui->SubTitulo, ui->Email, ui->Senha})
         campo->installEventFilter(this);
-    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+    LigarProtegido(ui->BotaoSalvar, &QPushButton::clicked, this, &TfrmTelaAdicionarEmail::BotaoSalvarClick);
     connect(ui->ComoConfigurar1, &QAction::triggered, this, [this] { ComoConfigurar1Click(); });
 }
 

@@ -30,12 +30,13 @@ public:
     // The help page that "Como Configurar" opens.
     static const QString PaginaDeAjuda;
 
-    std::unique_ptr<Ui::TfrmTelaAdicionarEmail> ui;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
+
+private:
+    std::unique_ptr<Ui::TfrmTelaAdicionarEmail> ui;
 };
 
 extern TfrmTelaAdicionarEmail* frmTelaAdicionarEmail;

@@ -2,10 +2,8 @@
 #include "ui_TelaDelayDeEnvioWhatsapp.h"
 
 #include "channels/DelayDeEnvioZap.h"
-#include "channels/LinhaUnica.h"
 #include "platform/Dialogos.h"
 #include "platform/Icones.h"
-#include "platform/TextoSql.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -35,7 +33,7 @@ TfrmTelaDelayDeEnvioWhatsapp::TfrmTelaDelayDeEnvioWhatsapp(QWidget* AParent)
     ui->Inicio->installEventFilter(this);
     ui->Fim->installEventFilter(this);
     ui->BotaoSalvar->installEventFilter(this);
-    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+    LigarProtegido(ui->BotaoSalvar, &QPushButton::clicked, this, &TfrmTelaDelayDeEnvioWhatsapp::BotaoSalvarClick);
 }
 
 TfrmTelaDelayDeEnvioWhatsapp::~TfrmTelaDelayDeEnvioWhatsapp() = default;
@@ -62,11 +60,7 @@ void TfrmTelaDelayDeEnvioWhatsapp::BotaoSalvarClick()
         Dialogos().Mensagem(QStringLiteral("Preencha todos os perídos!"));
         return;
     }
-    GravarLinhaUnica(
-        QStringLiteral("delay_de_envio_zap"),
-        QStringLiteral("insert into delay_de_envio_zap (inicio, fim) values (%1, %2)")
-            .arg(QuotedStr(inicio), QuotedStr(fim)),
-        QStringLiteral("update delay_de_envio_zap set inicio = %1, fim = %2").arg(QuotedStr(inicio), QuotedStr(fim)));
+    GravarDelayDeEnvioZap({inicio, fim});
     Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
     accept();
 }

@@ -24,12 +24,13 @@ public:
     bool FimKeyDown(int AKey);
     bool BotaoSalvarKeyDown(int AKey);
 
-    std::unique_ptr<Ui::TfrmTelaDelayDeEnvioWhatsapp> ui;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
+
+private:
+    std::unique_ptr<Ui::TfrmTelaDelayDeEnvioWhatsapp> ui;
 };
 
 extern TfrmTelaDelayDeEnvioWhatsapp* frmTelaDelayDeEnvioWhatsapp;

@@ -1,10 +1,8 @@
 #include "channels/TelaEditarInformacoes.h"
 #include "ui_TelaEditarInformacoes.h"
 
-#include "channels/LinhaUnica.h"
-#include "data/TelaConexao.h"
+#include "channels/ContaWhatsapp.h"
 #include "platform/Dialogos.h"
-#include "platform/TextoSql.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -12,8 +10,6 @@
 TfrmTelaEditarInformacoes* frmTelaEditarInformacoes = nullptr;
 
 namespace {
-
-const QString ConsultaNumeroDeTelefone = QStringLiteral("select numero_de_telefone from numero_zap");
 
 bool EhEnter(int AKey)
 {
@@ -33,18 +29,14 @@ TfrmTelaEditarInformacoes::TfrmTelaEditarInformacoes(QWidget* AParent)
     ui->Senha->setValidator(soDigitos);
     ui->NumeroDeTelefone->installEventFilter(this);
     ui->Senha->installEventFilter(this);
-    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+    LigarProtegido(ui->BotaoSalvar, &QPushButton::clicked, this, &TfrmTelaEditarInformacoes::BotaoSalvarClick);
 }
 
 TfrmTelaEditarInformacoes::~TfrmTelaEditarInformacoes() = default;
 
 QueryResult TfrmTelaEditarInformacoes::GetQueryResults(const QString& AConsultaSQL)
 {
-    const TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
-    QueryResult resultado;
-    if (!r.IsEmpty())
-        resultado.NumeroDeTelefone = r.FieldByName(QStringLiteral("NUMERO_DE_TELEFONE"));
-    return resultado;
+    return {GetTelefoneESenha(AConsultaSQL).NumeroDeTelefone};
 }
 
 void TfrmTelaEditarInformacoes::showEvent(QShowEvent* AEvent)
@@ -57,7 +49,7 @@ void TfrmTelaEditarInformacoes::showEvent(QShowEvent* AEvent)
 void TfrmTelaEditarInformacoes::FormShow()
 {
     ui->Senha->clear();
-    const QString telefone = GetQueryResults(ConsultaNumeroDeTelefone).NumeroDeTelefone;
+    const QString telefone = GetQueryResults(ConsultaTelefoneESenha).NumeroDeTelefone;
     if (telefone.isEmpty()) {
         ui->NumeroDeTelefone->setFocus();
         return;
@@ -82,10 +74,7 @@ void TfrmTelaEditarInformacoes::BotaoSalvarClick()
         Dialogos().Mensagem(QStringLiteral("Todos os Campos devem ser preenchidos!"));
         return;
     }
-    GravarLinhaUnica(QStringLiteral("numero_zap"),
-                     QStringLiteral("insert into numero_zap values(%1, %2)").arg(QuotedStr(telefone), QuotedStr(senha)),
-                     QStringLiteral("update numero_zap set numero_de_telefone = %1, senha = %2")
-                         .arg(QuotedStr(telefone), QuotedStr(senha)));
+    GravarContaWhatsapp(telefone, senha);
     accept();
 }
 

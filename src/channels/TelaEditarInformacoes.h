@@ -20,7 +20,7 @@ public:
     explicit TfrmTelaEditarInformacoes(QWidget* AParent = nullptr);
     ~TfrmTelaEditarInformacoes() override;
 
-    // Runs the SELECT and takes the first row's NUMERO_DE_TELEFONE.
+    // The phone of the account that AConsultaSQL reads (GetTelefoneESenha).
     QueryResult GetQueryResults(const QString& AConsultaSQL);
 
     void FormShow();
@@ -32,12 +32,13 @@ public:
     bool NumeroDeTelefoneKeyUp(int AKey);    // Down goes to the password
     bool SenhaKeyUp(int AKey);               // Up goes back to the phone
 
-    std::unique_ptr<Ui::TfrmTelaEditarInformacoes> ui;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     bool eventFilter(QObject* AObjeto, QEvent* AEvent) override;
+
+private:
+    std::unique_ptr<Ui::TfrmTelaEditarInformacoes> ui;
 };
 
 extern TfrmTelaEditarInformacoes* frmTelaEditarInformacoes;

@@ -52,8 +52,7 @@ TfrmTelaQrCode::TfrmTelaQrCode(QWidget* AParent) : QDialog(AParent), ui(std::mak
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     ui->IconChecked->setPixmap(QPixmap::fromImage(Icones::Conectado()));
-    connect(ui->BotaoDesconectar, &QPushButton::clicked, this,
-            [this] { Protegido([this] { BotaoDesconectarClick(); }); });
+    LigarProtegido(ui->BotaoDesconectar, &QPushButton::clicked, this, &TfrmTelaQrCode::BotaoDesconectarClick);
     // Every way the window closes ends here: its button, Esc, a task.
     connect(this, &QDialog::finished, this, &TfrmTelaQrCode::FormClose);
 }

@@ -54,12 +54,12 @@ public:
     // Ends the polling task.
     TEvento GEncerrar;
 
-    std::unique_ptr<Ui::TfrmTelaQrCode> ui;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaQrCode> ui;
+
     // The polling task.
     void ProcessarVinculacao();
     // The scan check of the poll: the linked account's result, or empty while

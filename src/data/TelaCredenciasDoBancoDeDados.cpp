@@ -18,11 +18,11 @@ TfrmTelaCredenciasDoBancoDeDados::TfrmTelaCredenciasDoBancoDeDados(std::function
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->BotaoSelecionarBancoDeDados->setIcon(Icones::SelecionarArquivo());
     connect(ui->TipoDeConexao, &QComboBox::currentIndexChanged, this, [this] { TipoDeConexaoChange(); });
-    connect(ui->BotaoSelecionarBancoDeDados, &QToolButton::clicked, this,
-            [this] { Protegido([this] { BotaoSelecionarBancoDeDadosClick(); }); });
-    connect(ui->BotaoSalvar, &QPushButton::clicked, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+    LigarProtegido(ui->BotaoSelecionarBancoDeDados, &QToolButton::clicked, this,
+                   &TfrmTelaCredenciasDoBancoDeDados::BotaoSelecionarBancoDeDadosClick);
+    LigarProtegido(ui->BotaoSalvar, &QPushButton::clicked, this, &TfrmTelaCredenciasDoBancoDeDados::BotaoSalvarClick);
     auto* salvar = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
-    connect(salvar, &QShortcut::activated, this, [this] { Protegido([this] { BotaoSalvarClick(); }); });
+    LigarProtegido(salvar, &QShortcut::activated, this, &TfrmTelaCredenciasDoBancoDeDados::BotaoSalvarClick);
     TipoDeConexaoChange();
 }
 

@@ -27,13 +27,12 @@ public:
     void BotaoSelecionarBancoDeDadosClick();
     void BotaoSalvarClick();
 
-    std::unique_ptr<Ui::TfrmTelaCredenciasDoBancoDeDados> ui;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaCredenciasDoBancoDeDados> ui;
     std::function<void(const QString&)> m_aoSalvar;
 };
 

@@ -1,8 +1,7 @@
 #include "data/TelaEditarMensagemBase.h"
 #include "ui_TelaEditarMensagemBase.h"
 
-#include "data/TelaConexao.h"
-#include "data/dmUtils.h"
+#include "data/TextoBase.h"
 #include "platform/Dialogos.h"
 #include "platform/TextoSql.h"
 
@@ -24,9 +23,9 @@ TfrmTelaEditarMensagemBase::TfrmTelaEditarMensagemBase(TEnvioDoCanal AEnvio, QWi
 
     Esperar = new QTimer(this);
     Esperar->setInterval(1000);
-    connect(Esperar, &QTimer::timeout, this, [this] { Protegido([this] { EsperarTimer(); }); });
-    connect(ui->BotaoSalvarAlteracoes, &QPushButton::clicked, this,
-            [this] { Protegido([this] { BotaoSalvarAlteracoesClick(); }); });
+    LigarProtegido(Esperar, &QTimer::timeout, this, &TfrmTelaEditarMensagemBase::EsperarTimer);
+    LigarProtegido(ui->BotaoSalvarAlteracoes, &QPushButton::clicked, this,
+                   &TfrmTelaEditarMensagemBase::BotaoSalvarAlteracoesClick);
 }
 
 TfrmTelaEditarMensagemBase::~TfrmTelaEditarMensagemBase() = default;
@@ -45,8 +44,7 @@ void TfrmTelaEditarMensagemBase::FormActivate()
     if (m_carregada)
         return;
     m_carregada = true;
-    const QString texto =
-        dtmUtils->GetMensagemBase(QStringLiteral("select %1 from %2").arg(GTipoDaCobranca, GTabela)).MensagemBase;
+    const QString texto = LerTextoBase(GTabela, GTipoDaCobranca);
     ui->MensagemBase->setPlainText(LinhasDoTexto(texto).join(QLatin1Char('\n')));
     ui->MensagemBase->moveCursor(QTextCursor::End);
 }
@@ -110,8 +108,7 @@ void TfrmTelaEditarMensagemBase::EsperarTimer()
 
 void TfrmTelaEditarMensagemBase::SalvarMensagemBase(const QString& AColuna, const QString& ATexto)
 {
-    // One row per table: the update has no WHERE clause.
-    ExecutarComando(QStringLiteral("update %1 set %2 = %3").arg(GTabela, AColuna, QuotedStr(ATexto)));
+    GravarTextoBase(GTabela, AColuna, ATexto);
 }
 
 void TfrmTelaEditarMensagemBase::done(int AResultado)

@@ -55,7 +55,6 @@ public:
     static QString TextoDasLinhas(const QStringList& ALinhas);
 
     QTimer* Esperar = nullptr;
-    std::unique_ptr<Ui::TfrmTelaEditarMensagemBase> ui;
 
     void done(int AResultado) override;
 
@@ -65,6 +64,7 @@ protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
+    std::unique_ptr<Ui::TfrmTelaEditarMensagemBase> ui;
     // Set while a save waits to restart the send: a second save then does nothing.
     bool GClicouNoBotao = false;
     bool m_carregada = false;

@@ -52,14 +52,14 @@ QString TdtmUtils::PegarMensagemDeCobranca(const QString& AId, const QString& AL
     TQueryCobranca cobranca;
     if (ATabelaCobranca == QLatin1String("mensagens_zap") || ATabelaCobranca == QLatin1String("mensagens_email"))
         if (const std::optional<QString> id = NumeroSql(AId))
-            cobranca = GetCobranca(
-                QStringLiteral("select cobranca, tipo_da_cobranca from %1 where id = %2").arg(ATabelaCobranca, *id));
+            cobranca = GetCobranca(QStringLiteral("select cobranca, tipo_da_cobranca from %1 where id = %2")
+                                       .arg(NomeSql(ATabelaCobranca), *id));
 
     const bool promissoria = ATabelaMensagemBasePromissoria == QLatin1String("mensagem_base_promissoria_zap") ||
                              ATabelaMensagemBasePromissoria == QLatin1String("mensagem_base_promissoria_email");
     const QString consulta =
         promissoria
-            ? QStringLiteral("select mensagem from %1").arg(ATabelaMensagemBasePromissoria)
+            ? QStringLiteral("select mensagem from %1").arg(NomeSql(ATabelaMensagemBasePromissoria))
             : QStringLiteral("select %1 from %2").arg(NomeSql(cobranca.TipoDaCobranca), NomeSql(ATabelaMensagemBase));
     QString texto = GetMensagemBase(consulta).MensagemBase;
 

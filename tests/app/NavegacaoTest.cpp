@@ -17,18 +17,18 @@
 #include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaDelayDeEnvioWhatsapp.h"
 #include "ui_TelaFeedbackCobrancasWhatsapp.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
-#include "ui_TelaQrCode.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -244,9 +244,9 @@ TEST_F(NavigationTest, WithoutADelayTheDelayDialogOpensInsteadOfTheCollection)
         modais.Acao = [](QDialog* ADialogo) {
             auto* delay = qobject_cast<TfrmTelaDelayDeEnvioWhatsapp*>(ADialogo);
             ASSERT_NE(delay, nullptr);
-            delay->ui->Inicio->setText("5");
-            delay->ui->Fim->setText("9");
-            delay->ui->BotaoSalvar->click();
+            Filho<QLineEdit>(*delay, "Inicio").setText("5");
+            Filho<QLineEdit>(*delay, "Fim").setText("9");
+            Filho<QPushButton>(*delay, "BotaoSalvar").click();
         };
 
         Controle<QToolButton>("BotaoCobrancaParcial")->click();
@@ -340,11 +340,11 @@ TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         };
     };
     const auto escaneia = [this](TfrmTelaQrCode* ATela) {
-        ASSERT_TRUE(QTest::qWaitFor([ATela] { return ATela->ui->QrCodeImage->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([ATela] { return Filho<QLabel>(*ATela, "QrCodeImage").isVisible(); }, 5000));
         Vinculada();
     };
     const auto fecha = [](TfrmTelaQrCode* ATela) {
-        ASSERT_TRUE(QTest::qWaitFor([ATela] { return ATela->ui->QrCodeImage->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([ATela] { return Filho<QLabel>(*ATela, "QrCodeImage").isVisible(); }, 5000));
         ATela->reject();
     };
     const QList<TCaso> casos = {

@@ -3,10 +3,14 @@
 #include "channels/TelaAdicionarEmail.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaAdicionarEmail.h"
+#include "support/JanelaFina.h"
 
 #include <QDesktopServices>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -22,6 +26,24 @@ public slots:
 };
 
 namespace {
+
+static_assert(!ExpoeSeusWidgets<TfrmTelaAdicionarEmail>);
+
+// The dialog's widgets, found by their object names.
+struct TCampos {
+    explicit TCampos(const QObject& AJanela)
+        : Titulo(&Filho<QLineEdit>(AJanela, "Titulo")), SubTitulo(&Filho<QLineEdit>(AJanela, "SubTitulo")),
+          Email(&Filho<QLineEdit>(AJanela, "Email")), Senha(&Filho<QLineEdit>(AJanela, "Senha")),
+          BotaoSalvar(&Filho<QPushButton>(AJanela, "BotaoSalvar")), Help1(&Filho<QMenu>(AJanela, "Help1"))
+    {
+    }
+    QLineEdit* Titulo;
+    QLineEdit* SubTitulo;
+    QLineEdit* Email;
+    QLineEdit* Senha;
+    QPushButton* BotaoSalvar;
+    QMenu* Help1;
+};
 
 // Passwords are compared, never printed: a failing check names no password.
 #define EXPECT_SENHA(atual, esperada) EXPECT_TRUE((atual) == (esperada)) << "the password differs"
@@ -40,10 +62,11 @@ protected:
 
     void Preencher(TfrmTelaAdicionarEmail& ATela, const QueryDadosEmail& AConta)
     {
-        ATela.ui->Titulo->setText(AConta.Titulo);
-        ATela.ui->SubTitulo->setText(AConta.SubTitulo);
-        ATela.ui->Email->setText(AConta.Email);
-        ATela.ui->Senha->setText(AConta.Senha);
+        const TCampos campos(ATela);
+        campos.Titulo->setText(AConta.Titulo);
+        campos.SubTitulo->setText(AConta.SubTitulo);
+        campos.Email->setText(AConta.Email);
+        campos.Senha->setText(AConta.Senha);
     }
 
     // Saves through the dialog, which must close with "Dados Gravados.", and
@@ -53,7 +76,7 @@ protected:
         dialogos.Limpar();
         auto tela = Abrir();
         Preencher(*tela, AConta);
-        tela->ui->BotaoSalvar->click();
+        TCampos(*tela).BotaoSalvar->click();
         EXPECT_EQ(dialogos.Textos(), QStringList{"Dados Gravados."});
         EXPECT_FALSE(tela->isVisible());
         EXPECT_EQ(tela->result(), QDialog::Accepted);
@@ -82,13 +105,13 @@ TEST_F(TelaAdicionarEmailTest, EmailAndPasswordAreRequired)
         dialogos.Limpar();
         auto tela = Abrir();
         Preencher(*tela, caso);
-        tela->ui->BotaoSalvar->click();
+        TCampos(*tela).BotaoSalvar->click();
 
         EXPECT_EQ(dialogos.Textos(), QStringList{"Campos de E-mail e Senha devem ser preenchidos!"});
         EXPECT_TRUE(tela->isVisible());
-        EXPECT_EQ(tela->ui->Email->text(), caso.Email);
-        EXPECT_EQ(tela->ui->Titulo->text(), caso.Titulo);
-        EXPECT_SENHA(tela->ui->Senha->text(), caso.Senha);
+        EXPECT_EQ(TCampos(*tela).Email->text(), caso.Email);
+        EXPECT_EQ(TCampos(*tela).Titulo->text(), caso.Titulo);
+        EXPECT_SENHA(TCampos(*tela).Senha->text(), caso.Senha);
         EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
     }
 }
@@ -96,7 +119,8 @@ TEST_F(TelaAdicionarEmailTest, EmailAndPasswordAreRequired)
 TEST_F(TelaAdicionarEmailTest, FirstSaveInsertsLaterOnesUpdate)
 {
     auto tela = Abrir();
-    for (QLineEdit* campo : {tela->ui->Titulo, tela->ui->SubTitulo, tela->ui->Email, tela->ui->Senha})
+    for (QLineEdit* campo :
+         {TCampos(*tela).Titulo, TCampos(*tela).SubTitulo, TCampos(*tela).Email, TCampos(*tela).Senha})
         EXPECT_EQ(campo->text(), "");
     tela.reset();
 
@@ -108,11 +132,11 @@ TEST_F(TelaAdicionarEmailTest, FirstSaveInsertsLaterOnesUpdate)
 
     // Reopened: every field as stored, the password masked.
     tela = Abrir();
-    EXPECT_EQ(tela->ui->Email->text(), segunda.Email);
-    EXPECT_EQ(tela->ui->Titulo->text(), "");
-    EXPECT_SENHA(tela->ui->Senha->text(), segunda.Senha);
-    EXPECT_EQ(tela->ui->Senha->echoMode(), QLineEdit::Password);
-    EXPECT_NE(tela->ui->Senha->displayText(), segunda.Senha);
+    EXPECT_EQ(TCampos(*tela).Email->text(), segunda.Email);
+    EXPECT_EQ(TCampos(*tela).Titulo->text(), "");
+    EXPECT_SENHA(TCampos(*tela).Senha->text(), segunda.Senha);
+    EXPECT_EQ(TCampos(*tela).Senha->echoMode(), QLineEdit::Password);
+    EXPECT_NE(TCampos(*tela).Senha->displayText(), segunda.Senha);
 }
 
 TEST_F(TelaAdicionarEmailTest, RowWithoutAddressIsUpdatedWithoutGainingAnother)
@@ -141,7 +165,7 @@ TEST_F(TelaAdicionarEmailTest, FailedSaveDoesNotShowThePassword)
     const QString senha = QStringLiteral("segredo-") + QString(300, QLatin1Char('x'));
     auto tela = Abrir();
     Preencher(*tela, {"cobranca@example.com", senha, "Loja", "Cobrança"});
-    tela->ui->BotaoSalvar->click();
+    TCampos(*tela).BotaoSalvar->click();
 
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
@@ -176,7 +200,7 @@ TEST_F(TelaAdicionarEmailTest, TextsTheDatabaseCannotHoldAreRefused)
         dialogos.Limpar();
         auto tela = Abrir();
         Preencher(*tela, caso.conta);
-        tela->ui->BotaoSalvar->click();
+        TCampos(*tela).BotaoSalvar->click();
 
         ASSERT_EQ(dialogos.Caixas().size(), 1);
         EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
@@ -194,9 +218,9 @@ TEST_F(TelaAdicionarEmailTest, StoredTextsShowFromTheirStartAndALongSubjectWhole
     const QString assunto = QStringLiteral("Aviso de cobrança: boleto com vencimento próximo");
     Salvar({"financeiro.cobranca@comercio-exemplo.com.br", "segredo", "Comércio Molvarin", assunto});
     auto tela = Abrir();
-    for (const QLineEdit* campo : {tela->ui->Titulo, tela->ui->SubTitulo, tela->ui->Email})
+    for (const QLineEdit* campo : {TCampos(*tela).Titulo, TCampos(*tela).SubTitulo, TCampos(*tela).Email})
         EXPECT_EQ(campo->cursorPosition(), 0) << campo->objectName().toStdString();
-    const QLineEdit* subTitulo = tela->ui->SubTitulo;
+    const QLineEdit* subTitulo = TCampos(*tela).SubTitulo;
     EXPECT_LE(subTitulo->fontMetrics().horizontalAdvance(assunto), subTitulo->contentsRect().width() - 8);
 }
 
@@ -209,11 +233,16 @@ TEST_F(TelaAdicionarEmailTest, ArrowsEnterAndEscAsOnTheForm)
         int tecla;
         QWidget* para;
     } casos[] = {
-        {tela->ui->Titulo, Qt::Key_Return, tela->ui->SubTitulo}, {tela->ui->Titulo, Qt::Key_Down, tela->ui->SubTitulo},
-        {tela->ui->SubTitulo, Qt::Key_Enter, tela->ui->Email},   {tela->ui->SubTitulo, Qt::Key_Down, tela->ui->Email},
-        {tela->ui->SubTitulo, Qt::Key_Up, tela->ui->Titulo},     {tela->ui->Email, Qt::Key_Return, tela->ui->Senha},
-        {tela->ui->Email, Qt::Key_Down, tela->ui->Senha},        {tela->ui->Email, Qt::Key_Up, tela->ui->SubTitulo},
-        {tela->ui->Senha, Qt::Key_Up, tela->ui->Email},          {tela->ui->Senha, Qt::Key_Down, tela->ui->BotaoSalvar},
+        {TCampos(*tela).Titulo, Qt::Key_Return, TCampos(*tela).SubTitulo},
+        {TCampos(*tela).Titulo, Qt::Key_Down, TCampos(*tela).SubTitulo},
+        {TCampos(*tela).SubTitulo, Qt::Key_Enter, TCampos(*tela).Email},
+        {TCampos(*tela).SubTitulo, Qt::Key_Down, TCampos(*tela).Email},
+        {TCampos(*tela).SubTitulo, Qt::Key_Up, TCampos(*tela).Titulo},
+        {TCampos(*tela).Email, Qt::Key_Return, TCampos(*tela).Senha},
+        {TCampos(*tela).Email, Qt::Key_Down, TCampos(*tela).Senha},
+        {TCampos(*tela).Email, Qt::Key_Up, TCampos(*tela).SubTitulo},
+        {TCampos(*tela).Senha, Qt::Key_Up, TCampos(*tela).Email},
+        {TCampos(*tela).Senha, Qt::Key_Down, TCampos(*tela).BotaoSalvar},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.de->objectName().toStdString() + " " + std::to_string(caso.tecla));
@@ -226,20 +255,18 @@ TEST_F(TelaAdicionarEmailTest, ArrowsEnterAndEscAsOnTheForm)
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
 
     // Esc closes without saving, from any field.
-    using Ui::TfrmTelaAdicionarEmail;
-    for (auto campo : {&TfrmTelaAdicionarEmail::Titulo, &TfrmTelaAdicionarEmail::SubTitulo,
-                       &TfrmTelaAdicionarEmail::Email, &TfrmTelaAdicionarEmail::Senha}) {
+    for (auto campo : {&TCampos::Titulo, &TCampos::SubTitulo, &TCampos::Email, &TCampos::Senha}) {
         auto outra = Abrir();
         Preencher(*outra, {"cobranca@example.com", "segredo", "Loja", "Cobrança"});
-        Tecla((*outra->ui).*campo, Qt::Key_Escape);
+        Tecla(TCampos(*outra).*campo, Qt::Key_Escape);
         EXPECT_FALSE(outra->isVisible());
         EXPECT_EQ(outra->result(), QDialog::Rejected);
     }
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "0");
 
     // Enter in the password saves, once.
-    tela->ui->Senha->setFocus();
-    Tecla(tela->ui->Senha, Qt::Key_Return);
+    TCampos(*tela).Senha->setFocus();
+    Tecla(TCampos(*tela).Senha, Qt::Key_Return);
     EXPECT_EQ(dialogos.Textos(), QStringList{"Dados Gravados."});
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(db.Valor("select count(*) from email_zap"), "1");
@@ -249,11 +276,11 @@ TEST_F(TelaAdicionarEmailTest, HowToConfigureOpensTheHelpPageAndTheDialogStays)
 {
     TPaginasAbertas paginas;
     auto tela = Abrir();
-    EXPECT_EQ(tela->ui->Help1->title(), "Ajuda");
-    ASSERT_EQ(tela->ui->Help1->actions().size(), 1);
-    EXPECT_EQ(tela->ui->Help1->actions()[0]->text(), "Como Configurar");
+    EXPECT_EQ(TCampos(*tela).Help1->title(), "Ajuda");
+    ASSERT_EQ(TCampos(*tela).Help1->actions().size(), 1);
+    EXPECT_EQ(TCampos(*tela).Help1->actions()[0]->text(), "Como Configurar");
 
-    tela->ui->Help1->actions()[0]->trigger();
+    TCampos(*tela).Help1->actions()[0]->trigger();
 
     EXPECT_EQ(paginas.Urls, QList<QUrl>{QUrl(TfrmTelaAdicionarEmail::PaginaDeAjuda)});
     EXPECT_TRUE(tela->isVisible());

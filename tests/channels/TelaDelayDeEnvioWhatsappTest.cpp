@@ -1,14 +1,33 @@
 #include "channels/DelayDeEnvioZap.h"
+#include "channels/LinhaUnica.h"
 #include "channels/Teclado.h"
 #include "channels/TelaDelayDeEnvioWhatsapp.h"
+#include "platform/Erros.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaDelayDeEnvioWhatsapp.h"
+#include "support/JanelaFina.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+static_assert(!ExpoeSeusWidgets<TfrmTelaDelayDeEnvioWhatsapp>);
+
+// The dialog's widgets, found by their object names.
+struct TCampos {
+    explicit TCampos(const QObject& AJanela)
+        : Inicio(&Filho<QLineEdit>(AJanela, "Inicio")), Fim(&Filho<QLineEdit>(AJanela, "Fim")),
+          BotaoSalvar(&Filho<QPushButton>(AJanela, "BotaoSalvar"))
+    {
+    }
+    QLineEdit* Inicio;
+    QLineEdit* Fim;
+    QPushButton* BotaoSalvar;
+};
 
 class TelaDelayDeEnvioWhatsappTest : public ::testing::Test {
 protected:
@@ -22,9 +41,9 @@ protected:
     void Salvar(const QString& AInicio, const QString& AFim)
     {
         auto tela = Abrir();
-        tela->ui->Inicio->setText(AInicio);
-        tela->ui->Fim->setText(AFim);
-        tela->ui->BotaoSalvar->click();
+        TCampos(*tela).Inicio->setText(AInicio);
+        TCampos(*tela).Fim->setText(AFim);
+        TCampos(*tela).BotaoSalvar->click();
         EXPECT_FALSE(tela->isVisible());
     }
 
@@ -54,20 +73,20 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, GetDelayDeEnvioZapReadsTheRangeOrGivesEmpty
 TEST_F(TelaDelayDeEnvioWhatsappTest, ShowsTheStoredRangeAndRequiresBothEnds)
 {
     auto tela = Abrir();
-    EXPECT_EQ(tela->ui->Inicio->text(), "10");
-    EXPECT_EQ(tela->ui->Fim->text(), "20");
+    EXPECT_EQ(TCampos(*tela).Inicio->text(), "10");
+    EXPECT_EQ(TCampos(*tela).Fim->text(), "20");
 
     for (const auto& [inicio, fim] : {std::pair{"", "20"}, {"10", ""}, {"", ""}}) {
         SCOPED_TRACE(std::string(inicio) + " / " + fim);
         dialogos.Limpar();
-        tela->ui->Inicio->setText(inicio);
-        tela->ui->Fim->setText(fim);
-        tela->ui->BotaoSalvar->click();
+        TCampos(*tela).Inicio->setText(inicio);
+        TCampos(*tela).Fim->setText(fim);
+        TCampos(*tela).BotaoSalvar->click();
 
         EXPECT_EQ(dialogos.Textos(), QStringList{"Preencha todos os perídos!"});
         EXPECT_TRUE(tela->isVisible());
-        EXPECT_EQ(tela->ui->Inicio->text(), inicio);
-        EXPECT_EQ(tela->ui->Fim->text(), fim);
+        EXPECT_EQ(TCampos(*tela).Inicio->text(), inicio);
+        EXPECT_EQ(TCampos(*tela).Fim->text(), fim);
         EXPECT_EQ(db.Valor("select inicio || '-' || fim from delay_de_envio_zap"), "10-20");
     }
 }
@@ -76,8 +95,8 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, FirstSaveInsertsLaterOnesUpdate)
 {
     db.Executar("delete from delay_de_envio_zap");
     auto tela = Abrir();
-    EXPECT_EQ(tela->ui->Inicio->text(), "");
-    EXPECT_EQ(tela->ui->Fim->text(), "");
+    EXPECT_EQ(TCampos(*tela).Inicio->text(), "");
+    EXPECT_EQ(TCampos(*tela).Fim->text(), "");
     tela.reset();
 
     Salvar("15", "45");
@@ -92,7 +111,7 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, FirstSaveInsertsLaterOnesUpdate)
     EXPECT_EQ(Linhas(), "1");
     EXPECT_EQ(GetDelayDeEnvioZap().Inicio, "30");
     EXPECT_EQ(GetDelayDeEnvioZap().Fim, "10");
-    EXPECT_EQ(Abrir()->ui->Inicio->text(), "30");
+    EXPECT_EQ(TCampos(*Abrir()).Inicio->text(), "30");
 }
 
 TEST_F(TelaDelayDeEnvioWhatsappTest, RowWithAnEmptyEndIsUpdatedWithoutGainingAnother)
@@ -111,15 +130,29 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, RowWithAnEmptyEndIsUpdatedWithoutGainingAno
     }
 }
 
+// The one-row save names its table in a statement of its own: a name with
+// more in it would find no row there and add a second one.
+TEST_F(TelaDelayDeEnvioWhatsappTest, ASingleRowSaveRefusesATableThatIsNoName)
+{
+    const QString insert = "insert into delay_de_envio_zap (inicio, fim) values ('1', '2')";
+    const QString update = "update delay_de_envio_zap set inicio = '1', fim = '2'";
+    EXPECT_THROW(GravarLinhaUnica("delay_de_envio_zap where 1 = 0", insert, update), TErro);
+    EXPECT_EQ(Linhas(), "1");
+    EXPECT_EQ(GetDelayDeEnvioZap().Inicio, "10");
+    GravarLinhaUnica("delay_de_envio_zap", insert, update);
+    EXPECT_EQ(Linhas(), "1");
+    EXPECT_EQ(GetDelayDeEnvioZap().Inicio, "1");
+}
+
 TEST_F(TelaDelayDeEnvioWhatsappTest, OnlyWholeSecondsOfUpToNineDigitsCanBeTyped)
 {
     auto tela = Abrir();
-    tela->ui->Inicio->clear();
-    tela->ui->Fim->clear();
-    Digitar(tela->ui->Inicio, "1,5' s");
-    Digitar(tela->ui->Fim, "-12345678901");
-    EXPECT_EQ(tela->ui->Inicio->text(), "15");
-    EXPECT_EQ(tela->ui->Fim->text(), "123456789");
+    TCampos(*tela).Inicio->clear();
+    TCampos(*tela).Fim->clear();
+    Digitar(TCampos(*tela).Inicio, "1,5' s");
+    Digitar(TCampos(*tela).Fim, "-12345678901");
+    EXPECT_EQ(TCampos(*tela).Inicio->text(), "15");
+    EXPECT_EQ(TCampos(*tela).Fim->text(), "123456789");
 }
 
 TEST_F(TelaDelayDeEnvioWhatsappTest, ArrowsAndEnterMoveBetweenTheFieldsAndEscDoesNotClose)
@@ -130,9 +163,12 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, ArrowsAndEnterMoveBetweenTheFieldsAndEscDoe
         int tecla;
         QWidget* para;
     } casos[] = {
-        {tela->ui->Inicio, Qt::Key_Return, tela->ui->Fim},    {tela->ui->Inicio, Qt::Key_Down, tela->ui->Fim},
-        {tela->ui->Fim, Qt::Key_Up, tela->ui->Inicio},        {tela->ui->Fim, Qt::Key_Enter, tela->ui->BotaoSalvar},
-        {tela->ui->Fim, Qt::Key_Down, tela->ui->BotaoSalvar}, {tela->ui->BotaoSalvar, Qt::Key_Up, tela->ui->Fim},
+        {TCampos(*tela).Inicio, Qt::Key_Return, TCampos(*tela).Fim},
+        {TCampos(*tela).Inicio, Qt::Key_Down, TCampos(*tela).Fim},
+        {TCampos(*tela).Fim, Qt::Key_Up, TCampos(*tela).Inicio},
+        {TCampos(*tela).Fim, Qt::Key_Enter, TCampos(*tela).BotaoSalvar},
+        {TCampos(*tela).Fim, Qt::Key_Down, TCampos(*tela).BotaoSalvar},
+        {TCampos(*tela).BotaoSalvar, Qt::Key_Up, TCampos(*tela).Fim},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.de->objectName().toStdString() + " " + std::to_string(caso.tecla));
@@ -140,14 +176,14 @@ TEST_F(TelaDelayDeEnvioWhatsappTest, ArrowsAndEnterMoveBetweenTheFieldsAndEscDoe
         Tecla(caso.de, caso.tecla);
         EXPECT_EQ(tela->focusWidget(), caso.para);
     }
-    Tecla(tela->ui->Inicio, Qt::Key_Escape);
+    Tecla(TCampos(*tela).Inicio, Qt::Key_Escape);
     EXPECT_TRUE(tela->isVisible());
     // Enter moved focus but never saved from the edits.
     EXPECT_TRUE(dialogos.Textos().isEmpty());
 
-    tela->ui->Inicio->setText("3");
-    tela->ui->BotaoSalvar->setFocus();
-    Tecla(tela->ui->BotaoSalvar, Qt::Key_Return);
+    TCampos(*tela).Inicio->setText("3");
+    TCampos(*tela).BotaoSalvar->setFocus();
+    Tecla(TCampos(*tela).BotaoSalvar, Qt::Key_Return);
     EXPECT_EQ(dialogos.Textos(), QStringList{"Dados Gravados."});
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(GetDelayDeEnvioZap().Inicio, "3");

@@ -3,12 +3,29 @@
 #include "channels/TelaEditarInformacoes.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaEditarInformacoes.h"
+#include "support/JanelaFina.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+static_assert(!ExpoeSeusWidgets<TfrmTelaEditarInformacoes>);
+
+// The dialog's widgets, found by their object names.
+struct TCampos {
+    explicit TCampos(const QObject& AJanela)
+        : NumeroDeTelefone(&Filho<QLineEdit>(AJanela, "NumeroDeTelefone")), Senha(&Filho<QLineEdit>(AJanela, "Senha")),
+          BotaoSalvar(&Filho<QPushButton>(AJanela, "BotaoSalvar"))
+    {
+    }
+    QLineEdit* NumeroDeTelefone;
+    QLineEdit* Senha;
+    QPushButton* BotaoSalvar;
+};
 
 class TelaEditarInformacoesTest : public ::testing::Test {
 protected:
@@ -45,15 +62,15 @@ TEST_F(TelaEditarInformacoesTest, RefusesAnEmptyOrWrongLengthPhoneAndAnEmptyPass
         SCOPED_TRACE(std::string(caso.telefone) + " / " + caso.senha);
         dialogos.Limpar();
         auto tela = Abrir();
-        tela->ui->NumeroDeTelefone->setText(caso.telefone);
-        tela->ui->Senha->setText(caso.senha);
+        TCampos(*tela).NumeroDeTelefone->setText(caso.telefone);
+        TCampos(*tela).Senha->setText(caso.senha);
 
-        tela->ui->BotaoSalvar->click();
+        TCampos(*tela).BotaoSalvar->click();
 
         EXPECT_EQ(dialogos.Textos(), QStringList{caso.mensagem});
         EXPECT_TRUE(tela->isVisible());
-        EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), caso.telefone);
-        EXPECT_EQ(tela->ui->Senha->text(), caso.senha);
+        EXPECT_EQ(TCampos(*tela).NumeroDeTelefone->text(), caso.telefone);
+        EXPECT_EQ(TCampos(*tela).Senha->text(), caso.senha);
         EXPECT_EQ(Linhas(), "0");
     }
 }
@@ -61,11 +78,11 @@ TEST_F(TelaEditarInformacoesTest, RefusesAnEmptyOrWrongLengthPhoneAndAnEmptyPass
 TEST_F(TelaEditarInformacoesTest, FirstSaveInsertsAndAnExistingRowIsUpdated)
 {
     auto tela = Abrir();
-    EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "");
-    EXPECT_EQ(tela->focusWidget(), tela->ui->NumeroDeTelefone);
-    tela->ui->NumeroDeTelefone->setText("6233334444");
-    tela->ui->Senha->setText("1234");
-    tela->ui->BotaoSalvar->click();
+    EXPECT_EQ(TCampos(*tela).NumeroDeTelefone->text(), "");
+    EXPECT_EQ(tela->focusWidget(), TCampos(*tela).NumeroDeTelefone);
+    TCampos(*tela).NumeroDeTelefone->setText("6233334444");
+    TCampos(*tela).Senha->setText("1234");
+    TCampos(*tela).BotaoSalvar->click();
 
     EXPECT_TRUE(dialogos.Textos().isEmpty());
     EXPECT_FALSE(tela->isVisible());
@@ -76,18 +93,18 @@ TEST_F(TelaEditarInformacoesTest, FirstSaveInsertsAndAnExistingRowIsUpdated)
 
     // Reopened: the stored phone, never the password; an 11-digit phone replaces it.
     tela = Abrir();
-    EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "6233334444");
-    EXPECT_EQ(tela->ui->Senha->text(), "");
-    EXPECT_EQ(tela->focusWidget(), tela->ui->Senha);
-    tela->ui->NumeroDeTelefone->setText("62999998888");
-    tela->ui->Senha->setText("98765");
-    tela->ui->BotaoSalvar->click();
+    EXPECT_EQ(TCampos(*tela).NumeroDeTelefone->text(), "6233334444");
+    EXPECT_EQ(TCampos(*tela).Senha->text(), "");
+    EXPECT_EQ(tela->focusWidget(), TCampos(*tela).Senha);
+    TCampos(*tela).NumeroDeTelefone->setText("62999998888");
+    TCampos(*tela).Senha->setText("98765");
+    TCampos(*tela).BotaoSalvar->click();
 
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(Linhas(), "1");
     EXPECT_EQ(Conta().NumeroDeTelefone, "62999998888");
     EXPECT_EQ(Conta().Senha, "98765");
-    EXPECT_EQ(Abrir()->ui->NumeroDeTelefone->text(), "62999998888");
+    EXPECT_EQ(TCampos(*Abrir()).NumeroDeTelefone->text(), "62999998888");
 }
 
 TEST_F(TelaEditarInformacoesTest, RowWithEmptyValuesIsUpdatedWithoutGainingAnother)
@@ -98,10 +115,10 @@ TEST_F(TelaEditarInformacoesTest, RowWithEmptyValuesIsUpdatedWithoutGainingAnoth
         db.Executar(linha);
 
         auto tela = Abrir();
-        EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "");
-        tela->ui->NumeroDeTelefone->setText("6233334444");
-        tela->ui->Senha->setText("55");
-        tela->ui->BotaoSalvar->click();
+        EXPECT_EQ(TCampos(*tela).NumeroDeTelefone->text(), "");
+        TCampos(*tela).NumeroDeTelefone->setText("6233334444");
+        TCampos(*tela).Senha->setText("55");
+        TCampos(*tela).BotaoSalvar->click();
 
         EXPECT_EQ(Linhas(), "1");
         EXPECT_EQ(Conta().NumeroDeTelefone, "6233334444");
@@ -112,14 +129,14 @@ TEST_F(TelaEditarInformacoesTest, RowWithEmptyValuesIsUpdatedWithoutGainingAnoth
 TEST_F(TelaEditarInformacoesTest, OnlyDigitsCanBeTypedAndQuotesDoNotBreakTheStatement)
 {
     auto tela = Abrir();
-    Digitar(tela->ui->NumeroDeTelefone, "(62) 9999-8888x");
-    Digitar(tela->ui->Senha, "1'2a3");
-    EXPECT_EQ(tela->ui->NumeroDeTelefone->text(), "6299998888");
-    EXPECT_EQ(tela->ui->Senha->text(), "123");
+    Digitar(TCampos(*tela).NumeroDeTelefone, "(62) 9999-8888x");
+    Digitar(TCampos(*tela).Senha, "1'2a3");
+    EXPECT_EQ(TCampos(*tela).NumeroDeTelefone->text(), "6299998888");
+    EXPECT_EQ(TCampos(*tela).Senha->text(), "123");
 
     // A text set past the edit's filter still reaches the table as typed.
-    tela->ui->Senha->setText("12'3");
-    tela->ui->BotaoSalvar->click();
+    TCampos(*tela).Senha->setText("12'3");
+    TCampos(*tela).BotaoSalvar->click();
 
     EXPECT_TRUE(dialogos.Textos().isEmpty());
     EXPECT_EQ(Conta().Senha, "12'3");
@@ -130,26 +147,26 @@ TEST_F(TelaEditarInformacoesTest, EnterSavesOnceArrowsChangeFieldEscClosesWithou
 {
     auto tela = Abrir();
     // Enter in either edit saves once: a failed validation shows one box, not two.
-    Tecla(tela->ui->Senha, Qt::Key_Return);
+    Tecla(TCampos(*tela).Senha, Qt::Key_Return);
     EXPECT_EQ(dialogos.Textos(), QStringList{"Número de telefone não pode estar vazio!"});
     EXPECT_TRUE(tela->isVisible());
 
-    Tecla(tela->ui->NumeroDeTelefone, Qt::Key_Down);
-    EXPECT_EQ(tela->focusWidget(), tela->ui->Senha);
-    Tecla(tela->ui->Senha, Qt::Key_Up);
-    EXPECT_EQ(tela->focusWidget(), tela->ui->NumeroDeTelefone);
+    Tecla(TCampos(*tela).NumeroDeTelefone, Qt::Key_Down);
+    EXPECT_EQ(tela->focusWidget(), TCampos(*tela).Senha);
+    Tecla(TCampos(*tela).Senha, Qt::Key_Up);
+    EXPECT_EQ(tela->focusWidget(), TCampos(*tela).NumeroDeTelefone);
 
-    tela->ui->NumeroDeTelefone->setText("6233334444");
-    tela->ui->Senha->setText("77");
-    Tecla(tela->ui->Senha, Qt::Key_Escape);
+    TCampos(*tela).NumeroDeTelefone->setText("6233334444");
+    TCampos(*tela).Senha->setText("77");
+    Tecla(TCampos(*tela).Senha, Qt::Key_Escape);
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(tela->result(), QDialog::Rejected);
     EXPECT_EQ(Linhas(), "0");
 
     tela = Abrir();
-    tela->ui->NumeroDeTelefone->setText("6233334444");
-    tela->ui->Senha->setText("77");
-    Tecla(tela->ui->NumeroDeTelefone, Qt::Key_Enter);
+    TCampos(*tela).NumeroDeTelefone->setText("6233334444");
+    TCampos(*tela).Senha->setText("77");
+    Tecla(TCampos(*tela).NumeroDeTelefone, Qt::Key_Enter);
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(tela->result(), QDialog::Accepted);
     EXPECT_EQ(Linhas(), "1");
@@ -160,10 +177,10 @@ TEST_F(TelaEditarInformacoesTest, DatabaseErrorReachesTheErrorBoxAndTheDialogSta
 {
     auto tela = Abrir();
     db.Executar("drop table numero_zap");
-    tela->ui->NumeroDeTelefone->setText("6233334444");
-    tela->ui->Senha->setText("1");
+    TCampos(*tela).NumeroDeTelefone->setText("6233334444");
+    TCampos(*tela).Senha->setText("1");
 
-    tela->ui->BotaoSalvar->click();
+    TCampos(*tela).BotaoSalvar->click();
 
     const auto caixas = dialogos.Caixas();
     ASSERT_EQ(caixas.size(), 1);

@@ -3,23 +3,43 @@
 #include "data/TelaConexao.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
+#include "support/JanelaFina.h"
 #include "support/ReservaLivre.h"
 #include "support/ServidorFirebird.h"
-#include "ui_TelaQrCode.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLockFile>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
+
+static_assert(!ExpoeSeusWidgets<TfrmTelaQrCode>);
+
+// The window's widgets, found by their object names.
+struct TCampos {
+    explicit TCampos(const QObject& AJanela)
+        : QrCodeImage(&Filho<QLabel>(AJanela, "QrCodeImage")), FotoDePerfil(&Filho<QLabel>(AJanela, "FotoDePerfil")),
+          IconChecked(&Filho<QLabel>(AJanela, "IconChecked")), StatusLabel(&Filho<QLabel>(AJanela, "StatusLabel")),
+          BotaoDesconectar(&Filho<QPushButton>(AJanela, "BotaoDesconectar"))
+    {
+    }
+    QLabel* QrCodeImage;
+    QLabel* FotoDePerfil;
+    QLabel* IconChecked;
+    QLabel* StatusLabel;
+    QPushButton* BotaoDesconectar;
+};
 
 const QString Instancia = "556299990000-1234";
 const QString Estado = "/instance/connectionState/" + Instancia;
@@ -79,7 +99,7 @@ protected:
 
     static bool QrCodeVisivel(TfrmTelaQrCode& ATela)
     {
-        return ATela.ui->QrCodeImage->isVisible() && ATela.ui->QrCodeImage->pixmap().size() == QSize(33, 33);
+        return TCampos(ATela).QrCodeImage->isVisible() && TCampos(ATela).QrCodeImage->pixmap().size() == QSize(33, 33);
     }
     static void EsperarSemEventos(int AMilissegundos)
     {
@@ -123,10 +143,10 @@ TEST_F(TelaQrCodeTest, ShowsTheQrCodeOfACreatedOrConnectedInstance)
 
         auto tela = Abrir();
         EXPECT_EQ(tela->windowTitle(), "Gerando QR Code");
-        EXPECT_TRUE(tela->ui->StatusLabel->isVisible());
-        EXPECT_EQ(tela->ui->StatusLabel->text(), "Carregando...");
+        EXPECT_TRUE(TCampos(*tela).StatusLabel->isVisible());
+        EXPECT_EQ(TCampos(*tela).StatusLabel->text(), "Carregando...");
         ASSERT_TRUE(QTest::qWaitFor([&] { return QrCodeVisivel(*tela); }, 5000));
-        EXPECT_FALSE(tela->ui->StatusLabel->isVisible());
+        EXPECT_FALSE(TCampos(*tela).StatusLabel->isVisible());
         EXPECT_TRUE(tela->isVisible());
 
         QStringList caminhos;
@@ -183,9 +203,9 @@ TEST_F(TelaQrCodeTest, WithoutAQrCodeTheWindowStaysLoading)
         ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.Requisicoes(metodo, caso.caminho).size() > pedidos; }, 5000));
         QTest::qWait(1300);
         EXPECT_TRUE(tela->isVisible());
-        EXPECT_TRUE(tela->ui->StatusLabel->isVisible());
-        EXPECT_EQ(tela->ui->StatusLabel->text(), "Carregando...");
-        EXPECT_FALSE(tela->ui->QrCodeImage->isVisible());
+        EXPECT_TRUE(TCampos(*tela).StatusLabel->isVisible());
+        EXPECT_EQ(TCampos(*tela).StatusLabel->text(), "Carregando...");
+        EXPECT_FALSE(TCampos(*tela).QrCodeImage->isVisible());
         EXPECT_EQ(Checagens(), antes + 1) << "no poll without a QR code";
     }
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
@@ -200,16 +220,16 @@ TEST_F(TelaQrCodeTest, ALinkedAccountIsShownWithItsPhotoOrWithout)
         const qsizetype antes = gateway.Requisicoes().size();
 
         auto tela = Abrir();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tela->ui->BotaoDesconectar->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TCampos(*tela).BotaoDesconectar->isVisible(); }, 5000));
         EXPECT_EQ(tela->windowTitle(), "Você está Conectado");
-        EXPECT_EQ(tela->ui->StatusLabel->text(), "Conectado");
-        EXPECT_TRUE(tela->ui->StatusLabel->isVisible());
-        EXPECT_TRUE(tela->ui->IconChecked->isVisible());
-        EXPECT_EQ(tela->ui->FotoDePerfil->isVisible(), comFoto);
+        EXPECT_EQ(TCampos(*tela).StatusLabel->text(), "Conectado");
+        EXPECT_TRUE(TCampos(*tela).StatusLabel->isVisible());
+        EXPECT_TRUE(TCampos(*tela).IconChecked->isVisible());
+        EXPECT_EQ(TCampos(*tela).FotoDePerfil->isVisible(), comFoto);
         if (comFoto) {
-            EXPECT_EQ(tela->ui->FotoDePerfil->pixmap().size(), QSize(40, 30));
+            EXPECT_EQ(TCampos(*tela).FotoDePerfil->pixmap().size(), QSize(40, 30));
         }
-        EXPECT_FALSE(tela->ui->QrCodeImage->isVisible());
+        EXPECT_FALSE(TCampos(*tela).QrCodeImage->isVisible());
 
         QTest::qWait(1300);
         EXPECT_TRUE(tela->isVisible()) << "it stays until the operator closes it";
@@ -240,10 +260,10 @@ TEST_F(TelaQrCodeTest, APhotoThatCannotBeLoadedStopsTheWindow)
         EXPECT_TRUE(dialogos.Caixas()[0].texto.startsWith("Erro")) << dialogos.Caixas()[0].texto.toStdString();
         EXPECT_GT(dialogos.Caixas()[0].texto.size(), 4);
         EXPECT_TRUE(tela->isVisible());
-        EXPECT_TRUE(tela->ui->FotoDePerfil->isVisible());
-        EXPECT_TRUE(tela->ui->FotoDePerfil->pixmap().isNull());
-        EXPECT_EQ(tela->ui->StatusLabel->text(), "Carregando...");
-        EXPECT_FALSE(tela->ui->BotaoDesconectar->isVisible());
+        EXPECT_TRUE(TCampos(*tela).FotoDePerfil->isVisible());
+        EXPECT_TRUE(TCampos(*tela).FotoDePerfil->pixmap().isNull());
+        EXPECT_EQ(TCampos(*tela).StatusLabel->text(), "Carregando...");
+        EXPECT_FALSE(TCampos(*tela).BotaoDesconectar->isVisible());
     }
 }
 
@@ -301,11 +321,11 @@ TEST_F(TelaQrCodeTest, TwoQuickClicksLogOutOnce)
         return TFakeGateway::Json(200, R"({"status":"SUCCESS"})");
     });
     auto tela = Abrir();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tela->ui->BotaoDesconectar->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TCampos(*tela).BotaoDesconectar->isVisible(); }, 5000));
 
-    tela->ui->BotaoDesconectar->click();
-    EXPECT_EQ(tela->ui->BotaoDesconectar->text(), "Desconectando...");
-    tela->ui->BotaoDesconectar->click();
+    TCampos(*tela).BotaoDesconectar->click();
+    EXPECT_EQ(TCampos(*tela).BotaoDesconectar->text(), "Desconectando...");
+    TCampos(*tela).BotaoDesconectar->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 5000));
     EXPECT_EQ(gateway.Requisicoes("DELETE", Logout).size(), 1);
     EXPECT_EQ(tela->windowTitle(), "Desconectado");
@@ -317,18 +337,18 @@ TEST_F(TelaQrCodeTest, ALogoutWithoutAnAnswerIsNotReportedAsDone)
     Vinculada();
     gateway.Responder("DELETE", Logout, TFakeGateway::FecharConexao());
     auto tela = Abrir();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tela->ui->BotaoDesconectar->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TCampos(*tela).BotaoDesconectar->isVisible(); }, 5000));
 
-    tela->ui->BotaoDesconectar->click();
+    TCampos(*tela).BotaoDesconectar->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogos.Caixas().isEmpty(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(dialogos.Textos(), QStringList{"Verifique sua conexão com a Internet!"});
     EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(tela->windowTitle(), "Você está Conectado");
-    EXPECT_EQ(tela->ui->BotaoDesconectar->text(), "Desconectar") << "the operator may try again";
+    EXPECT_EQ(TCampos(*tela).BotaoDesconectar->text(), "Desconectar") << "the operator may try again";
 
     gateway.Responder("DELETE", Logout, TFakeGateway::Json(200, "{}"));
-    tela->ui->BotaoDesconectar->click();
+    TCampos(*tela).BotaoDesconectar->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 5000));
     EXPECT_EQ(dialogos.Textos().last(), "Você foi desconectado!");
 }
@@ -370,9 +390,9 @@ TEST_F(TelaQrCodeTest, TheLogoutIsRefusedWhileASendHoldsTheChannel)
         const qsizetype logouts = gateway.Requisicoes("DELETE", Logout).size();
         std::shared_ptr<void> envio = caso.enviar();
         auto tela = Abrir();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tela->ui->BotaoDesconectar->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TCampos(*tela).BotaoDesconectar->isVisible(); }, 5000));
 
-        tela->ui->BotaoDesconectar->click();
+        TCampos(*tela).BotaoDesconectar->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogos.Caixas().isEmpty(); }, 5000));
         QTest::qWait(100);
         EXPECT_EQ(dialogos.Textos(),
@@ -381,10 +401,10 @@ TEST_F(TelaQrCodeTest, TheLogoutIsRefusedWhileASendHoldsTheChannel)
                               "Aguarde o fim daquele envio ou pare-o antes de desconectar."});
         EXPECT_EQ(gateway.Requisicoes("DELETE", Logout).size(), logouts);
         EXPECT_TRUE(tela->isVisible());
-        EXPECT_EQ(tela->ui->BotaoDesconectar->text(), "Desconectar") << "the operator may try again";
+        EXPECT_EQ(TCampos(*tela).BotaoDesconectar->text(), "Desconectar") << "the operator may try again";
 
         envio.reset();
-        tela->ui->BotaoDesconectar->click();
+        TCampos(*tela).BotaoDesconectar->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !tela->isVisible(); }, 5000));
         EXPECT_EQ(gateway.Requisicoes("DELETE", Logout).size(), logouts + 1);
         EXPECT_EQ(dialogos.Textos().last(), "Você foi desconectado!");

@@ -5,17 +5,45 @@
 #include "platform/Caminhos.h"
 #include "platform/Erros.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaCredenciasDoBancoDeDados.h"
+#include "support/JanelaFina.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+static_assert(!ExpoeSeusWidgets<TfrmTelaCredenciasDoBancoDeDados>);
+
+// The dialog's widgets, found by their object names.
+struct TCampos {
+    explicit TCampos(const QObject& AJanela)
+        : TipoDeConexao(&Filho<QComboBox>(AJanela, "TipoDeConexao")),
+          CaptionServidor(&Filho<QLabel>(AJanela, "CaptionServidor")), Servidor(&Filho<QLineEdit>(AJanela, "Servidor")),
+          Porta(&Filho<QLineEdit>(AJanela, "Porta")),
+          CaminhoBancoDeDados(&Filho<QLineEdit>(AJanela, "CaminhoBancoDeDados")),
+          Usuario(&Filho<QLineEdit>(AJanela, "Usuario")), Senha(&Filho<QLineEdit>(AJanela, "Senha")),
+          BotaoSalvar(&Filho<QPushButton>(AJanela, "BotaoSalvar"))
+    {
+    }
+    QComboBox* TipoDeConexao;
+    QLabel* CaptionServidor;
+    QLineEdit* Servidor;
+    QLineEdit* Porta;
+    QLineEdit* CaminhoBancoDeDados;
+    QLineEdit* Usuario;
+    QLineEdit* Senha;
+    QPushButton* BotaoSalvar;
+};
 
 class ConfiguracaoTest : public ::testing::Test {
 protected:
@@ -177,21 +205,21 @@ TEST_F(ConfiguracaoTest, SettingsApplyToTheConnectionParameters)
 TEST_F(ConfiguracaoTest, DialogTypeRule)
 {
     TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
-    auto& ui = *dialogo.ui;
-    ui.TipoDeConexao->setCurrentIndex(1);
-    EXPECT_TRUE(ui.Servidor->isEnabled());
-    EXPECT_EQ(ui.CaptionServidor->text(), QStringLiteral("IP ou nome do servidor ex: 168.254.245.254"));
-    ui.Servidor->setText(QStringLiteral("srv"));
-    ui.Porta->setText(QStringLiteral("3050"));
-    ui.TipoDeConexao->setCurrentIndex(0);
-    EXPECT_FALSE(ui.Servidor->isEnabled());
-    EXPECT_FALSE(ui.Porta->isEnabled());
-    EXPECT_EQ(ui.Servidor->text(), QString());
-    EXPECT_EQ(ui.Porta->text(), QString());
-    EXPECT_EQ(ui.CaptionServidor->text(), QStringLiteral("Nome do servidor ex: \"localhost\""));
-    ui.TipoDeConexao->setCurrentIndex(2);
-    EXPECT_TRUE(ui.Porta->isEnabled());
-    EXPECT_EQ(ui.Porta->text(), QString());
+    const TCampos campos(dialogo);
+    campos.TipoDeConexao->setCurrentIndex(1);
+    EXPECT_TRUE(campos.Servidor->isEnabled());
+    EXPECT_EQ(campos.CaptionServidor->text(), QStringLiteral("IP ou nome do servidor ex: 168.254.245.254"));
+    campos.Servidor->setText(QStringLiteral("srv"));
+    campos.Porta->setText(QStringLiteral("3050"));
+    campos.TipoDeConexao->setCurrentIndex(0);
+    EXPECT_FALSE(campos.Servidor->isEnabled());
+    EXPECT_FALSE(campos.Porta->isEnabled());
+    EXPECT_EQ(campos.Servidor->text(), QString());
+    EXPECT_EQ(campos.Porta->text(), QString());
+    EXPECT_EQ(campos.CaptionServidor->text(), QStringLiteral("Nome do servidor ex: \"localhost\""));
+    campos.TipoDeConexao->setCurrentIndex(2);
+    EXPECT_TRUE(campos.Porta->isEnabled());
+    EXPECT_EQ(campos.Porta->text(), QString());
 }
 
 TEST_F(ConfiguracaoTest, DialogShowsTheFileAndSavesWithCtrlS)
@@ -200,15 +228,15 @@ TEST_F(ConfiguracaoTest, DialogShowsTheFileAndSavesWithCtrlS)
     QString salvo;
     TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString& AC) { salvo = AC; });
     dialogo.show();
-    auto& ui = *dialogo.ui;
-    EXPECT_EQ(ui.TipoDeConexao->currentIndex(), 1);
-    EXPECT_EQ(ui.Servidor->text(), QStringLiteral("192.168.0.10"));
-    EXPECT_EQ(ui.Senha->text(), Exemplo(1).Senha);
+    const TCampos campos(dialogo);
+    EXPECT_EQ(campos.TipoDeConexao->currentIndex(), 1);
+    EXPECT_EQ(campos.Servidor->text(), QStringLiteral("192.168.0.10"));
+    EXPECT_EQ(campos.Senha->text(), Exemplo(1).Senha);
 
-    ui.CaminhoBancoDeDados->setText(QStringLiteral("/dados/novo.fdb"));
+    campos.CaminhoBancoDeDados->setText(QStringLiteral("/dados/novo.fdb"));
     dialogo.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
-    QTest::keyClick(ui.Usuario, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(campos.Usuario, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
     EXPECT_EQ(salvo, QStringLiteral("/dados/novo.fdb"));
     EXPECT_EQ(GetDadosArqIni().CaminhoBancoDeDados, QStringLiteral("/dados/novo.fdb"));
@@ -221,18 +249,18 @@ TEST_F(ConfiguracaoTest, DialogRefusesEmptyFieldsAndEscLeavesEverythingAsItWas)
     bool salvou = false;
     TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
     dialogo.show();
-    auto& ui = *dialogo.ui;
-    ui.CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
-    ui.Usuario->setText(QStringLiteral("SYSDBA"));
-    ui.BotaoSalvar->click();
+    const TCampos campos(dialogo);
+    campos.CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
+    campos.Usuario->setText(QStringLiteral("SYSDBA"));
+    campos.BotaoSalvar->click();
     ASSERT_EQ(caixas.Textos(), QStringList{QStringLiteral(
                                    "Preencha os corretamente campos do Local do Banco de dados, Usuário e Senha!")});
     EXPECT_FALSE(salvou);
     EXPECT_FALSE(QFile::exists(CaminhoArquivoIni()));
     EXPECT_TRUE(dialogo.isVisible());
 
-    ui.Senha->setText(QStringLiteral("x"));
-    QTest::keyClick(ui.Senha, Qt::Key_Escape);
+    campos.Senha->setText(QStringLiteral("x"));
+    QTest::keyClick(campos.Senha, Qt::Key_Escape);
     EXPECT_EQ(dialogo.result(), QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(CaminhoArquivoIni()));
     EXPECT_FALSE(m_conexao.BancoIsConnected());
@@ -242,12 +270,12 @@ TEST_F(ConfiguracaoTest, DialogFileChooser)
 {
     TDialogosRoteirizados caixas;
     TfrmTelaCredenciasDoBancoDeDados dialogo(nullptr);
-    dialogo.ui->CaminhoBancoDeDados->setText(QStringLiteral("/antes.fdb"));
+    TCampos(dialogo).CaminhoBancoDeDados->setText(QStringLiteral("/antes.fdb"));
     dialogo.BotaoSelecionarBancoDeDadosClick();
-    EXPECT_EQ(dialogo.ui->CaminhoBancoDeDados->text(), QStringLiteral("/antes.fdb")) << "cancelled";
+    EXPECT_EQ(TCampos(dialogo).CaminhoBancoDeDados->text(), QStringLiteral("/antes.fdb")) << "cancelled";
     caixas.EscolherArquivoResponde(QStringLiteral("/dados/escolhido.fdb"));
     dialogo.BotaoSelecionarBancoDeDadosClick();
-    EXPECT_EQ(dialogo.ui->CaminhoBancoDeDados->text(), QStringLiteral("/dados/escolhido.fdb"));
+    EXPECT_EQ(TCampos(dialogo).CaminhoBancoDeDados->text(), QStringLiteral("/dados/escolhido.fdb"));
     ASSERT_EQ(caixas.Caixas().size(), 2);
     EXPECT_EQ(caixas.Caixas()[0].titulo, QStringLiteral("Escolha sua Base de Dados"));
     EXPECT_EQ(caixas.Caixas()[0].texto, QStringLiteral("(*.fdb)"));
@@ -260,10 +288,10 @@ TEST_F(ConfiguracaoTest, FailedWriteShowsTheErrorAndLeavesButtonAndConnectionAlo
     bool salvou = false;
     TfrmTelaCredenciasDoBancoDeDados dialogo([&](const QString&) { salvou = true; });
     dialogo.show();
-    dialogo.ui->CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
-    dialogo.ui->Usuario->setText(QStringLiteral("SYSDBA"));
-    dialogo.ui->Senha->setText(QStringLiteral("x"));
-    dialogo.ui->BotaoSalvar->click();
+    TCampos(dialogo).CaminhoBancoDeDados->setText(QStringLiteral("/dados/a.fdb"));
+    TCampos(dialogo).Usuario->setText(QStringLiteral("SYSDBA"));
+    TCampos(dialogo).Senha->setText(QStringLiteral("x"));
+    TCampos(dialogo).BotaoSalvar->click();
     ASSERT_EQ(caixas.Caixas().size(), 1);
     EXPECT_EQ(caixas.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(caixas.Caixas()[0].texto.contains(QStringLiteral("CONFIG.ini")));

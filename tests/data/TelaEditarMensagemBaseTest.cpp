@@ -2,17 +2,32 @@
 #include "data/dmUtils.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaEditarMensagemBase.h"
+#include "support/JanelaFina.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
+
+static_assert(!ExpoeSeusWidgets<TfrmTelaEditarMensagemBase>);
+
+// The editor's widgets, found by their object names.
+struct TCampos {
+    explicit TCampos(const QObject& AJanela)
+        : MensagemBase(&Filho<QPlainTextEdit>(AJanela, "MensagemBase")),
+          BotaoSalvarAlteracoes(&Filho<QPushButton>(AJanela, "BotaoSalvarAlteracoes"))
+    {
+    }
+    QPlainTextEdit* MensagemBase;
+    QPushButton* BotaoSalvarAlteracoes;
+};
 
 // Every text the panels' menus open: the table and the column.
 struct TTextoBase {
@@ -86,13 +101,14 @@ TEST_F(TelaEditarMensagemBaseTest, LoadsEditsAndSavesEachTextOfTheMenus)
 
         auto tela = Abrir(texto);
         EXPECT_EQ(tela->windowTitle(), "Editando Mensagem Base...");
-        EXPECT_EQ(tela->ui->MensagemBase->toPlainText(),
+        EXPECT_EQ(TCampos(*tela).MensagemBase->toPlainText(),
                   TfrmTelaEditarMensagemBase::LinhasDoTexto(antes).join(QLatin1Char('\n')));
         // The caret stands after the last character.
-        EXPECT_EQ(tela->ui->MensagemBase->textCursor().position(), tela->ui->MensagemBase->toPlainText().size());
+        EXPECT_EQ(TCampos(*tela).MensagemBase->textCursor().position(),
+                  TCampos(*tela).MensagemBase->toPlainText().size());
 
-        tela->ui->MensagemBase->setPlainText(novo);
-        tela->ui->BotaoSalvarAlteracoes->click();
+        TCampos(*tela).MensagemBase->setPlainText(novo);
+        TCampos(*tela).BotaoSalvarAlteracoes->click();
 
         EXPECT_FALSE(tela->isVisible());
         EXPECT_EQ(tela->result(), QDialog::Accepted);
@@ -109,9 +125,9 @@ TEST_F(TelaEditarMensagemBaseTest, TheSavedTextIsWhatTheSendFillsIn)
 {
     const TTextoBase boletoZap{"mensagem_base_zap", "uma_por_vez"};
     auto tela = Abrir(boletoZap);
-    tela->ui->MensagemBase->setPlainText(
+    TCampos(*tela).MensagemBase->setPlainText(
         QStringLiteral("Oi {nome_do_cliente}!\nVence {data_de_vencimento}: {linha_digitavel}"));
-    tela->ui->BotaoSalvarAlteracoes->click();
+    TCampos(*tela).BotaoSalvarAlteracoes->click();
 
     db.Executar("insert into mensagens_zap (codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
                 "values (1, '20/05/2031', 'False', 'uma_por_vez', '1001')");
@@ -140,8 +156,8 @@ TEST_F(TelaEditarMensagemBaseTest, LoadingAndSavingWithoutChangingAnythingIsStab
         Guardar(pesquisa, caso.guardado);
         for (int vez = 0; vez < 2; ++vez) {
             auto tela = Abrir(pesquisa);
-            EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), caso.mostrado);
-            tela->ui->BotaoSalvarAlteracoes->click();
+            EXPECT_EQ(TCampos(*tela).MensagemBase->toPlainText(), caso.mostrado);
+            TCampos(*tela).BotaoSalvarAlteracoes->click();
             EXPECT_EQ(Guardado(pesquisa), caso.regravado);
         }
     }
@@ -153,7 +169,7 @@ TEST_F(TelaEditarMensagemBaseTest, ActivatingAgainDoesNotDiscardWhatWasTyped)
     auto tela = Abrir(promissoria);
     tela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
-    tela->ui->MensagemBase->setPlainText("digitado e ainda não gravado");
+    TCampos(*tela).MensagemBase->setPlainText("digitado e ainda não gravado");
     // Meanwhile the stored text changes.
     Guardar(promissoria, "outro texto");
 
@@ -166,8 +182,8 @@ TEST_F(TelaEditarMensagemBaseTest, ActivatingAgainDoesNotDiscardWhatWasTyped)
     tela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
 
-    EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), "digitado e ainda não gravado");
-    tela->ui->BotaoSalvarAlteracoes->click();
+    EXPECT_EQ(TCampos(*tela).MensagemBase->toPlainText(), "digitado e ainda não gravado");
+    TCampos(*tela).BotaoSalvarAlteracoes->click();
     EXPECT_EQ(Guardado(promissoria), "digitado e ainda não gravado\r\n");
 }
 
@@ -177,19 +193,19 @@ TEST_F(TelaEditarMensagemBaseTest, EscClosesWithoutSavingCtrlSSaves)
     const QString antes = Guardado(boletoEmail);
 
     auto tela = Abrir(boletoEmail);
-    tela->ui->MensagemBase->setPlainText("descartado");
+    TCampos(*tela).MensagemBase->setPlainText("descartado");
     // S alone is typed, Ctrl with another key does nothing here.
-    Tecla(tela->ui->MensagemBase, Qt::Key_S);
-    Tecla(tela->ui->MensagemBase, Qt::Key_D, Qt::ControlModifier);
+    Tecla(TCampos(*tela).MensagemBase, Qt::Key_S);
+    Tecla(TCampos(*tela).MensagemBase, Qt::Key_D, Qt::ControlModifier);
     EXPECT_TRUE(tela->isVisible());
-    Tecla(tela->ui->MensagemBase, Qt::Key_Escape);
+    Tecla(TCampos(*tela).MensagemBase, Qt::Key_Escape);
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(tela->result(), QDialog::Rejected);
     EXPECT_EQ(Guardado(boletoEmail), antes);
 
     tela = Abrir(boletoEmail);
-    tela->ui->MensagemBase->setPlainText("MSG1=gravado com Ctrl+S");
-    Tecla(tela->ui->MensagemBase, Qt::Key_S, Qt::ControlModifier);
+    TCampos(*tela).MensagemBase->setPlainText("MSG1=gravado com Ctrl+S");
+    Tecla(TCampos(*tela).MensagemBase, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(tela->result(), QDialog::Accepted);
     EXPECT_EQ(Guardado(boletoEmail), "MSG1=gravado com Ctrl+S\r\n");
@@ -200,14 +216,14 @@ TEST_F(TelaEditarMensagemBaseTest, DuringTheSecondOfWaitingNothingMoreIsTypedOrS
     const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     int paradas = 0, partidas = 0;
     auto tela = Abrir(pesquisa, {[] { return true; }, [&] { ++paradas; }, [&] { ++partidas; }});
-    tela->ui->MensagemBase->setPlainText("primeira");
-    tela->ui->BotaoSalvarAlteracoes->click();
+    TCampos(*tela).MensagemBase->setPlainText("primeira");
+    TCampos(*tela).BotaoSalvarAlteracoes->click();
     ASSERT_TRUE(tela->Esperar->isActive());
-    EXPECT_TRUE(tela->ui->MensagemBase->isReadOnly());
+    EXPECT_TRUE(TCampos(*tela).MensagemBase->isReadOnly());
 
     // A second save in that second is refused: the restart stays pending.
     db.Executar("update mensagem_pesquisa set pesquisa = 'mudada por fora'");
-    Tecla(tela->ui->MensagemBase, Qt::Key_S, Qt::ControlModifier);
+    Tecla(TCampos(*tela).MensagemBase, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Guardado(pesquisa), "mudada por fora");
     EXPECT_EQ(paradas, 1);
     EXPECT_TRUE(tela->isVisible());
@@ -225,8 +241,8 @@ TEST_F(TelaEditarMensagemBaseTest, FailedSaveKeepsNothingNotEvenForTheSend)
     auto tela = Abrir(boletoZap, {[] { return true; }, [&] { ++paradas; }, [] { ADD_FAILURE() << "send started"; }});
 
     // Longer than the column holds: the database refuses the update.
-    tela->ui->MensagemBase->setPlainText(QString(5000, QLatin1Char('x')));
-    tela->ui->BotaoSalvarAlteracoes->click();
+    TCampos(*tela).MensagemBase->setPlainText(QString(5000, QLatin1Char('x')));
+    TCampos(*tela).BotaoSalvarAlteracoes->click();
 
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
@@ -263,8 +279,8 @@ TEST_F(TelaEditarMensagemBaseTest, ATextTheDatabaseCannotHoldIsRefusedNamingTheC
         int paradas = 0;
         auto tela = Abrir(boletoZap,
                           {[] { return true; }, [&] { ++paradas; }, [] { ADD_FAILURE() << "send started"; }});
-        tela->ui->MensagemBase->setPlainText(caso.digitado);
-        tela->ui->BotaoSalvarAlteracoes->click();
+        TCampos(*tela).MensagemBase->setPlainText(caso.digitado);
+        TCampos(*tela).BotaoSalvarAlteracoes->click();
 
         if (caso.caixa.isEmpty()) {
             EXPECT_TRUE(dialogos.Caixas().isEmpty());
@@ -276,9 +292,41 @@ TEST_F(TelaEditarMensagemBaseTest, ATextTheDatabaseCannotHoldIsRefusedNamingTheC
         EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
         EXPECT_EQ(dialogos.Caixas()[0].texto, caso.caixa);
         EXPECT_TRUE(tela->isVisible());
-        EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), caso.digitado) << "what was typed stays to be put right";
+        EXPECT_EQ(TCampos(*tela).MensagemBase->toPlainText(), caso.digitado) << "what was typed stays to be put right";
         EXPECT_EQ(paradas, 0);
         EXPECT_EQ(Guardado(boletoZap), antes);
+    }
+}
+
+// The opener names the table and the column; one that is no plain name
+// reaches no statement: the editor says so and no text changes.
+TEST_F(TelaEditarMensagemBaseTest, ATableOrColumnThatIsNoNameChangesNoText)
+{
+    const QString textos = "select z.uma_por_vez || '|' || z.todas_de_uma_vez || '|' || e.uma_por_vez || '|' || "
+                           "e.todas_de_uma_vez from mensagem_base_zap z cross join mensagem_base_email e";
+    struct TCaso {
+        TTextoBase aberto;
+        const char* recusado;
+    };
+    const TCaso casos[] = {
+        {{"mensagem_base_zap", "todas_de_uma_vez = 'trocado', uma_por_vez"},
+         "todas_de_uma_vez = 'trocado', uma_por_vez"},
+        {{"mensagem_base_zap z", "uma_por_vez"}, "mensagem_base_zap z"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.recusado);
+        dialogos.Limpar();
+        const QString antes = db.Valor(textos);
+        auto tela = Abrir(caso.aberto);
+        TCampos(*tela).MensagemBase->setPlainText("novo");
+        TCampos(*tela).BotaoSalvarAlteracoes->click();
+
+        const QString recusa = QStringLiteral("Nome de tabela ou coluna inválido: \"%1\"").arg(caso.recusado);
+        EXPECT_EQ(dialogos.Textos(), (QStringList{recusa, recusa})) << "on opening and on saving";
+        for (const TDialogosRoteirizados::TCaixa& caixa : dialogos.Caixas())
+            EXPECT_EQ(caixa.tipo, TDialogosRoteirizados::TTipo::Erro);
+        EXPECT_TRUE(tela->isVisible());
+        EXPECT_EQ(db.Valor(textos), antes);
     }
 }
 
@@ -287,9 +335,9 @@ TEST_F(TelaEditarMensagemBaseTest, TableWithoutItsRowShowsEmptyAndSavesNothing)
     const TTextoBase pesquisa{"mensagem_pesquisa", "pesquisa"};
     db.Executar("delete from mensagem_pesquisa");
     auto tela = Abrir(pesquisa);
-    EXPECT_EQ(tela->ui->MensagemBase->toPlainText(), "");
-    tela->ui->MensagemBase->setPlainText("sem linha");
-    tela->ui->BotaoSalvarAlteracoes->click();
+    EXPECT_EQ(TCampos(*tela).MensagemBase->toPlainText(), "");
+    TCampos(*tela).MensagemBase->setPlainText("sem linha");
+    TCampos(*tela).BotaoSalvarAlteracoes->click();
 
     EXPECT_FALSE(tela->isVisible());
     EXPECT_TRUE(dialogos.Textos().isEmpty());

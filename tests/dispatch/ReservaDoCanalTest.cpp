@@ -12,17 +12,19 @@
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/Esperar.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
 #include "support/ReservaLivre.h"
-#include "ui_TelaEditarInformacoes.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <source_location>
@@ -255,11 +257,11 @@ TEST_F(ChannelReservationTest, AccountSavedDuringTheSendGoesThroughThisComputers
     // the table stays held.
     TfrmTelaEditarInformacoes tela;
     tela.show();
-    tela.ui->NumeroDeTelefone->setText("62911112222");
-    tela.ui->Senha->setText("777");
+    Filho<QLineEdit>(tela, "NumeroDeTelefone").setText("62911112222");
+    Filho<QLineEdit>(tela, "Senha").setText("777");
     QElapsedTimer tempo;
     tempo.start();
-    tela.ui->BotaoSalvar->click();
+    Filho<QPushButton>(tela, "BotaoSalvar").click();
     EXPECT_LT(tempo.elapsed(), 2000);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_TRUE(dialogos.Textos().isEmpty()) << dialogos.Textos().join(" / ").toStdString();
@@ -276,9 +278,9 @@ TEST_F(ChannelReservationTest, AccountSavedDuringTheSendGoesThroughThisComputers
     const std::shared_ptr<TReservaDeTabela> laFora = outro.Reservar("numero_zap");
     TfrmTelaEditarInformacoes outraTela;
     outraTela.show();
-    outraTela.ui->Senha->setText("888");
+    Filho<QLineEdit>(outraTela, "Senha").setText("888");
     tempo.restart();
-    outraTela.ui->BotaoSalvar->click();
+    Filho<QPushButton>(outraTela, "BotaoSalvar").click();
     EXPECT_LT(tempo.elapsed(), 2000);
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);

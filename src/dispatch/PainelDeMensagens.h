@@ -84,7 +84,7 @@ public:
     // Check or uncheck every row of the current tab.
     void MarcarTodos1Click();
     void DesmarcarTodos1Click();
-    // A view that takes the focus gets a focused, selected row.
+    // A view the operator moves into gets a focused, selected row.
     void ListaMensagensEnter(QTreeWidget* ALista);
 
     // "Paralizar o Envio": the task stops at its next check.

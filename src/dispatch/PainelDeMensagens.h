@@ -196,7 +196,6 @@ protected:
     };
     // Called by the panel once its form is set up.
     void LigarComponentes(const TComponentes& AComponentes);
-    const TComponentes& Componentes() const { return m_c; }
 
     // How the panel reads its queue (AConsulta, through ALer), sorts its
     // messages (ARegras) and words the counter for one message; called once

@@ -563,8 +563,8 @@ TEST_F(PanelActionsTest, EnterInTheSecondsFieldStartsTheSendOnce)
         QString caixa;
     };
     for (const TCaso& caso : {TCaso{"5", "Envio dos E-mails finalizado!"},
-                              TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
-                                         "mais (por exemplo, 5)."}}) {
+                              TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos "
+                                         "(por exemplo, 5)."}}) {
         SCOPED_TRACE(caso.segundos.toStdString());
         dialogos.Limpar();
         Email().ui->Segundos->setText(caso.segundos);

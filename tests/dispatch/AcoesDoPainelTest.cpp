@@ -277,7 +277,7 @@ TEST_F(PanelActionsTest, PreviewShowsEachChosenPendingRowsMessage)
     Zap().ui->BotaoVizualizarCobranca->click();
     Email().ui->BotaoVizualizarCobranca->click();
 
-    const QString linha1001 = "75691432730100123456700000001018100000015000";
+    const QString linha1001 = LinhaDigitavelDaAmostra("1001");
     const QList<TDialogosRoteirizados::TCaixa> esperadas = {
         {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "Olá Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},

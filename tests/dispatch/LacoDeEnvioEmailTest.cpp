@@ -88,8 +88,7 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
     EXPECT_EQ(recebidas[0].DestinatariosEnvelope, (QStringList{"joao@example.com", "financeiro@example.com"}));
     EXPECT_EQ(recebidas[1].DestinatariosEnvelope, QStringList{"carlos@example.com"});
     const QStringList saudacoes{"Olá JOÃO D'ÁVILA", "Olá CARLOS O'NEIL"};
-    const QStringList linhas{"75691432730100123456700000003014100000030000",
-                             "75691432730100123456700000006018100000012000"};
+    const QStringList linhas{LinhaDigitavelDaAmostra("2001"), LinhaDigitavelDaAmostra("6001")};
     const QStringList pdfs{"JOÃO D'ÁVILA CONCEIÇÃO.pdf", "CARLOS O'NEIL.pdf"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);

@@ -8,6 +8,7 @@
 #include "collection/TitulosDoPeriodo.h"
 #include "data/dmUtils.h"
 #include "platform/Dialogos.h"
+#include "platform/Foco.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -113,8 +114,7 @@ bool TfrmTelaAdicionarClientes::eventFilter(QObject* AObjeto, QEvent* AEvento)
             Protegido([&] { BuscarKeyUp(tecla->key()); });
     } else if (tipo == QEvent::FocusIn) {
         // Coming back to the window is no entry into a list.
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(AEvento)->reason();
-        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) {
+        if (EntradaDoOperador(*static_cast<QFocusEvent*>(AEvento))) {
             if (AObjeto == ui->ListaClientes)
                 ListaClientesEnter();
             else if (AObjeto == ui->ClientesParaCobrar)

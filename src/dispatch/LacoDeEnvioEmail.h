@@ -11,7 +11,8 @@ class TLacoDeEnvioEmail final : public TLacoDeEnvio {
 public:
     TLacoDeEnvioEmail(IPainelDoLaco& APainel, const TEstadoDoEnvio& AEstado);
 
-    // "Iniciar o Envio", waiting ASegundos (0 or more) before each e-mail.
+    // "Iniciar o Envio", waiting ASegundos before each e-mail (0 still waits
+    // one second, a negative number none).
     void Iniciar(int ASegundos);
 
     // Pending e-mails times ASegundos.

@@ -5,6 +5,7 @@
 #include "dispatch/RecargaDoPainel.h"
 #include "platform/ClienteFirebird.h"
 #include "platform/Dialogos.h"
+#include "platform/Foco.h"
 #include "platform/ReservaDeTabela.h"
 #include "platform/Tarefas.h"
 
@@ -337,7 +338,9 @@ bool TPainelDeMensagens::eventFilter(QObject* AObjeto, QEvent* AEvento)
         QTreeWidget* vista = GetListaDaAbaAtual();
         if (vista && AObjeto == vista->viewport())
             MostrarDica(vista, static_cast<QMouseEvent*>(AEvento)->position().toPoint());
-    } else if (AEvento->type() == QEvent::FocusIn) {
+    } else if (AEvento->type() == QEvent::FocusIn && EntradaDoOperador(*static_cast<QFocusEvent*>(AEvento))) {
+        // The focus coming back when a menu closes or the window is active
+        // again would move the operator off the rows chosen.
         for (QTreeWidget* vista : {m_c.Pendentes, m_c.Finalizadas, m_c.ComFalha, m_c.Excluidas})
             if (AObjeto == vista)
                 ListaMensagensEnter(vista);

@@ -84,7 +84,7 @@ public:
     // Check or uncheck every row of the current tab.
     void MarcarTodos1Click();
     void DesmarcarTodos1Click();
-    // A view that takes the focus gets a focused, selected row.
+    // A view the operator moves into gets a focused, selected row.
     void ListaMensagensEnter(QTreeWidget* ALista);
 
     // "Paralizar o Envio": the task stops at its next check.
@@ -196,7 +196,6 @@ protected:
     };
     // Called by the panel once its form is set up.
     void LigarComponentes(const TComponentes& AComponentes);
-    const TComponentes& Componentes() const { return m_c; }
 
     // How the panel reads its queue (AConsulta, through ALer), sorts its
     // messages (ARegras) and words the counter for one message; called once

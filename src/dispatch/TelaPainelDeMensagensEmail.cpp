@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -154,7 +155,8 @@ QStringList TfrmTelaPainelDeMensagensEmail::AdicionarItemNaLista(const TQueryBas
 
 QString TfrmTelaPainelDeMensagensEmail::TempoDosPendentes() const
 {
-    return TextoDoTempo(StrToInt(ui->Segundos->text()));
+    // A negative number sends at once: no time to wait.
+    return TextoDoTempo(std::max(0, StrToInt(ui->Segundos->text())));
 }
 
 QList<const TListaDeCores*> TfrmTelaPainelDeMensagensEmail::OrdemDasCores(const QTreeWidget*) const
@@ -186,7 +188,7 @@ int TfrmTelaPainelDeMensagensEmail::GetTempoProgressBar()
 std::optional<int> TfrmTelaPainelDeMensagensEmail::SegundosPorEmail() const
 {
     int segundos = 0;
-    if (!TryStrToInt(ui->Segundos->text(), segundos) || segundos < 0)
+    if (!TryStrToInt(ui->Segundos->text(), segundos))
         return std::nullopt;
     return segundos;
 }
@@ -196,8 +198,8 @@ void TfrmTelaPainelDeMensagensEmail::BotaoIniciarEnvioClick()
     // While a send runs the field is locked and holds the seconds it started with.
     const std::optional<int> segundos = SegundosPorEmail();
     if (!GClicouNoBotao && !segundos) {
-        MostrarMensagem(QStringLiteral("O tempo para enviar cada E-mail deve ser um número inteiro de segundos, "
-                                       "0 ou mais (por exemplo, 5)."));
+        MostrarMensagem(QStringLiteral("O tempo para enviar cada E-mail deve ser um número inteiro de segundos (por "
+                                       "exemplo, 5)."));
         return;
     }
     m_laco.Iniciar(segundos.value_or(0));

@@ -36,7 +36,7 @@ public:
     void SegundosKeyUp(int AKey);
 
     // The seconds to wait before each e-mail: the field's whole number of
-    // seconds, 0 or more; none for anything else.
+    // seconds, a negative one sending without waiting; none for anything else.
     std::optional<int> SegundosPorEmail() const;
 
     std::unique_ptr<Ui::TfrmTelaPainelDeMensagensEmail> ui;

@@ -182,8 +182,6 @@ TEST(GetEmailESenha, ReadsTheAccountRowOrNothing)
 
 // --- Sending one queued e-mail ---------------------------------------------
 
-const QString kMensagem = QStringLiteral("MSG1=Olá João D'Ávila,\r\nMSG2=Seu boleto vence em 05/01/2030.\r\n"
-                                         "MSG3=Linha digitável: 75691432730100123456700000003014100000030000");
 const QString kNomePdf = QStringLiteral("JOÃO D'ÁVILA CONCEIÇÃO.pdf");
 const QString kEnvioInterrompido = QStringLiteral("O envio dos e-mails foi interrompido. As mensagens ainda não "
                                                   "enviadas continuam pendentes e saem quando o envio for "
@@ -224,11 +222,20 @@ protected:
 
     TResultadoEmail Enviar(const QString& AEmail, bool AGerarPdf = true)
     {
-        return EnviarEmail(AEmail, kMensagem, {kNomePdf, m_pdf}, AGerarPdf, m_id,
+        return EnviarEmail(AEmail, Mensagem(), {kNomePdf, m_pdf}, AGerarPdf, m_id,
                            {[this] { ++m_enviados; }, {}, antesDoEnvio});
     }
 
+    // The text of the row's title, queued for customer 2's document 2001.
+    QString Mensagem() const
+    {
+        return QStringLiteral(
+                   "MSG1=Olá João D'Ávila,\r\nMSG2=Seu boleto vence em 05/01/2030.\r\nMSG3=Linha digitável: ") +
+               m_linha;
+    }
+
     TBancoDeTeste db;
+    const QString m_linha = LinhaDigitavelDaAmostra(QStringLiteral("2001"));
     TDialogosRoteirizados dialogos;
     TServidorSmtp m_servidorAnterior;
     // What the send loop checks right before each e-mail goes.
@@ -264,8 +271,8 @@ TEST_F(EnviarEmailTest, SendsTheFilledTemplateWithThePdfAndMarksTheRowSent)
     EXPECT_EQ(r.Partes[0].Tipo, QStringLiteral("text/html"));
     EXPECT_EQ(r.Partes[0].Charset, QStringLiteral("utf-8"));
     EXPECT_EQ(SemCr(r.Partes[0].Texto),
-              QStringLiteral("<p>Olá João D'Ávila,</p>\n<p>Seu boleto vence em 05/01/2030.</p>\n"
-                             "<p>Linha digitável: 75691432730100123456700000003014100000030000</p>\n"));
+              QStringLiteral("<p>Olá João D'Ávila,</p>\n<p>Seu boleto vence em 05/01/2030.</p>\n<p>Linha digitável: ") +
+                  m_linha + QStringLiteral("</p>\n"));
     EXPECT_EQ(r.Partes[1].Tipo, QStringLiteral("application/pdf"));
     EXPECT_EQ(r.Partes[1].Disposicao, QStringLiteral("attachment"));
     EXPECT_EQ(r.Partes[1].NomeDoArquivo, kNomePdf);
@@ -507,7 +514,8 @@ TEST_F(EnviarEmailTest, WhenTheProgramClosesNothingIsSentOrWritten)
     DefinirServidorSmtp(servidor.Endereco());
     const TAcompanhamentoEmail acompanhamento{[this] { ++m_enviados; }, [] { return true; }, {}};
 
-    EXPECT_EQ(EnviarEmail(QStringLiteral("joao@example.com"), kMensagem, {kNomePdf, m_pdf}, true, m_id, acompanhamento),
+    EXPECT_EQ(EnviarEmail(QStringLiteral("joao@example.com"), Mensagem(), {kNomePdf, m_pdf}, true, m_id,
+                          acompanhamento),
               TResultadoEmail::Interrompido);
 
     EXPECT_EQ(Status(), QStringLiteral("False"));

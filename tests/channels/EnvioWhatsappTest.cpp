@@ -21,7 +21,6 @@ const QString Fone1 = "556299998888";
 const QString Fone2 = "556233334444";
 const QString Mensagem = "Olá Maria, tudo bem?\r\nSeu boleto vence \"hoje\" (C:\\boletos).";
 const QString MensagemRecebida = "Olá Maria, tudo bem?\nSeu boleto vence \"hoje\" (C:\\boletos).";
-const QString Linha = "75691432730100123456700000001018100000015000";
 const QString Pesquisa = "Responda NÃO se não deseja mais receber nossas cobranças por aqui.";
 const QByteArray ConteudoDoPdf = "%PDF-1.4\n\x01\x02\xff boleto de teste\n%%EOF\n";
 
@@ -110,6 +109,7 @@ protected:
 
     const QString Instancia = "556299990000-1234";
     TBancoDeTeste db;
+    const QString Linha = LinhaDigitavelDaAmostra("1001");
     TdtmUtils utils;
     TDialogosRoteirizados dialogos;
     TGatewayDeTeste gateway;

@@ -15,11 +15,6 @@
 
 namespace {
 
-const QString kLinha1001 = QStringLiteral("75691432730100123456700000001018100000015000");
-const QString kLinha2001Parcela1 = QStringLiteral("75691432730100123456700000003014100000030000");
-const QString kLinha2001Parcela2 = QStringLiteral("75691432730100123456700000003022100000030000");
-const QString kLinha6001 = QStringLiteral("75691432730100123456700000006018100000012000");
-
 class DmUtilsConsultasTest : public ::testing::Test {
 protected:
     // Queues one row in the given table and returns its id.
@@ -305,14 +300,17 @@ TEST_F(DmUtilsConsultasTest, DocumentNumberOfAQueueRow)
 
 TEST_F(DmUtilsConsultasTest, TypeableLineByDocumentNumber)
 {
-    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), {}, {}).LinhaDigitavel, kLinha1001);
+    EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), {}, {}).LinhaDigitavel,
+              LinhaDigitavelDaAmostra(QStringLiteral("1001")));
     EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("3001"), {}, {}).LinhaDigitavel, QString()); // promissory note
     EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("9999"), {}, {}).LinhaDigitavel, QString());
     EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001' or '1'='1"), {}, {}).LinhaDigitavel, QString());
 
     // With no queue row, a shared number gives one of its installments' lines.
     const QString linha = utils.GetLinhaDigitavel(QStringLiteral("2001"), {}, {}).LinhaDigitavel;
-    EXPECT_TRUE(linha == kLinha2001Parcela1 || linha == kLinha2001Parcela2) << linha.toStdString();
+    EXPECT_TRUE(linha == LinhaDigitavelDaAmostra(QStringLiteral("2001"), 1) ||
+                linha == LinhaDigitavelDaAmostra(QStringLiteral("2001"), 2))
+        << linha.toStdString();
 }
 
 TEST_F(DmUtilsConsultasTest, TypeableLineOfAQueueRowIsThatOfItsInstallment)
@@ -321,17 +319,21 @@ TEST_F(DmUtilsConsultasTest, TypeableLineOfAQueueRowIsThatOfItsInstallment)
         SCOPED_TRACE(tabela.toStdString());
         const QString parcela1 = Enfileirar(tabela, 2, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 1));
         const QString parcela2 = Enfileirar(tabela, 2, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 2));
-        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), parcela1, tabela).LinhaDigitavel, kLinha2001Parcela1);
-        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), parcela2, tabela).LinhaDigitavel, kLinha2001Parcela2);
+        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), parcela1, tabela).LinhaDigitavel,
+                  LinhaDigitavelDaAmostra(QStringLiteral("2001"), 1));
+        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), parcela2, tabela).LinhaDigitavel,
+                  LinhaDigitavelDaAmostra(QStringLiteral("2001"), 2));
 
         // The row's document number wins over the one passed in.
         const QString outra = Enfileirar(tabela, 6, QStringLiteral("6001"), Vencimento(QStringLiteral("6001"), 1));
-        EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), outra, tabela).LinhaDigitavel, kLinha6001);
+        EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), outra, tabela).LinhaDigitavel,
+                  LinhaDigitavelDaAmostra(QStringLiteral("6001")));
 
         // A due date that no installment has any more: the customer's
         // document alone decides.
         const QString mudou = Enfileirar(tabela, 1, QStringLiteral("1001"), QStringLiteral("01/01/2001"));
-        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), mudou, tabela).LinhaDigitavel, kLinha1001);
+        EXPECT_EQ(utils.GetLinhaDigitavel(QString(), mudou, tabela).LinhaDigitavel,
+                  LinhaDigitavelDaAmostra(QStringLiteral("1001")));
     }
     EXPECT_EQ(utils.GetLinhaDigitavel(QStringLiteral("1001"), QStringLiteral("-1"), QStringLiteral("mensagens_zap"))
                   .LinhaDigitavel,
@@ -381,6 +383,7 @@ TEST_F(DmUtilsConsultasTest, ReadersFromSeveralThreadsAtOnce)
 {
     const QString zap = Enfileirar(QStringLiteral("mensagens_zap"), 2, QStringLiteral("2001"),
                                    Vencimento(QStringLiteral("2001"), 2));
+    const QString linhaDoZap = LinhaDigitavelDaAmostra(QStringLiteral("2001"), 2);
     Enfileirar(QStringLiteral("mensagens_zap"), 1, QStringLiteral("1001"), Vencimento(QStringLiteral("1001"), 1));
     Enfileirar(QStringLiteral("mensagens_email"), 2, QStringLiteral("2001"), Vencimento(QStringLiteral("2001"), 1));
     const QString filaZap = QStringLiteral(
@@ -411,7 +414,7 @@ TEST_F(DmUtilsConsultasTest, ReadersFromSeveralThreadsAtOnce)
                 }
                 case 2:
                     conferir(utils.GetLinhaDigitavel({}, zap, QStringLiteral("mensagens_zap")).LinhaDigitavel ==
-                             kLinha2001Parcela2);
+                             linhaDoZap);
                     break;
                 default: conferir(utils.GetNumeroDeTelefoneEnvio(QStringLiteral("6")) == QLatin1String("556295554444"));
                 }

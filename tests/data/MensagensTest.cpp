@@ -12,7 +12,6 @@ const QString kZap = QStringLiteral("mensagens_zap");
 const QString kEmail = QStringLiteral("mensagens_email");
 const QString kBaseZap = QStringLiteral("mensagem_base_zap");
 const QString kBaseEmail = QStringLiteral("mensagem_base_email");
-const QString kLinha = QStringLiteral("75691432730100123456700000001018100000015000");
 
 class DmUtilsMensagensTest : public ::testing::Test {
 protected:
@@ -36,6 +35,7 @@ protected:
     }
 
     TBancoDeTeste db;
+    const QString kLinha = LinhaDigitavelDaAmostra(QStringLiteral("1001"));
     TdtmUtils utils;
 };
 

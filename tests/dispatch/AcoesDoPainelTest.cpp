@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,7 +277,7 @@ TEST_F(PanelActionsTest, PreviewShowsEachChosenPendingRowsMessage)
     Zap().ui->BotaoVizualizarCobranca->click();
     Email().ui->BotaoVizualizarCobranca->click();
 
-    const QString linha1001 = "75691432730100123456700000001018100000015000";
+    const QString linha1001 = LinhaDigitavelDaAmostra("1001");
     const QList<TDialogosRoteirizados::TCaixa> esperadas = {
         {TDialogosRoteirizados::TTipo::Aviso, "Mensagem Nº: 1",
          "Olá Maria, tudo bem?\r\nSeu boleto vence em 01/01/2030. Linha digitável: " + linha1001},
@@ -423,6 +425,78 @@ TEST_F(PanelActionsTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
     EXPECT_EQ(atual(), "2");
 }
 
+// The rows the operator chose stay chosen when the focus only comes back to
+// the view; moving into it picks a row as before.
+TEST_F(PanelActionsTest, FocusComingBackToAViewKeepsTheRowsTheOperatorChose)
+{
+    for (int id = 1; id <= 4; ++id)
+        fila.Email(id, 2, "False");
+    Email().UpdateTelaMensagensEmail();
+    Email().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Email()));
+    auto* pendentes = Email().findChild<QTreeWidget*>("ListaMensagensEmail");
+    auto* botao = Email().findChild<QWidget*>("BotaoIniciarEnvio");
+    const auto escolhidas = [&] {
+        QApplication::processEvents();
+        QStringList ids;
+        for (int i = 0; i < pendentes->topLevelItemCount(); ++i)
+            if (pendentes->topLevelItem(i)->isSelected())
+                ids << pendentes->topLevelItem(i)->text(0);
+        return ids.join(',') + " current " + pendentes->currentItem()->text(0);
+    };
+    struct TCaso {
+        const char* nome;
+        std::function<void()> focoVolta;
+        QString depois;
+    };
+    const QList<TCaso> casos = {
+        {"the rows' menu opened and closed",
+         [&] {
+             Email().Options->popup(pendentes->mapToGlobal(QPoint(5, 5)));
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(Email().Options));
+             Email().Options->close();
+         },
+         "1,3,4 current 4"},
+        {"another window active, then the panel again",
+         [&] {
+             QWidget outra;
+             outra.show();
+             outra.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+             Email().activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&Email()));
+         },
+         "1,3,4 current 4"},
+        {"Tab into the view",
+         [&] {
+             botao->setFocus(Qt::TabFocusReason);
+             pendentes->setFocus(Qt::TabFocusReason);
+         },
+         "3 current 3"},
+        {"a click into the view",
+         [&] {
+             botao->setFocus(Qt::TabFocusReason);
+             pendentes->setFocus(Qt::MouseFocusReason);
+         },
+         "3 current 3"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        pendentes->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        pendentes->clearSelection();
+        pendentes->setCurrentItem(pendentes->topLevelItem(3), 0, QItemSelectionModel::NoUpdate);
+        for (int i : {0, 2, 3})
+            pendentes->topLevelItem(i)->setSelected(true);
+        ASSERT_EQ(escolhidas(), "1,3,4 current 4");
+        ASSERT_TRUE(pendentes->hasFocus());
+
+        caso.focoVolta();
+
+        EXPECT_EQ(escolhidas(), caso.depois);
+    }
+}
+
 TEST_F(PanelActionsTest, ClosingAPanelAtRestFreesIt)
 {
     Zap().GClicouNoBotao = true;
@@ -489,8 +563,8 @@ TEST_F(PanelActionsTest, EnterInTheSecondsFieldStartsTheSendOnce)
         QString caixa;
     };
     for (const TCaso& caso : {TCaso{"5", "Envio dos E-mails finalizado!"},
-                              TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos, 0 ou "
-                                         "mais (por exemplo, 5)."}}) {
+                              TCaso{"x", "O tempo para enviar cada E-mail deve ser um número inteiro de segundos "
+                                         "(por exemplo, 5)."}}) {
         SCOPED_TRACE(caso.segundos.toStdString());
         dialogos.Limpar();
         Email().ui->Segundos->setText(caso.segundos);

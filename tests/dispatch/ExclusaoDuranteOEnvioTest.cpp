@@ -352,7 +352,7 @@ TEST_F(DeletionDuringTheSendTest, PreviewIsWhatTheSendSends)
     // row was queued for: its due date, line and amount.
     db.Executar("update clientes set telcel2 = '62977776666', telcel2_contato = NULL where id = 2");
     const QString vencimento = FormatarData(QDate::currentDate().addDays(35));
-    const QString linha = "75691432730100123456700000003022100000030000";
+    const QString linha = LinhaDigitavelDaAmostra("2001", 2);
     db.Executar(QString("insert into mensagens_zap (id, codcli, cobranca, tempo, tempo_mensagem_base, enviado, "
                         "tipo_da_cobranca, n_documento) values (1, 2, '%1', 0, 0, 'False', 'uma_por_vez', '2001')")
                     .arg(vencimento));

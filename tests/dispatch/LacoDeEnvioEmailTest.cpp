@@ -88,8 +88,7 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
     EXPECT_EQ(recebidas[0].DestinatariosEnvelope, (QStringList{"joao@example.com", "financeiro@example.com"}));
     EXPECT_EQ(recebidas[1].DestinatariosEnvelope, QStringList{"carlos@example.com"});
     const QStringList saudacoes{"Olá JOÃO D'ÁVILA", "Olá CARLOS O'NEIL"};
-    const QStringList linhas{"75691432730100123456700000003014100000030000",
-                             "75691432730100123456700000006018100000012000"};
+    const QStringList linhas{LinhaDigitavelDaAmostra("2001"), LinhaDigitavelDaAmostra("6001")};
     const QStringList pdfs{"JOÃO D'ÁVILA CONCEIÇÃO.pdf", "CARLOS O'NEIL.pdf"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -123,19 +122,22 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
 {
     struct TCaso {
         QString texto;
-        int segundosEsperados; // -1: refused
+        int segundosEsperados;  // -1: refused
+        QString mostradoNaFila; // the time a pending row shows
     };
     const QList<TCaso> casos = {
-        {"0", 1},
-        {" 3 ", 4},
-        {"-1", -1},
-        {"", -1},
-        {"abc", -1},
-        {"1,5", -1},
-        {"2.5", -1},
-        {"5s", -1},
-        {"1 from rdb$database; --", -1},
-        {"99999999999", -1},
+        {"0", 1, "00:00 segundos"},
+        {" 3 ", 4, "00:03 segundos"},
+        // A negative number sends at once.
+        {"-1", 0, "00:00 segundos"},
+        {"-75", 0, "00:00 segundos"},
+        {"", -1, {}},
+        {"abc", -1, {}},
+        {"1,5", -1, {}},
+        {"2.5", -1, {}},
+        {"5s", -1, {}},
+        {"1 from rdb$database; --", -1, {}},
+        {"99999999999", -1, {}},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.texto.toStdString());
@@ -160,6 +162,11 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
         } else {
             EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
             EXPECT_EQ(relogio.segundos, caso.segundosEsperados);
+            // What a pending row shows it waits.
+            fila.Email(2, 6, "False");
+            Email().UpdateTelaMensagensEmail();
+            EXPECT_EQ(Email().findChild<QTreeWidget*>("ListaMensagensEmail")->topLevelItem(0)->text(4),
+                      caso.mostradoNaFila);
             EXPECT_EQ(Coluna(1, "enviado"), "True");
             EXPECT_EQ(Entregas().size(), antes + 1);
         }

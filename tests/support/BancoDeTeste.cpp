@@ -60,6 +60,17 @@ void TBancoDeTeste::ContaIlegivel(const QString& AMotivo)
                             "as begin exception conta_ilegivel; suspend; end"));
 }
 
+QString LinhaDigitavelDaAmostra(const QString& ANumero, int AParcela)
+{
+    const TResultado r = frmTelaConexao->QryResult(
+        QStringLiteral("select linhadigitavel from np where numero = '%1' and parcela = %2")
+            .arg(ANumero)
+            .arg(AParcela));
+    if (r.IsEmpty())
+        throw std::runtime_error("no sample title " + ANumero.toStdString());
+    return r.Linhas().first().value(0);
+}
+
 QString TBancoDeTeste::Valor(const QString& ASql)
 {
     TResultado r = m_conexao->QryResult(ASql);

@@ -30,6 +30,11 @@ private:
     std::unique_ptr<TfrmTelaConexao> m_conexao;
 };
 
+// The typeable line the sample data keep for installment AParcela of
+// document ANumero, from the database the test has open: it is computed when
+// the fixture database is made, its due date being relative to that day.
+QString LinhaDigitavelDaAmostra(const QString& ANumero, int AParcela = 1);
+
 // The fixture database the tests copy: the one ctest made for the run
 // (MOLVARIN_MODELO_DO_BANCO), or one made once per test program.
 QString ModeloDoBancoDeTeste();

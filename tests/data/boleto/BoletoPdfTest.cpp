@@ -1,4 +1,5 @@
 #include "data/BoletoPdf.h"
+#include "data/TelaConexao.h"
 #include "data/boleto/BoletoSicoob.h"
 #include "data/boleto/CodigoDeBarras.h"
 #include "data/dmUtils.h"
@@ -143,7 +144,7 @@ TEST(BoletoPdf, GetDadosPdfReadsTheTitleItsCustomerOperationAndAccount)
     EXPECT_EQ(d.NossoNumero, QStringLiteral("1235"));
     EXPECT_EQ(d.NumeroPromissoria, QStringLiteral("1002"));
     EXPECT_EQ(d.CodCli, QStringLiteral("1"));
-    EXPECT_EQ(d.LinhaDigitavel, QStringLiteral("75691432730100123456700000002016100000020050"));
+    EXPECT_EQ(d.LinhaDigitavel, LinhaDigitavelDaAmostra(QStringLiteral("1002")));
     EXPECT_TRUE(d.MsgProtesto.startsWith(QStringLiteral("Após o vencimento")));
     EXPECT_TRUE(d.Estado.isEmpty());
 
@@ -253,11 +254,32 @@ TEST(BoletoPdf, TwoCallsTwoBoletosEachWithItsOwnBeneficiary)
     EXPECT_EQ(lidos.mid(19, 5), QStringLiteral("13069")); // wallet and agency open the free field
 }
 
+// Each boleto of the sample data stores the line its PDF shows, so the text a
+// customer receives and the PDF agree, and a send warns of nothing.
+TEST(BoletoPdf, EverySampleTitleStoresTheLineOfItsOwnBoleto)
+{
+    TBancoDeTeste db;
+    TResultado r = db.Conexao().QryResult(
+        QStringLiteral("select codcli, numero, parcela, datvenc, linhadigitavel from np where linhadigitavel <> '' "
+                       "order by numero, parcela"));
+    QStringList titulos;
+    TAvisosCapturados avisos;
+    for (const QStringList& t : r.Linhas()) {
+        const TTituloDaFila titulo{t[0], t[1], t[3]};
+        titulos << t[1] + QLatin1Char('/') + t[2];
+        SCOPED_TRACE(titulos.last().toStdString());
+        EXPECT_EQ(MontarBoletoImpresso(TBoletoPdf().GetDadosPdf(titulo)).LinhaDigitavel, t[4]);
+        TBoletoPdf().GerarPdf(titulo);
+    }
+    EXPECT_EQ(titulos, (QStringList{"1001/1", "1002/1", "2001/1", "2001/2", "4002/2", "5001/1", "6001/1"}));
+    EXPECT_TRUE(avisos.Lista().isEmpty()) << avisos.Lista().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(BoletoPdf, StoredLineDifferentFromTheComputedOneIsRecorded)
 {
     TBancoDeTeste db;
     // 7001 stores the very line its data give (due after the factor restart);
-    // 1001 of the fixture stores a line that is not its boleto's.
+    // 1001 stores its 44-digit bar code where its line belongs.
     InserirTitulo(db, QStringLiteral("7001"), QStringLiteral("2025-03-10"), QStringLiteral("1300"),
                   QStringLiteral("75691.43279 01123.456707 00130.090012 8 10160000012345"));
     TAvisosCapturados avisos;
@@ -265,12 +287,13 @@ TEST(BoletoPdf, StoredLineDifferentFromTheComputedOneIsRecorded)
                     .contains(QStringLiteral("75691.43279 01123.456707 00130.090012 8 10160000012345")));
     EXPECT_TRUE(avisos.Lista().isEmpty()) << avisos.Lista().join(QLatin1Char('\n')).toStdString();
 
+    const QString codigo = CodigoEsperado(QStringLiteral("1234"), 1, QDate::currentDate().addDays(-10), 150);
+    db.Executar(QStringLiteral("UPDATE np SET linhadigitavel = '%1' WHERE numero = '1001'").arg(codigo));
     const QString texto = TextoDoBoleto(1, QStringLiteral("1001"));
     ASSERT_EQ(avisos.Lista().size(), 1);
-    const QString calculada = FormatarLinhaDigitavel(
-        LinhaDigitavelDoCodigo(CodigoEsperado(QStringLiteral("1234"), 1, QDate::currentDate().addDays(-10), 150)));
+    const QString calculada = FormatarLinhaDigitavel(LinhaDigitavelDoCodigo(codigo));
     EXPECT_TRUE(avisos.Lista()[0].contains(QStringLiteral("1001")));
-    EXPECT_TRUE(avisos.Lista()[0].contains(QStringLiteral("75691432730100123456700000001018100000015000")));
+    EXPECT_TRUE(avisos.Lista()[0].contains(codigo));
     EXPECT_TRUE(avisos.Lista()[0].contains(calculada));
     // The PDF carries the computed line.
     EXPECT_TRUE(texto.contains(calculada));

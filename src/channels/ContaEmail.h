@@ -11,3 +11,5 @@ struct QueryDadosEmail {
 
 // Reads the account; every field is empty when the table has no row.
 QueryDadosEmail GetEmailESenha();
+// Saves the account as the table's one row.
+void GravarContaEmail(const QueryDadosEmail& AConta);

@@ -2,7 +2,6 @@
 #include "ui_TelaAdicionarEmail.h"
 
 #include "channels/ContaEmail.h"
-#include "channels/LinhaUnica.h"
 #include "platform/Dialogos.h"
 #include "platform/Erros.h"
 #include "platform/Sistema.h"
@@ -83,13 +82,7 @@ void TfrmTelaAdicionarEmail::BotaoSalvarClick()
     if (!TextoGravavel(senha))
         throw TErro(naoGravados + QStringLiteral(": a senha tem caracteres que o banco de dados não guarda. Troque-os "
                                                  "e tente novamente."));
-    const QString e = QuotedStr(email), s = QuotedStr(senha), t = QuotedStr(ui->Titulo->text()),
-                  st = QuotedStr(ui->SubTitulo->text());
-    GravarLinhaUnica(
-        QStringLiteral("email_zap"),
-        QStringLiteral("insert into email_zap (email, senha, titulo, sub_titulo) values (%1, %2, %3, %4)")
-            .arg(e, s, t, st),
-        QStringLiteral("update email_zap set email = %1, senha = %2, titulo = %3, sub_titulo = %4").arg(e, s, t, st));
+    GravarContaEmail({email, senha, ui->Titulo->text(), ui->SubTitulo->text()});
     Dialogos().Mensagem(QStringLiteral("Dados Gravados."));
     accept();
 }

@@ -33,8 +33,7 @@
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/DialogosRoteirizados.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
+#include "support/FilhosDaJanela.h"
 
 #include <QAction>
 #include <QApplication>
@@ -416,13 +415,13 @@ void BM_ExcluirMarcados(benchmark::State& AState)
         AState.PauseTiming();
         banco.Banco().Executar(QStringLiteral("update mensagens_zap set enviado = 'False' where id <= 2000"));
         painel->Recarregar();
-        painel->ui->Abas->setCurrentIndex(0);
+        Filho<QTabWidget>(*painel, "Abas").setCurrentIndex(0);
         painel->MarcarTodos1Click();
         Assentar();
         AState.ResumeTiming();
         painel->ExcluirMarcados1->trigger();
         AState.PauseTiming();
-        if (painel->ui->ListaMensagensExcluidas->topLevelItemCount() != 2000)
+        if (Filho<QTreeWidget>(*painel, "ListaMensagensExcluidas").topLevelItemCount() != 2000)
             AState.SkipWithError("the rows were not deleted");
         Assentar();
         AState.ResumeTiming();

@@ -14,21 +14,21 @@
 #include "platform/Caminhos.h"
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaCobrancaParcialAVencer.h"
 #include "ui_TelaDelayDeEnvioWhatsapp.h"
-#include "ui_TelaFeedbackCobrancasWhatsapp.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 #include "ui_TelaProvaFinal.h"
 #include "ui_TelaQrCode.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -297,7 +297,8 @@ TEST_F(NavigationTest, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPane
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Ui().PainelDeMensagemEmail).center());
     ASSERT_NE(frmTelaPainelDeMensagensEmail, nullptr);
     EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensEmail);
-    EXPECT_EQ(frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail->topLevelItemCount(), 1) << "refreshed";
+    EXPECT_EQ(Filho<QTreeWidget>(*frmTelaPainelDeMensagensEmail, "ListaMensagensEmail").topLevelItemCount(), 1)
+        << "refreshed";
     EXPECT_TRUE(gateway.Requisicoes().isEmpty()) << "the e-mail panel has no instance gate";
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
@@ -375,7 +376,8 @@ TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         if (caso.abre) {
             ASSERT_NE(frmTelaPainelDeMensagensWhatsapp, nullptr);
             EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensWhatsapp);
-            EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp->topLevelItemCount(), 1);
+            EXPECT_EQ(
+                Filho<QTreeWidget>(*frmTelaPainelDeMensagensWhatsapp, "ListaMensagensWhatsapp").topLevelItemCount(), 1);
         } else {
             EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
             EXPECT_EQ(TelaAtual(), frmTelaInicial);
@@ -452,7 +454,8 @@ TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(QFileInfo(log).size(), 0) << "emptied when the screen is created";
 
-    tela->ui->MemoLogs->setPlainText("O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
+    Filho<QPlainTextEdit>(*tela, "MemoLogs")
+        .setPlainText("O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
     {
         QFile f(log);
         ASSERT_TRUE(f.open(QIODevice::Append));
@@ -463,7 +466,8 @@ TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
     Ui().VerificarFeedbackdosClientes1->trigger();
     EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, tela);
     EXPECT_EQ(TelaAtual(), tela);
-    EXPECT_EQ(tela->ui->MemoLogs->toPlainText(), "O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
+    EXPECT_EQ(Filho<QPlainTextEdit>(*tela, "MemoLogs").toPlainText(),
+              "O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
     EXPECT_EQ(QFileInfo(log).size(), 7);
 
     m_janela.reset();

@@ -342,13 +342,15 @@ void RecarregarAPedido(benchmark::State& AState, TPainel& APainel, const QString
 void BM_RecarregarDuranteOEnvioWhatsapp(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
-    RecarregarDuranteOEnvio(AState, a.Zap(), a.Zap().ui->ListaMensagensWhatsapp, QStringLiteral("mensagens_zap"));
+    RecarregarDuranteOEnvio(AState, a.Zap(), &Filho<QTreeWidget>(a.Zap(), "ListaMensagensWhatsapp"),
+                            QStringLiteral("mensagens_zap"));
 }
 
 void BM_RecarregarDuranteOEnvioEmail(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
-    RecarregarDuranteOEnvio(AState, a.Email(), a.Email().ui->ListaMensagensEmail, QStringLiteral("mensagens_email"));
+    RecarregarDuranteOEnvio(AState, a.Email(), &Filho<QTreeWidget>(a.Email(), "ListaMensagensEmail"),
+                            QStringLiteral("mensagens_email"));
 }
 
 void BM_RecarregarAPedidoWhatsapp(benchmark::State& AState)

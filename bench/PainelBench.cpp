@@ -33,8 +33,7 @@
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "platform/Tarefas.h"
 #include "support/DialogosRoteirizados.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
+#include "support/FilhosDaJanela.h"
 
 #include <QAction>
 #include <QApplication>
@@ -343,13 +342,15 @@ void RecarregarAPedido(benchmark::State& AState, TPainel& APainel, const QString
 void BM_RecarregarDuranteOEnvioWhatsapp(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
-    RecarregarDuranteOEnvio(AState, a.Zap(), a.Zap().ui->ListaMensagensWhatsapp, QStringLiteral("mensagens_zap"));
+    RecarregarDuranteOEnvio(AState, a.Zap(), &Filho<QTreeWidget>(a.Zap(), "ListaMensagensWhatsapp"),
+                            QStringLiteral("mensagens_zap"));
 }
 
 void BM_RecarregarDuranteOEnvioEmail(benchmark::State& AState)
 {
     TAmbiente& a = AmbienteCom(int(AState.range(0)));
-    RecarregarDuranteOEnvio(AState, a.Email(), a.Email().ui->ListaMensagensEmail, QStringLiteral("mensagens_email"));
+    RecarregarDuranteOEnvio(AState, a.Email(), &Filho<QTreeWidget>(a.Email(), "ListaMensagensEmail"),
+                            QStringLiteral("mensagens_email"));
 }
 
 void BM_RecarregarAPedidoWhatsapp(benchmark::State& AState)
@@ -416,13 +417,13 @@ void BM_ExcluirMarcados(benchmark::State& AState)
         AState.PauseTiming();
         banco.Banco().Executar(QStringLiteral("update mensagens_zap set enviado = 'False' where id <= 2000"));
         painel->Recarregar();
-        painel->ui->Abas->setCurrentIndex(0);
+        Filho<QTabWidget>(*painel, "Abas").setCurrentIndex(0);
         painel->MarcarTodos1Click();
         Assentar();
         AState.ResumeTiming();
         painel->ExcluirMarcados1->trigger();
         AState.PauseTiming();
-        if (painel->ui->ListaMensagensExcluidas->topLevelItemCount() != 2000)
+        if (Filho<QTreeWidget>(*painel, "ListaMensagensExcluidas").topLevelItemCount() != 2000)
             AState.SkipWithError("the rows were not deleted");
         Assentar();
         AState.ResumeTiming();

@@ -133,15 +133,17 @@ void TLacoDeEnvio::ProcessarFilaDeEnvio(int AGeracao)
         // may have sent rows the table still shows pending.
         m_diario.Aplicar();
         const QList<TQueryBase> linhas = LerPendentes();
-        QString id;
-        NaJanela([&] { id = m_painel.ProximoDaFila(); });
-        if (id.isEmpty()) {
+        QString proximo;
+        NaJanela([&] { proximo = m_painel.ProximoDaFila(); });
+        if (proximo.isEmpty()) {
             // The box may stay open for long: meanwhile another computer may
             // send, and the channel's account be saved.
             DevolverCanalDaTarefa();
             NaJanela([this] { FinalizarEnvio(); });
             return;
         }
+        // Checked once here: the steps below write it into their statements.
+        const QString id = NumeroSql(proximo, QStringLiteral("Id"));
         // The row is taken by its id: the list may be older than the table.
         const auto linha = std::find_if(linhas.begin(), linhas.end(),
                                         [&](const TQueryBase& AL) { return AL.Id == id; });
@@ -176,7 +178,6 @@ void TLacoDeEnvio::ProcessarFilaDeEnvio(int AGeracao)
 
 bool TLacoDeEnvio::DiminuirContador(int AGeracao, const QString& AId, int ATempo)
 {
-    // The id comes from the table, a whole number.
     const QString consultaDoStatus = QStringLiteral("select enviado from %1 where id = %2").arg(m_fila, AId);
     for (; ATempo >= 0; --ATempo) {
         if (!m_controle.Vigente(AGeracao))
@@ -203,7 +204,7 @@ void TLacoDeEnvio::FinalizarEnvio()
 void TLacoDeEnvio::RegistrarTentativa(const QString& AId)
 {
     ExecutarComando(QStringLiteral("update %1 set tentativa_de_envio = '%2' where id = %3")
-                        .arg(m_fila, TDiarioDeEnvio::MomentoDaTentativa(), QuotedStr(AId)));
+                        .arg(m_fila, TDiarioDeEnvio::MomentoDaTentativa(), AId));
 }
 
 int InteiroDoBanco(const QString& ATexto)

@@ -114,8 +114,8 @@ public:
 
     // The task's body: passes while the run is current.
     void ProcessarFilaDeEnvio(int AGeracao);
-    // The countdown of row AId from ATempo seconds down to 0; false when the
-    // run was stopped.
+    // The countdown of row AId (a checked id) from ATempo seconds down to 0;
+    // false when the run was stopped.
     bool DiminuirContador(int AGeracao, const QString& AId, int ATempo);
     // On the main thread: the end of the queue.
     virtual void FinalizarEnvio();
@@ -141,7 +141,8 @@ protected:
     // raises TErroEnvioInterrompido once the run no longer holds its channel.
     void ConferirCanal();
 
-    // The channel's differences, on the task.
+    // The channel's differences, on the task. The row's id they are given
+    // (AId, ALinha.Id) is a whole number, checked where the pass read it.
     // The pending rows of a pass, in ascending id order.
     virtual QList<TQueryBase> LerPendentes() = 0;
     // False, once the operator was told why, when nothing can be sent now;

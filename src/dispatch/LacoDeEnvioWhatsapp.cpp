@@ -100,8 +100,7 @@ bool TLacoDeEnvioWhatsapp::ContagemTerminaEm(const QString& AStatus) const
 
 bool TLacoDeEnvioWhatsapp::ContarSegundo(const QString& AId, int ARestante)
 {
-    const int pendente = InteiroDoBanco(GetTempoTotal(
-        QStringLiteral("select sum(tempo)+sum(tempo_mensagem_base) from mensagens_zap where enviado = 'False'")));
+    const int pendente = SegundosPendentes();
     NaJanela([&] {
         Painel().MostrarTempoTotal(pendente);
         Painel().IncrementProgressBar();
@@ -212,6 +211,12 @@ QString TLacoDeEnvioWhatsapp::GetTempoTotal(const QString& AConsultaSQL)
 {
     const TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
     return r.IsEmpty() ? QString() : r.FieldByName(QStringLiteral("ADD"));
+}
+
+int TLacoDeEnvioWhatsapp::SegundosPendentes()
+{
+    return InteiroDoBanco(GetTempoTotal(
+        QStringLiteral("select sum(tempo)+sum(tempo_mensagem_base) from mensagens_zap where enviado = 'False'")));
 }
 
 bool TLacoDeEnvioWhatsapp::ConfirmarPrimeiroEnvio()

@@ -24,7 +24,10 @@ public:
     bool DecrementarTempo(const QString& AId, const QString& AColuna);
     int GetTempoMensagemBase(const QString& AId);
     // The one value ("ADD") of a time query.
-    QString GetTempoTotal(const QString& AConsultaSQL);
+    static QString GetTempoTotal(const QString& AConsultaSQL);
+    // The seconds the pending rows still wait, their own and their base
+    // message's; 0 when none is pending.
+    static int SegundosPendentes();
     // On the main thread: the first-message question; true on OK.
     bool ConfirmarPrimeiroEnvio();
     // On the main thread: the end of the queue, then the application's end.

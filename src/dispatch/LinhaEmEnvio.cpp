@@ -7,17 +7,17 @@ TLinhaEmEnvio::TLinhaEmEnvio(QString ATabela) : m_tabela(std::move(ATabela)) {}
 
 QString TLinhaEmEnvio::Status(const QString& AId) const
 {
-    return frmTelaConexao
-        ->QryResult(QStringLiteral("select enviado from %1 where id = %2").arg(m_tabela, QuotedStr(AId)))
+    return frmTelaConexao->QryResult(QStringLiteral("select enviado from %1 where id = %2").arg(m_tabela, AId))
         .FieldByName(QStringLiteral("ENVIADO"));
 }
 
 bool TLinhaEmEnvio::Reservar(const QString& AId)
 {
+    const QString id = NumeroSql(AId, QStringLiteral("Id"));
     std::lock_guard trava(m_mutex);
-    if (Status(AId) != QLatin1String("False"))
+    if (Status(id) != QLatin1String("False"))
         return false;
-    m_id = AId;
+    m_id = id;
     return true;
 }
 

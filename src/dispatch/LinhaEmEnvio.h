@@ -17,8 +17,8 @@ public:
 
     // On the send task, right before the row's send: takes row AId when it
     // is still pending; false when it is not (deleted, or processed
-    // meanwhile). The task gives it back with Liberar once the row's
-    // outcome is written.
+    // meanwhile). Raises TErro when AId is not a whole number. The task
+    // gives it back with Liberar once the row's outcome is written.
     bool Reservar(const QString& AId);
     void Liberar();
 

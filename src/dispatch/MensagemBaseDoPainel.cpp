@@ -19,8 +19,8 @@ QMenu* CriarOptionsMensagemBase(QWidget* APainel, const QString& ANome, const QS
         item->setVisible(opcao.Visivel);
         if (opcao.ComDica)
             item->setToolTip(QStringLiteral("Clique para personalizar o texto da mensagem"));
-        QObject::connect(item, &QAction::triggered, APainel,
-                         [opcao, AEnvio] { Protegido([&] { AbrirEditorDeMensagemBase(opcao, AEnvio); }); });
+        LigarProtegido(item, &QAction::triggered, APainel,
+                       [opcao, AEnvio] { AbrirEditorDeMensagemBase(opcao, AEnvio); });
     }
     return menu;
 }

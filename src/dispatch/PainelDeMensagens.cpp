@@ -82,19 +82,15 @@ TPainelDeMensagens::TPainelDeMensagens(std::atomic<bool>& AEnviando, const TTabe
 {
     Esperar = new QTimer(this);
     Esperar->setInterval(1000);
-    connect(Esperar, &QTimer::timeout, this, [this] { Protegido([this] { EsperarTimer(); }); });
+    LigarProtegido(Esperar, &QTimer::timeout, this, &TPainelDeMensagens::EsperarTimer);
 
     Options = new QMenu(this);
     MarcarTodos1 = Options->addAction(QStringLiteral("Marcar Todos"));
     DesmarcarTodos1 = Options->addAction(QStringLiteral("Desmarcar Todos"));
     ExcluirMarcados1 = Options->addAction(QStringLiteral("Excluir Marcados"));
-    const auto ligar = [this](QAction* AItem, void (TPainelDeMensagens::*AHandler)()) {
-        connect(AItem, &QAction::triggered, this,
-                [this, AHandler] { Protegido([this, AHandler] { (this->*AHandler)(); }); });
-    };
-    ligar(MarcarTodos1, &TPainelDeMensagens::MarcarTodos1Click);
-    ligar(DesmarcarTodos1, &TPainelDeMensagens::DesmarcarTodos1Click);
-    ligar(ExcluirMarcados1, &TPainelDeMensagens::ExcluirMarcados1Click);
+    LigarProtegido(MarcarTodos1, &QAction::triggered, this, &TPainelDeMensagens::MarcarTodos1Click);
+    LigarProtegido(DesmarcarTodos1, &QAction::triggered, this, &TPainelDeMensagens::DesmarcarTodos1Click);
+    LigarProtegido(ExcluirMarcados1, &QAction::triggered, this, &TPainelDeMensagens::ExcluirMarcados1Click);
 }
 
 TPainelDeMensagens::~TPainelDeMensagens() = default;
@@ -170,10 +166,10 @@ void TPainelDeMensagens::LigarComponentes(const TComponentes& AComponentes)
     // The form is still at its designed size.
     m_margemAbaixoDasAbas = height() - m_c.Abas->geometry().bottom() - 1;
     m_margemDireitaDaBarra = width() - m_c.ProgressBar->geometry().right() - 1;
-    connect(m_c.BotaoDeletarMensagens, &QAbstractButton::clicked, this,
-            [this] { Protegido([this] { BotaoDeletarMensagensClick(); }); });
-    connect(m_c.BotaoVizualizarCobranca, &QAbstractButton::clicked, this,
-            [this] { Protegido([this] { BotaoVizualizarCobrancaClick(); }); });
+    LigarProtegido(m_c.BotaoDeletarMensagens, &QAbstractButton::clicked, this,
+                   &TPainelDeMensagens::BotaoDeletarMensagensClick);
+    LigarProtegido(m_c.BotaoVizualizarCobranca, &QAbstractButton::clicked, this,
+                   &TPainelDeMensagens::BotaoVizualizarCobrancaClick);
     // Captions wider than the designed buttons (another font) are not cut.
     for (QWidget* botao : {m_c.BotaoDeletarMensagens, m_c.BotaoVizualizarCobranca, m_c.BotaoIniciarEnvio,
                            m_c.BotaoCancelarEnvio, m_c.BotaoPersonalizarMensagemBase})

@@ -67,10 +67,9 @@ TfrmTelaPainelDeMensagensEmail::TfrmTelaPainelDeMensagensEmail(QWidget* AParent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APonto) { Options->popup(mapToGlobal(APonto)); });
     ui->Segundos->installEventFilter(this);
-    connect(ui->BotaoIniciarEnvio, &QPushButton::clicked, this,
-            [this] { Protegido([this] { BotaoIniciarEnvioClick(); }); });
-    connect(ui->BotaoCancelarEnvio, &QPushButton::clicked, this,
-            [this] { Protegido([this] { BotaoCancelarEnvioClick(); }); });
+    LigarProtegido(ui->BotaoIniciarEnvio, &QPushButton::clicked, this,
+                   &TfrmTelaPainelDeMensagensEmail::BotaoIniciarEnvioClick);
+    LigarProtegido(ui->BotaoCancelarEnvio, &QPushButton::clicked, this, [this] { BotaoCancelarEnvioClick(); });
 
     OptionsMensagemBase = CriarOptionsMensagemBase(
         this, QStringLiteral("OpcEmail"), QStringLiteral("E-Mail"),

@@ -39,8 +39,6 @@ public:
     // seconds, a negative one sending without waiting; none for anything else.
     std::optional<int> SegundosPorEmail() const;
 
-    std::unique_ptr<Ui::TfrmTelaPainelDeMensagensEmail> ui;
-
 protected:
     QStringList AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool AColorida) override;
     // The seconds of the field, for every pending row.
@@ -65,6 +63,7 @@ protected:
 private:
     static const TConsultaDaFila& Consulta();
 
+    std::unique_ptr<Ui::TfrmTelaPainelDeMensagensEmail> ui;
     TLacoDeEnvioEmail m_laco;
 };
 

@@ -1,7 +1,6 @@
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
-#include "data/TelaConexao.h"
 #include "dispatch/JanelaDoEnvio.h"
 #include "dispatch/MensagemBaseDoPainel.h"
 #include "dispatch/PaineisAbertos.h"
@@ -55,9 +54,9 @@ TfrmTelaPainelDeMensagensWhatsapp::TfrmTelaPainelDeMensagensWhatsapp(QWidget* AP
     barra.setColor(QPalette::Highlight, QColor(0, 255, 0));
     ui->ProgressBar->setPalette(barra);
 
-    connect(ui->BotaoIniciarEnvio, &QPushButton::clicked, this, [this] { Protegido([this] { IniciarContadores(); }); });
-    connect(ui->BotaoCancelarEnvio, &QPushButton::clicked, this,
-            [this] { Protegido([this] { BotaoCancelarEnvioClick(); }); });
+    LigarProtegido(ui->BotaoIniciarEnvio, &QPushButton::clicked, this,
+                   &TfrmTelaPainelDeMensagensWhatsapp::IniciarContadores);
+    LigarProtegido(ui->BotaoCancelarEnvio, &QPushButton::clicked, this, [this] { BotaoCancelarEnvioClick(); });
 
     OptionsMensagemBase = CriarOptionsMensagemBase(
         this, QStringLiteral("OpcWpp"), QStringLiteral("Whatsapp"),
@@ -157,11 +156,7 @@ QString TfrmTelaPainelDeMensagensWhatsapp::TextoDaDica(int AIndiceDaImagem) cons
 
 int TfrmTelaPainelDeMensagensWhatsapp::GetTempoProgressBar()
 {
-    const TResultado r = frmTelaConexao->QryResult(QStringLiteral(
-        "select sum(tempo)+sum(tempo_mensagem_base) as tempo_progress_bar from mensagens_zap where enviado = 'False'"));
-    bool ok = false;
-    const int segundos = r.FieldByName(QStringLiteral("TEMPO_PROGRESS_BAR")).toInt(&ok);
-    return ok ? segundos : 0;
+    return TLacoDeEnvioWhatsapp::SegundosPendentes();
 }
 
 QStringList TfrmTelaPainelDeMensagensWhatsapp::NomesDaPrevia(const QString& ACodcli, const QString&) const

@@ -36,8 +36,6 @@ public:
     // A message has been processed since the panel was created.
     std::atomic<bool> GEnviouFirstMessage{false};
 
-    std::unique_ptr<Ui::TfrmTelaPainelDeMensagensWhatsapp> ui;
-
 protected:
     QStringList AdicionarItemNaLista(const TQueryBase& ALinha, int AIndiceTelefone, bool AColorida) override;
     QList<const TListaDeCores*> OrdemDasCores(const QTreeWidget* AVista) const override;
@@ -56,6 +54,7 @@ protected:
 private:
     static const TConsultaDaFila& Consulta();
 
+    std::unique_ptr<Ui::TfrmTelaPainelDeMensagensWhatsapp> ui;
     TLacoDeEnvioWhatsapp m_laco;
 };
 

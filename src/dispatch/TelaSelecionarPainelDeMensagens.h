@@ -41,14 +41,14 @@ public:
 
     void done(int AResultado) override;
 
-    std::unique_ptr<Ui::TfrmTelaSelecionarPainelDeMensagens> ui;
-
 protected:
     bool event(QEvent* AEvento) override;
 
 private:
     // The animation task.
     void Animar();
+
+    std::unique_ptr<Ui::TfrmTelaSelecionarPainelDeMensagens> ui;
 
     // The animation tasks; stopping them sets GPararAnimacao.
     TTarefasDaJanela m_animacoes{*this, GPararAnimacao};

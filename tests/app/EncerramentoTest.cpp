@@ -10,12 +10,11 @@
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
-#include "ui_TelaFeedbackCobrancasWhatsapp.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -166,7 +165,7 @@ TEST_F(ShutdownTest, OkOnTheWhatsappEndBoxEndsTheApplication)
     dialogos.Responder(false); // the first message waits its countdown
     dialogos.duranteACaixa = ApertarOk;
 
-    EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);
+    EXPECT_EQ(ApertarERodar(&Filho<QPushButton>(painel, "BotaoIniciarEnvio")), 0);
     EXPECT_TRUE(dialogos.caixaFechada);
     EXPECT_EQ(dialogos.tarefasDuranteACaixa, 1) << "the end is asked for while the send task still runs";
     EXPECT_EQ(relogio.segundos, 2);
@@ -185,7 +184,8 @@ TEST_F(ShutdownTest, ClosingTheMainWindowDuringEitherEndBoxEndsTheApplication)
         dialogos.Limpar();
         dialogos.caixaFechada = false;
         dialogos.duranteACaixa = FecharAJanelaPrincipal;
-        QPushButton* iniciar = whatsapp ? PainelWhatsapp().ui->BotaoIniciarEnvio : PainelEmail().ui->BotaoIniciarEnvio;
+        QPushButton* iniciar = whatsapp ? &Filho<QPushButton>(PainelWhatsapp(), "BotaoIniciarEnvio")
+                                        : &Filho<QPushButton>(PainelEmail(), "BotaoIniciarEnvio");
 
         EXPECT_EQ(ApertarERodar(iniciar), 0);
         EXPECT_TRUE(dialogos.caixaFechada);
@@ -215,7 +215,7 @@ TEST_F(ShutdownTest, OkOnTheEmailEndBoxKeepsTheApplicationRunning)
         });
     };
 
-    EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);
+    EXPECT_EQ(ApertarERodar(&Filho<QPushButton>(painel, "BotaoIniciarEnvio")), 0);
     EXPECT_TRUE(dialogos.caixaFechada);
     EXPECT_TRUE(emRepousoDepoisDaCaixa);
     EXPECT_EQ(dialogos.Textos(), QStringList{FimEmail});
@@ -237,7 +237,7 @@ TEST_F(ShutdownTest, ClosingTheWindowDuringTheCountdownStopsTheLoopBeforeAnythin
             });
     };
 
-    EXPECT_EQ(ApertarERodar(painel.ui->BotaoIniciarEnvio), 0);
+    EXPECT_EQ(ApertarERodar(&Filho<QPushButton>(painel, "BotaoIniciarEnvio")), 0);
     EXPECT_FALSE(enviandoAposFechar) << "the close stops the loop at once";
     ASSERT_GE(segundosAoFechar, 3);
 
@@ -269,14 +269,14 @@ TEST_F(ShutdownTest, ClosingTheWindowPausesTheReplyCheckAfterThePhoneInHandAndSh
     Filho<QAction>(*frmTelaProvaFinal, "VerificarFeedbackdosClientes1").trigger();
     TfrmTelaFeedbackCobrancasWhatsapp* tela = frmTelaFeedbackCobrancasWhatsapp;
     ASSERT_NE(tela, nullptr);
-    tela->ui->DataLog->setText("01/12/2026");
+    Filho<QLineEdit>(*tela, "DataLog").setText("01/12/2026");
 
-    EXPECT_EQ(ApertarERodar(tela->ui->BotaoVerificarFeedback), 0);
+    EXPECT_EQ(ApertarERodar(&Filho<QPushButton>(*tela, "BotaoVerificarFeedback")), 0);
     EXPECT_TRUE(tela->GPausarFeedback) << "the close asks the check to pause";
 
     frmTelaProvaFinal->Encerrar();
     EXPECT_EQ(tela->TarefasAtivas(), 0) << "the run ended before anything goes";
-    EXPECT_EQ(tela->ui->TextAnimado->text(), QStringLiteral("Verificação Pausada..."));
+    EXPECT_EQ(Filho<QLabel>(*tela, "TextAnimado").text(), QStringLiteral("Verificação Pausada..."));
     delete frmTelaProvaFinal;
     EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, nullptr);
     EXPECT_EQ(gateway.Requisicoes("POST", "/chat/findMessages/.*").size(), 1);

@@ -17,9 +17,6 @@
 #include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaFeedbackCobrancasWhatsapp.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,11 +25,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -313,7 +312,8 @@ TEST_F(NavigationTest, ThePanelPopUpStandsJustAboveItsButtonAndOpensTheEmailPane
                       menu->actionGeometry(Controle<QAction>("PainelDeMensagemEmail")).center());
     ASSERT_NE(frmTelaPainelDeMensagensEmail, nullptr);
     EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensEmail);
-    EXPECT_EQ(frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail->topLevelItemCount(), 1) << "refreshed";
+    EXPECT_EQ(Filho<QTreeWidget>(*frmTelaPainelDeMensagensEmail, "ListaMensagensEmail").topLevelItemCount(), 1)
+        << "refreshed";
     EXPECT_TRUE(gateway.Requisicoes().isEmpty()) << "the e-mail panel has no instance gate";
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
@@ -391,7 +391,8 @@ TEST_F(NavigationTest, TheInstanceGateOpensTheWhatsappPanelOnlyWhenLinked)
         if (caso.abre) {
             ASSERT_NE(frmTelaPainelDeMensagensWhatsapp, nullptr);
             EXPECT_EQ(TelaAtual(), frmTelaPainelDeMensagensWhatsapp);
-            EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp->topLevelItemCount(), 1);
+            EXPECT_EQ(
+                Filho<QTreeWidget>(*frmTelaPainelDeMensagensWhatsapp, "ListaMensagensWhatsapp").topLevelItemCount(), 1);
         } else {
             EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
             EXPECT_EQ(TelaAtual(), frmTelaInicial);
@@ -470,7 +471,8 @@ TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(QFileInfo(log).size(), 0) << "emptied when the screen is created";
 
-    tela->ui->MemoLogs->setPlainText("O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
+    Filho<QPlainTextEdit>(*tela, "MemoLogs")
+        .setPlainText("O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
     {
         QFile f(log);
         ASSERT_TRUE(f.open(QIODevice::Append));
@@ -481,7 +483,8 @@ TEST_F(NavigationTest, TheReplyCheckIsCreatedOnceAndKeptBehindOtherScreens)
     Controle<QAction>("VerificarFeedbackdosClientes1")->trigger();
     EXPECT_EQ(frmTelaFeedbackCobrancasWhatsapp, tela);
     EXPECT_EQ(TelaAtual(), tela);
-    EXPECT_EQ(tela->ui->MemoLogs->toPlainText(), "O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
+    EXPECT_EQ(Filho<QPlainTextEdit>(*tela, "MemoLogs").toPlainText(),
+              "O cliente nº: |2|  Telcel: 556299998888 não respondeu a mensagem.");
     EXPECT_EQ(QFileInfo(log).size(), 7);
 
     m_janela.reset();

@@ -5,14 +5,18 @@
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
 #include "ui_TelaPainelDeMensagensEmail.h"
 #include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -73,9 +77,9 @@ TEST_F(PanelActionsTest, DeleteTurnsEachRowIntoItsDeletedStateAndView)
         std::function<void(int, const QString&)> fila;
     };
     const QList<TCanal> canais = {
-        {"mensagens_zap", "Numero Invalido", &Zap(), Zap().ui->Abas,
+        {"mensagens_zap", "Numero Invalido", &Zap(), &Filho<QTabWidget>(Zap(), "Abas"),
          [&](int AId, const QString& AEnviado) { fila.Zap(AId, 2, AEnviado); }},
-        {"mensagens_email", "E-mail Invalido", &Email(), Email().ui->Abas,
+        {"mensagens_email", "E-mail Invalido", &Email(), &Filho<QTabWidget>(Email(), "Abas"),
          [&](int AId, const QString& AEnviado) { fila.Email(AId, 2, AEnviado); }},
     };
     for (const TCanal& canal : canais) {
@@ -122,9 +126,9 @@ TEST_F(PanelActionsTest, ARowIsNeverGivenDeletadoTwice)
     fila.Zap(2, 4, "True");
     db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Falha' where id = 2");
     Zap().updateTelaMensagensWhatsapp();
-    QTreeWidget* finalizadas = Zap().ui->ListaMensagensFinalizadas;
+    QTreeWidget* finalizadas = &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas");
     ASSERT_EQ(Legendas(finalizadas), (QStringList{"2", "1", "1"}));
-    Marcar(Zap().ui->Abas, finalizadas, {"1", "2"});
+    Marcar(&Filho<QTabWidget>(Zap(), "Abas"), finalizadas, {"1", "2"});
 
     Zap().BotaoDeletarMensagensClick();
     EXPECT_EQ(Status("mensagens_zap", 1), "TrueDeletado") << "both items of message 1 were ticked";
@@ -201,7 +205,7 @@ TEST_F(PanelActionsTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsT
     // Since the last reload the send has processed rows 1 and 3.
     db.Executar("update mensagens_zap set enviado = 'True', status_telcel1 = 'Sucesso' where id = 1");
     db.Executar("update mensagens_zap set enviado = 'Promissoria' where id = 3");
-    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1", "2", "3"});
+    Marcar(&Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"), {"1", "2", "3"});
 
     Zap().BotaoDeletarMensagensClick();
 
@@ -210,14 +214,14 @@ TEST_F(PanelActionsTest, PendingRowTheSendTookFirstIsNotDeletedAndTheOperatorIsT
     EXPECT_EQ(Status("mensagens_zap", 1), "True") << "a sent row keeps its record";
     EXPECT_EQ(Status("mensagens_zap", 2), "Deletado");
     EXPECT_EQ(Status("mensagens_zap", 3), "Promissoria");
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"1"});
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"2"});
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), QStringList{"4"});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")), QStringList{"1"});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensExcluidas")), QStringList{"2"});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")), QStringList{"4"});
 
     // Only such a row ticked: nothing is said to be deleted.
     db.Executar("update mensagens_zap set enviado = 'True' where id = 4");
     dialogos.Limpar();
-    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"4"});
+    Marcar(&Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"), {"4"});
     Zap().BotaoDeletarMensagensClick();
     EXPECT_EQ(dialogos.Textos(), QStringList{"A Mensagem Nº 4 não foi deletada, pois já estava sendo enviada."});
     EXPECT_EQ(Status("mensagens_zap", 4), "True");
@@ -230,15 +234,15 @@ TEST_F(PanelActionsTest, DeleteWithoutATickedRowInTheCurrentTabOnlyAsks)
     fila.Email(1, 2, "True");
     Recarregar();
     // Ticked in another tab than the one shown.
-    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"2"});
-    Zap().ui->Abas->setCurrentIndex(0);
+    Marcar(&Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas"), {"2"});
+    Filho<QTabWidget>(Zap(), "Abas").setCurrentIndex(0);
     Zap().ExcluirMarcados1->trigger();
     Email().BotaoDeletarMensagensClick();
     EXPECT_EQ(dialogos.Textos(), (QStringList{Selecione, Selecione}));
     EXPECT_EQ(Status("mensagens_zap", 1), "False");
     EXPECT_EQ(Status("mensagens_zap", 2), "True");
     EXPECT_EQ(Status("mensagens_email", 1), "True");
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"2"});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")), QStringList{"2"});
 }
 
 TEST_F(PanelActionsTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
@@ -246,14 +250,14 @@ TEST_F(PanelActionsTest, DeleteThatEmptiesNothingPendingLeavesThePanelAtRest)
     fila.Zap(1, 2, "True");
     Zap().updateTelaMensagensWhatsapp();
     Zap().GClicouNoBotao = true;
-    Zap().ui->TempoTotal->setText("00:10 segundos");
-    Marcar(Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"1"});
+    Filho<QLabel>(Zap(), "TempoTotal").setText("00:10 segundos");
+    Marcar(&Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas"), {"1"});
     Zap().BotaoDeletarMensagensClick();
     EXPECT_FALSE(Zap().GClicouNoBotao);
     EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_EQ(Zap().ui->TempoTotal->text(), "");
+    EXPECT_EQ(Filho<QLabel>(Zap(), "TempoTotal").text(), "");
     EXPECT_FALSE(Zap().Esperar->isActive()) << "no restart follows";
-    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
+    EXPECT_EQ(Filho<QLabel>(Zap(), "TextEnviosPendentes").text(), "Envios Concluídos!");
 }
 
 TEST_F(PanelActionsTest, PreviewShowsEachChosenPendingRowsMessage)
@@ -268,14 +272,14 @@ TEST_F(PanelActionsTest, PreviewShowsEachChosenPendingRowsMessage)
     fila.Email(2, 3, "False");
     Recarregar();
     // Row 1 checked, row 2 selected, row 3 neither; a processed tab is shown.
-    Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    Zap().ui->ListaMensagensWhatsapp->topLevelItem(1)->setSelected(true);
-    Zap().ui->Abas->setCurrentIndex(1);
-    Email().ui->ListaMensagensEmail->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    Email().ui->ListaMensagensEmail->topLevelItem(1)->setSelected(true);
+    Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").topLevelItem(1)->setSelected(true);
+    Filho<QTabWidget>(Zap(), "Abas").setCurrentIndex(1);
+    Filho<QTreeWidget>(Email(), "ListaMensagensEmail").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Filho<QTreeWidget>(Email(), "ListaMensagensEmail").topLevelItem(1)->setSelected(true);
 
-    Zap().ui->BotaoVizualizarCobranca->click();
-    Email().ui->BotaoVizualizarCobranca->click();
+    Filho<QPushButton>(Zap(), "BotaoVizualizarCobranca").click();
+    Filho<QPushButton>(Email(), "BotaoVizualizarCobranca").click();
 
     const QString linha1001 = LinhaDigitavelDaAmostra("1001");
     const QList<TDialogosRoteirizados::TCaixa> esperadas = {
@@ -304,8 +308,8 @@ TEST_F(PanelActionsTest, PreviewShowsEachChosenPendingRowsMessage)
     dialogos.Limpar();
     for (TPainelDeMensagens* painel : Paineis())
         painel->DesmarcarTodos1Click();
-    Zap().ui->ListaMensagensWhatsapp->clearSelection();
-    Zap().ui->Abas->setCurrentIndex(0);
+    Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").clearSelection();
+    Filho<QTabWidget>(Zap(), "Abas").setCurrentIndex(0);
     Zap().DesmarcarTodos1Click();
     Zap().BotaoVizualizarCobrancaClick();
     EXPECT_TRUE(dialogos.Textos().isEmpty());
@@ -368,28 +372,29 @@ TEST_F(PanelActionsTest, MarkAndUnmarkAllTakeTheCurrentTabOnly)
                 l << AVista->topLevelItem(i)->text(0);
         return l;
     };
-    Zap().ui->Abas->setCurrentIndex(1);
+    Filho<QTabWidget>(Zap(), "Abas").setCurrentIndex(1);
     Zap().MarcarTodos1->trigger();
-    EXPECT_EQ(marcados(Zap().ui->ListaMensagensFinalizadas), (QStringList{"4", "3"}));
-    EXPECT_TRUE(marcados(Zap().ui->ListaMensagensWhatsapp).isEmpty());
-    Zap().ui->Abas->setCurrentIndex(0);
+    EXPECT_EQ(marcados(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")), (QStringList{"4", "3"}));
+    EXPECT_TRUE(marcados(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")).isEmpty());
+    Filho<QTabWidget>(Zap(), "Abas").setCurrentIndex(0);
     Zap().MarcarTodos1->trigger();
-    Zap().ui->Abas->setCurrentIndex(1);
+    Filho<QTabWidget>(Zap(), "Abas").setCurrentIndex(1);
     Zap().DesmarcarTodos1->trigger();
-    EXPECT_TRUE(marcados(Zap().ui->ListaMensagensFinalizadas).isEmpty());
-    EXPECT_EQ(marcados(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
+    EXPECT_TRUE(marcados(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")).isEmpty());
+    EXPECT_EQ(marcados(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")), (QStringList{"1", "2"}));
     // An empty view: nothing happens.
-    Zap().ui->Abas->setCurrentIndex(3);
+    Filho<QTabWidget>(Zap(), "Abas").setCurrentIndex(3);
     Zap().MarcarTodos1->trigger();
     Zap().DesmarcarTodos1->trigger();
-    Email().ui->Abas->setCurrentIndex(0);
+    Filho<QTabWidget>(Email(), "Abas").setCurrentIndex(0);
     Email().MarcarTodos1->trigger();
-    EXPECT_EQ(marcados(Email().ui->ListaMensagensEmail), QStringList{"1"});
+    EXPECT_EQ(marcados(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")), QStringList{"1"});
     EXPECT_TRUE(dialogos.Textos().isEmpty());
 
     // The menu is that of the views, and in the e-mail panel that of its free surface too.
     EXPECT_EQ(Zap().Options->actions().size(), 3);
-    for (QWidget* alvo : std::initializer_list<QWidget*>{Zap().ui->ListaMensagensFinalizadas->viewport(), &Email()}) {
+    for (QWidget* alvo :
+         std::initializer_list<QWidget*>{Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas").viewport(), &Email()}) {
         QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(5, 5), alvo->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(alvo, &pedido);
         QWidget* menu = QApplication::activePopupWidget();
@@ -406,13 +411,13 @@ TEST_F(PanelActionsTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
     Zap().updateTelaMensagensWhatsapp();
     Zap().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Zap()));
-    QTreeWidget* pendentes = Zap().ui->ListaMensagensWhatsapp;
+    QTreeWidget* pendentes = &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp");
     const auto atual = [&] {
         QApplication::processEvents();
         const QTreeWidgetItem* item = pendentes->currentItem();
         return item && item->isSelected() ? item->text(0) : QString();
     };
-    Zap().ui->BotaoIniciarEnvio->setFocus();
+    Filho<QPushButton>(Zap(), "BotaoIniciarEnvio").setFocus();
     pendentes->setCurrentItem(nullptr);
     pendentes->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(atual(), "1") << "none focused: the first row";
@@ -420,7 +425,7 @@ TEST_F(PanelActionsTest, AViewTakingTheFocusGetsAFocusedSelectedRow)
     // Leaving and entering again keeps the row the operator was on.
     pendentes->setCurrentItem(pendentes->topLevelItem(1));
     pendentes->clearSelection();
-    Zap().ui->BotaoIniciarEnvio->setFocus();
+    Filho<QPushButton>(Zap(), "BotaoIniciarEnvio").setFocus();
     pendentes->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(atual(), "2");
 }
@@ -527,31 +532,36 @@ TEST_F(PanelActionsTest, LayoutTakesTheFormsOwnSizes)
         SCOPED_TRACE(tamanho.width());
         Zap().resize(tamanho);
         Email().resize(tamanho);
-        EXPECT_EQ(margemAbaixo(&Zap(), Zap().ui->Abas), margemAbaixo(&zapDesenhado, zapUi.Abas));
-        EXPECT_EQ(margemAbaixo(&Email(), Email().ui->Abas), margemAbaixo(&emailDesenhado, emailUi.Abas));
-        EXPECT_EQ(margemDireita(&Zap(), Zap().ui->ProgressBar), margemDireita(&zapDesenhado, zapUi.ProgressBar));
-        EXPECT_EQ(margemDireita(&Email(), Email().ui->ProgressBar),
+        EXPECT_EQ(margemAbaixo(&Zap(), &Filho<QTabWidget>(Zap(), "Abas")), margemAbaixo(&zapDesenhado, zapUi.Abas));
+        EXPECT_EQ(margemAbaixo(&Email(), &Filho<QTabWidget>(Email(), "Abas")),
+                  margemAbaixo(&emailDesenhado, emailUi.Abas));
+        EXPECT_EQ(margemDireita(&Zap(), &Filho<QProgressBar>(Zap(), "ProgressBar")),
+                  margemDireita(&zapDesenhado, zapUi.ProgressBar));
+        EXPECT_EQ(margemDireita(&Email(), &Filho<QProgressBar>(Email(), "ProgressBar")),
                   margemDireita(&emailDesenhado, emailUi.ProgressBar));
-        EXPECT_EQ(Zap().ui->Abas->width(), tamanho.width());
+        EXPECT_EQ(Filho<QTabWidget>(Zap(), "Abas").width(), tamanho.width());
 
         // The e-mail panel's extras, below its own distances.
-        const int h = Email().ui->Abas->height();
+        const int h = Filho<QTabWidget>(Email(), "Abas").height();
         const int w = tamanho.width();
-        EXPECT_EQ(Email().ui->BotaoIniciarEnvio->y(), h + 102);
-        EXPECT_EQ(Email().ui->BotaoPersonalizarMensagemBase->y(), h + 176);
-        EXPECT_EQ(Email().ui->LabelTempoEmail->y(), h + 148);
-        EXPECT_EQ(Email().ui->Segundos->y(), h + 145);
-        EXPECT_NEAR(Email().ui->LabelTempoEmail->x(),
-                    w / 2 - Email().ui->LabelTempoEmail->width() / 2 - Email().ui->Segundos->width() / 2, 1);
-        EXPECT_GE(Email().ui->Segundos->x(), Email().ui->LabelTempoEmail->geometry().right());
-        EXPECT_NEAR(Email().ui->BotaoPersonalizarMensagemBase->x() +
-                        Email().ui->BotaoPersonalizarMensagemBase->width() / 2,
+        EXPECT_EQ(Filho<QPushButton>(Email(), "BotaoIniciarEnvio").y(), h + 102);
+        EXPECT_EQ(Filho<QPushButton>(Email(), "BotaoPersonalizarMensagemBase").y(), h + 176);
+        EXPECT_EQ(Filho<QLabel>(Email(), "LabelTempoEmail").y(), h + 148);
+        EXPECT_EQ(Filho<QLineEdit>(Email(), "Segundos").y(), h + 145);
+        EXPECT_NEAR(Filho<QLabel>(Email(), "LabelTempoEmail").x(),
+                    w / 2 - Filho<QLabel>(Email(), "LabelTempoEmail").width() / 2 -
+                        Filho<QLineEdit>(Email(), "Segundos").width() / 2,
+                    1);
+        EXPECT_GE(Filho<QLineEdit>(Email(), "Segundos").x(),
+                  Filho<QLabel>(Email(), "LabelTempoEmail").geometry().right());
+        EXPECT_NEAR(Filho<QPushButton>(Email(), "BotaoPersonalizarMensagemBase").x() +
+                        Filho<QPushButton>(Email(), "BotaoPersonalizarMensagemBase").width() / 2,
                     w / 2, 1);
     }
     // At the designed size the tabs stand where the form has them.
     Zap().resize(zapDesenhado.size());
-    EXPECT_EQ(Zap().ui->Abas->geometry(), zapUi.Abas->geometry());
-    EXPECT_EQ(Zap().ui->ProgressBar->geometry(), zapUi.ProgressBar->geometry());
+    EXPECT_EQ(Filho<QTabWidget>(Zap(), "Abas").geometry(), zapUi.Abas->geometry());
+    EXPECT_EQ(Filho<QProgressBar>(Zap(), "ProgressBar").geometry(), zapUi.ProgressBar->geometry());
 }
 
 TEST_F(PanelActionsTest, EnterInTheSecondsFieldStartsTheSendOnce)
@@ -567,20 +577,20 @@ TEST_F(PanelActionsTest, EnterInTheSecondsFieldStartsTheSendOnce)
                                          "(por exemplo, 5)."}}) {
         SCOPED_TRACE(caso.segundos.toStdString());
         dialogos.Limpar();
-        Email().ui->Segundos->setText(caso.segundos);
-        Email().ui->Segundos->setFocus();
+        Filho<QLineEdit>(Email(), "Segundos").setText(caso.segundos);
+        Filho<QLineEdit>(Email(), "Segundos").setFocus();
         // Key down and key up of one press, as the operator makes them.
-        QTest::keyClick(Email().ui->Segundos, Qt::Key_Return);
+        QTest::keyClick(&Filho<QLineEdit>(Email(), "Segundos"), Qt::Key_Return);
         AguardarFimDoEnvio(frmTelaPainelDeMensagensEmail);
         EXPECT_EQ(dialogos.Textos(), QStringList{caso.caixa});
         EXPECT_FALSE(Email().GClicouNoBotao);
-        EXPECT_TRUE(Email().ui->Segundos->isEnabled());
+        EXPECT_TRUE(Filho<QLineEdit>(Email(), "Segundos").isEnabled());
     }
     // Other keys only edit the field.
     dialogos.Limpar();
-    QTest::keyClick(Email().ui->Segundos, Qt::Key_Backspace);
-    QTest::keyClick(Email().ui->Segundos, Qt::Key_3);
-    EXPECT_EQ(Email().ui->Segundos->text(), "3");
+    QTest::keyClick(&Filho<QLineEdit>(Email(), "Segundos"), Qt::Key_Backspace);
+    QTest::keyClick(&Filho<QLineEdit>(Email(), "Segundos"), Qt::Key_3);
+    EXPECT_EQ(Filho<QLineEdit>(Email(), "Segundos").text(), "3");
     EXPECT_EQ(Email().TarefasAtivas(), 0);
     EXPECT_TRUE(dialogos.Textos().isEmpty());
 }

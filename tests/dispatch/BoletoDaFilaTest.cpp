@@ -3,10 +3,9 @@
 // no boleto ever written to disk.
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "support/ArquivosGravados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
 #include "support/TitulosDeTeste.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -45,8 +44,9 @@ protected:
     }
     QTreeWidget* ComFalha() const
     {
-        return EhWhatsapp() ? frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensFinalizadasComFalha
-                            : frmTelaPainelDeMensagensEmail->ui->ListaMensagensFinalizadasComFalha;
+        return EhWhatsapp()
+                   ? &Filho<QTreeWidget>(*frmTelaPainelDeMensagensWhatsapp, "ListaMensagensFinalizadasComFalha")
+                   : &Filho<QTreeWidget>(*frmTelaPainelDeMensagensEmail, "ListaMensagensFinalizadasComFalha");
     }
 
     QString Enfileirar(int ACodcli, const QString& ANumero) { return EnfileirarTitulo(db, Fila(), ACodcli, ANumero); }

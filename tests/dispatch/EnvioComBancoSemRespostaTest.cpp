@@ -6,8 +6,9 @@
 #include "data/TelaConexao.h"
 #include "dispatch/LacoDeEnvioBancoPeloServidor.h"
 #include "dispatch/LacoDeEnvioDeTeste.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
+#include <QLineEdit>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST_F(EnvioComBancoSemRespostaTest, TheSendStopsWithItsRowPendingAndTheNextStar
         {"e-mail", "mensagens_email", ContaDeEmailDeTeste,
          [] {
              AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail);
-             frmTelaPainelDeMensagensEmail->ui->Segundos->setText("9");
+             Filho<QLineEdit>(*frmTelaPainelDeMensagensEmail, "Segundos").setText("9");
              frmTelaPainelDeMensagensEmail->UpdateTelaMensagensEmail();
          },
          [] { frmTelaPainelDeMensagensEmail->BotaoIniciarEnvioClick(); }, [] { return frmTelaPainelDeMensagensEmail; }},

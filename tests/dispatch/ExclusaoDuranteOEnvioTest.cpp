@@ -12,21 +12,23 @@
 #include "platform/ReservaDeTabela.h"
 #include "platform/Smtp.h"
 #include "support/DialogosRoteirizados.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
 #include "support/ReservaLivre.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,14 +140,14 @@ TEST_F(DeletionDuringTheSendTest, DeletingAPendingRowDuringTheCountdownStopsAndR
         std::function<QStringList()> entregas;
         QStringList entregaDaLinha2;
     };
-    Email().ui->Segundos->setText("3");
+    Filho<QLineEdit>(Email(), "Segundos").setText("3");
     const QList<TCanal> canais = {
         {"whatsapp",
          "mensagens_zap",
          &Zap(),
-         Zap().ui->Abas,
-         Zap().ui->ListaMensagensWhatsapp,
-         Zap().ui->ListaMensagensExcluidas,
+         &Filho<QTabWidget>(Zap(), "Abas"),
+         &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"),
+         &Filho<QTreeWidget>(Zap(), "ListaMensagensExcluidas"),
          FimZap,
          [&] { Zap().IniciarContadores(); },
          [&] { return EntregasZap(); },
@@ -153,9 +155,9 @@ TEST_F(DeletionDuringTheSendTest, DeletingAPendingRowDuringTheCountdownStopsAndR
         {"e-mail",
          "mensagens_email",
          &Email(),
-         Email().ui->Abas,
-         Email().ui->ListaMensagensEmail,
-         Email().ui->ListaMensagensExcluidas,
+         &Filho<QTabWidget>(Email(), "Abas"),
+         &Filho<QTreeWidget>(Email(), "ListaMensagensEmail"),
+         &Filho<QTreeWidget>(Email(), "ListaMensagensExcluidas"),
          FimEmail,
          [&] { Email().BotaoIniciarEnvioClick(); },
          [&] { return EntregasEmail(); },
@@ -217,9 +219,10 @@ TEST_F(DeletionDuringTheSendTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoe
     relogio.aCada = [&](int AS) {
         if (AS == 1)
             NaJanela([&] {
-                Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensFinalizadas, {"1"});
-                logoApos << Legendas(Zap().ui->ListaMensagensFinalizadas).join(",")
-                         << Legendas(Zap().ui->ListaMensagensWhatsapp).join(",");
+                Deletar(Zap(), &Filho<QTabWidget>(Zap(), "Abas"),
+                        &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas"), {"1"});
+                logoApos << Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")).join(",")
+                         << Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")).join(",");
             });
     };
     Zap().IniciarContadores();
@@ -231,7 +234,7 @@ TEST_F(DeletionDuringTheSendTest, ProcessedRowsLeaveTheirViewAtOnceAndTheSendGoe
     EXPECT_EQ(relogio.segundos, 3) << "the restart counts only the seconds left";
     EXPECT_EQ(EntregasZap(), QStringList{"556295554444"});
     EXPECT_EQ(dialogos.Textos(), (QStringList{Deletadas, FimZap}));
-    EXPECT_TRUE(Legendas(Zap().ui->ListaMensagensFinalizadas) == QStringList{"2"});
+    EXPECT_TRUE(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")) == QStringList{"2"});
 }
 
 TEST_F(DeletionDuringTheSendTest, DeleteRacingTheSendOfTheSameRow)
@@ -245,7 +248,8 @@ TEST_F(DeletionDuringTheSendTest, DeleteRacingTheSendOfTheSameRow)
     gateway.Responder("POST", "/message/sendText/.*", [&](const TFakeGateway::TRequisicao&) {
         if (statusNaExclusao.isEmpty())
             NaJanela([&] {
-                Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"});
+                Deletar(Zap(), &Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"),
+                        {"1"});
                 statusNaExclusao << Coluna("mensagens_zap", 1, "enviado");
             });
         return TFakeGateway::Json(201, R"({"key":{}})");
@@ -262,7 +266,7 @@ TEST_F(DeletionDuringTheSendTest, DeleteRacingTheSendOfTheSameRow)
     EXPECT_EQ(EntregasZap(), QStringList{"556299998888"});
     EXPECT_EQ(TextosZap("556299998888").size(), 3) << "text, line and survey, once each";
     EXPECT_EQ(dialogos.Textos(), (QStringList{naoDeletada, FimZap}));
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), QStringList{"1"});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")), QStringList{"1"});
 }
 
 // While the send goes on, a row it finishes moves to the top of
@@ -275,12 +279,12 @@ TEST_F(DeletionDuringTheSendTest, TicksStayWithTheirMessagesAsTheSendReloads)
     fila.Zap(2, 6, "False", 1, 0);
     fila.Zap(3, 2, "False", 2, 0);
     Zap().updateTelaMensagensWhatsapp();
-    QTreeWidget* finalizadas = Zap().ui->ListaMensagensFinalizadas;
+    QTreeWidget* finalizadas = &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas");
     QStringList naExclusao;
     relogio.aCada = [&](int AS) {
         NaJanela([&] {
             if (AS == 1) {
-                Marcar(Zap().ui->Abas, finalizadas, {"1"});
+                Marcar(&Filho<QTabWidget>(Zap(), "Abas"), finalizadas, {"1"});
                 finalizadas->setCurrentItem(finalizadas->topLevelItem(0));
             } else if (naExclusao.isEmpty() && Legendas(finalizadas).contains("2")) {
                 QStringList marcadas;
@@ -332,12 +336,12 @@ TEST_F(DeletionDuringTheSendTest, PartlySentRowDeletedKeepsWhatReachedEachPhoneA
     db.Executar("update mensagens_zap set status_telcel1 = 'Sucesso', status_telcel2 = 'Texto' where id = 1");
     fila.Zap(2, 6, "False");
     Zap().updateTelaMensagensWhatsapp();
-    ASSERT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
-    Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"});
+    ASSERT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")), (QStringList{"1", "2"}));
+    Deletar(Zap(), &Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"), {"1"});
     EXPECT_EQ(Coluna("mensagens_zap", 1, "enviado"), "Deletado");
     EXPECT_EQ(Coluna("mensagens_zap", 1, "status_telcel1"), "Sucesso");
     EXPECT_EQ(Coluna("mensagens_zap", 1, "status_telcel2"), "Texto");
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"1"});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensExcluidas")), QStringList{"1"});
 
     Zap().IniciarContadores();
     AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
@@ -360,7 +364,7 @@ TEST_F(DeletionDuringTheSendTest, PreviewIsWhatTheSendSends)
                         "values (1, 2, '%1', 'False', 'uma_por_vez', '2001')")
                     .arg(vencimento));
     Zap().updateTelaMensagensWhatsapp();
-    Email().ui->Segundos->setText("0");
+    Filho<QLineEdit>(Email(), "Segundos").setText("0");
     Email().UpdateTelaMensagensEmail();
     Zap().MarcarTodos1Click();
     Email().MarcarTodos1Click();
@@ -460,16 +464,19 @@ TEST_F(DeletionDuringTheSendTest, TheOperatorActingBeforeTheRestartIsNotOverrule
         relogio.segundos = 0;
         relogio.aCada = [&](int AS) {
             if (AS == 1)
-                NaJanela([&] { Deletar(Zap(), Zap().ui->Abas, Zap().ui->ListaMensagensWhatsapp, {"1"}); });
+                NaJanela([&] {
+                    Deletar(Zap(), &Filho<QTabWidget>(Zap(), "Abas"),
+                            &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"), {"1"});
+                });
         };
         Zap().IniciarContadores();
         ASSERT_TRUE(EsperarAte([&] { return Zap().Esperar->isActive() && Zap().TarefasAtivas() == 0; },
                                "the restart timer with no task running"));
         // Within the second before the restart.
         if (caso.parar)
-            Zap().ui->BotaoCancelarEnvio->click();
+            Filho<QPushButton>(Zap(), "BotaoCancelarEnvio").click();
         else
-            Zap().ui->BotaoIniciarEnvio->click();
+            Filho<QPushButton>(Zap(), "BotaoIniciarEnvio").click();
         QTest::qWait(1300);
         AguardarFimDoEnvio(frmTelaPainelDeMensagensWhatsapp);
 
@@ -507,12 +514,12 @@ TEST_F(DeletionWhileAnotherComputerSendsTest, PendingRowsAreDeletedOnlyWhileNoOt
     TfrmTelaPainelDeMensagensWhatsapp& zap = *frmTelaPainelDeMensagensWhatsapp;
     TfrmTelaPainelDeMensagensEmail& email = *frmTelaPainelDeMensagensEmail;
     const QList<TCanal> canais = {
-        {"WhatsApp", "mensagens_zap", "numero_zap", "as mensagens do Whatsapp", &zap, zap.ui->Abas,
-         zap.ui->ListaMensagensWhatsapp, zap.ui->ListaMensagensFinalizadas,
+        {"WhatsApp", "mensagens_zap", "numero_zap", "as mensagens do Whatsapp", &zap, &Filho<QTabWidget>(zap, "Abas"),
+         &Filho<QTreeWidget>(zap, "ListaMensagensWhatsapp"), &Filho<QTreeWidget>(zap, "ListaMensagensFinalizadas"),
          [](int AId, const QString& AEnviado) { return TFilaDeTeste::InsercaoZap(AId, 2, AEnviado); },
          [&] { zap.updateTelaMensagensWhatsapp(); }},
-        {"e-mail", "mensagens_email", "email_zap", "os E-mails", &email, email.ui->Abas, email.ui->ListaMensagensEmail,
-         email.ui->ListaMensagensFinalizadas,
+        {"e-mail", "mensagens_email", "email_zap", "os E-mails", &email, &Filho<QTabWidget>(email, "Abas"),
+         &Filho<QTreeWidget>(email, "ListaMensagensEmail"), &Filho<QTreeWidget>(email, "ListaMensagensFinalizadas"),
          [](int AId, const QString& AEnviado) { return TFilaDeTeste::InsercaoEmail(AId, 2, AEnviado); },
          [&] { email.UpdateTelaMensagensEmail(); }},
     };

@@ -3,15 +3,19 @@
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
 #include "support/Esperar.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,8 +50,8 @@ protected:
     QStringList Entregas() { return DestinatariosDosEmails(servidor); }
     bool EmRepouso()
     {
-        return !GEnviandoEmail && !Email().GClicouNoBotao && Email().ui->Segundos->isEnabled() &&
-               !Email().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
+        return !GEnviandoEmail && !Email().GClicouNoBotao && Filho<QLineEdit>(Email(), "Segundos").isEnabled() &&
+               !Filho<QPushButton>(Email(), "BotaoIniciarEnvio").testAttribute(Qt::WA_SetCursor);
     }
 
     TServidorSmtpDeTeste servidor;
@@ -61,15 +65,15 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
     fila.Email(2, 6, "False");
     fila.Email(1, 2, "False");
     fila.Email(3, 1, "True");
-    Email().ui->Segundos->setText("2");
+    Filho<QLineEdit>(Email(), "Segundos").setText("2");
     Email().UpdateTelaMensagensEmail();
     QStringList visto;
     relogio.aCada = [&](int) {
         NaJanela([&] {
-            const QTreeWidgetItem* item = Email().ui->ListaMensagensEmail->topLevelItem(0);
+            const QTreeWidgetItem* item = Filho<QTreeWidget>(Email(), "ListaMensagensEmail").topLevelItem(0);
             visto << QString("%1|%2|%3|%4")
-                         .arg(item->text(0), item->text(4), Email().ui->TempoTotal->text())
-                         .arg(Email().ui->Segundos->isEnabled());
+                         .arg(item->text(0), item->text(4), Filho<QLabel>(Email(), "TempoTotal").text())
+                         .arg(Filho<QLineEdit>(Email(), "Segundos").isEnabled());
         });
     };
     EnviarTudo();
@@ -110,11 +114,11 @@ TEST_F(LacoDeEnvioEmailTest, SendsPendingRowsInIdOrderAfterTheCountdown)
     EXPECT_EQ(Coluna(3, "tentativa_de_envio"), "");
     EXPECT_EQ(dialogos.Textos(), QStringList{Fim});
     EXPECT_TRUE(EmRepouso());
-    EXPECT_EQ(Email().ui->TempoTotal->text(), "");
-    EXPECT_EQ(Email().ui->ProgressBar->value(), 0);
+    EXPECT_EQ(Filho<QLabel>(Email(), "TempoTotal").text(), "");
+    EXPECT_EQ(Filho<QProgressBar>(Email(), "ProgressBar").value(), 0);
     EXPECT_EQ(Email().GMensagensEnviadas, 2);
-    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(Filho<QLabel>(Email(), "TextEnviosPendentes").text(), "Envios Concluídos!");
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas")), (QStringList{"3", "2", "1"}));
     EXPECT_FALSE(QFile::exists(TPosseDoCanal::ArquivoDeTrava("email"))) << "given back when the loop ends";
 }
 
@@ -143,9 +147,9 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldTakesWholeSecondsOnly)
         SCOPED_TRACE(caso.texto.toStdString());
         db.Executar("delete from mensagens_email");
         fila.Email(1, 6, "False");
-        Email().ui->Segundos->setText("5");
+        Filho<QLineEdit>(Email(), "Segundos").setText("5");
         Email().UpdateTelaMensagensEmail();
-        Email().ui->Segundos->setText(caso.texto);
+        Filho<QLineEdit>(Email(), "Segundos").setText(caso.texto);
         dialogos.Limpar();
         relogio.segundos = 0;
         const int antes = Entregas().size();
@@ -183,7 +187,7 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
     fila.Email(1, 4, "False", "4002"); // the customer's address is blank
     fila.Email(2, 5, "False");         // the server refuses the address
     fila.Email(3, 6, "False");
-    Email().ui->Segundos->setText("0");
+    Filho<QLineEdit>(Email(), "Segundos").setText("0");
     Email().UpdateTelaMensagensEmail();
     EnviarTudo();
 
@@ -200,7 +204,7 @@ TEST_F(LacoDeEnvioEmailTest, BlankOrRefusedAddressFailsTheRowAndTheLoopGoesOn)
                 caixas[0].contains("550") && !caixas[0].contains(EnvioInterrompido))
         << caixas[0].toStdString();
     EXPECT_EQ(caixas[1], Fim);
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadasComFalha")), (QStringList{"2", "1"}));
 }
 
 // A message the server refuses once it has its data (content, size, policy)
@@ -211,7 +215,7 @@ TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoes
     DefinirServidorSmtp(recusando.Endereco());
     fila.Email(1, 2, "False");
     fila.Email(2, 6, "False");
-    Email().ui->Segundos->setText("0");
+    Filho<QLineEdit>(Email(), "Segundos").setText("0");
     Email().UpdateTelaMensagensEmail();
     EnviarTudo();
 
@@ -227,7 +231,7 @@ TEST_F(LacoDeEnvioEmailTest, MessageRefusedAfterItsDataFailsTheRowAndTheLoopGoes
             << caixas[i].toStdString();
     EXPECT_EQ(caixas[2], Fim);
     EXPECT_TRUE(EmRepouso());
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadasComFalha")), (QStringList{"2", "1"}));
 }
 
 // A wrong password or a server out of reach would fail every e-mail alike.
@@ -250,7 +254,7 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
         db.Executar("delete from mensagens_email");
         fila.Email(1, 2, "False");
         fila.Email(2, 6, "False");
-        Email().ui->Segundos->setText("1");
+        Filho<QLineEdit>(Email(), "Segundos").setText("1");
         Email().UpdateTelaMensagensEmail();
         TServidorSmtpDeTeste falho(caso.opcoes);
         DefinirServidorSmtp(falho.Endereco(true, caso.noAr));
@@ -276,7 +280,7 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
         EXPECT_TRUE(caixas[0].endsWith(EnvioInterrompido)) << caixas[0].toStdString();
         EXPECT_TRUE(falho.Recebidas().isEmpty());
         EXPECT_TRUE(EmRepouso());
-        EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), (QStringList{"1", "2"}));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")), (QStringList{"1", "2"}));
     }
 
     // Once the cause is put right, the same rows go out.
@@ -290,7 +294,7 @@ TEST_F(LacoDeEnvioEmailTest, ServerFailureStopsTheLoopAndKeepsTheRowPending)
 TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime)
 {
     fila.Email(1, 6, "False");
-    Email().ui->Segundos->setText("3");
+    Filho<QLineEdit>(Email(), "Segundos").setText("3");
     Email().UpdateTelaMensagensEmail();
     relogio.aCada = [&](int AS) {
         if (AS == 2)
@@ -315,7 +319,7 @@ TEST_F(LacoDeEnvioEmailTest, StopDuringTheCountdownAndStartAgainWaitsTheFullTime
 TEST_F(LacoDeEnvioEmailTest, ShutdownAfterTheCountdownSendsNothing)
 {
     fila.Email(1, 6, "False");
-    Email().ui->Segundos->setText("0");
+    Filho<QLineEdit>(Email(), "Segundos").setText("0");
     Email().UpdateTelaMensagensEmail();
     // The last countdown second ends while the program is closing: the
     // e-mail that follows must not go.
@@ -339,8 +343,8 @@ TEST_F(LacoDeEnvioEmailTest, SecondsFieldNeverCoversItsCaption)
 {
     for (const int largura : {640, 1008, 1600}) {
         Email().resize(largura, 646);
-        const QLabel* legenda = Email().ui->LabelTempoEmail;
+        const QLabel* legenda = &Filho<QLabel>(Email(), "LabelTempoEmail");
         EXPECT_GE(legenda->width(), legenda->sizeHint().width()) << largura;
-        EXPECT_GT(Email().ui->Segundos->x(), legenda->geometry().right()) << largura;
+        EXPECT_GT(Filho<QLineEdit>(Email(), "Segundos").x(), legenda->geometry().right()) << largura;
     }
 }

@@ -8,14 +8,16 @@
 #include "fakes/ServidorSmtpDeTeste.h"
 #include "platform/Smtp.h"
 #include "support/Esperar.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -103,12 +105,12 @@ protected:
                 "11",
                 [] {
                     return !GEnviandoWhatsapp && !Zap().GClicouNoBotao &&
-                           !Zap().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
+                           !Filho<QPushButton>(Zap(), "BotaoIniciarEnvio").testAttribute(Qt::WA_SetCursor);
                 },
                 [this] { return NumerosComBoleto(gateway); },
                 {{2, "556299998888"}, {6, "556295554444"}},
-                [] { return Zap().ui->ListaMensagensExcluidas; },
-                [] { return Zap().ui->ListaMensagensFinalizadasComFalha; },
+                [] { return &Filho<QTreeWidget>(Zap(), "ListaMensagensExcluidas"); },
+                [] { return &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadasComFalha"); },
                 "Envio das Mensagens via Whatsapp finalizado!",
                 "Você já Iniciou o Envio das Mensagens!",
                 "A mensagem de cobrança que seria enviada para PEDRO SEM CONTATO com o número 3001 não será "
@@ -138,7 +140,7 @@ protected:
             ContaDeEmailDeTeste,
             [](int AId, int ACliente, int) { return TFilaDeTeste::InsercaoEmail(AId, ACliente, "False"); },
             // The seconds field holds the wait before each e-mail, one less than its countdown.
-            [](int ASegundos) { Email().ui->Segundos->setText(QString::number(ASegundos - 1)); },
+            [](int ASegundos) { Filho<QLineEdit>(Email(), "Segundos").setText(QString::number(ASegundos - 1)); },
             [] { Email().UpdateTelaMensagensEmail(); },
             [] { Email().BotaoIniciarEnvioClick(); },
             GEnviandoEmail,
@@ -146,17 +148,18 @@ protected:
                 return QString("%1%2%3")
                     .arg(int(GEnviandoEmail))
                     .arg(int(Email().GClicouNoBotao))
-                    .arg(int(Email().ui->Segundos->isEnabled()));
+                    .arg(int(Filho<QLineEdit>(Email(), "Segundos").isEnabled()));
             },
             "110",
             [] {
-                return !GEnviandoEmail && !Email().GClicouNoBotao && Email().ui->Segundos->isEnabled() &&
-                       !Email().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor);
+                return !GEnviandoEmail && !Email().GClicouNoBotao &&
+                       Filho<QLineEdit>(Email(), "Segundos").isEnabled() &&
+                       !Filho<QPushButton>(Email(), "BotaoIniciarEnvio").testAttribute(Qt::WA_SetCursor);
             },
             [this] { return DestinatariosDosEmails(servidor); },
             {{2, "joao@example.com,financeiro@example.com"}, {6, "carlos@example.com"}},
-            [] { return Email().ui->ListaMensagensExcluidas; },
-            [] { return Email().ui->ListaMensagensFinalizadasComFalha; },
+            [] { return &Filho<QTreeWidget>(Email(), "ListaMensagensExcluidas"); },
+            [] { return &Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadasComFalha"); },
             "Envio dos E-mails finalizado!",
             "Você já iniciou o Envio das Mensagens!",
             "O E-mail de cobrança que seria enviado para PEDRO SEM CONTATO com o número 3001 não será enviado, pois "

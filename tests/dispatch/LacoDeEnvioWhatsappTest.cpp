@@ -3,15 +3,18 @@
 #include "dispatch/LacoDeEnvioDeTeste.h"
 #include "dispatch/TelaPainelDeMensagensEmail.h"
 #include "dispatch/TelaPainelDeMensagensWhatsapp.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QLabel>
 #include <QLockFile>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
@@ -63,10 +66,10 @@ TEST_F(LacoDeEnvioWhatsappTest, SendsPendingRowsInIdOrderWritingTheSecondsBackEa
     QStringList visto;
     relogio.aCada = [&](int) {
         NaJanela([&] {
-            const QString id = Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->text(0);
+            const QString id = Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").topLevelItem(0)->text(0);
             visto << QString("%1|%2|%3 %4|%5")
-                         .arg(id, Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->text(4), Segundos(1), Segundos(2),
-                              Zap().ui->TempoTotal->text());
+                         .arg(id, Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").topLevelItem(0)->text(4),
+                              Segundos(1), Segundos(2), Filho<QLabel>(Zap(), "TempoTotal").text());
         });
     };
     EnviarTudo();
@@ -92,11 +95,11 @@ TEST_F(LacoDeEnvioWhatsappTest, SendsPendingRowsInIdOrderWritingTheSecondsBackEa
     EXPECT_EQ(janela.encerramentos, 1);
     EXPECT_FALSE(GEnviandoWhatsapp);
     EXPECT_FALSE(Zap().GClicouNoBotao);
-    EXPECT_FALSE(Zap().ui->BotaoIniciarEnvio->testAttribute(Qt::WA_SetCursor));
-    EXPECT_EQ(Zap().ui->TempoTotal->text(), "");
-    EXPECT_EQ(Zap().ui->ProgressBar->value(), 0);
+    EXPECT_FALSE(Filho<QPushButton>(Zap(), "BotaoIniciarEnvio").testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Filho<QLabel>(Zap(), "TempoTotal").text(), "");
+    EXPECT_EQ(Filho<QProgressBar>(Zap(), "ProgressBar").value(), 0);
     EXPECT_EQ(Zap().GMensagensEnviadas, 2);
-    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "Envios Concluídos!");
+    EXPECT_EQ(Filho<QLabel>(Zap(), "TextEnviosPendentes").text(), "Envios Concluídos!");
     EXPECT_TRUE(Zap().GEnviouFirstMessage);
 }
 
@@ -149,7 +152,9 @@ TEST_F(LacoDeEnvioWhatsappTest, FirstMessageQuestion)
         janela.perguntas.clear();
         relogio.segundos = 0;
         QList<int> maximoDaBarra;
-        relogio.aCada = [&](int) { NaJanela([&] { maximoDaBarra << Zap().ui->ProgressBar->maximum(); }); };
+        relogio.aCada = [&](int) {
+            NaJanela([&] { maximoDaBarra << Filho<QProgressBar>(Zap(), "ProgressBar").maximum(); });
+        };
         EnviarTudo();
 
         EXPECT_EQ(janela.perguntas,
@@ -309,7 +314,7 @@ TEST_F(LacoDeEnvioWhatsappTest, NumberThatDoesNotExistStillFails)
         EXPECT_NE(Coluna(id, "tentativa_de_envio"), "");
     }
     EXPECT_EQ(janela.encerramentos, 1);
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadasComFalha), (QStringList{"2", "1"}));
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadasComFalha")), (QStringList{"2", "1"}));
 }
 
 TEST_F(LacoDeEnvioWhatsappTest, CustomerWithTwoPhonesGetsOneSendEach)
@@ -398,9 +403,9 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     EXPECT_EQ(Coluna(2, "enviado"), "False");
     EXPECT_EQ(janela.encerramentos, 0);
     // The panel shows the row where it stands: still pending, phone 1 counted.
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
-    EXPECT_TRUE(Legendas(Zap().ui->ListaMensagensFinalizadas).isEmpty());
-    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "1 de 3 envios concluídos");
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")), (QStringList{"1", "2"}));
+    EXPECT_TRUE(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")).isEmpty());
+    EXPECT_EQ(Filho<QLabel>(Zap(), "TextEnviosPendentes").text(), "1 de 3 envios concluídos");
 
     // The gateway is back: the next run sends to phone 2 only, then goes on.
     *fora = false;
@@ -421,5 +426,5 @@ TEST_F(LacoDeEnvioWhatsappTest, GatewayGoneBetweenPhonesLeavesTheSecondPhoneToTh
     EXPECT_EQ(Coluna(1, "enviado"), "True");
     EXPECT_EQ(Coluna(1, "status_telcel2"), "Sucesso");
     EXPECT_NE(Coluna(1, "tentativa_de_envio"), "");
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), (QStringList{"2", "1", "1"}));
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")), (QStringList{"2", "1", "1"}));
 }

@@ -27,7 +27,8 @@ namespace {
 // the queue's pending rows, lowest id first, as the last reload left them.
 // Every step the loop asks of it is recorded, and so is any that does not
 // come on the main thread. AoPassar, when set, runs after each step and may
-// raise, as a failing panel step would.
+// raise, as a failing panel step would. LegendaDoPrimeiro, when set, is the
+// caption its pending view shows first, whatever the queue holds.
 class TPainelSemJanela : public IPainelDoLaco {
 public:
     explicit TPainelSemJanela(QString AFila) : m_fila(std::move(AFila)) {}
@@ -35,7 +36,7 @@ public:
     QString ProximoDaFila() const override
     {
         Passo("ProximoDaFila");
-        return m_pendentes.value(0);
+        return legendaDoPrimeiro.isEmpty() ? m_pendentes.value(0) : legendaDoPrimeiro;
     }
     void AtualizarTela() override
     {
@@ -75,6 +76,7 @@ public:
     std::atomic<int> mensagensEnviadas{0};
     std::atomic<bool> enviouFirstMessage{false};
     std::function<void(const QString& APasso)> aoPassar;
+    QString legendaDoPrimeiro;
 
 private:
     void Passo(const QString& APasso) const
@@ -220,6 +222,39 @@ TEST_F(SendLoopWithoutWindowTest, RowFinishedElsewhereDuringItsCountdownIsNotWai
             EXPECT_EQ(Coluna(canal, "tempo") + "," + Coluna(canal, "tempo_mensagem_base"), "3,0");
         }
         db.Executar("delete from " + canal.fila);
+    }
+}
+
+// The row the panel lists first is taken by its caption, which the run's
+// statements are written with: a caption that is not a whole number ends
+// the run with the box that names it, before anything is counted, sent or
+// written, and leaves the loop at rest.
+TEST_F(SendLoopWithoutWindowTest, FirstRowWhoseCaptionIsNoWholeNumberEndsTheRunUntouched)
+{
+    for (const TCanal& canal : Canais()) {
+        for (const QString legenda : {"1 or id > 0", "1'", "um"}) {
+            SCOPED_TRACE(std::string(canal.nome) + " " + legenda.toStdString());
+            canal.enfileirar(2);
+            TPainelSemJanela painel(canal.fila);
+            painel.legendaDoPrimeiro = legenda;
+            const std::unique_ptr<TLacoDeEnvio> laco = canal.criar(painel);
+            relogio.segundos = 0;
+            dialogos.Limpar();
+
+            canal.iniciar(*laco, 1);
+            AguardarFim(*laco);
+
+            ASSERT_EQ(dialogos.Caixas().size(), 1) << dialogos.Textos().join(" / ").toStdString();
+            EXPECT_EQ(dialogos.Caixas().first().tipo, TDialogosRoteirizados::TTipo::Erro);
+            EXPECT_EQ(dialogos.Caixas().first().texto, "Id inválido: " + legenda);
+            EXPECT_EQ(painel.Passos().last(), "MostrarEmEnvio 0");
+            EXPECT_FALSE(painel.enviando);
+            EXPECT_FALSE(painel.clicouNoBotao);
+            EXPECT_EQ(relogio.segundos, 0);
+            EXPECT_EQ(canal.entregas(), 0);
+            EXPECT_EQ(Coluna(canal, "enviado") + "," + Coluna(canal, "tentativa_de_envio"), "False,");
+            db.Executar("delete from " + canal.fila);
+        }
     }
 }
 

@@ -10,18 +10,20 @@
 #include "platform/Erros.h"
 #include "platform/Tarefas.h"
 #include "support/Esperar.h"
+#include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -94,7 +96,7 @@ const QList<TCasoDeStatus> Status = {
 template <typename Painel>
 void ConferirStatus(Painel& APainel, const QList<TCasoDeStatus>& ACasos, bool AZap)
 {
-    QTabWidget* abas = APainel.ui->Abas;
+    QTabWidget* abas = &Filho<QTabWidget>(APainel, "Abas");
     for (int i = 0; i < ACasos.size(); ++i) {
         const TCasoDeStatus& caso = ACasos[i];
         const QString id = QString::number(i + 1);
@@ -158,8 +160,8 @@ TEST_F(PanelsTest, MessageToTwoPhonesIsShownOncePerPhone)
     db.Executar("update mensagens_zap set status_telcel1 = 'Falha', log_erro = 'erro do fone 1' where id = 3");
     Zap().updateTelaMensagensWhatsapp();
 
-    QTreeWidget* finalizadas = Zap().ui->ListaMensagensFinalizadas;
-    QTreeWidget* falhas = Zap().ui->ListaMensagensFinalizadasComFalha;
+    QTreeWidget* finalizadas = &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas");
+    QTreeWidget* falhas = &Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadasComFalha");
     ASSERT_EQ(Legendas(finalizadas), (QStringList{"2", "2", "1"}));
     EXPECT_EQ(finalizadas->topLevelItem(0)->text(3), "556288887777");
     EXPECT_EQ(finalizadas->topLevelItem(1)->text(3), "556277776666");
@@ -191,37 +193,38 @@ TEST_F(PanelsTest, WaitingTimesAndOrderOfPendingRows)
     Zap().updateTelaMensagensWhatsapp();
     Email().UpdateTelaMensagensEmail();
 
-    QTreeWidget* pendentes = Zap().ui->ListaMensagensWhatsapp;
+    QTreeWidget* pendentes = &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp");
     ASSERT_EQ(Legendas(pendentes), (QStringList{"3", "5", "7"}));
     EXPECT_EQ(pendentes->topLevelItem(0)->text(4), "00:00 segundos");
     EXPECT_EQ(pendentes->topLevelItem(1)->text(4), "61:01 segundos");
     EXPECT_EQ(pendentes->topLevelItem(2)->text(4), "01:15 segundos");
-    EXPECT_EQ(Zap().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
-    EXPECT_EQ(Zap().ui->ListaMensagensExcluidas->topLevelItem(0)->text(4), "00:00 segundos");
+    EXPECT_EQ(Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas").topLevelItem(0)->text(4), "00:00 segundos");
+    EXPECT_EQ(Filho<QTreeWidget>(Zap(), "ListaMensagensExcluidas").topLevelItem(0)->text(4), "00:00 segundos");
 
-    ASSERT_EQ(Legendas(Email().ui->ListaMensagensEmail), (QStringList{"3", "7"}));
-    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(0)->text(4), "00:05 segundos");
-    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(0)->text(3), "joao@example.com;financeiro@example.com");
-    EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
+    ASSERT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")), (QStringList{"3", "7"}));
+    EXPECT_EQ(Filho<QTreeWidget>(Email(), "ListaMensagensEmail").topLevelItem(0)->text(4), "00:05 segundos");
+    EXPECT_EQ(Filho<QTreeWidget>(Email(), "ListaMensagensEmail").topLevelItem(0)->text(3),
+              "joao@example.com;financeiro@example.com");
+    EXPECT_EQ(Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas").topLevelItem(0)->text(4), "00:00 segundos");
     // Other seconds: every pending row shows them at the next reload,
     // though no row of the queue changed.
-    Email().ui->Segundos->setText("9");
+    Filho<QLineEdit>(Email(), "Segundos").setText("9");
     Email().UpdateTelaMensagensEmail();
-    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(1)->text(4), "00:09 segundos");
-    EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(4), "00:00 segundos");
+    EXPECT_EQ(Filho<QTreeWidget>(Email(), "ListaMensagensEmail").topLevelItem(1)->text(4), "00:09 segundos");
+    EXPECT_EQ(Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas").topLevelItem(0)->text(4), "00:00 segundos");
 
     // A seconds field that is no whole number stops the reload with the
     // conversion error: no row of the last reload is left behind, and the
     // counter claims nothing; once it holds seconds again, all is shown.
-    Email().ui->Segundos->setText("5s");
+    Filho<QLineEdit>(Email(), "Segundos").setText("5s");
     EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroConversao);
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{});
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), QStringList{});
-    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
-    Email().ui->Segundos->setText("7");
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas")), QStringList{});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")), QStringList{});
+    EXPECT_EQ(Filho<QLabel>(Email(), "TextEnviosPendentes").text(), "");
+    Filho<QLineEdit>(Email(), "Segundos").setText("7");
     Email().UpdateTelaMensagensEmail();
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), QStringList{"4"});
-    EXPECT_EQ(Email().ui->ListaMensagensEmail->topLevelItem(1)->text(4), "00:07 segundos");
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas")), QStringList{"4"});
+    EXPECT_EQ(Filho<QTreeWidget>(Email(), "ListaMensagensEmail").topLevelItem(1)->text(4), "00:07 segundos");
 }
 
 TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
@@ -251,23 +254,28 @@ TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
         std::sort(l.begin(), l.end(), [](const QString& AX, const QString& AY) { return AX.toInt() > AY.toInt(); });
         return l;
     };
-    const auto conferir = [&](const auto& AUi, QTreeWidget* APendentes) {
+    const auto conferir = [&](const QWidget& APainel, QTreeWidget* APendentes) {
         EXPECT_EQ(Legendas(APendentes), ids(0, true));
-        EXPECT_EQ(Legendas(AUi->ListaMensagensFinalizadas), ids(1, false));
-        EXPECT_EQ(Legendas(AUi->ListaMensagensExcluidas), ids(3, false));
-        EXPECT_EQ(Legendas(AUi->ListaMensagensFinalizadasComFalha), intercalar(ids(2, false), ids(4, false)));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(APainel, "ListaMensagensFinalizadas")), ids(1, false));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(APainel, "ListaMensagensExcluidas")), ids(3, false));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(APainel, "ListaMensagensFinalizadasComFalha")),
+                  intercalar(ids(2, false), ids(4, false)));
         // 699 is a promissory note, 697 had an invalid date.
-        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(AUi->ListaMensagensFinalizadasComFalha->topLevelItem(0)), 4);
-        EXPECT_EQ(AUi->ListaMensagensFinalizadasComFalha->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+        EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(
+                      Filho<QTreeWidget>(APainel, "ListaMensagensFinalizadasComFalha").topLevelItem(0)),
+                  4);
+        EXPECT_EQ(
+            Filho<QTreeWidget>(APainel, "ListaMensagensFinalizadasComFalha").topLevelItem(1)->foreground(0).color(),
+            QColor(255, 0, 0));
         EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(APendentes->topLevelItem(139)), -1);
     };
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         Zap().updateTelaMensagensWhatsapp();
         Email().UpdateTelaMensagensEmail();
-        conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
-        conferir(Email().ui, Email().ui->ListaMensagensEmail);
-        EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "0 de 140 envios concluídos");
+        conferir(Zap(), &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"));
+        conferir(Email(), &Filho<QTreeWidget>(Email(), "ListaMensagensEmail"));
+        EXPECT_EQ(Filho<QLabel>(Zap(), "TextEnviosPendentes").text(), "0 de 140 envios concluídos");
     }
 
     // The database cannot be read: the error reaches the caller, no view
@@ -276,14 +284,14 @@ TEST_F(PanelsTest, LongQueueIsReadWholeAndAFailedReadLeavesTheViewsEmpty)
     db.Conexao().Banco.SetParam("Database", caminho + ".nao-existe");
     EXPECT_THROW(Zap().updateTelaMensagensWhatsapp(), TErroBanco);
     EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroBanco);
-    for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
+    for (QTabWidget* abas : {&Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTabWidget>(Email(), "Abas")})
         for (int a = 0; a < abas->count(); ++a)
             EXPECT_EQ(abas->widget(a)->findChild<QTreeWidget*>()->topLevelItemCount(), 0);
-    EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "");
-    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
+    EXPECT_EQ(Filho<QLabel>(Zap(), "TextEnviosPendentes").text(), "");
+    EXPECT_EQ(Filho<QLabel>(Email(), "TextEnviosPendentes").text(), "");
     db.Conexao().Banco.SetParam("Database", caminho);
     Zap().updateTelaMensagensWhatsapp();
-    conferir(Zap().ui, Zap().ui->ListaMensagensWhatsapp);
+    conferir(Zap(), &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"));
 }
 
 // The rows of a read reach their views batch by batch: a read that fails
@@ -303,8 +311,8 @@ TEST_F(PanelsTest, AReadFailingPartWayLeavesNoRowInTheViews)
                 "'2001'); n = n + 1; end end");
     const auto contagens = [&] {
         QList<int> n;
-        for (int a = 0; a < Email().ui->Abas->count(); ++a)
-            n << Email().ui->Abas->widget(a)->findChild<QTreeWidget*>()->topLevelItemCount();
+        for (int a = 0; a < Filho<QTabWidget>(Email(), "Abas").count(); ++a)
+            n << Filho<QTabWidget>(Email(), "Abas").widget(a)->findChild<QTreeWidget*>()->topLevelItemCount();
         return n;
     };
     Email().UpdateTelaMensagensEmail();
@@ -314,13 +322,13 @@ TEST_F(PanelsTest, AReadFailingPartWayLeavesNoRowInTheViews)
     db.Executar("update clientes set situacao = 'X' where id = 3");
     EXPECT_THROW(Email().UpdateTelaMensagensEmail(), TErroBanco);
     EXPECT_EQ(contagens(), (QList<int>{0, 0, 0, 0}));
-    EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), "");
+    EXPECT_EQ(Filho<QLabel>(Email(), "TextEnviosPendentes").text(), "");
 
     db.Executar("update clientes set situacao = '1' where id = 3");
     Email().UpdateTelaMensagensEmail();
     EXPECT_EQ(contagens(), inteira);
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail).value(0), "2");
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas).value(0), "1999");
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")).value(0), "2");
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas")).value(0), "1999");
 }
 
 TEST_F(PanelsTest, ControlCharactersInNamesAreShownAsBlanks)
@@ -332,8 +340,8 @@ TEST_F(PanelsTest, ControlCharactersInNamesAreShownAsBlanks)
     fila.Email(1, 1, "True");
     Zap().updateTelaMensagensWhatsapp();
     Email().UpdateTelaMensagensEmail();
-    EXPECT_EQ(Zap().ui->ListaMensagensWhatsapp->topLevelItem(0)->text(2), "MARIA  DA SILVA ");
-    EXPECT_EQ(Email().ui->ListaMensagensFinalizadas->topLevelItem(0)->text(2), "MARIA  DA SILVA ");
+    EXPECT_EQ(Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").topLevelItem(0)->text(2), "MARIA  DA SILVA ");
+    EXPECT_EQ(Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas").topLevelItem(0)->text(2), "MARIA  DA SILVA ");
     // Only the view: the stored name is as it was.
     EXPECT_EQ(db.Valor("select nomcli from clientes where id = 1"), "MARIA\r\nDA SILVA\a");
 }
@@ -363,7 +371,7 @@ TEST_F(PanelsTest, EveryCellFitsItsColumn)
     // Also once the views' font has grown, over the same texts.
     for (const int pontos : {0, 14}) {
         SCOPED_TRACE(pontos);
-        for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
+        for (QTabWidget* abas : {&Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTabWidget>(Email(), "Abas")})
             for (int a = 0; pontos && a < abas->count(); ++a) {
                 auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
                 QFont fonte = vista->font();
@@ -372,7 +380,7 @@ TEST_F(PanelsTest, EveryCellFitsItsColumn)
             }
         Zap().updateTelaMensagensWhatsapp();
         Email().UpdateTelaMensagensEmail();
-        for (QTabWidget* abas : {Zap().ui->Abas, Email().ui->Abas})
+        for (QTabWidget* abas : {&Filho<QTabWidget>(Zap(), "Abas"), &Filho<QTabWidget>(Email(), "Abas")})
             for (int a = 0; a < abas->count(); ++a) {
                 auto* vista = abas->widget(a)->findChild<QTreeWidget*>();
                 SCOPED_TRACE(vista->objectName().toStdString());
@@ -392,7 +400,7 @@ TEST_F(PanelsTest, RowsCanBeTickedAndTheirTimeRewritten)
     fila.Zap(1, 2, "False", 10, 5);
     fila.Zap(2, 2, "True");
     Zap().updateTelaMensagensWhatsapp();
-    QTreeWidget* pendentes = Zap().ui->ListaMensagensWhatsapp;
+    QTreeWidget* pendentes = &Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp");
     QTreeWidgetItem* item = pendentes->topLevelItem(0);
     EXPECT_EQ(item->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(TdtmUtils::TemCheckBoxMarcado(pendentes));
@@ -438,16 +446,16 @@ TEST_F(PanelsTest, CounterText)
         Email().GMensagensEnviadas = caso.enviadas;
         Zap().updateTelaMensagensWhatsapp();
         Email().UpdateTelaMensagensEmail();
-        EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), caso.zap);
-        EXPECT_EQ(Email().ui->TextEnviosPendentes->text(), caso.email);
-        const QLabel* contador = Zap().ui->TextEnviosPendentes;
+        EXPECT_EQ(Filho<QLabel>(Zap(), "TextEnviosPendentes").text(), caso.zap);
+        EXPECT_EQ(Filho<QLabel>(Email(), "TextEnviosPendentes").text(), caso.email);
+        const QLabel* contador = &Filho<QLabel>(Zap(), "TextEnviosPendentes");
         EXPECT_EQ(contador->x(), Zap().width() / 2 - contador->width() / 2);
     }
 }
 
 TEST_F(PanelsTest, ProgressBarTakesThePendingSeconds)
 {
-    QProgressBar* barra = Zap().ui->ProgressBar;
+    QProgressBar* barra = &Filho<QProgressBar>(Zap(), "ProgressBar");
     Zap().UpdateTamanhoProgressBar();
     EXPECT_EQ(barra->maximum(), 100) << "nothing pending leaves the bar as it is";
 
@@ -457,17 +465,17 @@ TEST_F(PanelsTest, ProgressBarTakesThePendingSeconds)
     fila.Email(1, 1, "False");
     fila.Email(2, 1, "False");
     fila.Email(3, 1, "True");
-    Email().ui->Segundos->setText("7");
+    Filho<QLineEdit>(Email(), "Segundos").setText("7");
     AtualizarPaineis();
     EXPECT_EQ(barra->maximum(), 22);
     EXPECT_EQ(barra->value(), 0);
-    EXPECT_EQ(Email().ui->ProgressBar->maximum(), 14);
-    EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "2"}));
+    EXPECT_EQ(Filho<QProgressBar>(Email(), "ProgressBar").maximum(), 14);
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")), (QStringList{"1", "2"}));
 
     // The seconds field goes into no statement: a hostile text sizes nothing.
-    Email().ui->Segundos->setText("1 from rdb$database; --");
+    Filho<QLineEdit>(Email(), "Segundos").setText("1 from rdb$database; --");
     Email().UpdateTamanhoProgressBar();
-    EXPECT_EQ(Email().ui->ProgressBar->maximum(), 14);
+    EXPECT_EQ(Filho<QProgressBar>(Email(), "ProgressBar").maximum(), 14);
 
     for (int i = 0; i < 30; ++i)
         Zap().IncrementProgressBar();
@@ -500,8 +508,8 @@ TEST_F(PanelsTest, RefreshWhileABackgroundTaskReadsTheSameTables)
     });
     for (int i = 0; i < 30; ++i) {
         Zap().updateTelaMensagensWhatsapp();
-        ASSERT_EQ(Zap().ui->ListaMensagensWhatsapp->topLevelItemCount(), 27);
-        ASSERT_EQ(Zap().ui->ListaMensagensFinalizadas->topLevelItemCount(), 13);
+        ASSERT_EQ(Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").topLevelItemCount(), 27);
+        ASSERT_EQ(Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas").topLevelItemCount(), 13);
         QApplication::processEvents();
     }
     parar = true;
@@ -520,14 +528,14 @@ TEST_F(PanelsTest, ClosedPanelIsCreatedAnewAndNeverByTheRefresh)
     fila.Email(1, 1, "False");
     AtualizarPaineis();
     EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr) << "the refresh opens no panel";
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), QStringList{"1"});
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")), QStringList{"1"});
 
     GEnviandoWhatsapp = true;
     frmTelaPainelDeMensagensWhatsapp = new TfrmTelaPainelDeMensagensWhatsapp();
     EXPECT_EQ(Zap().GMensagensEnviadas, 0);
     EXPECT_FALSE(Zap().GClicouNoBotao);
     EXPECT_FALSE(GEnviandoWhatsapp);
-    EXPECT_EQ(Zap().ui->ListaMensagensWhatsapp->topLevelItemCount(), 0) << "creation reads nothing";
+    EXPECT_EQ(Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp").topLevelItemCount(), 0) << "creation reads nothing";
 
     EncerrarPaineis();
     EXPECT_EQ(frmTelaPainelDeMensagensWhatsapp, nullptr);
@@ -592,18 +600,19 @@ TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
         SCOPED_TRACE(vez);
         Zap().updateTelaMensagensWhatsapp();
         Email().UpdateTelaMensagensEmail();
-        EXPECT_EQ(Legendas(Zap().ui->ListaMensagensWhatsapp), (QStringList{"1", "5", "6"}));
-        EXPECT_EQ(Legendas(Zap().ui->ListaMensagensFinalizadas), (QStringList{"4", "3"}));
-        EXPECT_EQ(Legendas(Zap().ui->ListaMensagensExcluidas), QStringList{"2"});
-        EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail), (QStringList{"1", "5", "6"}));
-        EXPECT_EQ(Legendas(Email().ui->ListaMensagensFinalizadas), (QStringList{"4", "3"}));
-        EXPECT_EQ(Legendas(Email().ui->ListaMensagensExcluidas), QStringList{"2"});
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp")), (QStringList{"1", "5", "6"}));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensFinalizadas")), (QStringList{"4", "3"}));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Zap(), "ListaMensagensExcluidas")), QStringList{"2"});
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")), (QStringList{"1", "5", "6"}));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensFinalizadas")), (QStringList{"4", "3"}));
+        EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensExcluidas")), QStringList{"2"});
         EXPECT_EQ(Email().GPintarDeVerde.Itens(), (QStringList{"4", "3"}));
         EXPECT_EQ(Email().GPintarDeAzul.Itens(), QStringList{"2"});
-        for (QTreeWidget* pendentes : {Zap().ui->ListaMensagensWhatsapp, Email().ui->ListaMensagensEmail})
+        for (QTreeWidget* pendentes : {&Filho<QTreeWidget>(Zap(), "ListaMensagensWhatsapp"),
+                                       &Filho<QTreeWidget>(Email(), "ListaMensagensEmail")})
             for (int i = 0; i < pendentes->topLevelItemCount(); ++i)
                 EXPECT_EQ(TPainelDeMensagens::IndiceDaImagem(pendentes->topLevelItem(i)), -1) << i;
-        EXPECT_EQ(Zap().ui->TextEnviosPendentes->text(), "0 de 3 envios concluídos");
+        EXPECT_EQ(Filho<QLabel>(Zap(), "TextEnviosPendentes").text(), "0 de 3 envios concluídos");
     }
 }
 
@@ -772,7 +781,7 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
     };
     const auto conferir = [&](auto& APainel, const auto& ARecarregar, bool ADoEnvio) {
         QHash<QString, TMarcas> antes;
-        for (QTreeWidget* vista : vistasDe(APainel.ui->Abas)) {
+        for (QTreeWidget* vista : vistasDe(&Filho<QTabWidget>(APainel, "Abas"))) {
             // The operator ticked and chose rows since the last reload.
             if (vista->topLevelItemCount() > 0) {
                 const int ultima = vista->topLevelItemCount() - 1;
@@ -792,10 +801,12 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
         std::remove_reference_t<decltype(APainel)> afresco;
         afresco.resize(APainel.size());
         ARecarregar(afresco);
-        for (QTreeWidget* vista : vistasDe(afresco.ui->Abas))
+        for (QTreeWidget* vista : vistasDe(&Filho<QTabWidget>(afresco, "Abas")))
             marcar(vista, antes.value(vista->objectName()));
-        const QStringList recarregado = mostrado(APainel, APainel.ui->Abas, APainel.ui->TextEnviosPendentes);
-        const QStringList esperado = mostrado(afresco, afresco.ui->Abas, afresco.ui->TextEnviosPendentes);
+        const QStringList recarregado = mostrado(APainel, &Filho<QTabWidget>(APainel, "Abas"),
+                                                 &Filho<QLabel>(APainel, "TextEnviosPendentes"));
+        const QStringList esperado = mostrado(afresco, &Filho<QTabWidget>(afresco, "Abas"),
+                                              &Filho<QLabel>(afresco, "TextEnviosPendentes"));
         EXPECT_EQ(recarregado.size(), esperado.size());
         for (qsizetype k = 0; k < std::min(recarregado.size(), esperado.size()); ++k)
             EXPECT_EQ(recarregado[k], esperado[k]) << APainel.objectName().toStdString() << ", line " << k;
@@ -810,8 +821,8 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
             Email(), [](TfrmTelaPainelDeMensagensEmail& AP) { AP.UpdateTelaMensagensEmail(); }, i % 2 == 0);
     }
     // The last queue is the one shown.
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail).size(), 10);
-    EXPECT_EQ(Legendas(Email().ui->ListaMensagensEmail).value(0), "151");
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")).size(), 10);
+    EXPECT_EQ(Legendas(&Filho<QTreeWidget>(Email(), "ListaMensagensEmail")).value(0), "151");
 }
 
 TEST_F(PanelsTest, GreetingNamesFallBackToTheCustomerName)
@@ -829,16 +840,16 @@ TEST_F(PanelsTest, LayoutFollowsThePanelsWidth)
 {
     Zap().resize(1000, 600);
     const auto centro = [](QWidget* AW) { return AW->x() + AW->width() / 2; };
-    EXPECT_NEAR(centro(Zap().ui->BotaoDeletarMensagens), 200, 1);
-    EXPECT_NEAR(centro(Zap().ui->BotaoVizualizarCobranca), 400, 1);
-    EXPECT_NEAR(centro(Zap().ui->BotaoIniciarEnvio), 600, 1);
-    EXPECT_NEAR(centro(Zap().ui->BotaoCancelarEnvio), 800, 1);
-    const int h = Zap().ui->Abas->height();
-    EXPECT_EQ(Zap().ui->Abas->width(), 1000);
+    EXPECT_NEAR(centro(&Filho<QPushButton>(Zap(), "BotaoDeletarMensagens")), 200, 1);
+    EXPECT_NEAR(centro(&Filho<QPushButton>(Zap(), "BotaoVizualizarCobranca")), 400, 1);
+    EXPECT_NEAR(centro(&Filho<QPushButton>(Zap(), "BotaoIniciarEnvio")), 600, 1);
+    EXPECT_NEAR(centro(&Filho<QPushButton>(Zap(), "BotaoCancelarEnvio")), 800, 1);
+    const int h = Filho<QTabWidget>(Zap(), "Abas").height();
+    EXPECT_EQ(Filho<QTabWidget>(Zap(), "Abas").width(), 1000);
     EXPECT_EQ(h, 600 - 42 - 187);
-    EXPECT_EQ(Zap().ui->ProgressBar->y(), h + 48);
-    EXPECT_EQ(Zap().ui->BotaoIniciarEnvio->y(), h + 102);
-    EXPECT_EQ(Zap().ui->BotaoPersonalizarMensagemBase->y(), h + 186);
+    EXPECT_EQ(Filho<QProgressBar>(Zap(), "ProgressBar").y(), h + 48);
+    EXPECT_EQ(Filho<QPushButton>(Zap(), "BotaoIniciarEnvio").y(), h + 102);
+    EXPECT_EQ(Filho<QPushButton>(Zap(), "BotaoPersonalizarMensagemBase").y(), h + 186);
 }
 
 TEST_F(PanelsTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
@@ -859,14 +870,14 @@ TEST_F(PanelsTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
     };
     const QList<TPainel> paineis = {
         {&Zap(),
-         Zap().ui->BotaoPersonalizarMensagemBase,
+         &Filho<QPushButton>(Zap(), "BotaoPersonalizarMensagemBase"),
          "Whatsapp",
          {{"OpcWppTodasDeUmavez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_zap"},
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_zap"},
           {"OpcWppPromissoria", "Promissória", true, true, "mensagem", "mensagem_base_promissoria_zap"},
           {"Pesquisa1", "Pesquisa", true, false, "pesquisa", "mensagem_pesquisa"}}},
         {&Email(),
-         Email().ui->BotaoPersonalizarMensagemBase,
+         &Filho<QPushButton>(Email(), "BotaoPersonalizarMensagemBase"),
          "E-Mail",
          {{"OpcEmailTodasDeUmaVez", "Todas de uma vez", false, false, "todas_de_uma_vez", "mensagem_base_email"},
           {"OpcBoleto", "Boleto", true, true, "uma_por_vez", "mensagem_base_email"},
@@ -911,11 +922,11 @@ TEST_F(PanelsTest, PersonalizarMensagemOpensTheEditorOnEachTextOfItsChannel)
     }
 
     // On the e-mail panel the menu is also the button's context menu.
-    QPushButton* botao = Email().ui->BotaoPersonalizarMensagemBase;
+    QPushButton* botao = &Filho<QPushButton>(Email(), "BotaoPersonalizarMensagemBase");
     QContextMenuEvent clique(QContextMenuEvent::Mouse, QPoint(5, 5), botao->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(botao, &clique);
     EXPECT_TRUE(Email().OptionsMensagemBase->isVisible());
     Email().OptionsMensagemBase->hide();
-    QApplication::sendEvent(Zap().ui->BotaoPersonalizarMensagemBase, &clique);
+    QApplication::sendEvent(&Filho<QPushButton>(Zap(), "BotaoPersonalizarMensagemBase"), &clique);
     EXPECT_FALSE(Zap().OptionsMensagemBase->isVisible());
 }

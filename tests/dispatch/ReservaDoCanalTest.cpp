@@ -17,7 +17,6 @@
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
 #include "support/ReservaLivre.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,7 +133,7 @@ protected:
              "select enviado || ' ' || coalesce(tentativa_de_envio, '-') from mensagens_email where id = 1",
              [this](int AS) {
                  Banco().ExecutarComando(TFilaDeTeste::InsercaoEmail(1, 2, "False"));
-                 Email().ui->Segundos->setText(QString::number(AS));
+                 Filho<QLineEdit>(Email(), "Segundos").setText(QString::number(AS));
                  Email().UpdateTelaMensagensEmail();
              },
              [this] { Email().BotaoIniciarEnvioClick(); }, [this] { Email().BotaoCancelarEnvioClick(); },

@@ -13,15 +13,14 @@
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/RelogioVirtual.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
-#include "ui_TelaPainelDeMensagensWhatsapp.h"
-#include "ui_TelaSelecionarPainelDeMensagens.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -132,12 +131,12 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
         std::function<QTreeWidget*()> pendentes;
     };
     const QList<TCaso> casos = {
-        {"Whatsapp", [](auto& AS) { return AS.ui->SpeedButton1; },
+        {"Whatsapp", [](auto& AS) { return &Filho<QToolButton>(AS, "SpeedButton1"); },
          [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensWhatsapp); },
-         [] { return frmTelaPainelDeMensagensWhatsapp->ui->ListaMensagensWhatsapp; }},
-        {"E-mail", [](auto& AS) { return AS.ui->SpeedButton2; },
+         [] { return &Filho<QTreeWidget>(*frmTelaPainelDeMensagensWhatsapp, "ListaMensagensWhatsapp"); }},
+        {"E-mail", [](auto& AS) { return &Filho<QToolButton>(AS, "SpeedButton2"); },
          [] { return static_cast<QWidget*>(frmTelaPainelDeMensagensEmail); },
-         [] { return frmTelaPainelDeMensagensEmail->ui->ListaMensagensEmail; }},
+         [] { return &Filho<QTreeWidget>(*frmTelaPainelDeMensagensEmail, "ListaMensagensEmail"); }},
     };
     int fila = 0;
     for (const TCaso& caso : casos) {
@@ -152,7 +151,8 @@ TEST_F(SelecionarPainelTest, QueuingOpensTheAnimatedChooserAndItOpensEachPanel)
             // The frame is being swept: the first asterisk took the first colour.
             animava = EsperarAte(
                           [&] {
-                              return Cor(ASeletor.ui->Label1) == AzulCeuProfundo && ASeletor.ui->Label1->font().bold();
+                              return Cor(&Filho<QLabel>(ASeletor, "Label1")) == AzulCeuProfundo &&
+                                     Filho<QLabel>(ASeletor, "Label1").font().bold();
                           },
                           "the first asterisk coloured") &&
                       ASeletor.AnimacoesEmCurso() > 0;
@@ -188,7 +188,7 @@ TEST_F(SelecionarPainelTest, EscOrTheCloseBoxDuringTheAnimationOpensNoPanelAndLe
         QList<QColor> coresDepois;
         TNoSeletor acao([&](TfrmTelaSelecionarPainelDeMensagens& ASeletor) {
             // Well into the first sweep, a task asleep between two asterisks.
-            ASSERT_TRUE(EsperarAte([&] { return Cor(ASeletor.ui->Label3) == AzulCeuProfundo; },
+            ASSERT_TRUE(EsperarAte([&] { return Cor(&Filho<QLabel>(ASeletor, "Label3")) == AzulCeuProfundo; },
                                    "the third asterisk coloured"));
             if (peloEsc)
                 QTest::keyClick(&ASeletor, Qt::Key_Escape);
@@ -280,18 +280,19 @@ TEST_F(SelecionarPainelTest, EscFromAnyControlOfAPanelShowsTheHomeScreenAndTheSe
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
     janela->PainelDeMensagemEmaiClick();
     auto& painel = *frmTelaPainelDeMensagensEmail;
-    painel.ui->Segundos->setText("100000");
+    Filho<QLineEdit>(painel, "Segundos").setText("100000");
     const auto esc = [&](QWidget* AControle) {
         janela->PainelDeMensagemEmaiClick();
         AControle->setFocus();
         QTest::keyClick(AControle, Qt::Key_Escape);
         return TelaAtual() == frmTelaInicial;
     };
-    EXPECT_TRUE(esc(painel.ui->Segundos));
+    EXPECT_TRUE(esc(&Filho<QLineEdit>(painel, "Segundos")));
     painel.BotaoIniciarEnvioClick();
     ASSERT_TRUE(EsperarAte([&] { return relogio.segundos > 0; }, "the countdown to start"));
-    for (QWidget* controle : std::initializer_list<QWidget*>{painel.ui->ListaMensagensEmail, painel.ui->Abas,
-                                                             painel.ui->BotaoDeletarMensagens}) {
+    for (QWidget* controle : std::initializer_list<QWidget*>{&Filho<QTreeWidget>(painel, "ListaMensagensEmail"),
+                                                             &Filho<QTabWidget>(painel, "Abas"),
+                                                             &Filho<QPushButton>(painel, "BotaoDeletarMensagens")}) {
         SCOPED_TRACE(controle->objectName().toStdString());
         EXPECT_TRUE(esc(controle));
     }

@@ -4,8 +4,9 @@
 // that held one of those threads for its whole run froze the window on a
 // machine with one processor (two, with both channels sending).
 #include "dispatch/LacoDeEnvioDeTeste.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
+#include "support/FilhosDaJanela.h"
 
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
@@ -47,7 +48,7 @@ TEST_F(TarefasDoEnvioTest, RunningSendLoopsAndALargeRepaintAllFinishWithQtsPoolH
         if (caso.email) {
             db.Executar(TFilaDeTeste::InsercaoEmail(id, 6, "False"));
             AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail);
-            frmTelaPainelDeMensagensEmail->ui->Segundos->setText("2");
+            Filho<QLineEdit>(*frmTelaPainelDeMensagensEmail, "Segundos").setText("2");
             frmTelaPainelDeMensagensEmail->UpdateTelaMensagensEmail();
         }
         const int lacos = caso.email ? 2 : 1;

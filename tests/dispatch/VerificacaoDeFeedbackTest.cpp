@@ -4,9 +4,9 @@
 #include "support/BancoDeTeste.h"
 #include "support/DialogosRoteirizados.h"
 #include "support/Esperar.h"
+#include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
-#include "ui_TelaFeedbackCobrancasWhatsapp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +15,10 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -127,7 +131,6 @@ protected:
         Tela().show();
     }
     TfrmTelaFeedbackCobrancasWhatsapp& Tela() { return *frmTelaFeedbackCobrancasWhatsapp; }
-    Ui::TfrmTelaFeedbackCobrancasWhatsapp& Ui() { return *Tela().ui; }
 
     // A WhatsApp row as the send loop leaves it.
     void Enviada(int AId, int ACodcli, const QString& AQuando = DiaNoBanco + " 14:05:09",
@@ -193,8 +196,8 @@ protected:
     // Types the date and presses the button, as the operator does.
     void Clicar(const QString& AData = Dia)
     {
-        Ui().DataLog->setText(AData);
-        Ui().BotaoVerificarFeedback->click();
+        Filho<QLineEdit>(Tela(), "DataLog").setText(AData);
+        Filho<QPushButton>(Tela(), "BotaoVerificarFeedback").click();
     }
     // Serves the run's main-thread steps until it has ended, then lets the
     // posted work (boxes shown without waiting) run.
@@ -223,7 +226,7 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
     }
-    QString Memo() { return Ui().MemoLogs->toPlainText(); }
+    QString Memo() { return Filho<QPlainTextEdit>(Tela(), "MemoLogs").toPlainText(); }
 
     TBancoDeTeste db;
     TdtmUtils utils;
@@ -319,12 +322,12 @@ TEST_F(FeedbackCheckTest, ClassifiesEachChatAndGoesOnWhateverTheGatewayAnswered)
         if (caso.resultado.isEmpty()) {
             EXPECT_EQ(Memo(), LinhaRecusou("6", TelCarlos) + "\n\n" + NaoVerificados(1));
             EXPECT_TRUE(Log().endsWith(("\r\n" + NaoVerificados(1) + "\r\n").toLatin1()));
-            EXPECT_EQ(Ui().TextAnimado->text(), NaoVerificados(1));
+            EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), NaoVerificados(1));
         } else {
             EXPECT_EQ(Memo(), linhas.value(caso.resultado) + "\n\n" + LinhaRecusou("6", TelCarlos) + "\n");
-            EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+            EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), TodosVerificados);
         }
-        EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
+        EXPECT_EQ(Filho<QPushButton>(Tela(), "BotaoVerificarFeedback").text(), "Verificar Feedback");
         EXPECT_EQ(dialogos.Caixas().size(), 0) << dialogos.Textos().join(" | ").toStdString();
     }
 }
@@ -388,7 +391,7 @@ TEST_F(FeedbackCheckTest, TakesOnlyMessagesSentThatDayWithoutAnOutcome)
 TEST_F(FeedbackCheckTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLogAlone)
 {
     Enviada(1, 2, DiaNoBanco + " 10:00:00", "True", "'False1'");
-    Ui().MemoLogs->setPlainText("linha de antes");
+    Filho<QPlainTextEdit>(Tela(), "MemoLogs").setPlainText("linha de antes");
     {
         QFile f(QDir(db.Pasta()).filePath("LOG_FEEDBACK.txt"));
         ASSERT_TRUE(f.open(QIODevice::Append));
@@ -397,7 +400,7 @@ TEST_F(FeedbackCheckTest, ADayWithNothingToCheckSaysSoAndLeavesMemoAndLogAlone)
     Verificar();
 
     EXPECT_EQ(dialogos.Textos(), QStringList{TodosVerificados});
-    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), TodosVerificados);
     EXPECT_EQ(Memo(), "linha de antes");
     EXPECT_EQ(Log(), "antes\r\n");
     EXPECT_TRUE(Consultados().isEmpty());
@@ -415,14 +418,14 @@ TEST_F(FeedbackCheckTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTh
     Segurar(TelAna1, portao);
     Clicar();
     ASSERT_TRUE(EsperarAte([&] { return Consultados().size() == 1; }, "the first chat asked for"));
-    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Pausar Verificação");
+    EXPECT_EQ(Filho<QPushButton>(Tela(), "BotaoVerificarFeedback").text(), "Pausar Verificação");
 
     // With the date emptied a click only asks for it.
     Clicar("");
     EXPECT_FALSE(Tela().GPausarFeedback);
     Clicar();
     EXPECT_TRUE(Tela().GPausarFeedback);
-    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Pausando...");
+    EXPECT_EQ(Filho<QPushButton>(Tela(), "BotaoVerificarFeedback").text(), "Pausando...");
     EXPECT_EQ(dialogos.Textos(),
               (QStringList{"Insira a data para buscar pelos logs!", "Verificação de feedback será pausada em breve!"}));
     portao.Liberar();
@@ -432,11 +435,11 @@ TEST_F(FeedbackCheckTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTh
     EXPECT_EQ(Resultado(1), "SemResposta1");
     EXPECT_EQ(Resultado(2), "");
     EXPECT_EQ(Memo(), LinhaSemResposta("4", TelAna1));
-    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
-    EXPECT_EQ(Ui().TextAnimado->text(), Pausada);
+    EXPECT_EQ(Filho<QPushButton>(Tela(), "BotaoVerificarFeedback").text(), "Verificar Feedback");
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), Pausada);
     EXPECT_FALSE(Tela().GPausarFeedback);
     ProcessarPor(700);
-    EXPECT_EQ(Ui().TextAnimado->text(), Pausada) << "the animation stopped with the run";
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), Pausada) << "the animation stopped with the run";
 
     // The row cut off between its phones is not taken again.
     Verificar();
@@ -444,7 +447,7 @@ TEST_F(FeedbackCheckTest, APauseTakesEffectBeforeTheNextPhoneAndANewRunTakesUpTh
     EXPECT_EQ(Resultado(1), "SemResposta1");
     EXPECT_EQ(Resultado(2), "False1");
     EXPECT_EQ(Memo(), LinhaRecusou("2", TelJoao) + "\n");
-    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), TodosVerificados);
 }
 
 TEST_F(FeedbackCheckTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTakesUpTheRest)
@@ -463,21 +466,21 @@ TEST_F(FeedbackCheckTest, TheGatewayGoingAwayEndsTheRunAsAFailureAndTheNextRunTa
     EXPECT_EQ(Resultado(2), "");
     EXPECT_EQ(Resultado(3), "");
     EXPECT_EQ(Memo(), LinhaRecusou("2", TelJoao) + "\n");
-    EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), "Verificação interrompida por uma falha!");
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.startsWith("A verificação de feedback foi interrompida por uma falha:\r\n"));
     EXPECT_GT(dialogos.Caixas()[0].texto.size(),
               QString("A verificação de feedback foi interrompida por uma falha:\r\n").size())
         << "the error is said";
-    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
+    EXPECT_EQ(Filho<QPushButton>(Tela(), "BotaoVerificarFeedback").text(), "Verificar Feedback");
 
     Conversa(TelCarlos, Cobranca());
     Verificar();
     EXPECT_EQ(Consultados(), (QStringList{TelJoao, TelCarlos, TelCarlos, TelAna1, TelAna2}));
     EXPECT_EQ(Resultado(2), "SemResposta1");
     EXPECT_EQ(Resultado(3), "False1RespostaInvalida2");
-    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), TodosVerificados);
 }
 
 TEST_F(FeedbackCheckTest, WhenNoPhoneCanBeCheckedTheRunEndsAsAFailureWithTheCount)
@@ -494,14 +497,14 @@ TEST_F(FeedbackCheckTest, WhenNoPhoneCanBeCheckedTheRunEndsAsAFailureWithTheCoun
     EXPECT_EQ(Resultado(2), "");
     EXPECT_EQ(Memo(), NaoVerificados(3));
     EXPECT_EQ(Log(), ("\r\n\r\n" + NaoVerificados(3) + "\r\n").toLatin1());
-    EXPECT_EQ(Ui().TextAnimado->text(), NaoVerificados(3));
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), NaoVerificados(3));
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     const QString caixa = dialogos.Caixas()[0].texto;
     EXPECT_TRUE(caixa.startsWith("A verificação de feedback falhou: nenhum cliente pôde ser verificado.\n" +
                                  NaoVerificados(3) + "\nDetalhe: A resposta da API não é um objeto JSON: <html>"))
         << caixa.toStdString();
-    EXPECT_EQ(Ui().BotaoVerificarFeedback->text(), "Verificar Feedback");
+    EXPECT_EQ(Filho<QPushButton>(Tela(), "BotaoVerificarFeedback").text(), "Verificar Feedback");
     EXPECT_FALSE(Tela().GClicouNoBotao);
 
     // Once the gateway answers, the next run checks them all.
@@ -511,7 +514,7 @@ TEST_F(FeedbackCheckTest, WhenNoPhoneCanBeCheckedTheRunEndsAsAFailureWithTheCoun
     Verificar();
     EXPECT_EQ(Resultado(1), "False1");
     EXPECT_EQ(Resultado(2), "False1False2");
-    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), TodosVerificados);
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
 }
 
@@ -526,7 +529,7 @@ TEST_F(FeedbackCheckTest, ASelectThatFailsIsReportedWithItsError)
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("ACEITA_RECEBER_COBRANCAS", Qt::CaseInsensitive))
         << dialogos.Caixas()[0].texto.toStdString();
-    EXPECT_EQ(Ui().TextAnimado->text(), "Verificação interrompida por uma falha!");
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), "Verificação interrompida por uma falha!");
     EXPECT_FALSE(Tela().GClicouNoBotao);
 }
 
@@ -539,16 +542,16 @@ TEST_F(FeedbackCheckTest, AnEmptyOrPartlyTypedDateStartsNothing)
 
     Verificar("10/05/20");
     EXPECT_TRUE(dialogos.Caixas().isEmpty());
-    EXPECT_EQ(Ui().TextAnimado->text(), "");
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), "");
     EXPECT_TRUE(Consultados().isEmpty());
     EXPECT_FALSE(Tela().GClicouNoBotao);
 
     // Enter in the date field starts a run and leaves the focus on the button.
-    Ui().DataLog->setText(Dia);
-    QTest::keyClick(Ui().DataLog, Qt::Key_Return);
+    Filho<QLineEdit>(Tela(), "DataLog").setText(Dia);
+    QTest::keyClick(&Filho<QLineEdit>(Tela(), "DataLog"), Qt::Key_Return);
     AguardarFim();
     EXPECT_EQ(Consultados(), QStringList{TelJoao});
-    EXPECT_EQ(Tela().focusWidget(), Ui().BotaoVerificarFeedback);
+    EXPECT_EQ(Tela().focusWidget(), &Filho<QPushButton>(Tela(), "BotaoVerificarFeedback"));
 }
 
 TEST_F(FeedbackCheckTest, ShowsTheWaitingAnimationWhileRunning)
@@ -561,7 +564,7 @@ TEST_F(FeedbackCheckTest, ShowsTheWaitingAnimationWhileRunning)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 1300) {
-        const QString texto = Ui().TextAnimado->text();
+        const QString texto = Filho<QLabel>(Tela(), "TextAnimado").text();
         if (vistos.isEmpty() || vistos.last() != texto)
             vistos << texto;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -571,7 +574,7 @@ TEST_F(FeedbackCheckTest, ShowsTheWaitingAnimationWhileRunning)
 
     EXPECT_EQ(vistos.mid(vistos.indexOf("Obtendo Feedbacks..."), 3),
               (QStringList{"Obtendo Feedbacks...", "Obtendo Feedbacks..", "Obtendo Feedbacks."}));
-    const QLabel* texto = Ui().TextAnimado;
+    const QLabel* texto = &Filho<QLabel>(Tela(), "TextAnimado");
     EXPECT_EQ(texto->text(), TodosVerificados);
     EXPECT_NEAR(texto->x() + texto->width() / 2.0, Tela().width() / 2.0, 1.0) << "centred";
     ProcessarPor(700);
@@ -601,7 +604,7 @@ TEST_F(FeedbackCheckTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheOutcome
     ASSERT_EQ(dialogos.Caixas().size(), 1);
     EXPECT_EQ(dialogos.Caixas()[0].tipo, TDialogosRoteirizados::TTipo::Erro);
     EXPECT_TRUE(dialogos.Caixas()[0].texto.contains("LOG_FEEDBACK.txt"));
-    EXPECT_EQ(Ui().TextAnimado->text(), TodosVerificados);
+    EXPECT_EQ(Filho<QLabel>(Tela(), "TextAnimado").text(), TodosVerificados);
 }
 
 TEST_F(FeedbackCheckTest, ClosingTheScreenDuringARunPausesItAndWaitsForIt)

@@ -20,10 +20,10 @@
 #include "platform/Dialogos.h"
 #include "platform/Smtp.h"
 #include "platform/Tarefas.h"
-#include "ui_TelaPainelDeMensagensEmail.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QThread>
 #include <cstdio>
 #include <mutex>
@@ -97,7 +97,8 @@ int main(int argc, char** argv)
             painel = frmTelaPainelDeMensagensWhatsapp;
         } else {
             frmTelaPainelDeMensagensEmail = new TfrmTelaPainelDeMensagensEmail();
-            frmTelaPainelDeMensagensEmail->ui->Segundos->setText(QString::fromLocal8Bit(argv[4]));
+            frmTelaPainelDeMensagensEmail->findChild<QLineEdit*>(QStringLiteral("Segundos"))
+                ->setText(QString::fromLocal8Bit(argv[4]));
             frmTelaPainelDeMensagensEmail->UpdateTelaMensagensEmail();
             painel = frmTelaPainelDeMensagensEmail;
         }

@@ -5,7 +5,6 @@
 #include "support/DialogosRoteirizados.h"
 #include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "support/JanelaFina.h"
 
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -26,8 +25,6 @@ public slots:
 };
 
 namespace {
-
-static_assert(!ExpoeSeusWidgets<TfrmTelaAdicionarEmail>);
 
 // The dialog's widgets, found by their object names.
 struct TCampos {

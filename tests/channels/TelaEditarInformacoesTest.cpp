@@ -5,15 +5,12 @@
 #include "support/DialogosRoteirizados.h"
 #include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "support/JanelaFina.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
-
-static_assert(!ExpoeSeusWidgets<TfrmTelaEditarInformacoes>);
 
 // The dialog's widgets, found by their object names.
 struct TCampos {

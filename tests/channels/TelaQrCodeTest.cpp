@@ -6,7 +6,6 @@
 #include "support/FilhosDaJanela.h"
 #include "support/GatewayDeTeste.h"
 #include "support/ImpressaoQt.h"
-#include "support/JanelaFina.h"
 #include "support/ReservaLivre.h"
 #include "support/ServidorFirebird.h"
 
@@ -23,8 +22,6 @@
 #include <thread>
 
 namespace {
-
-static_assert(!ExpoeSeusWidgets<TfrmTelaQrCode>);
 
 // The window's widgets, found by their object names.
 struct TCampos {

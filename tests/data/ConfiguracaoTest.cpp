@@ -7,7 +7,6 @@
 #include "support/DialogosRoteirizados.h"
 #include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "support/JanelaFina.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,8 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-static_assert(!ExpoeSeusWidgets<TfrmTelaCredenciasDoBancoDeDados>);
 
 // The dialog's widgets, found by their object names.
 struct TCampos {

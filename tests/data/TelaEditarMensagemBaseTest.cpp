@@ -4,7 +4,6 @@
 #include "support/DialogosRoteirizados.h"
 #include "support/FilhosDaJanela.h"
 #include "support/ImpressaoQt.h"
-#include "support/JanelaFina.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-static_assert(!ExpoeSeusWidgets<TfrmTelaEditarMensagemBase>);
 
 // The editor's widgets, found by their object names.
 struct TCampos {

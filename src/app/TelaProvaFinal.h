@@ -1,6 +1,6 @@
 #pragma once
-#include "dispatch/AbridorDePaineis.h"
-#include "dispatch/JanelaDoEnvio.h"
+#include "dispatch/envio/JanelaDoEnvio.h"
+#include "dispatch/escolha/AbridorDePaineis.h"
 #include "platform/Dialogos.h"
 #include <QMainWindow>
 #include <QStackedWidget>

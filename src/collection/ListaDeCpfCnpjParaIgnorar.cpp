@@ -37,8 +37,8 @@ QStringList EntradasDaLista()
     return entradas;
 }
 
-// An entry as the engine compared it with the column when the entries were
-// literals of the statement: in WIN1252, where what WIN1252 lacks is '?'.
+// An entry as the engine compares it with the column: in WIN1252, where
+// what WIN1252 lacks is '?'.
 QString ComoOBancoGuarda(const QString& AEntrada)
 {
     const QByteArray bytes = CodificarWin1252(AEntrada);

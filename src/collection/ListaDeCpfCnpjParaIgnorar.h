@@ -12,11 +12,11 @@ QString LerListaDeCpfCnpj();
 
 // The customers the file admits, read from it once. Each entry is trimmed
 // of blanks and control characters at both ends; a line of blanks between
-// two entries is an empty CPF/CNPJ. A CPF/CNPJ is admitted as the engine
-// admitted it when the entries were an IN list of the listing's statement:
-// equal to an entry once both are in WIN1252 (what WIN1252 lacks is '?'),
-// case and accents counting, blanks at its end not; never a customer without
-// one (NULL). Without entries every customer passes, those without one too.
+// two entries is an empty CPF/CNPJ. A CPF/CNPJ is admitted as the engine's
+// own comparison with the entries would admit it: equal to an entry once
+// both are in WIN1252 (what WIN1252 lacks is '?'), case and accents
+// counting, blanks at its end not; never a customer without one (NULL).
+// Without entries every customer passes, those without one too.
 class TListaDeCpfCnpj {
 public:
     TListaDeCpfCnpj();

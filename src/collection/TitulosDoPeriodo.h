@@ -18,8 +18,8 @@ struct QueryDadosCliente {
 // smallest name among its titles, by that name, with the customer's CPF/CNPJ
 // (CPF_CNPJ; SEM_CPF_CNPJ is true where it is NULL). The dates are texts in
 // the short date format. A non-empty name prefix keeps the titles whose
-// customer name starts with it, taken literally: its LIKE wildcards match
-// themselves. The CPF/CNPJ list is not part of it, whatever its length.
+// customer name starts with it, a "%" or "_" in it matching as LIKE's
+// wildcards do. The CPF/CNPJ list is not part of it, whatever its length.
 QString SqlTitulosDoPeriodo(const QString& AInicio, const QString& AFim, const QString& APrefixoDoNome = {});
 
 // The rows of that statement whose customer the CPF/CNPJ list admits, in the

@@ -5,25 +5,7 @@
 #include "platform/FormatoBrasileiro.h"
 #include "platform/TextoSql.h"
 
-#include <functional>
-
 namespace {
-
-// Runs a SELECT with the columns CODCLI, NOMCLI, NUMERO, TELCEL, TELCEL2
-// and EMAIL; one record per row, in result order, of the rows AAdmitir keeps.
-QList<QueryDadosCliente> GetDadosCliente(const QString& AConsultaSQL,
-                                         const std::function<bool(const TResultado&)>& AAdmitir)
-{
-    TResultado r = frmTelaConexao->QryResult(AConsultaSQL);
-    QList<QueryDadosCliente> dados;
-    dados.reserve(r.RecordCount());
-    for (; !r.Eof(); r.Next())
-        if (AAdmitir(r))
-            dados.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("NOMCLI")),
-                          r.FieldByName(QStringLiteral("NUMERO")), r.FieldByName(QStringLiteral("TELCEL")),
-                          r.FieldByName(QStringLiteral("TELCEL2")), r.FieldByName(QStringLiteral("EMAIL"))});
-    return dados;
-}
 
 QString DataSql(const QString& AData)
 {
@@ -56,8 +38,14 @@ QString SqlTitulosDoPeriodo(const QString& AInicio, const QString& AFim, const Q
 QList<QueryDadosCliente> TitulosDoPeriodo(const QString& AInicio, const QString& AFim, const QString& APrefixoDoNome)
 {
     const TListaDeCpfCnpj lista;
-    return GetDadosCliente(SqlTitulosDoPeriodo(AInicio, AFim, APrefixoDoNome), [&](const TResultado& ALinha) {
-        return lista.Admite(ALinha.FieldByName(QStringLiteral("CPF_CNPJ")),
-                            ALinha.FieldByName(QStringLiteral("SEM_CPF_CNPJ")) == QLatin1String("true"));
-    });
+    TResultado r = frmTelaConexao->QryResult(SqlTitulosDoPeriodo(AInicio, AFim, APrefixoDoNome));
+    QList<QueryDadosCliente> dados;
+    dados.reserve(r.RecordCount());
+    for (; !r.Eof(); r.Next())
+        if (lista.Admite(r.FieldByName(QStringLiteral("CPF_CNPJ")),
+                         r.FieldByName(QStringLiteral("SEM_CPF_CNPJ")) == QLatin1String("true")))
+            dados.append({r.FieldByName(QStringLiteral("CODCLI")), r.FieldByName(QStringLiteral("NOMCLI")),
+                          r.FieldByName(QStringLiteral("NUMERO")), r.FieldByName(QStringLiteral("TELCEL")),
+                          r.FieldByName(QStringLiteral("TELCEL2")), r.FieldByName(QStringLiteral("EMAIL"))});
+    return dados;
 }

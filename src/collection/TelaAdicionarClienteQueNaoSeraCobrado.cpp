@@ -71,7 +71,6 @@ void TfrmTelaAdicionarClienteQueNaoSeraCobrado::EditarEntrada(const QString& AId
 {
     Action = QStringLiteral("editar");
     GId = AId;
-    GCodCli = ACodCli;
     ui->TextEditando->setText(QStringLiteral("Editando: ") + ACodCli);
     ui->TextEditando->show();
     ui->CodCli->setText(ACodCli);

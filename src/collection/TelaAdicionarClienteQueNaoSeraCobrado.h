@@ -24,17 +24,17 @@ public:
     // field and put in it.
     void EditarEntrada(const QString& AId, const QString& ACodCli);
 
-    // Set by the list window before the dialog shows: "adicionar" or
-    // "editar", and for "editar" the entry's id and code.
+    // "adicionar", set by the list window before the dialog shows, or
+    // "editar", set by EditarEntrada.
     QString Action;
-    QString GId;
-    QString GCodCli;
 
 protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
     std::unique_ptr<Ui::TfrmTelaAdicionarClienteQueNaoSeraCobrado> ui;
+    // The entry "editar" changes.
+    QString GId;
 
     void Adicionar(const QString& ACodigo);
     void Editar(const QString& ACodigo);

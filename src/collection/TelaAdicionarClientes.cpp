@@ -30,11 +30,6 @@ bool SoModificador(int AKey)
            AKey == Qt::Key_AltGr || AKey == Qt::Key_CapsLock;
 }
 
-QString Documento(const QTreeWidgetItem* AItem)
-{
-    return TLinhaDoCliente::DadosDe(AItem).NumeroPromissoria;
-}
-
 } // namespace
 
 TfrmTelaAdicionarClientes::TfrmTelaAdicionarClientes(TfrmTelaCobrancaParcialAVencer& ATelaDeCobranca, QWidget* AParent)
@@ -67,7 +62,7 @@ TfrmTelaAdicionarClientes::~TfrmTelaAdicionarClientes()
 bool TfrmTelaAdicionarClientes::MeuContains(const QTreeWidget* AListaItens, const QString& AValorParaVerificar)
 {
     for (int i = 0; i < AListaItens->topLevelItemCount(); ++i)
-        if (Documento(AListaItens->topLevelItem(i)) == AValorParaVerificar)
+        if (TLinhaDoCliente::DadosDe(AListaItens->topLevelItem(i)).NumeroPromissoria == AValorParaVerificar)
             return true;
     return false;
 }

@@ -737,9 +737,11 @@ TComandoFirebird::TComandoFirebird(std::shared_ptr<TConexaoFirebird> AConexao, c
     TStatusFirebird& status = *m_status;
     // The statement outlives the transaction it was prepared in.
     TTransacaoFirebird transacao(*m_conexao, TTransacaoFirebird::TModo::Leitura);
+    // The parameters' description comes with the answer to the prepare:
+    // asked for later, it would be a round trip of its own, unbounded.
     m_comando = status.IdaEVolta([&](auto* AStatus) {
         return m_conexao->Interface()->prepare(AStatus, transacao.Interface(), 0, CodificarWin1252(ASql).constData(),
-                                               SQL_DIALECT_V6, 0);
+                                               SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_INPUT_PARAMETERS);
     });
     status.Conferir();
     try {

@@ -65,8 +65,8 @@ struct TBancoDeDados::TImpl {
     // Last: it ends first, while everything it uses still exists.
     TTrabalhador thread;
 
-    // Runs fn on the database thread; a lost connection is closed, so that
-    // the next statement opens it again.
+    // Runs AFn, called on the database thread; a lost connection is closed,
+    // so that the next statement opens it again.
     template <typename Fn>
     void NaConexao(Fn&& AFn)
     {

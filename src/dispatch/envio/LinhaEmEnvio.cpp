@@ -1,6 +1,6 @@
 #include "dispatch/envio/LinhaEmEnvio.h"
 #include "data/TelaConexao.h"
-#include "dispatch/paineis/IdsEmSql.h"
+#include "dispatch/envio/IdsEmSql.h"
 #include "platform/TextoSql.h"
 
 TLinhaEmEnvio::TLinhaEmEnvio(QString ATabela) : m_tabela(std::move(ATabela)) {}

@@ -22,9 +22,8 @@ QColor CorDaImagem(int AImagem)
 
 } // namespace
 
-TItemDaFila::TItemDaFila(QStringList ATextos, qint64 ANumero, int AVista, int AImagem)
-    : QTreeWidgetItem(UserType), m_textos(std::move(ATextos)), m_numero(ANumero), m_imagem(qint8(AImagem)),
-      m_vista(qint8(AVista))
+TItemDaFila::TItemDaFila(QStringList ATextos, qint64 ANumero, int AImagem)
+    : QTreeWidgetItem(UserType), m_textos(std::move(ATextos)), m_numero(ANumero), m_imagem(qint8(AImagem))
 {
     m_textos.removeFirst();
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

@@ -6,22 +6,20 @@
 // takes its colour and icon from its image index: a long queue then costs no
 // brush, icon or text entry per cell. Its cells show control characters as
 // blanks; Texto() keeps them. It knows the number of its message, which is
-// its caption, and the view it was made for, by which the views keep their
-// rows in order.
+// its caption and by which the views keep their rows in order.
 class TItemDaFila : public QTreeWidgetItem {
 public:
     // The role under which a row answers its image index.
     static constexpr int PapelDaImagem = Qt::UserRole;
 
     // ATextos: the cells, the first the message's number.
-    TItemDaFila(QStringList ATextos, qint64 ANumero, int AVista, int AImagem);
+    TItemDaFila(QStringList ATextos, qint64 ANumero, int AImagem);
 
     QString Texto(int AColuna) const;
     // Its length, without making the caption.
     qsizetype TamanhoDoTexto(int AColuna) const;
     int QuantosTextos() const { return int(m_textos.size()) + 1; }
     qint64 Numero() const { return m_numero; }
-    int Vista() const { return m_vista; }
     // The same message shown anew: its tick stays, its view draws it again
     // if anything changed.
     void Atualizar(const QStringList& ATextos, int AImagem);
@@ -36,5 +34,4 @@ private:
     Qt::CheckState m_marcado = Qt::Unchecked;
     // -1: no state (a pending row).
     qint8 m_imagem;
-    qint8 m_vista;
 };

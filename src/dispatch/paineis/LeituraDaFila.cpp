@@ -1,6 +1,6 @@
 #include "dispatch/paineis/LeituraDaFila.h"
 #include "data/TelaConexao.h"
-#include "dispatch/paineis/IdsEmSql.h"
+#include "dispatch/envio/IdsEmSql.h"
 
 #include <QSet>
 

@@ -141,7 +141,8 @@ private:
     // The customer codes whose messages must be read anew.
     QList<qint64> ClientesMudados(const TVarredura& AV, const TFilaConhecida& AConhecida);
     void LerTodosOsClientes();
-    // Reads the rows of AQuais (on the queue's columns) into AMudancas.
+    // Reads the rows whose queue column AColuna holds one of AChaves into
+    // AMudancas.
     void LerLinhas(const QList<qint64>& AChaves, const QString& AColuna, TMudancasDaFila& AMudancas) const;
 
     const TConsultaDaFila m_consulta;

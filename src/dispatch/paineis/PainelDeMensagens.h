@@ -147,7 +147,7 @@ protected:
 
     // One line of a panel's sorting table: a row with this status, unless
     // the guard view already shows its id, gets the colour and goes to the
-    // destination view. With ADividirPorTelefone, a row with several
+    // destination view. With DividirPorTelefone, a row with several
     // recipients is shown once per phone by that phone's own status.
     struct TRegraDeStatus {
         QString Enviado;

@@ -26,8 +26,8 @@ QString TextoDaFalha(const std::exception_ptr& AErro)
 } // namespace
 
 // A read of the changes, and what it found. It runs on a task, unless
-// whoever waits for it finds it not yet started (no thread free for tasks)
-// and runs it there: the task then finds it taken and does nothing.
+// whoever waits for it finds it not yet begun and runs it there: the task
+// then finds it taken and does nothing.
 struct TPainelDeMensagens::TRecarga::TEmCurso {
     enum class TEstado { Aguardando, Lendo, Terminou };
     std::mutex mutex;

@@ -17,8 +17,8 @@ class QTreeWidgetItem;
 // shown on the main thread once read: the engine's passes over the queue
 // cost no time of the window's. Whatever next reads the views for the send
 // (the next message), a delete or a reload waits for such a reload under
-// way and shows it first; one that no thread has yet taken up (every
-// thread for tasks busy) it reads itself.
+// way and shows it first; one whose thread has not begun it yet it reads
+// itself.
 //
 // A reload that fails leaves the views empty and the counter blank: the
 // next one reads the queue whole, and the send reads no message from views

@@ -1,4 +1,4 @@
-#include "dispatch/paineis/IdsEmSql.h"
+#include "dispatch/envio/IdsEmSql.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #include "channels/DiarioDeEnvio.h"
 #include "data/TelaConexao.h"
-#include "data/dmUtils.h"
 #include "platform/Caminhos.h"
 #include "platform/TextoSql.h"
 

@@ -167,8 +167,7 @@ void TEnvioWhatsapp::Enviar(const QString& AMensagemDeCobranca, const QString& A
         }
 
         if (!AEtapas.LinhaDigitavel) {
-            const QString linha =
-                dtmUtils->GetLinhaDigitavel(QString(), AId, QStringLiteral("mensagens_zap")).LinhaDigitavel;
+            const QString linha = dtmUtils->GetLinhaDigitavel(QString(), AId, TabelaDaFila).LinhaDigitavel;
             if (!linha.isEmpty()) {
                 m_painel.AntesDaRequisicao();
                 try {

@@ -1,5 +1,4 @@
 #include "data/TituloDaFila.h"
-#include "data/dmUtils.h"
 #include "platform/TextoSql.h"
 
 std::optional<QString> TTituloDaFila::CondicaoSql() const

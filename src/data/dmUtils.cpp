@@ -1,5 +1,4 @@
 #include "data/dmUtils.h"
-#include "platform/Erros.h"
 #include "platform/TextoSql.h"
 
 #include <QTreeWidget>

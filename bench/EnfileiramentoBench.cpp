@@ -3,7 +3,12 @@
 // committing once per document, as the queuing does, and once per INSERT.
 // Target: the queuing in under 0.6x of isql-fb committing once per document,
 // at every size and also with one title per document, at the same cost per
-// title whatever the size.
+// title whatever the size. BM_PisoPorDocumento is the floor at that grain:
+// the same INSERTs prepared once and run with parameters straight through the
+// client library, one transaction per document; piso_isql says how near to
+// isql-fb any program committing once per document can come, fila_piso what
+// the queuing costs above that floor; leitura_s is the part of the queuing's
+// time that reads the ticked documents' titles, which isql-fb is not given.
 //
 //   EnfileiramentoBench [--tamanhos=1000,10000,50000] [--servidor=127.0.0.1:3050]
 //                       [--parcelas=10] [--enchimento=200000] [--indice]
@@ -18,6 +23,8 @@
 // embedded.
 #include "collection/AtrasoDeEnvio.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
+#include "collection/TitulosDosDocumentos.h"
+#include "comum/AnexoDireto.h"
 #include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
 #include "data/TelaConexao.h"
@@ -37,6 +44,7 @@
 #include <cstring>
 #include <map>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -45,14 +53,44 @@ int g_parcelas = 10;
 int g_enchimento = 200000;
 bool g_indice = false;
 
-// What the queuing of a number of titles wrote, as INSERT statements in the
-// order it wrote them, one list per document, and how long it took: on the
-// clock, and on the processors (the embedded engine's work included, which
-// a disk's slow commits do not swell).
+// The queuing's two INSERTs, with a "?" for each value.
+const QStringList kInsercoes = {
+    QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
+                   "tempo_mensagem_base, n_documento) values(?, ?, ?, ?, ?, ?, ?)"),
+    QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                   "values(?, ?, ?, ?, ?)")};
+
+// One row the queuing wrote: which INSERT, and its values as texts.
+struct TInsercao {
+    qsizetype Comando = 0;
+    QStringList Valores;
+    // The INSERT with its values written in, as isql-fb is given it.
+    QString Sql() const
+    {
+        // The customer code and the two delays are numbers.
+        const QList<int> numeros = Comando == 0 ? QList<int>{0, 2, 5} : QList<int>{0};
+        QString sql = kInsercoes[Comando];
+        qsizetype depois = 0;
+        for (int i = 0; i < Valores.size(); ++i) {
+            const qsizetype lugar = sql.indexOf(QLatin1Char('?'), depois);
+            const QString valor = numeros.contains(i) ? Valores[i] : QuotedStr(Valores[i]);
+            sql.replace(lugar, 1, valor);
+            depois = lugar + valor.size();
+        }
+        return sql + QLatin1Char(';');
+    }
+};
+
+// What the queuing of a number of titles wrote, in the order it wrote it,
+// one list per document, and how long it took: on the clock, and on the
+// processors (the embedded engine's work included, which a disk's slow
+// commits do not swell).
 struct TFila {
-    QList<QStringList> Documentos;
+    QList<QList<TInsercao>> Documentos;
     double Segundos = 0;
     double SegundosDeProcessador = 0;
+    // isql-fb's time committing once per document, once measured.
+    double SegundosDoIsql = 0;
 };
 
 // Processor time of this process, or of its children that have ended.
@@ -88,26 +126,19 @@ void CriarTitulos(TBancoDeTeste& ADb, int ADocumentos)
         ADb.Executar(QStringLiteral("create index np_numero on np (numero)"));
 }
 
-QList<QStringList> InsercoesFeitas(TBancoDeTeste& ADb)
+QList<QList<TInsercao>> InsercoesFeitas(TBancoDeTeste& ADb)
 {
     const QList<QStringList> zap = ADb.Conexao().GetQueryResults(
         QStringLiteral("select codcli, cobranca, tempo, enviado, tipo_da_cobranca, tempo_mensagem_base, n_documento "
                        "from mensagens_zap order by id"));
     const QList<QStringList> email = ADb.Conexao().GetQueryResults(QStringLiteral(
         "select codcli, cobranca, enviado, tipo_da_cobranca, n_documento from mensagens_email order by id"));
-    QList<QStringList> documentos;
+    QList<QList<TInsercao>> documentos;
     for (qsizetype i = 0; i < zap.size(); ++i) {
         const QStringList& z = zap[i];
-        const QStringList& e = email[i];
         if (i == 0 || zap[i - 1][6] != z[6] || zap[i - 1][0] != z[0])
-            documentos.append(QStringList());
-        documentos.last()
-            << QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
-                              "tempo_mensagem_base, n_documento) values(%1, %2, %3, %4, %5, %6, %7);")
-                   .arg(z[0], QuotedStr(z[1]), z[2], QuotedStr(z[3]), QuotedStr(z[4]), z[5], QuotedStr(z[6]))
-            << QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                              "values(%1, %2, %3, %4, %5);")
-                   .arg(e[0], QuotedStr(e[1]), QuotedStr(e[2]), QuotedStr(e[3]), QuotedStr(e[4]));
+            documentos.append(QList<TInsercao>());
+        documentos.last() << TInsercao{0, z} << TInsercao{1, email[i]};
     }
     return documentos;
 }
@@ -145,9 +176,18 @@ void BM_FazerCobranca(benchmark::State& AState)
         fila.Segundos = relogio.elapsed() / 1000.0;
         fila.SegundosDeProcessador = Processador(RUSAGE_SELF) - processador;
     }
+    // What of the press is the read of the ticked documents' titles, which
+    // isql-fb is not given to do: the same read again, now the press is done.
+    QList<TDocumento> lidos;
+    for (int d = 0; d < documentos; ++d)
+        lidos.append(Documento(QStringLiteral("B%1").arg(d), 1));
+    QElapsedTimer leitura;
+    leitura.start();
+    benchmark::DoNotOptimize(TitulosDosDocumentos(lidos));
+    AState.counters["leitura_s"] = leitura.elapsed() / 1000.0;
     fila.Documentos = InsercoesFeitas(db);
     qsizetype insercoes = 0;
-    for (const QStringList& documento : std::as_const(fila.Documentos))
+    for (const QList<TInsercao>& documento : std::as_const(fila.Documentos))
         insercoes += documento.size();
     if (insercoes != 2 * titulos || fila.Documentos.size() != documentos)
         AState.SkipWithError("the queuing did not write one row per title in each queue");
@@ -182,9 +222,9 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
         f.write(QStringLiteral("CONNECT '%1' USER 'SYSDBA'%2;\n")
                     .arg(g_parametros.AlvoDoIsql(copia), banco.SenhaDoIsql())
                     .toUtf8());
-        for (const QStringList& documento : std::as_const(fila->second.Documentos)) {
-            for (const QString& insercao : documento)
-                f.write((insercao + (ACadaInsercao ? QStringLiteral("\nCOMMIT;\n") : QStringLiteral("\n"))).toUtf8());
+        for (const QList<TInsercao>& documento : std::as_const(fila->second.Documentos)) {
+            for (const TInsercao& insercao : documento)
+                f.write((insercao.Sql() + (ACadaInsercao ? QStringLiteral("\nCOMMIT;\n") : QStringLiteral("\n"))).toUtf8());
             if (!ACadaInsercao)
                 f.write("COMMIT;\n");
         }
@@ -202,6 +242,8 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
             AState.SkipWithError(("isql-fb failed: " + isql.readAllStandardError().toStdString()).c_str());
         AState.SetIterationTime(segundos);
     }
+    if (!ACadaInsercao)
+        fila->second.SegundosDoIsql = segundos;
     AState.counters["fila_s"] = fila->second.Segundos;
     AState.counters["isql_s"] = segundos;
     AState.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
@@ -219,6 +261,115 @@ void BM_IsqlPorDocumento(benchmark::State& AState)
 void BM_IsqlPorInsercao(benchmark::State& AState)
 {
     Isql(AState, true);
+}
+
+// The INSERTs prepared once on an attachment of their own, run with their
+// values as parameters, texts the engine converts as the program sends them,
+// in a transaction per document started as the program starts its own.
+class TInsercoesDiretas {
+public:
+    explicit TInsercoesDiretas(TAnexoDireto& AAnexo) : m_anexo(AAnexo)
+    {
+        Firebird::ThrowStatusWrapper* status = m_anexo.Status();
+        Firebird::ITransaction* preparo = m_anexo->startTransaction(status, 0, nullptr);
+        for (const QString& texto : kInsercoes) {
+            TComando c;
+            c.Comando = m_anexo->prepare(status, preparo, 0, texto.toLatin1().constData(), SQL_DIALECT_V6, 0);
+            const unsigned parametros = unsigned(texto.count(QLatin1Char('?')));
+            Firebird::IMetadataBuilder* construtor = m_anexo.Mestre()->getMetadataBuilder(status, parametros);
+            for (unsigned i = 0; i < parametros; ++i) {
+                construtor->setType(status, i, SQL_VARYING);
+                construtor->setLength(status, i, MaiorValor);
+                construtor->setCharSet(status, i, Win1252);
+            }
+            c.Formato = construtor->getMetadata(status);
+            construtor->release();
+            for (unsigned i = 0; i < parametros; ++i)
+                c.Posicoes.emplace_back(c.Formato->getOffset(status, i), c.Formato->getNullOffset(status, i));
+            c.Mensagem.assign(c.Formato->getMessageLength(status), 0);
+            m_comandos.push_back(std::move(c));
+        }
+        preparo->commit(status);
+    }
+    ~TInsercoesDiretas()
+    {
+        for (TComando& c : m_comandos) {
+            c.Formato->release();
+            c.Comando->free(m_anexo.Status());
+        }
+    }
+    TInsercoesDiretas(const TInsercoesDiretas&) = delete;
+    TInsercoesDiretas& operator=(const TInsercoesDiretas&) = delete;
+
+    void Documento(const QList<TInsercao>& AInsercoes)
+    {
+        Firebird::ThrowStatusWrapper* status = m_anexo.Status();
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write,        isc_tpb_read_committed,
+                                     isc_tpb_rec_version, isc_tpb_wait,      isc_tpb_lock_timeout,
+                                     1,                   5};
+        Firebird::ITransaction* transacao = m_anexo->startTransaction(status, sizeof tpb, tpb);
+        for (const TInsercao& insercao : AInsercoes) {
+            TComando& c = m_comandos[size_t(insercao.Comando)];
+            for (size_t i = 0; i < c.Posicoes.size(); ++i) {
+                const QByteArray valor = insercao.Valores[qsizetype(i)].toLatin1().left(MaiorValor);
+                const auto tamanho = quint16(valor.size());
+                std::memcpy(&c.Mensagem[c.Posicoes[i].first], &tamanho, sizeof tamanho);
+                std::memcpy(&c.Mensagem[c.Posicoes[i].first + sizeof tamanho], valor.constData(), tamanho);
+                const qint16 nulo = 0;
+                std::memcpy(&c.Mensagem[c.Posicoes[i].second], &nulo, sizeof nulo);
+            }
+            c.Comando->execute(status, transacao, c.Formato, c.Mensagem.data(), nullptr, nullptr);
+        }
+        transacao->commit(status);
+    }
+
+private:
+    static constexpr unsigned MaiorValor = 255;
+    static constexpr unsigned Win1252 = 53;
+    struct TComando {
+        Firebird::IStatement* Comando = nullptr;
+        Firebird::IMessageMetadata* Formato = nullptr;
+        std::vector<std::pair<unsigned, unsigned>> Posicoes;
+        std::vector<unsigned char> Mensagem;
+    };
+    TAnexoDireto& m_anexo;
+    std::vector<TComando> m_comandos;
+};
+
+void BM_PisoPorDocumento(benchmark::State& AState)
+{
+    const int titulos = int(AState.range(0));
+    const auto fila = g_filas.find(titulos);
+    if (fila == g_filas.end() || fila->second.Documentos.isEmpty()) {
+        AState.SkipWithError("run together with BM_FazerCobranca");
+        return;
+    }
+    TBancoDoBenchmark banco(g_parametros);
+    const QString copia = banco.Banco().Pasta() + QStringLiteral("/piso.fdb");
+    double segundos = 0;
+    for (auto _ : AState) {
+        QFile::remove(copia);
+        QFile::copy(ModeloDoBancoDeTeste(), copia);
+        QFile::setPermissions(copia, QFileDevice::Permissions(0x6666));
+        try {
+            TAnexoDireto anexo(banco.Banco().Conexao().Banco, copia);
+            TInsercoesDiretas insercoes(anexo);
+            QElapsedTimer relogio;
+            relogio.start();
+            for (const QList<TInsercao>& documento : std::as_const(fila->second.Documentos))
+                insercoes.Documento(documento);
+            segundos = relogio.elapsed() / 1000.0;
+        } catch (const Firebird::FbException& e) {
+            char texto[1024];
+            Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
+            AState.SkipWithError(texto);
+            return;
+        }
+        AState.SetIterationTime(segundos);
+    }
+    AState.counters["piso_s"] = segundos;
+    AState.counters["fila_piso"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
+    AState.counters["piso_isql"] = fila->second.SegundosDoIsql > 0 ? segundos / fila->second.SegundosDoIsql : 0;
 }
 
 // Takes "--NAME=N" out of argv into AValor; true when it was there.
@@ -255,13 +406,16 @@ int main(int argc, char** argv)
                                                       BM_IsqlPorDocumento);
     auto* porInsercao = benchmark::RegisterBenchmark(("BM_IsqlPorInsercao" + sufixo).toUtf8().constData(),
                                                      BM_IsqlPorInsercao);
+    auto* piso = benchmark::RegisterBenchmark(("BM_PisoPorDocumento" + sufixo).toUtf8().constData(),
+                                              BM_PisoPorDocumento);
     fila->Unit(benchmark::kSecond)->Iterations(1);
-    for (auto* isql : {porDocumento, porInsercao})
+    for (auto* isql : {porDocumento, porInsercao, piso})
         isql->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
     for (int titulos : std::as_const(g_parametros.Tamanhos)) {
         fila->Arg(titulos);
         porDocumento->Arg(titulos);
         porInsercao->Arg(titulos);
+        piso->Arg(titulos);
     }
     return RodarBenchmarks(argc, argv);
 }

@@ -25,6 +25,7 @@
 //
 //   PainelBench [--tamanhos=1000,10000,100000] [--servidor=127.0.0.1:3050]
 //               [--memoria] [Google Benchmark flags, e.g. --benchmark_repetitions=5]
+#include "comum/AnexoDireto.h"
 #include "comum/Mediana.h"
 #include "comum/ParametrosDoBenchmark.h"
 #include "comum/RodarBenchmarks.h"
@@ -45,8 +46,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <firebird/Interface.h>
-#include <ibase.h>
 #include <memory>
 #include <string_view>
 
@@ -55,63 +54,37 @@ namespace {
 TParametrosDoBenchmark g_parametros;
 
 // The panel's statement fetched through the client library's own interface,
-// on an attachment of its own made as the program's is (WIN1252, dialect 3,
-// a read-committed read-only transaction per fetch): every row fetched into
-// the statement's message, none made into texts, no look-up.
+// on an attachment of its own made as the program's is, in a read-committed
+// read-only transaction per fetch: every row fetched into the statement's
+// message, none made into texts, no look-up.
 class TBuscaSimples {
 public:
-    explicit TBuscaSimples(const TBancoDeDados& ABanco)
-    {
-        const QString servidor = ABanco.Param(QStringLiteral("Server"));
-        const QString porta = ABanco.Param(QStringLiteral("Port"));
-        QString alvo = ABanco.Param(QStringLiteral("Database"));
-        if (!servidor.isEmpty())
-            alvo = QStringLiteral("%1/%2:%3").arg(servidor, porta.isEmpty() ? QStringLiteral("3050") : porta, alvo);
-        Firebird::IXpbBuilder* dpb = m_mestre->getUtilInterface()->getXpbBuilder(&m_status, Firebird::IXpbBuilder::DPB,
-                                                                                 nullptr, 0);
-        dpb->insertString(&m_status, isc_dpb_user_name, ABanco.Param(QStringLiteral("User_Name")).toUtf8().constData());
-        dpb->insertString(&m_status, isc_dpb_password, ABanco.Param(QStringLiteral("Password")).toUtf8().constData());
-        dpb->insertString(&m_status, isc_dpb_lc_ctype, "WIN1252");
-        dpb->insertInt(&m_status, isc_dpb_sql_dialect, SQL_DIALECT_V6);
-        Firebird::IProvider* provedor = m_mestre->getDispatcher();
-        m_banco = provedor->attachDatabase(&m_status, alvo.toUtf8().constData(), dpb->getBufferLength(&m_status),
-                                           dpb->getBuffer(&m_status));
-        provedor->release();
-        dpb->dispose();
-    }
-    ~TBuscaSimples()
-    {
-        m_banco->detach(&m_status);
-        m_status.dispose();
-    }
-    TBuscaSimples(const TBuscaSimples&) = delete;
-    TBuscaSimples& operator=(const TBuscaSimples&) = delete;
+    explicit TBuscaSimples(const TBancoDeDados& ABanco) : m_banco(ABanco) {}
 
     // The number of rows.
     qsizetype Buscar(const QString& ASql)
     {
+        Firebird::ThrowStatusWrapper* status = m_banco.Status();
         const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
-        Firebird::ITransaction* transacao = m_banco->startTransaction(&m_status, sizeof tpb, tpb);
-        Firebird::IStatement* comando = m_banco->prepare(&m_status, transacao, 0, ASql.toLatin1().constData(),
+        Firebird::ITransaction* transacao = m_banco->startTransaction(status, sizeof tpb, tpb);
+        Firebird::IStatement* comando = m_banco->prepare(status, transacao, 0, ASql.toLatin1().constData(),
                                                          SQL_DIALECT_V6,
                                                          Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        Firebird::IMessageMetadata* formato = comando->getOutputMetadata(&m_status);
-        std::vector<unsigned char> linha(formato->getMessageLength(&m_status));
-        Firebird::IResultSet* cursor = comando->openCursor(&m_status, transacao, nullptr, nullptr, formato, 0);
+        Firebird::IMessageMetadata* formato = comando->getOutputMetadata(status);
+        std::vector<unsigned char> linha(formato->getMessageLength(status));
+        Firebird::IResultSet* cursor = comando->openCursor(status, transacao, nullptr, nullptr, formato, 0);
         qsizetype linhas = 0;
-        while (cursor->fetchNext(&m_status, linha.data()) == Firebird::IStatus::RESULT_OK)
+        while (cursor->fetchNext(status, linha.data()) == Firebird::IStatus::RESULT_OK)
             ++linhas;
-        cursor->close(&m_status);
+        cursor->close(status);
         formato->release();
-        comando->free(&m_status);
-        transacao->commit(&m_status);
+        comando->free(status);
+        transacao->commit(status);
         return linhas;
     }
 
 private:
-    Firebird::IMaster* m_mestre = Firebird::fb_get_master_interface();
-    Firebird::ThrowStatusWrapper m_status{m_mestre->getStatus()};
-    Firebird::IAttachment* m_banco = nullptr;
+    TAnexoDireto m_banco;
 };
 
 // A panel that reloads as its own class does, for the benchmarks.

@@ -75,6 +75,9 @@ public:
         std::function<void()> EnquantoEspera;
         // After the last batch, while the statement is being closed.
         std::function<void()> AoLerTudo;
+        // Before the first batch, with the oldest transaction still active
+        // before the statement ran (TBancoDeDados::LerEmLotes).
+        std::function<void(qint64)> AoComecar;
     };
     void LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote,
                          const TEtapasDaLeitura& AEtapas = {}) const;

@@ -192,7 +192,8 @@ TResultado TBancoDeDados::Consultar(const QString& ASql)
 }
 
 void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar,
-                               const TEntrega& AEnquantoEspera, const TEntrega& AAoLerTudo)
+                               const TEntrega& AEnquantoEspera, const TEntrega& AAoLerTudo,
+                               const std::function<void(qint64)>& AAoComecar)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -219,10 +220,13 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
     // Runs as the first batch would, also when it fails.
     canal->entregas.push_back(AEnquantoEspera);
 
-    d->thread.Enfileirar([this, canal, &ASql, &APreparar, &AAoLerTudo] {
+    d->thread.Enfileirar([this, canal, &ASql, &APreparar, &AAoLerTudo, &AAoComecar] {
         try {
             d->NaConexao([&] {
-                TCursorFirebird cursor(d->AbrirNaThread(), ASql);
+                const std::shared_ptr<TConexaoFirebird> conexao = d->AbrirNaThread();
+                if (AAoComecar)
+                    canal->Passar([&AAoComecar, ativa = conexao->AtivaMaisAntiga()] { AAoComecar(ativa); });
+                TCursorFirebird cursor(conexao, ASql);
                 const TEntregarLinhas entregar = [&](QList<QStringList>&& ALinhas) {
                     canal->Passar(APreparar(TResultado(cursor.Colunas(), std::move(ALinhas))));
                 };

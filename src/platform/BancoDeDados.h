@@ -58,9 +58,13 @@ public:
     // SELECT is on its way: an engine that sorts gives no row until it has
     // sorted them all. AAoLerTudo, if given, runs there after the last batch,
     // while the statement and its transaction are being closed; an error in
-    // closing them is still raised afterwards.
+    // closing them is still raised afterwards. AAoComecar, if given, is
+    // handed there, before the first batch, the oldest transaction still
+    // active before the SELECT ran (TConexaoFirebird::AtivaMaisAntiga): a row
+    // the read may have missed is written by that transaction or a later one.
     void LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&& ALote)>& APreparar,
-                    const TEntrega& AEnquantoEspera = {}, const TEntrega& AAoLerTudo = {});
+                    const TEntrega& AEnquantoEspera = {}, const TEntrega& AAoLerTudo = {},
+                    const std::function<void(qint64)>& AAoComecar = {});
     // Runs one INSERT, UPDATE or DELETE and commits it.
     void Executar(const QString& ASql);
     // Runs the commands in order in one transaction and commits them

@@ -103,7 +103,8 @@ public:
                                        const TdtmUtils::TEtapasDaLeitura& AEtapas)>;
     TLeituraDaFila(TConsultaDaFila AConsulta, TLeitor ALer);
 
-    // The whole queue, handed over a batch at a time in the statement's order.
+    // The whole queue, handed over a batch at a time in the statement's order
+    // (AEtapas.AoComecar is the read's own).
     void LerInteira(const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas);
     // What changed since the last read, against what the panel knows.
     TMudancasDaFila LerMudancas(const TFilaConhecida& AConhecida);

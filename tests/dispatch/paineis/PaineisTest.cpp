@@ -621,12 +621,12 @@ TEST_F(PanelsTest, ACodeTheErpGivesTwoCustomersShowsEachMessageOnce)
 // deleted by the handful or by the hundred, sent rows deleted, customers
 // renamed, given other phones, removed or doubled, rows taken out of the
 // table, nothing left), made through this program's connection or another
-// one, a transaction open across the last reload among them, and whether
-// the reload is the operator's or the send's (read on a task), the views
-// show exactly what a panel opened afresh shows: the same rows, texts,
-// icons and colours, colour lists and counter. The rows the operator ticked
-// or chose, and the focused one, stay so as long as their message stays in
-// their view.
+// one, a transaction open across the last reload or across a panel's whole
+// read among them, and whether the reload is the operator's or the send's
+// (read on a task), the views show exactly what a panel opened afresh
+// shows: the same rows, texts, icons and colours, colour lists and counter.
+// The rows the operator ticked or chose, and the focused one, stay so as
+// long as their message stays in their view.
 TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
 {
     TBancoDeDados outra;
@@ -679,6 +679,12 @@ TEST_F(PanelsTest, AReloadShowsWhatAReloadIntoEmptyViewsShows)
              aberta->ExecutarEm(*transacao, {"update mensagens_zap set enviado = 'True' where id = 40",
                                              "update mensagens_email set enviado = 'True' where id = 40"});
              mudar(outra, "id = 39", "True");
+         }},
+        {"the panels opened anew, that transaction still open",
+         [&] {
+             EncerrarPaineis();
+             AbrirPainelDeTeste(frmTelaPainelDeMensagensWhatsapp);
+             AbrirPainelDeTeste(frmTelaPainelDeMensagensEmail);
          }},
         {"that transaction committed", [&] { transacao->Confirmar(); }},
         {"the oldest sent row and another deleted elsewhere", [&] { mudar(outra, "id in (1, 12)", "TrueDeletado"); }},

@@ -196,16 +196,35 @@ void BM_FazerCobranca(benchmark::State& AState)
     AState.counters["cpu_s"] = fila.SegundosDeProcessador;
 }
 
+// The queuing measured at the run's size, or none (the run skipped) when
+// BM_FazerCobranca did not run before.
+TFila* FilaMedida(benchmark::State& AState)
+{
+    const auto fila = g_filas.find(int(AState.range(0)));
+    if (fila == g_filas.end() || fila->second.Documentos.isEmpty()) {
+        AState.SkipWithError("run together with BM_FazerCobranca");
+        return nullptr;
+    }
+    return &fila->second;
+}
+
+// A fresh copy of the database the queuing started from, at ACopia, which a
+// server running as another user may write.
+void CopiarModelo(const QString& ACopia)
+{
+    QFile::remove(ACopia);
+    QFile::copy(ModeloDoBancoDeTeste(), ACopia);
+    QFile::setPermissions(ACopia, QFileDevice::Permissions(0x6666));
+}
+
 // isql-fb's run, timed by hand so that the ratio can be reported beside it;
 // a COMMIT follows each document's INSERTs, or each INSERT.
 void Isql(benchmark::State& AState, bool ACadaInsercao)
 {
     const int titulos = int(AState.range(0));
-    const auto fila = g_filas.find(titulos);
-    if (fila == g_filas.end() || fila->second.Documentos.isEmpty()) {
-        AState.SkipWithError("run together with BM_FazerCobranca");
+    TFila* fila = FilaMedida(AState);
+    if (!fila)
         return;
-    }
     // A database of the run's own, for the file the copy goes to and the
     // password the server wants.
     TBancoDoBenchmark banco(g_parametros);
@@ -214,15 +233,13 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
     double segundos = 0;
     double processador = 0;
     for (auto _ : AState) {
-        QFile::remove(copia);
-        QFile::copy(ModeloDoBancoDeTeste(), copia);
-        QFile::setPermissions(copia, QFileDevice::Permissions(0x6666));
+        CopiarModelo(copia);
         QFile f(script);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(QStringLiteral("CONNECT '%1' USER 'SYSDBA'%2;\n")
                     .arg(g_parametros.AlvoDoIsql(copia), banco.SenhaDoIsql())
                     .toUtf8());
-        for (const QList<TInsercao>& documento : std::as_const(fila->second.Documentos)) {
+        for (const QList<TInsercao>& documento : std::as_const(fila->Documentos)) {
             for (const TInsercao& insercao : documento)
                 f.write((insercao.Sql() + (ACadaInsercao ? QStringLiteral("\nCOMMIT;\n") : QStringLiteral("\n"))).toUtf8());
             if (!ACadaInsercao)
@@ -243,14 +260,14 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
         AState.SetIterationTime(segundos);
     }
     if (!ACadaInsercao)
-        fila->second.SegundosDoIsql = segundos;
-    AState.counters["fila_s"] = fila->second.Segundos;
+        fila->SegundosDoIsql = segundos;
+    AState.counters["fila_s"] = fila->Segundos;
     AState.counters["isql_s"] = segundos;
-    AState.counters["razao"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
+    AState.counters["razao"] = segundos > 0 ? fila->Segundos / segundos : 0;
     AState.counters["isql_ms_por_titulo"] = segundos * 1000 / titulos;
     // Through a server the engine's processor time is the server's, not
     // counted on either side.
-    AState.counters["razao_cpu"] = processador > 0 ? fila->second.SegundosDeProcessador / processador : 0;
+    AState.counters["razao_cpu"] = processador > 0 ? fila->SegundosDeProcessador / processador : 0;
 }
 
 void BM_IsqlPorDocumento(benchmark::State& AState)
@@ -338,25 +355,20 @@ private:
 
 void BM_PisoPorDocumento(benchmark::State& AState)
 {
-    const int titulos = int(AState.range(0));
-    const auto fila = g_filas.find(titulos);
-    if (fila == g_filas.end() || fila->second.Documentos.isEmpty()) {
-        AState.SkipWithError("run together with BM_FazerCobranca");
+    TFila* fila = FilaMedida(AState);
+    if (!fila)
         return;
-    }
     TBancoDoBenchmark banco(g_parametros);
     const QString copia = banco.Banco().Pasta() + QStringLiteral("/piso.fdb");
     double segundos = 0;
     for (auto _ : AState) {
-        QFile::remove(copia);
-        QFile::copy(ModeloDoBancoDeTeste(), copia);
-        QFile::setPermissions(copia, QFileDevice::Permissions(0x6666));
+        CopiarModelo(copia);
         try {
             TAnexoDireto anexo(banco.Banco().Conexao().Banco, copia);
             TInsercoesDiretas insercoes(anexo);
             QElapsedTimer relogio;
             relogio.start();
-            for (const QList<TInsercao>& documento : std::as_const(fila->second.Documentos))
+            for (const QList<TInsercao>& documento : std::as_const(fila->Documentos))
                 insercoes.Documento(documento);
             segundos = relogio.elapsed() / 1000.0;
         } catch (const Firebird::FbException& e) {
@@ -368,8 +380,8 @@ void BM_PisoPorDocumento(benchmark::State& AState)
         AState.SetIterationTime(segundos);
     }
     AState.counters["piso_s"] = segundos;
-    AState.counters["fila_piso"] = segundos > 0 ? fila->second.Segundos / segundos : 0;
-    AState.counters["piso_isql"] = fila->second.SegundosDoIsql > 0 ? segundos / fila->second.SegundosDoIsql : 0;
+    AState.counters["fila_piso"] = segundos > 0 ? fila->Segundos / segundos : 0;
+    AState.counters["piso_isql"] = fila->SegundosDoIsql > 0 ? segundos / fila->SegundosDoIsql : 0;
 }
 
 // Takes "--NAME=N" out of argv into AValor; true when it was there.

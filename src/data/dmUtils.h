@@ -78,6 +78,9 @@ public:
         // Before the first batch, with the oldest transaction still active
         // before the statement ran (TBancoDeDados::LerEmLotes).
         std::function<void(qint64)> AoComecar;
+        // A short step of work while the next batch is awaited; false when
+        // there was none (TBancoDeDados::LerEmLotes).
+        std::function<bool()> AoEsperar;
     };
     void LerQueryResults(const QString& AConsultaSQL, const TLoteDaFila& ALote,
                          const TEtapasDaLeitura& AEtapas = {}) const;

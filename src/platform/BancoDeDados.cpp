@@ -193,7 +193,7 @@ TResultado TBancoDeDados::Consultar(const QString& ASql)
 
 void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar,
                                const TEntrega& AEnquantoEspera, const TEntrega& AAoLerTudo,
-                               const std::function<void(qint64)>& AAoComecar)
+                               const std::function<void(qint64)>& AAoComecar, const std::function<bool()>& AAoEsperar)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -245,18 +245,29 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
         canal->mudou.notify_all();
     });
 
+    // Whether the caller's step may have something to do.
+    bool temPasso = bool(AAoEsperar);
     for (;;) {
         TEntrega entrega;
+        bool passo = false;
         {
             std::unique_lock lock(canal->mutex);
-            canal->mudou.wait(lock, [&] { return !canal->entregas.empty() || canal->fim; });
-            if (canal->entregas.empty())
+            if (!temPasso)
+                canal->mudou.wait(lock, [&] { return !canal->entregas.empty() || canal->fim; });
+            if (!canal->entregas.empty()) {
+                entrega = std::move(canal->entregas.front());
+                canal->entregas.pop_front();
+                temPasso = bool(AAoEsperar);
+            } else if (canal->fim) {
                 break;
-            entrega = std::move(canal->entregas.front());
-            canal->entregas.pop_front();
+            } else {
+                passo = true;
+            }
         }
         try {
-            if (entrega)
+            if (passo)
+                temPasso = AAoEsperar();
+            else if (entrega)
                 entrega();
         } catch (...) {
             // The database thread stops at its next row; nothing it holds

@@ -113,6 +113,53 @@ TEST(ReadInBatches, WhatRunsWhileTheEngineWorksRunsFirstOnTheCallersThreadWithTh
     EXPECT_EQ(lidos, Primeiros(1000));
 }
 
+// The caller's steps while it waits: on its thread, between batches, and not
+// again once one had nothing to do until something more was handed over.
+TEST(ReadInBatches, StepsRunOnTheCallersThreadBetweenBatchesAndRestOnceIdleUntilTheNextBatch)
+{
+    TBancoDeTeste db;
+    const std::thread::id chamador = std::this_thread::get_id();
+    std::promise<void> passoDepoisDaPrimeira;
+    std::future<void> aviso = passoDepoisDaPrimeira.get_future();
+    int preparados = 0;
+    bool segundaEsperouOPasso = false;
+    QList<int> lidos;
+    int entregues = 0;
+    int passosDesdeAEntrega = 0;
+    bool ocioso = false;
+    int passosForaDaVez = 0;
+    QList<std::thread::id> threads;
+    db.Conexao().Banco.LerEmLotes(
+        Numeros(1000),
+        [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
+            // The second batch waits for a step taken once the first was handed over.
+            if (++preparados == 2)
+                segundaEsperouOPasso = aviso.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            const TBancoDeDados::TEntrega guardar = Guardar(ALote, lidos);
+            return [&, guardar] {
+                guardar();
+                ++entregues;
+                passosDesdeAEntrega = 0;
+                ocioso = false;
+            };
+        },
+        {}, {}, {},
+        [&] {
+            threads << std::this_thread::get_id();
+            passosForaDaVez += ocioso;
+            if (entregues == 1 && passosDesdeAEntrega == 0)
+                passoDepoisDaPrimeira.set_value();
+            // Something to do for three steps after each batch.
+            ocioso = ++passosDesdeAEntrega > 3;
+            return !ocioso;
+        });
+    EXPECT_TRUE(segundaEsperouOPasso);
+    EXPECT_EQ(passosForaDaVez, 0);
+    EXPECT_EQ(lidos, Primeiros(1000));
+    for (const std::thread::id& t : threads)
+        EXPECT_EQ(t, chamador);
+}
+
 TEST(ReadInBatches, WhatRunsOnceAllIsReadRunsOnceOnTheCallersThreadAfterTheLastBatch)
 {
     TBancoDeTeste db;
@@ -242,6 +289,31 @@ TEST(ReadInBatches, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
                      [] { throw std::runtime_error("falha enquanto espera"); }),
                  std::runtime_error);
     EXPECT_TRUE(lidos.isEmpty());
+
+    // A step failing once the first batch was handed over, the second
+    // being held until then.
+    lidos.clear();
+    preparados = 0;
+    std::promise<void> passoFalhou;
+    std::future<void> aviso = passoFalhou.get_future();
+    EXPECT_THROW(banco.LerEmLotes(
+                     Numeros(1000),
+                     [&](TResultado&& lote) {
+                         if (++preparados == 2)
+                             aviso.wait_for(std::chrono::seconds(20));
+                         return Guardar(lote, lidos);
+                     },
+                     {}, {}, {},
+                     [&]() -> bool {
+                         if (lidos.isEmpty())
+                             return false;
+                         passoFalhou.set_value();
+                         throw std::runtime_error("falha num passo");
+                     }),
+                 std::runtime_error);
+    EXPECT_FALSE(lidos.isEmpty());
+    EXPECT_LT(lidos.size(), 1000);
+    EXPECT_EQ(lidos, Primeiros(int(lidos.size())));
 
     EXPECT_EQ(banco.Consultar(QStringLiteral("select count(*) from clientes")).Linhas()[0][0], QStringLiteral("6"));
 }

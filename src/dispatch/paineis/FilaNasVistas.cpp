@@ -49,9 +49,11 @@ qint64 Numero(const QString& ATexto)
 
 TPainelDeMensagens::TFilaNasVistas::TFilaNasVistas(TPainelDeMensagens& APainel) : m_painel(APainel)
 {
-    for (int v = 0; v < QuantasVistas; ++v)
+    for (int v = 0; v < QuantasVistas; ++v) {
         for (const TListaDeCores* lista : m_painel.OrdemDasCores(Vista(v)))
             m_ordemDasCores[v].append(ImagemDaLista(lista));
+        m_larguras[v] = &TLargurasDasColunas::DaVista(Vista(v));
+    }
 }
 
 QTreeWidget* TPainelDeMensagens::TFilaNasVistas::Vista(int AVista) const
@@ -189,6 +191,22 @@ void TPainelDeMensagens::TFilaNasVistas::ComecarInteira()
     Esvaziar();
 }
 
+void TPainelDeMensagens::TFilaNasVistas::EsperarInteira()
+{
+    for (TLargurasDasColunas* larguras : m_larguras)
+        larguras->MedirTitulos();
+}
+
+bool TPainelDeMensagens::TFilaNasVistas::MedirAoEsperar()
+{
+    for (int v = 0; v < QuantasVistas; ++v)
+        if (const int coluna = m_maisLongos[v].TomarMudada(); coluna >= 0) {
+            m_larguras[v]->MedirTextos(m_maisLongos[v], coluna);
+            return true;
+        }
+    return false;
+}
+
 void TPainelDeMensagens::TFilaNasVistas::AcrescentarLote(QList<TQueryBase>&& ALote)
 {
     const auto mostrar = [this](std::span<const TQueryBase> ALinhas) {
@@ -234,7 +252,7 @@ void TPainelDeMensagens::TFilaNasVistas::TerminarInteira()
     Vista(Pendentes)->addTopLevelItems(m_aMostrar[Pendentes]);
     m_aMostrar[Pendentes].clear();
     for (int v = 0; v < QuantasVistas; ++v) {
-        TLargurasDasColunas::DaVista(Vista(v)).Ajustar(m_maisLongos[v]);
+        m_larguras[v]->Ajustar(m_maisLongos[v]);
         m_maisLongos[v].Limpar();
     }
     if (Vista(Pendentes)->topLevelItemCount() > 0)
@@ -251,7 +269,7 @@ void TPainelDeMensagens::TFilaNasVistas::Aplicar(TMudancasDaFila&& AMudancas)
         Mostrar(m.key(), *m, mudancas);
     for (int v = 0; v < QuantasVistas; ++v) {
         Mudar(v, mudancas[v]);
-        TLargurasDasColunas::DaVista(Vista(v)).Alargar(m_maisLongos[v]);
+        m_larguras[v]->Alargar(m_maisLongos[v]);
         m_maisLongos[v].Limpar();
     }
 }

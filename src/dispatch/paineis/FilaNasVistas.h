@@ -7,6 +7,7 @@
 #include <span>
 
 class TItemDaFila;
+class TLargurasDasColunas;
 
 // The queue as the panel's four views and colour lists show it, kept by
 // message number from one reload to the next. A reload changes only the
@@ -34,8 +35,15 @@ public:
     bool Lida() const { return m_lida; }
 
     // A whole read into empty views: the batches in the statement's order,
-    // then the end, while the statement closes.
+    // then the end, while the statement closes. What the columns' widths
+    // need measured is measured while the read waits: the captions while
+    // the engine prepares the rows (EsperarInteira), the texts of the rows
+    // so far between batches (MedirAoEsperar: a column whose longest texts
+    // changed a step, false when none did), so that the end has little left
+    // to measure.
     void ComecarInteira();
+    void EsperarInteira();
+    bool MedirAoEsperar();
     void AcrescentarLote(QList<TQueryBase>&& ALote);
     void TerminarInteira();
 
@@ -106,4 +114,5 @@ private:
     QList<TQueryBase> m_daUltima;
     std::array<QList<QTreeWidgetItem*>, 4> m_aMostrar;
     std::array<TTextosMaisLongos, 4> m_maisLongos;
+    std::array<TLargurasDasColunas*, 4> m_larguras;
 };

@@ -30,6 +30,60 @@ void TLargurasDasColunas::Alargar(const TTextosMaisLongos& ATextos)
     Medir(ATextos, false);
 }
 
+void TLargurasDasColunas::MedirTitulos()
+{
+    for (int coluna = 0; coluna < m_vista->columnCount(); ++coluna)
+        Titulo(coluna);
+}
+
+void TLargurasDasColunas::MedirTextos(const TTextosMaisLongos& ATextos, int AColuna)
+{
+    // A row the view does not hold yet is measured by the adjustment.
+    const TItemDaFila* maisLargo = MaisLargo(ATextos, AColuna, QFontMetrics(m_vista->font()));
+    if (maisLargo && maisLargo->treeWidget() == m_vista)
+        Celula(maisLargo, AColuna);
+}
+
+int TLargurasDasColunas::Titulo(int AColuna)
+{
+    auto titulo = m_titulos.find(AColuna);
+    if (titulo == m_titulos.end())
+        titulo = m_titulos.insert(AColuna, m_vista->header()->sectionSizeHint(AColuna));
+    return *titulo;
+}
+
+const TItemDaFila* TLargurasDasColunas::MaisLargo(const TTextosMaisLongos& ATextos, int AColuna,
+                                                  const QFontMetrics& AMetricas)
+{
+    const TItemDaFila* maisLargo = nullptr;
+    int larguraDoTexto = -1;
+    for (const TTextosMaisLongos::TCandidato& candidato : ATextos.DaColuna(AColuna)) {
+        const QString texto = candidato.second->data(AColuna, Qt::DisplayRole).toString();
+        auto largura = m_textos.find(texto);
+        if (largura == m_textos.end()) {
+            if (m_textos.size() > Guardadas)
+                m_textos.clear();
+            largura = m_textos.insert(texto, AMetricas.horizontalAdvance(texto));
+        }
+        if (*largura > larguraDoTexto) {
+            larguraDoTexto = *largura;
+            maisLargo = candidato.second;
+        }
+    }
+    return maisLargo;
+}
+
+int TLargurasDasColunas::Celula(const TItemDaFila* AItem, int AColuna)
+{
+    const std::pair<int, QString> chave(AColuna, AItem->Texto(AColuna));
+    auto medida = m_celulas.find(chave);
+    if (medida != m_celulas.end())
+        return *medida;
+    if (m_celulas.size() > Guardadas)
+        m_celulas.clear();
+    return *m_celulas.insert(chave, m_vista->sizeHintForIndex(m_vista->indexFromItem(AItem, AColuna)).width());
+}
+
 void TLargurasDasColunas::Medir(const TTextosMaisLongos& ATextos, bool AEstreitar)
 {
     if (std::exchange(m_medirTudo, false)) {
@@ -38,36 +92,17 @@ void TLargurasDasColunas::Medir(const TTextosMaisLongos& ATextos, bool AEstreita
             todos.Considerar(static_cast<const TItemDaFila*>(m_vista->topLevelItem(i)));
         Medir(todos, true);
     }
-    if (m_celulas.size() > Guardadas)
-        m_celulas.clear();
     const QFontMetrics metricas(m_vista->font());
     for (int coluna = 0; coluna < m_vista->columnCount(); ++coluna) {
         // A row without a state keeps its icon's place: a cell's width
         // follows from its column and text alone.
-        auto titulo = m_titulos.find(coluna);
-        if (titulo == m_titulos.end())
-            titulo = m_titulos.insert(coluna, m_vista->header()->sectionSizeHint(coluna));
-        int largura = AEstreitar ? *titulo : std::max(*titulo, m_vista->columnWidth(coluna));
+        const int titulo = Titulo(coluna);
+        int largura = AEstreitar ? titulo : std::max(titulo, m_vista->columnWidth(coluna));
         // A cell is as much wider than its text as every other cell of its
         // column: the widest text makes the widest cell, and only that
         // cell is measured whole.
-        const TItemDaFila* maisLargo = nullptr;
-        int larguraDoTexto = -1;
-        for (const TTextosMaisLongos::TCandidato& candidato : ATextos.DaColuna(coluna)) {
-            const int texto = metricas.horizontalAdvance(candidato.second->data(coluna, Qt::DisplayRole).toString());
-            if (texto > larguraDoTexto) {
-                larguraDoTexto = texto;
-                maisLargo = candidato.second;
-            }
-        }
-        if (maisLargo) {
-            const std::pair<int, QString> chave(coluna, maisLargo->Texto(coluna));
-            auto medida = m_celulas.find(chave);
-            if (medida == m_celulas.end())
-                medida = m_celulas.insert(chave,
-                                          m_vista->sizeHintForIndex(m_vista->indexFromItem(maisLargo, coluna)).width());
-            largura = std::max(largura, *medida);
-        }
+        if (const TItemDaFila* maisLargo = MaisLargo(ATextos, coluna, metricas))
+            largura = std::max(largura, Celula(maisLargo, coluna));
         // Resizing a section lays the header out again even to the same width.
         if (m_vista->columnWidth(coluna) != largura)
             m_vista->setColumnWidth(coluna, largura);
@@ -78,6 +113,7 @@ bool TLargurasDasColunas::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if (AEvento->type() == QEvent::FontChange || AEvento->type() == QEvent::StyleChange) {
         m_celulas.clear();
+        m_textos.clear();
         m_titulos.clear();
         m_medirTudo = true;
     }

@@ -5,8 +5,10 @@
 
 void TTextosMaisLongos::Considerar(const TItemDaFila* AItem)
 {
-    if (m_colunas.size() < AItem->QuantosTextos())
+    if (m_colunas.size() < AItem->QuantosTextos()) {
         m_colunas.resize(AItem->QuantosTextos());
+        m_mudaram.resize(AItem->QuantosTextos());
+    }
     for (int coluna = 0; coluna < AItem->QuantosTextos(); ++coluna) {
         QList<TCandidato>& maiores = m_colunas[coluna];
         const qsizetype tamanho = AItem->TamanhoDoTexto(coluna);
@@ -22,5 +24,14 @@ void TTextosMaisLongos::Considerar(const TItemDaFila* AItem)
         maiores.insert(onde, {tamanho, AItem});
         if (maiores.size() > Quantos)
             maiores.removeLast();
+        m_mudaram[coluna] = true;
     }
+}
+
+int TTextosMaisLongos::TomarMudada()
+{
+    const qsizetype coluna = m_mudaram.indexOf(true);
+    if (coluna >= 0)
+        m_mudaram[coluna] = false;
+    return int(coluna);
 }

@@ -14,9 +14,16 @@ public:
     using TCandidato = std::pair<qsizetype, const TItemDaFila*>;
 
     void Considerar(const TItemDaFila* AItem);
-    void Limpar() { m_colunas.clear(); }
+    void Limpar()
+    {
+        m_colunas.clear();
+        m_mudaram.clear();
+    }
     // Longest first; empty for a column no row has.
     QList<TCandidato> DaColuna(int AColuna) const { return m_colunas.value(AColuna); }
+    // The first column whose candidates changed since it was last taken
+    // here, taken; -1 for none.
+    int TomarMudada();
 
 private:
     // Enough to cover a proportional font, where the longest text is not
@@ -24,4 +31,5 @@ private:
     static constexpr qsizetype Quantos = 12;
 
     QList<QList<TCandidato>> m_colunas;
+    QList<bool> m_mudaram;
 };

@@ -241,7 +241,8 @@ void Isql(benchmark::State& AState, bool ACadaInsercao)
                     .toUtf8());
         for (const QList<TInsercao>& documento : std::as_const(fila->Documentos)) {
             for (const TInsercao& insercao : documento)
-                f.write((insercao.Sql() + (ACadaInsercao ? QStringLiteral("\nCOMMIT;\n") : QStringLiteral("\n"))).toUtf8());
+                f.write(
+                    (insercao.Sql() + (ACadaInsercao ? QStringLiteral("\nCOMMIT;\n") : QStringLiteral("\n"))).toUtf8());
             if (!ACadaInsercao)
                 f.write("COMMIT;\n");
         }
@@ -321,9 +322,16 @@ public:
     void Documento(const QList<TInsercao>& AInsercoes)
     {
         Firebird::ThrowStatusWrapper* status = m_anexo.Status();
-        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write,        isc_tpb_read_committed,
-                                     isc_tpb_rec_version, isc_tpb_wait,      isc_tpb_lock_timeout,
-                                     1,                   5};
+        // As the program starts its own: read committed, the latest version,
+        // waiting up to five seconds for a lock.
+        const unsigned char tpb[] = {isc_tpb_version3,
+                                     isc_tpb_write,
+                                     isc_tpb_read_committed,
+                                     isc_tpb_rec_version,
+                                     isc_tpb_wait,
+                                     isc_tpb_lock_timeout,
+                                     1,
+                                     5};
         Firebird::ITransaction* transacao = m_anexo->startTransaction(status, sizeof tpb, tpb);
         for (const TInsercao& insercao : AInsercoes) {
             TComando& c = m_comandos[size_t(insercao.Comando)];

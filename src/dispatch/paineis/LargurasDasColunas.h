@@ -11,8 +11,9 @@ class TTextosMaisLongos;
 // The widths a message view's cells, texts and captions measured, kept with
 // the view: from one reload to the next the widest texts are mostly the
 // same, and measuring one costs as much as making a few hundred rows; a
-// whole read measures what it can while it waits for rows. Forgotten when the view's font or style changes: the next
-// adjustment then measures the view's every row again.
+// whole read measures what it can while it waits for rows. Forgotten when
+// the view's font or style changes: the next adjustment then measures the
+// view's every row again.
 class TLargurasDasColunas : public QObject {
     Q_OBJECT
 public:

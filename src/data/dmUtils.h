@@ -75,9 +75,6 @@ public:
         std::function<void()> EnquantoEspera;
         // After the last batch, while the statement is being closed.
         std::function<void()> AoLerTudo;
-        // Before the first batch, with the oldest transaction still active
-        // before the statement ran (TBancoDeDados::LerEmLotes).
-        std::function<void(qint64)> AoComecar;
         // A short step of work while the next batch is awaited; false when
         // there was none (TBancoDeDados::LerEmLotes).
         std::function<bool()> AoEsperar;

@@ -209,7 +209,7 @@ void LerFila(const QString& AConsulta, const TCamposDaFila& ACampos, const TBusc
             }
             return [&ALote, filas = std::move(filas)]() mutable { ALote(std::move(filas)); };
         },
-        AEtapas.EnquantoEspera, AEtapas.AoLerTudo, AEtapas.AoComecar, AEtapas.AoEsperar);
+        AEtapas.EnquantoEspera, AEtapas.AoLerTudo, AEtapas.AoEsperar);
 }
 
 bool TamanhoDeTelefone(const QString& ATelefone)

@@ -193,7 +193,7 @@ TResultado TBancoDeDados::Consultar(const QString& ASql)
 
 void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&&)>& APreparar,
                                const TEntrega& AEnquantoEspera, const TEntrega& AAoLerTudo,
-                               const std::function<void(qint64)>& AAoComecar, const std::function<bool()>& AAoEsperar)
+                               const std::function<bool()>& AAoEsperar)
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
@@ -220,13 +220,10 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
     // Runs as the first batch would, also when it fails.
     canal->entregas.push_back(AEnquantoEspera);
 
-    d->thread.Enfileirar([this, canal, &ASql, &APreparar, &AAoLerTudo, &AAoComecar] {
+    d->thread.Enfileirar([this, canal, &ASql, &APreparar, &AAoLerTudo] {
         try {
             d->NaConexao([&] {
-                const std::shared_ptr<TConexaoFirebird> conexao = d->AbrirNaThread();
-                if (AAoComecar)
-                    canal->Passar([&AAoComecar, ativa = conexao->AtivaMaisAntiga()] { AAoComecar(ativa); });
-                TCursorFirebird cursor(conexao, ASql);
+                TCursorFirebird cursor(d->AbrirNaThread(), ASql);
                 const TEntregarLinhas entregar = [&](QList<QStringList>&& ALinhas) {
                     canal->Passar(APreparar(TResultado(cursor.Colunas(), std::move(ALinhas))));
                 };

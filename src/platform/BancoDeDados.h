@@ -58,17 +58,14 @@ public:
     // SELECT is on its way: an engine that sorts gives no row until it has
     // sorted them all. AAoLerTudo, if given, runs there after the last batch,
     // while the statement and its transaction are being closed; an error in
-    // closing them is still raised afterwards. AAoComecar, if given, is
-    // handed there, before the first batch, the oldest transaction still
-    // active before the SELECT ran (TConexaoFirebird::AtivaMaisAntiga): a row
-    // the read may have missed is written by that transaction or a later one.
-    // AAoEsperar, if given, runs there whenever nothing handed over is left
-    // to run, a short step each time, until it answers that it had nothing
-    // to do; then again once something more was handed over. An error it
-    // raises stops the reading as one of the batches' would.
+    // closing them is still raised afterwards. AAoEsperar, if given, runs
+    // there whenever nothing handed over is left to run, a short step each
+    // time, until it answers that it had nothing to do; then again once
+    // something more was handed over. An error it raises stops the reading as
+    // one of the batches' would.
     void LerEmLotes(const QString& ASql, const std::function<TEntrega(TResultado&& ALote)>& APreparar,
                     const TEntrega& AEnquantoEspera = {}, const TEntrega& AAoLerTudo = {},
-                    const std::function<void(qint64)>& AAoComecar = {}, const std::function<bool()>& AAoEsperar = {});
+                    const std::function<bool()>& AAoEsperar = {});
     // Runs one INSERT, UPDATE or DELETE and commits it.
     void Executar(const QString& ASql);
     // Runs the commands in order in one transaction and commits them

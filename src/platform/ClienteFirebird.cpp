@@ -500,22 +500,6 @@ void TConexaoFirebird::Verificar()
     status.Conferir();
 }
 
-qint64 TConexaoFirebird::AtivaMaisAntiga()
-{
-    const unsigned char pedido[] = {isc_info_oldest_active, isc_info_end};
-    unsigned char resposta[32];
-    TStatusFirebird status(Limite());
-    status.IdaEVolta([&](auto* AStatus) {
-        m_banco->getInfo(AStatus, sizeof pedido, pedido, sizeof resposta, resposta);
-    });
-    status.Conferir();
-    // The answer: the item, its length in two bytes, then the number.
-    const short tamanho = short(isc_vax_integer(reinterpret_cast<const char*>(resposta + 1), 2));
-    if (resposta[0] != isc_info_oldest_active || tamanho < 1 || tamanho > 8)
-        throw TErroBanco(QStringLiteral("O servidor não informou a transação ativa mais antiga."));
-    return isc_portable_integer(resposta + 3, tamanho);
-}
-
 TCursorFirebird::TCursorFirebird(std::shared_ptr<TConexaoFirebird> AConexao, const QString& ASql)
     : m_conexao(std::move(AConexao)), m_transacao(*m_conexao, TTransacaoFirebird::TModo::Leitura),
       m_status(std::make_unique<TStatusFirebird>(m_conexao->Limite())), m_conversor({})

@@ -142,11 +142,6 @@ public:
     // A round trip to the server; fails as a statement would when the
     // attachment is lost.
     void Verificar();
-    // The oldest transaction still active, as the engine last counted it
-    // (what MON$DATABASE shows, never later than the truth): whatever
-    // commits from now on was written by that transaction or a later one.
-    // No statement: one round trip to a server.
-    qint64 AtivaMaisAntiga();
 
     Firebird::IAttachment* Interface() const { return m_banco; }
     // The bound of the calls on the attachment; null when it is a file

@@ -1,5 +1,4 @@
 #include "data/TelaConexao.h"
-#include "platform/ClienteFirebird.h"
 #include "platform/Erros.h"
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
@@ -7,7 +6,6 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
-#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -143,7 +141,7 @@ TEST(ReadInBatches, StepsRunOnTheCallersThreadBetweenBatchesAndRestOnceIdleUntil
                 ocioso = false;
             };
         },
-        {}, {}, {},
+        {}, {},
         [&] {
             threads << std::this_thread::get_id();
             passosForaDaVez += ocioso;
@@ -177,44 +175,6 @@ TEST(ReadInBatches, WhatRunsOnceAllIsReadRunsOnceOnTheCallersThreadAfterTheLastB
             });
         EXPECT_EQ(vistos, QList<QList<int>>{Primeiros(linhas)});
     }
-}
-
-// A read that asks for it is told, before its first batch, the oldest
-// transaction still active: no later than one that another attachment holds
-// open across the read, and past it once that one has committed.
-TEST(ReadInBatches, AReadIsToldFirstTheOldestTransactionStillActive)
-{
-    TBancoDeTeste db;
-    const std::thread::id chamador = std::this_thread::get_id();
-    const auto ler = [&] {
-        QList<qint64> ditas;
-        QList<int> lidos;
-        db.Conexao().Banco.LerEmLotes(
-            Numeros(600), [&](TResultado&& ALote) { return Guardar(ALote, lidos); }, {}, {},
-            [&](qint64 AAtiva) {
-                EXPECT_EQ(std::this_thread::get_id(), chamador);
-                EXPECT_TRUE(lidos.isEmpty()) << "before the first batch";
-                ditas << AAtiva;
-            });
-        EXPECT_EQ(lidos, Primeiros(600));
-        EXPECT_EQ(ditas.size(), 1);
-        return ditas.value(0);
-    };
-
-    TConexaoFirebird outra({{}, {}, db.Caminho(), "SYSDBA", "masterkey", "WIN1252"});
-    auto aberta = std::make_unique<TTransacaoFirebird>(outra, TTransacaoFirebird::TModo::Escrita);
-    outra.ExecutarEm(*aberta, {"update clientes set nomcli = nomcli || '' where id = 1"});
-    // Transactions that begin and end after it.
-    db.Executar("update clientes set nomcli = nomcli || '' where id = 2");
-    db.Executar("update clientes set nomcli = nomcli || '' where id = 3");
-    const qint64 comElaAberta = ler();
-    const qint64 noMonitor = db.Valor("select mon$oldest_active from mon$database").toLongLong();
-    aberta->Confirmar();
-    const qint64 numeroDela = db.Valor("select rdb$record_version from clientes where id = 1").toLongLong();
-    EXPECT_GT(comElaAberta, 0);
-    EXPECT_LE(comElaAberta, numeroDela);
-    EXPECT_LE(comElaAberta, noMonitor);
-    EXPECT_GT(ler(), numeroDela);
 }
 
 TEST(ReadInBatches, AFailingFetchRaisesAfterTheBatchesBeforeIt)
@@ -303,7 +263,7 @@ TEST(ReadInBatches, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
                              aviso.wait_for(std::chrono::seconds(20));
                          return Guardar(lote, lidos);
                      },
-                     {}, {}, {},
+                     {}, {},
                      [&]() -> bool {
                          if (lidos.isEmpty())
                              return false;

@@ -103,13 +103,15 @@ TLeituraDaFila::TLeituraDaFila(TConsultaDaFila AConsulta, TLeitor ALer)
 
 void TLeituraDaFila::LerInteira(const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas)
 {
-    m_clientesLidos = false;
-    m_clientes.clear();
     // Taken before the statement: what a transaction still open then
     // commits later is looked at again by the next read.
-    TdtmUtils::TEtapasDaLeitura etapas = AEtapas;
-    etapas.AoComecar = [this](qint64 AAtiva) { m_marco = AAtiva; };
-    m_ler(m_consulta.Inteira(), ALote, etapas);
+    m_marco = Numero(frmTelaConexao->QryResult(QStringLiteral("select mon$oldest_active from mon$database"))
+                         .Linhas()
+                         .value(0)
+                         .value(0));
+    m_clientesLidos = false;
+    m_clientes.clear();
+    m_ler(m_consulta.Inteira(), ALote, AEtapas);
 }
 
 TLeituraDaFila::TVarredura TLeituraDaFila::Varrer() const

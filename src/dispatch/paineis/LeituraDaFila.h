@@ -103,8 +103,7 @@ public:
                                        const TdtmUtils::TEtapasDaLeitura& AEtapas)>;
     TLeituraDaFila(TConsultaDaFila AConsulta, TLeitor ALer);
 
-    // The whole queue, handed over a batch at a time in the statement's order
-    // (AEtapas.AoComecar is the read's own).
+    // The whole queue, handed over a batch at a time in the statement's order.
     void LerInteira(const TdtmUtils::TLoteDaFila& ALote, const TdtmUtils::TEtapasDaLeitura& AEtapas);
     // What changed since the last read, against what the panel knows.
     TMudancasDaFila LerMudancas(const TFilaConhecida& AConhecida);

@@ -97,9 +97,7 @@ void TPainelDeMensagens::TRecarga::Recarregar()
             m_fila.ComecarInteira();
             // The views take the last rows while the engine closes the statement.
             m_leitura.LerInteira([this](QList<TQueryBase>&& ALote) { m_fila.AcrescentarLote(std::move(ALote)); },
-                                 {[this] { m_fila.EsperarInteira(); },
-                                  [this] { m_fila.TerminarInteira(); },
-                                  {},
+                                 {[this] { m_fila.EsperarInteira(); }, [this] { m_fila.TerminarInteira(); },
                                   [this] { return m_fila.MedirAoEsperar(); }});
             if (!m_fila.Lida())
                 m_fila.TerminarInteira();

@@ -22,6 +22,7 @@
 // razao_cpu that of the processor times, the engine's included when it is
 // embedded.
 #include "collection/AtrasoDeEnvio.h"
+#include "collection/FilaDeCobranca.h"
 #include "collection/TelaCobrancaParcialAVencer.h"
 #include "collection/TitulosDosDocumentos.h"
 #include "comum/AnexoDireto.h"
@@ -53,13 +54,6 @@ int g_parcelas = 10;
 int g_enchimento = 200000;
 bool g_indice = false;
 
-// The queuing's two INSERTs, with a "?" for each value.
-const QStringList kInsercoes = {
-    QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
-                   "tempo_mensagem_base, n_documento) values(?, ?, ?, ?, ?, ?, ?)"),
-    QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                   "values(?, ?, ?, ?, ?)")};
-
 // One row the queuing wrote: which INSERT, and its values as texts.
 struct TInsercao {
     qsizetype Comando = 0;
@@ -69,7 +63,7 @@ struct TInsercao {
     {
         // The customer code and the two delays are numbers.
         const QList<int> numeros = Comando == 0 ? QList<int>{0, 2, 5} : QList<int>{0};
-        QString sql = kInsercoes[Comando];
+        QString sql = TFilaDeCobranca::Insercoes()[Comando];
         qsizetype depois = 0;
         for (int i = 0; i < Valores.size(); ++i) {
             const qsizetype lugar = sql.indexOf(QLatin1Char('?'), depois);
@@ -290,7 +284,7 @@ public:
     {
         Firebird::ThrowStatusWrapper* status = m_anexo.Status();
         Firebird::ITransaction* preparo = m_anexo->startTransaction(status, 0, nullptr);
-        for (const QString& texto : kInsercoes) {
+        for (const QString& texto : TFilaDeCobranca::Insercoes()) {
             TComando c;
             c.Comando = m_anexo->prepare(status, preparo, 0, texto.toLatin1().constData(), SQL_DIALECT_V6, 0);
             const unsigned parametros = unsigned(texto.count(QLatin1Char('?')));

@@ -10,15 +10,20 @@ namespace {
 
 const QString kTipoDaCobranca = QStringLiteral("uma_por_vez");
 
-const QStringList kInsercoes = {
-    QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
-                   "tempo_mensagem_base, n_documento) values(?, ?, ?, ?, ?, ?, ?)"),
-    QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
-                   "values(?, ?, ?, ?, ?)")};
 constexpr qsizetype InsercaoZap = 0;
 constexpr qsizetype InsercaoEmail = 1;
 
 } // namespace
+
+const QStringList& TFilaDeCobranca::Insercoes()
+{
+    static const QStringList insercoes = {
+        QStringLiteral("insert into mensagens_zap(codcli, cobranca, tempo, enviado, tipo_da_cobranca, "
+                       "tempo_mensagem_base, n_documento) values(?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral("insert into mensagens_email(codcli, cobranca, enviado, tipo_da_cobranca, n_documento) "
+                       "values(?, ?, ?, ?, ?)")};
+    return insercoes;
+}
 
 int TFilaDeCobranca::Enfileirar(const QList<QueryResultDadosCliente>& ATitulos)
 {
@@ -47,7 +52,7 @@ int TFilaDeCobranca::Enfileirar(const QList<QueryResultDadosCliente>& ATitulos)
     if (execucoes.isEmpty())
         return 0;
     if (!m_insercoes)
-        m_insercoes = frmTelaConexao->Banco.Preparar(kInsercoes);
+        m_insercoes = frmTelaConexao->Banco.Preparar(Insercoes());
     m_insercoes->ExecutarJuntos(execucoes);
     return int(ATitulos.size());
 }

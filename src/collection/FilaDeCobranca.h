@@ -4,6 +4,7 @@
 #include "platform/BancoDeDados.h"
 
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 // The queuing of one press of "Fazer Cobrança": each title becomes one
@@ -16,6 +17,8 @@ public:
     // of each title, and returns how many. On an error nothing of the row is
     // queued.
     int Enfileirar(const QList<QueryResultDadosCliente>& ATitulos);
+    // The two INSERTs, WhatsApp row then e-mail row, a "?" for each value.
+    static const QStringList& Insercoes();
 
 private:
     std::optional<TDelayDeEnvioZap> m_faixa;

@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Every value a statement is built with passes through this unit: texts
@@ -28,3 +30,8 @@ QString NumeroSql(const QString& ATexto, const QString& AQue);
 // A table or column name written into a statement: letters, digits, "_" and
 // "$", not starting with a digit; anything else raises TErro.
 QString NomeSql(const QString& ANome);
+// Conditions that pick the rows whose AColuna holds one of AValores, each
+// short enough for one statement (the engine takes at most 1,500 values in
+// a list): a run of consecutive values becomes one range, as the ids of the
+// rows one queuing made are.
+QStringList CondicoesEmSql(const QString& AColuna, QList<qint64> AValores);

@@ -1,6 +1,5 @@
 #include "dispatch/envio/LinhaEmEnvio.h"
 #include "data/TelaConexao.h"
-#include "dispatch/envio/IdsEmSql.h"
 #include "platform/TextoSql.h"
 
 TLinhaEmEnvio::TLinhaEmEnvio(QString ATabela) : m_tabela(std::move(ATabela)) {}

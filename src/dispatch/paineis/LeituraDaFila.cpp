@@ -1,6 +1,6 @@
 #include "dispatch/paineis/LeituraDaFila.h"
 #include "data/TelaConexao.h"
-#include "dispatch/envio/IdsEmSql.h"
+#include "platform/TextoSql.h"
 
 #include <QSet>
 

@@ -197,6 +197,8 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
+    // Enough to keep the cursor, the texts and the reader busy side by side.
+    constexpr int LotesACaminho = 4;
 
     // Shared with the database thread, which may still signal after the
     // reader has seen the end.
@@ -207,6 +209,9 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
         bool fim = false;
         std::exception_ptr erro;
         std::atomic<bool> cancelar = false;
+        TLotesACaminho lotes;
+
+        TCanal(int ALotesACaminho, TTrabalhador& AThreadDoCursor) : lotes(ALotesACaminho, AThreadDoCursor) {}
 
         // Hands AEntrega to the calling thread, after those before it.
         void Passar(TEntrega AEntrega)
@@ -216,7 +221,9 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
             mudou.notify_all();
         }
     };
-    const auto canal = std::make_shared<TCanal>();
+    // A read started on the database thread itself runs whole before its
+    // reader takes anything: it holds nothing back.
+    const auto canal = std::make_shared<TCanal>(d->thread.NestaThread() ? 0 : LotesACaminho, d->thread);
     // Runs as the first batch would, also when it fails.
     canal->entregas.push_back(AEnquantoEspera);
 
@@ -225,9 +232,14 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
             d->NaConexao([&] {
                 TCursorFirebird cursor(d->AbrirNaThread(), ASql);
                 const TEntregarLinhas entregar = [&](QList<QStringList>&& ALinhas) {
-                    canal->Passar(APreparar(TResultado(cursor.Colunas(), std::move(ALinhas))));
+                    TEntrega entrega = APreparar(TResultado(cursor.Colunas(), std::move(ALinhas)));
+                    canal->Passar([lotes = &canal->lotes, entrega = std::move(entrega)] {
+                        lotes->Tomado();
+                        if (entrega)
+                            entrega();
+                    });
                 };
-                PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->thread, canal->cancelar);
+                PercorrerEmLotes(cursor, TamanhoDoLote, entregar, d->thread, canal->lotes, canal->cancelar);
                 // Closing the statement and its transaction takes a round
                 // trip to a server: the caller goes on meanwhile.
                 if (AAoLerTudo && !canal->cancelar)
@@ -267,9 +279,10 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
             else if (entrega)
                 entrega();
         } catch (...) {
-            // The database thread stops at its next row; nothing it holds
-            // may outlive this call.
+            // The database thread stops at its next row, or where it holds
+            // the fetch for a place; nothing it holds may outlive this call.
             canal->cancelar = true;
+            d->thread.Acordar();
             std::unique_lock lock(canal->mutex);
             canal->mudou.wait(lock, [&] { return canal->fim; });
             throw;

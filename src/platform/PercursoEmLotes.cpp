@@ -3,6 +3,20 @@
 #include <exception>
 #include <utility>
 
+void TLotesACaminho::EsperarVaga(const std::function<bool()>& AParar)
+{
+    while (!HaVaga() && !AParar()) {
+        m_threadDoCursor.EsperarTrabalho([&] { return HaVaga() || AParar(); });
+        m_threadDoCursor.Atender();
+    }
+}
+
+void TLotesACaminho::Tomado()
+{
+    --m_aCaminho;
+    m_threadDoCursor.Acordar();
+}
+
 namespace {
 
 // Makes the texts of fetched rows and hands them over, on a thread of its
@@ -46,6 +60,8 @@ private:
         } catch (...) {
             m_erro = std::current_exception();
             m_falhou = true;
+            // It may be holding the fetch for a place.
+            m_threadDoCursor.Acordar();
         }
     }
 
@@ -61,24 +77,33 @@ private:
 };
 
 void LerConvertendoAParte(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
-                          TTrabalhador& AThreadDoCursor, const std::atomic<bool>& ACancelar)
+                          TTrabalhador& AThreadDoCursor, TLotesACaminho& ALotes, const std::atomic<bool>& ACancelar)
 {
     std::exception_ptr erroDaBusca;
     TConversaoAParte conversao(ACursor.Conversor(), AEntregar, ACancelar, AThreadDoCursor);
+    const auto parar = [&] { return ACancelar || conversao.Falhou(); };
+    const auto enviar = [&](TLinhasGuardadas&& ALote) {
+        ALotes.Saiu();
+        conversao.Enviar(std::move(ALote));
+    };
     TLinhasGuardadas lote;
     try {
-        while (!ACancelar && !conversao.Falhou() && ACursor.Buscar()) {
+        for (;;) {
+            if (lote.Quantas == 0)
+                ALotes.EsperarVaga(parar);
+            if (parar() || !ACursor.Buscar())
+                break;
             ACursor.GuardarLinha(lote);
             AThreadDoCursor.Atender();
             if (lote.Quantas == ATamanhoDoLote)
-                conversao.Enviar(std::exchange(lote, {}));
+                enviar(std::exchange(lote, {}));
         }
     } catch (...) {
         erroDaBusca = std::current_exception();
     }
     // A batch cut short by a failing fetch is not handed over.
     if (lote.Quantas > 0 && !erroDaBusca)
-        conversao.Enviar(std::move(lote));
+        enviar(std::move(lote));
     conversao.Encerrar();
     // The batches still being handed over may wait for statements of this
     // thread.
@@ -94,26 +119,35 @@ void LerConvertendoAParte(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, co
 
 // A BLOB's text is read through the attachment, so all is made here.
 void LerConvertendoAqui(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
-                        const std::atomic<bool>& ACancelar)
+                        TLotesACaminho& ALotes, const std::atomic<bool>& ACancelar)
 {
+    const auto parar = [&] { return bool(ACancelar); };
+    const auto entregar = [&](QList<QStringList>&& ALote) {
+        ALotes.Saiu();
+        AEntregar(std::move(ALote));
+    };
     QList<QStringList> lote;
     QStringList linha;
-    while (!ACancelar && ACursor.Proxima(linha)) {
+    for (;;) {
+        if (lote.isEmpty())
+            ALotes.EsperarVaga(parar);
+        if (ACancelar || !ACursor.Proxima(linha))
+            break;
         lote.append(std::move(linha));
         if (lote.size() == ATamanhoDoLote)
-            AEntregar(std::exchange(lote, {}));
+            entregar(std::exchange(lote, {}));
     }
     if (!lote.isEmpty() && !ACancelar)
-        AEntregar(std::move(lote));
+        entregar(std::move(lote));
 }
 
 } // namespace
 
 void PercorrerEmLotes(TCursorFirebird& ACursor, qsizetype ATamanhoDoLote, const TEntregarLinhas& AEntregar,
-                      TTrabalhador& AThreadDoCursor, const std::atomic<bool>& ACancelar)
+                      TTrabalhador& AThreadDoCursor, TLotesACaminho& ALotes, const std::atomic<bool>& ACancelar)
 {
     if (ACursor.Conversor().ConverteSozinho())
-        LerConvertendoAParte(ACursor, ATamanhoDoLote, AEntregar, AThreadDoCursor, ACancelar);
+        LerConvertendoAParte(ACursor, ATamanhoDoLote, AEntregar, AThreadDoCursor, ALotes, ACancelar);
     else
-        LerConvertendoAqui(ACursor, ATamanhoDoLote, AEntregar, ACancelar);
+        LerConvertendoAqui(ACursor, ATamanhoDoLote, AEntregar, ALotes, ACancelar);
 }

@@ -310,6 +310,11 @@ void TTrabalhador::Acordar()
     d->temTrabalho.notify_all();
 }
 
+bool TTrabalhador::NestaThread() const
+{
+    return d->NaThread();
+}
+
 // --- TLimiteDeEspera ------------------------------------------------------------
 
 // The thread that watches the bounded steps. It sleeps until the earliest

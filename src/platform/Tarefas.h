@@ -90,6 +90,9 @@ public:
     void EsperarTrabalho(const std::function<bool()>& APronto);
     // Has EsperarTrabalho look at APronto again.
     void Acordar();
+    // Whether the caller runs on the thread, where what it hands over runs
+    // at once.
+    bool NestaThread() const;
 
 private:
     struct TImpl;

@@ -3,6 +3,7 @@
 #include "support/BancoDeTeste.h"
 #include "support/ImpressaoQt.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -19,6 +20,16 @@ QString Numeros(int AN, int ADivisaoPorZeroEm = 0)
                           "where i < %1) select i, 1 / (i - %2) as x from n")
         .arg(AN)
         .arg(ADivisaoPorZeroEm ? ADivisaoPorZeroEm : -1);
+}
+
+// The numbers 1 to n, for more rows than the 1,024 a recursive statement
+// gives.
+QString MuitosNumeros(int AN)
+{
+    return QStringLiteral("with recursive n(i) as (select 0 from rdb$database union all select i + 1 from n "
+                          "where i < 999) select a.i * 1000 + b.i + 1 as i from n a cross join n b "
+                          "where a.i * 1000 + b.i < %1 order by 1")
+        .arg(AN);
 }
 
 QList<int> Primeiros(int AN)
@@ -84,6 +95,53 @@ TEST(ReadInBatches, TheFirstBatchIsHandedOverWhileTheRestIsStillBeingRead)
         };
     });
     EXPECT_TRUE(entregueAntesDoFim);
+}
+
+// A reader that falls behind holds the fetch: a long read keeps a few batches
+// on their way to it, not the rest of the table, and goes on as the reader
+// takes them. A reader failing meanwhile stops the read where it is held.
+TEST(ReadInBatches, AReaderThatFallsBehindHoldsTheFetch)
+{
+    TBancoDeTeste db;
+    TBancoDeDados& banco = db.Conexao().Banco;
+    std::atomic<int> preparados = 0;
+    // On the caller's thread: the batches prepared once no more came for a while.
+    const auto assentados = [&] {
+        int antes = -1;
+        for (int i = 0; i < 50 && antes != preparados; ++i) {
+            antes = preparados;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return preparados.load();
+    };
+
+    QList<int> lidos;
+    int naPrimeira = 0;
+    banco.LerEmLotes(MuitosNumeros(10000), [&](TResultado&& ALote) -> TBancoDeDados::TEntrega {
+        ++preparados;
+        const TBancoDeDados::TEntrega guardar = Guardar(ALote, lidos);
+        return [&, guardar] {
+            if (lidos.isEmpty())
+                naPrimeira = assentados();
+            guardar();
+        };
+    });
+    EXPECT_EQ(lidos, Primeiros(10000));
+    EXPECT_GT(preparados, 30) << "10,000 rows come in many batches";
+    EXPECT_LE(naPrimeira, 8) << "batches prepared while the reader held the first";
+
+    preparados = 0;
+    EXPECT_THROW(banco.LerEmLotes(MuitosNumeros(10000),
+                                  [&](TResultado&&) -> TBancoDeDados::TEntrega {
+                                      ++preparados;
+                                      return [&] {
+                                          assentados();
+                                          throw std::runtime_error("falha do leitor");
+                                      };
+                                  }),
+                 std::runtime_error);
+    EXPECT_LE(preparados, 8);
+    EXPECT_EQ(banco.Consultar(QStringLiteral("select count(*) from clientes")).Linhas()[0][0], QStringLiteral("6"));
 }
 
 TEST(ReadInBatches, WhatRunsWhileTheEngineWorksRunsFirstOnTheCallersThreadWithTheStatementUnderWay)
@@ -278,16 +336,25 @@ TEST(ReadInBatches, AnErrorOfEitherSideStopsTheReadAndLeavesTheConnectionUsable)
     EXPECT_EQ(banco.Consultar(QStringLiteral("select count(*) from clientes")).Linhas()[0][0], QStringLiteral("6"));
 }
 
+// A read started while another prepares its batch: on the other's own thread,
+// and on the database thread itself (a statement with a BLOB prepares its
+// batches there), where the inner read runs whole before its reader takes
+// anything.
 TEST(ReadInBatches, AReadStartedOnTheDatabaseThreadItselfDoesNotWaitForItself)
 {
     TBancoDeTeste db;
     TBancoDeDados& banco = db.Conexao().Banco;
-    QList<int> externos;
-    QList<int> internos;
-    banco.LerEmLotes(Numeros(3), [&](TResultado&& ALote) {
-        banco.LerEmLotes(Numeros(300), [&](TResultado&& AInterno) { return Guardar(AInterno, internos); });
-        return Guardar(ALote, externos);
-    });
-    EXPECT_EQ(externos, Primeiros(3));
-    EXPECT_EQ(internos, Primeiros(300));
+    const QString comBlob =
+        QStringLiteral("select i, cast('texto' as blob sub_type text) as b from (%1)").arg(Numeros(3));
+    for (const QString& externa : {Numeros(3), comBlob}) {
+        SCOPED_TRACE(externa.toStdString());
+        QList<int> externos;
+        QList<int> internos;
+        banco.LerEmLotes(externa, [&](TResultado&& ALote) {
+            banco.LerEmLotes(MuitosNumeros(3000), [&](TResultado&& AInterno) { return Guardar(AInterno, internos); });
+            return Guardar(ALote, externos);
+        });
+        EXPECT_EQ(externos, Primeiros(3));
+        EXPECT_EQ(internos, Primeiros(3000));
+    }
 }

@@ -181,7 +181,7 @@ void TPainelDeMensagens::TFilaNasVistas::Contar(qint64 AId, const std::array<qui
 
 TItemDaFila* TPainelDeMensagens::TFilaNasVistas::Fazer(qint64 AId, TItemNovo&& ANovo)
 {
-    auto* item = new TItemDaFila(std::move(ANovo.Textos), AId, ANovo.Imagem);
+    auto* item = new TItemDaFila(ANovo.Textos, AId, ANovo.Imagem);
     m_maisLongos[ANovo.Vista].Considerar(item);
     return item;
 }

@@ -4,7 +4,7 @@
 
 #include <QBrush>
 #include <algorithm>
-#include <utility>
+#include <span>
 
 namespace {
 
@@ -22,23 +22,56 @@ QColor CorDaImagem(int AImagem)
 
 } // namespace
 
-TItemDaFila::TItemDaFila(QStringList ATextos, qint64 ANumero, int AImagem)
-    : QTreeWidgetItem(UserType), m_textos(std::move(ATextos)), m_numero(ANumero), m_imagem(qint8(AImagem))
+TItemDaFila::TItemDaFila(const QStringList& ATextos, qint64 ANumero, int AImagem)
+    : QTreeWidgetItem(UserType), m_numero(ANumero), m_imagem(qint8(AImagem))
 {
-    m_textos.removeFirst();
+    Guardar(ATextos);
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+}
+
+void TItemDaFila::Guardar(const QStringList& ATextos)
+{
+    const auto celulas = std::span(ATextos).subspan(1);
+    qsizetype tamanho = 0;
+    for (const QString& texto : celulas)
+        tamanho += 2 + texto.size();
+    m_textos = QString(tamanho, Qt::Uninitialized);
+    QChar* onde = m_textos.data();
+    for (const QString& texto : celulas) {
+        // A column of the database holds far less than 65,536 characters,
+        // but a longer text is kept whole all the same.
+        const auto n = quint32(texto.size());
+        *onde++ = QChar(char16_t(n >> 16));
+        *onde++ = QChar(char16_t(n & 0xFFFF));
+        onde = std::copy(texto.cbegin(), texto.cend(), onde);
+    }
+    m_celulas = quint8(celulas.size());
+}
+
+QStringView TItemDaFila::Celula(int AColuna) const
+{
+    if (AColuna < 1 || AColuna > m_celulas)
+        return {};
+    const QStringView textos(m_textos);
+    qsizetype inicio = 0;
+    for (int coluna = 1;; ++coluna) {
+        const qsizetype tamanho = qsizetype(textos[inicio].unicode()) << 16 | textos[inicio + 1].unicode();
+        if (coluna == AColuna)
+            return textos.sliced(inicio + 2, tamanho);
+        inicio += 2 + tamanho;
+    }
 }
 
 QString TItemDaFila::Texto(int AColuna) const
 {
     // The caption is made when asked for: a long queue keeps no copy of it.
-    return AColuna == 0 ? QString::number(m_numero) : m_textos.value(AColuna - 1);
+    return AColuna == 0 ? QString::number(m_numero) : Celula(AColuna).toString();
 }
 
 qsizetype TItemDaFila::TamanhoDoTexto(int AColuna) const
 {
     if (AColuna > 0)
-        return m_textos.value(AColuna - 1).size();
+        return Celula(AColuna).size();
     qsizetype tamanho = m_numero < 0 ? 2 : 1;
     for (qint64 resto = m_numero / 10; resto != 0; resto /= 10)
         ++tamanho;
@@ -47,10 +80,15 @@ qsizetype TItemDaFila::TamanhoDoTexto(int AColuna) const
 
 void TItemDaFila::Atualizar(const QStringList& ATextos, int AImagem)
 {
-    if (AImagem == m_imagem && ATextos.size() == m_textos.size() + 1 &&
-        std::equal(m_textos.cbegin(), m_textos.cend(), ATextos.cbegin() + 1))
+    const auto iguais = [&] {
+        for (int coluna = 1; coluna <= m_celulas; ++coluna)
+            if (Celula(coluna) != ATextos[coluna])
+                return false;
+        return true;
+    };
+    if (AImagem == m_imagem && ATextos.size() == m_celulas + 1 && iguais())
         return;
-    m_textos = ATextos.mid(1);
+    Guardar(ATextos);
     m_imagem = qint8(AImagem);
     emitDataChanged();
 }
@@ -71,9 +109,12 @@ QVariant TItemDaFila::data(int AColuna, int APapel) const
 
 void TItemDaFila::setData(int AColuna, int APapel, const QVariant& AValor)
 {
-    if ((APapel == Qt::DisplayRole || APapel == Qt::EditRole) && AColuna >= 1 && AColuna <= m_textos.size())
-        m_textos[AColuna - 1] = AValor.toString();
-    else if (APapel == Qt::CheckStateRole && AColuna == 0)
+    if ((APapel == Qt::DisplayRole || APapel == Qt::EditRole) && AColuna >= 1 && AColuna <= m_celulas) {
+        QStringList textos{QString()};
+        for (int coluna = 1; coluna <= m_celulas; ++coluna)
+            textos.append(coluna == AColuna ? AValor.toString() : Celula(coluna).toString());
+        Guardar(textos);
+    } else if (APapel == Qt::CheckStateRole && AColuna == 0)
         m_marcado = Qt::CheckState(AValor.toInt());
     else
         return QTreeWidgetItem::setData(AColuna, APapel, AValor);

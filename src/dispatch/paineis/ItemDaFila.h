@@ -2,7 +2,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
-// A row of a message panel's status view. It keeps its texts in one list and
+// A row of a message panel's status view. It keeps its texts in one string and
 // takes its colour and icon from its image index: a long queue then costs no
 // brush, icon or text entry per cell. Its cells show control characters as
 // blanks; Texto() keeps them. It knows the number of its message, which is
@@ -13,12 +13,12 @@ public:
     static constexpr int PapelDaImagem = Qt::UserRole;
 
     // ATextos: the cells, the first the message's number.
-    TItemDaFila(QStringList ATextos, qint64 ANumero, int AImagem);
+    TItemDaFila(const QStringList& ATextos, qint64 ANumero, int AImagem);
 
     QString Texto(int AColuna) const;
     // Its length, without making the caption.
     qsizetype TamanhoDoTexto(int AColuna) const;
-    int QuantosTextos() const { return int(m_textos.size()) + 1; }
+    int QuantosTextos() const { return m_celulas + 1; }
     qint64 Numero() const { return m_numero; }
     // The same message shown anew: its tick stays, its view draws it again
     // if anything changed.
@@ -28,10 +28,18 @@ public:
     void setData(int AColuna, int APapel, const QVariant& AValor) override;
 
 private:
-    // The cells after the caption.
-    QStringList m_textos;
+    void Guardar(const QStringList& ATextos);
+    // A cell after the caption (from 1), as kept.
+    QStringView Celula(int AColuna) const;
+
+    // The cells after the caption, one after another, each behind its
+    // length in two characters: one allocation a row, where a list of texts
+    // costs one for the list and one for each text the row does not share.
+    // A year of queue keeps a row per message.
+    QString m_textos;
     qint64 m_numero;
     Qt::CheckState m_marcado = Qt::Unchecked;
     // -1: no state (a pending row).
     qint8 m_imagem;
+    quint8 m_celulas = 0;
 };

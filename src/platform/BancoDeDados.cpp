@@ -197,8 +197,9 @@ void TBancoDeDados::LerEmLotes(const QString& ASql, const std::function<TEntrega
 {
     // Small enough that the reader starts early; a batch costs one lock.
     constexpr qsizetype TamanhoDoLote = 256;
-    // Enough to keep the cursor, the texts and the reader busy side by side.
-    constexpr int LotesACaminho = 4;
+    // Enough to keep the cursor, the texts and the reader busy side by side
+    // through their uneven paces; 4,096 rows cost about a megabyte.
+    constexpr int LotesACaminho = 16;
 
     // Shared with the database thread, which may still signal after the
     // reader has seen the end.

@@ -78,6 +78,11 @@ qsizetype TItemDaFila::TamanhoDoTexto(int AColuna) const
     return tamanho;
 }
 
+bool TItemDaFila::MesmoTexto(int AColuna, const TItemDaFila& AOutro) const
+{
+    return AColuna == 0 ? m_numero == AOutro.m_numero : Celula(AColuna) == AOutro.Celula(AColuna);
+}
+
 void TItemDaFila::Atualizar(const QStringList& ATextos, int AImagem)
 {
     const auto iguais = [&] {

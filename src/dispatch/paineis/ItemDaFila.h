@@ -19,6 +19,8 @@ public:
     // Its length, without making the caption.
     qsizetype TamanhoDoTexto(int AColuna) const;
     int QuantosTextos() const { return m_celulas + 1; }
+    // Whether AOutro shows the same text in AColuna, without making either.
+    bool MesmoTexto(int AColuna, const TItemDaFila& AOutro) const;
     qint64 Numero() const { return m_numero; }
     // The same message shown anew: its tick stays, its view draws it again
     // if anything changed.

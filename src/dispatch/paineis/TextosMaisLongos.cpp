@@ -14,10 +14,10 @@ void TTextosMaisLongos::Considerar(const TItemDaFila* AItem)
         const qsizetype tamanho = AItem->TamanhoDoTexto(coluna);
         if (maiores.size() == Quantos && tamanho <= maiores.last().first)
             continue;
-        const QString texto = AItem->Texto(coluna);
         // A text already among them measures the same.
-        if (std::any_of(maiores.cbegin(), maiores.cend(),
-                        [&](const TCandidato& AC) { return AC.first == tamanho && AC.second->Texto(coluna) == texto; }))
+        if (std::any_of(maiores.cbegin(), maiores.cend(), [&](const TCandidato& AC) {
+                return AC.first == tamanho && AC.second->MesmoTexto(coluna, *AItem);
+            }))
             continue;
         const auto onde = std::upper_bound(maiores.begin(), maiores.end(), tamanho,
                                            [](qsizetype AT, const TCandidato& AC) { return AT > AC.first; });

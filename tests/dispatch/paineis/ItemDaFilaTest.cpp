@@ -52,6 +52,11 @@ TEST(QueueRow, ShowsBlanksForControlCharactersAndChangesCellByCell)
     EXPECT_EQ(item.data(2, Qt::DisplayRole).toString(), QStringLiteral("ANA PAULA"));
     EXPECT_EQ(item.data(2, Qt::EditRole).toString(), QStringLiteral("ANA\tPAULA"));
     EXPECT_EQ(item.text(0), QStringLiteral("7"));
+    const TItemDaFila outro({QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("ANA\tPAULA")}, 7, -1);
+    EXPECT_TRUE(item.MesmoTexto(0, outro));
+    EXPECT_FALSE(item.MesmoTexto(1, outro));
+    EXPECT_TRUE(item.MesmoTexto(2, outro));
+    EXPECT_FALSE(item.MesmoTexto(3, outro));
 
     item.setText(3, QStringLiteral("00:12 segundos"));
     EXPECT_EQ(Textos(item), (QStringList{QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("ANA\tPAULA"),
